@@ -1,0 +1,40 @@
+// File primitives of the note writer: replace through a temporary file and a
+// rename, create without replacing, rename without replacing.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace kestro {
+
+// The temporary file a note is written to before it replaces the note: the
+// note's path with its extension replaced by "md.tmp" (Plan.md -> Plan.md.tmp).
+std::filesystem::path note_temp_path(const std::filesystem::path& note);
+
+// Writes `contents` to `temp` (created or truncated), flushes it to disk and
+// renames it over `target`. On failure the target is untouched; a temporary
+// file that could not be renamed stays where it is.
+std::error_code replace_file_via(const std::filesystem::path& target,
+                                 const std::filesystem::path& temp, std::string_view contents);
+
+// Writes `contents` to a new file; EEXIST when the name is taken.
+std::error_code create_new_file(const std::filesystem::path& path, std::string_view contents);
+
+// Writes `contents` to `path`, creating or truncating it in place.
+std::error_code write_file_in_place(const std::filesystem::path& path, std::string_view contents);
+
+// Renames without replacing: EEXIST when `to` exists. Source and target the
+// same path succeed without a call. Where the file system refuses the flag,
+// checks first and then renames.
+std::error_code rename_no_replace(const std::filesystem::path& from,
+                                  const std::filesystem::path& to);
+
+// Reads a whole file.
+std::error_code read_file(const std::filesystem::path& path, std::string& out);
+
+// Creates a folder with all missing parents (0777 before the umask); an
+// existing folder is no error.
+std::error_code create_dirs(const std::filesystem::path& path);
+
+}  // namespace kestro

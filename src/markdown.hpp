@@ -1,0 +1,4 @@
+// Markdown: the note file's front matter and the rendering of bodies.
+#pragma once
+
+#include "frontmatter.hpp"

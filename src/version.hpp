@@ -1,0 +1,5 @@
+#pragma once
+
+namespace kestro {
+inline constexpr const char* kVersion = "1.4.2";
+}

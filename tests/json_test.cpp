@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "json.hpp"
+
+namespace kestro {
+namespace {
+
+TEST(StrictJson, ReadsValuesInOrder) {
+  auto r = parse_json_strict(R"( {"b": 1, "a": [true, null, "x", 1.5, -2]} )");
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(json_compact(*r), R"({"b":1,"a":[true,null,"x",1.5,-2]})");
+}
+
+TEST(StrictJson, Errors) {
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"{\"a\": 1,\n \"a\": 2}", "duplicate field `a` at line 2 column 4"},
+      {"{\"x\": {\"k\": 1, \"k\": 2}}", "duplicate field `k` at line 1 column 18"},
+      {"[[[1]]]", ""},
+  };
+  for (const auto& c : cases) {
+    auto r = parse_json_strict(c.text);
+    if (c.error.empty()) {
+      EXPECT_TRUE(r.ok()) << c.text;
+    } else {
+      ASSERT_FALSE(r.ok()) << c.text;
+      EXPECT_EQ(r.error(), c.error);
+    }
+  }
+  for (const std::string bad : {"", "{", "[1,]", "{} x", "\"\xff\"", "nul", "{\"a\" 1}"}) {
+    auto r = parse_json_strict(bad);
+    ASSERT_FALSE(r.ok()) << bad;
+    EXPECT_NE(r.error().find(" at line 1 column "), std::string::npos) << r.error();
+  }
+  auto second_line = parse_json_strict("{\n  \"a\": tru }");
+  ASSERT_FALSE(second_line.ok());
+  EXPECT_NE(second_line.error().find("at line 2 column"), std::string::npos) << second_line.error();
+}
+
+TEST(StrictJson, DepthLimit) {
+  EXPECT_TRUE(parse_json_strict(std::string(128, '[') + std::string(128, ']')).ok());
+  auto deep = parse_json_strict(std::string(129, '[') + std::string(129, ']'));
+  ASSERT_FALSE(deep.ok());
+  EXPECT_EQ(deep.error().substr(0, 24), "recursion limit exceeded");
+}
+
+TEST(JsonText, InvalidUtf8IsReplacedNotThrown) {
+  Json v = std::string("a\xff");
+  EXPECT_EQ(json_compact(v), "\"a\xEF\xBF\xBD\"");
+}
+
+}  // namespace
+}  // namespace kestro

@@ -1,0 +1,40 @@
+// Shared test helpers: temporary vaults with real files, and running the
+// real executable.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kestro::test {
+
+// A fresh folder under the test process's private temporary root; removed
+// when the object goes away.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void write_text(const std::filesystem::path& path, std::string_view text);
+std::string read_text(const std::filesystem::path& path);
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the kestro executable with `args`, feeding `input` on stdin.
+RunResult run_kestro(const std::vector<std::string>& args, const std::string& input = {},
+                     const std::vector<std::string>& extra_env = {});
+
+std::string kestro_binary();
+
+}  // namespace kestro::test
