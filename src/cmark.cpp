@@ -1,0 +1,46 @@
+#include "cmark.hpp"
+
+#include <cstdlib>
+#include <mutex>
+
+#include <cmark-gfm-core-extensions.h>
+
+namespace kestro {
+
+namespace {
+
+void register_extensions_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { cmark_gfm_core_extensions_ensure_registered(); });
+}
+
+void attach(cmark_parser* parser, const char* name) {
+  if (cmark_syntax_extension* ext = cmark_find_syntax_extension(name))
+    cmark_parser_attach_syntax_extension(parser, ext);
+}
+
+}  // namespace
+
+CmarkDocument::CmarkDocument(std::string_view text, int options)
+    : options_(options | CMARK_OPT_FOOTNOTES) {
+  register_extensions_once();
+  parser_.reset(cmark_parser_new(options_));
+  attach(parser_.get(), "table");
+  attach(parser_.get(), "strikethrough");
+  attach(parser_.get(), "tasklist");
+  cmark_parser_feed(parser_.get(), text.data(), text.size());
+  root_.reset(cmark_parser_finish(parser_.get()));
+}
+
+cmark_llist* CmarkDocument::extensions() const {
+  return cmark_parser_get_syntax_extensions(parser_.get());
+}
+
+std::string CmarkDocument::render_html() const {
+  char* html = cmark_render_html(root_.get(), options_, extensions());
+  std::string out = html != nullptr ? html : "";
+  std::free(html);
+  return out;
+}
+
+}  // namespace kestro
