@@ -1,16 +1,53 @@
-// Process entry. Until the command line lands this answers `version` and
-// lists the notes of a folder, enough for `make run` to show the build works.
-#include <cstdio>
-#include <string>
+// Process entry: chooses between the command line and the desktop
+// application from the first argument alone.
+#include <fcntl.h>
+#include <unistd.h>
 
-#include "version.hpp"
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cli.hpp"
+#include "desktop_prepare.hpp"
+
+namespace {
+
+// A standard stream closed by the parent would otherwise be taken by the
+// first file the program opens.
+void reopen_closed_std_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null_fd = ::open("/dev/null", O_RDWR);
+    if (null_fd < 0) std::abort();
+    if (null_fd != fd) {
+      ::dup2(null_fd, fd);
+      ::close(null_fd);
+    }
+  }
+}
+
+[[noreturn]] void exit_after_flush(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::exit(status);
+}
+
+void app_main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && kestro::is_command_word(args.front())) {
+    exit_after_flush(kestro::cli_run(args));
+  }
+  kestro::run_desktop();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  const std::string command = argc > 1 ? argv[1] : "";
-  if (command == "version" || command == "--version") {
-    std::printf("kestro %s\n", kestro::kVersion);
-    return 0;
-  }
-  std::fprintf(stderr, "kestro %s: the command line is not built yet\n", kestro::kVersion);
-  return 2;
+  reopen_closed_std_streams();
+  std::signal(SIGPIPE, SIG_IGN);
+  app_main(argc, argv);
+  return 0;
 }

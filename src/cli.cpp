@@ -1,0 +1,91 @@
+#include "cli.hpp"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "cli_usage.hpp"
+#include "text.hpp"
+#include "version.hpp"
+
+namespace kestro {
+
+namespace {
+
+constexpr std::array<std::string_view, 19> kCommandWords = {
+    "-h",     "new",    "run",    "mcp",    "list",    "show",    "edit",
+    "help",   "serve",  "rename", "delete", "import",  "search",  "--help",
+    "plugins", "version", "settings", "workspace", "--version"};
+
+constexpr std::string_view kEmDash = "\u2014";
+constexpr std::string_view kEnDash = "\u2013";
+
+bool is_numeric_char(char32_t cp) {
+  switch (g_unichar_type(static_cast<gunichar>(cp))) {
+    case G_UNICODE_DECIMAL_NUMBER:
+    case G_UNICODE_LETTER_NUMBER:
+    case G_UNICODE_OTHER_NUMBER:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void print_usage(std::FILE* stream) { fmt::print(stream, "{}\n", kUsageText); }
+
+int reject_typographic_dash(const std::vector<std::string>& args) {
+  for (const auto& arg : args) {
+    const auto hint = smart_dash_hint(arg);
+    if (!hint) continue;
+    fmt::print(stderr, "error: '{}' is not a flag \u2014 did you mean '{}'?\n", arg, *hint);
+    fmt::print(stderr,
+               "note: a typographic dash (\u2013 or \u2014) is not the same as '--'; smart-dash\n");
+    fmt::print(stderr,
+               "      substitution in the editor that wrote your config is the usual cause.\n");
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool is_command_word(std::string_view word) {
+  return std::find(kCommandWords.begin(), kCommandWords.end(), word) != kCommandWords.end();
+}
+
+std::optional<std::string> smart_dash_hint(std::string_view arg) {
+  if (arg.size() <= 2) return std::nullopt;
+  std::string_view rest;
+  if (starts_with(arg, kEmDash)) {
+    rest = arg.substr(kEmDash.size());
+  } else if (starts_with(arg, kEnDash)) {
+    rest = arg.substr(kEnDash.size());
+  } else {
+    return std::nullopt;
+  }
+  if (rest.empty()) return std::nullopt;
+  std::size_t pos = 0;
+  if (is_numeric_char(decode_utf8(rest, pos))) return std::nullopt;
+  return "--" + std::string(rest);
+}
+
+int cli_run(const std::vector<std::string>& args) {
+  const std::string command = args.empty() ? std::string() : args.front();
+  if (command == "-h" || command == "help" || command == "--help") {
+    print_usage(stdout);
+    return 0;
+  }
+  if (command == "version" || command == "--version") {
+    fmt::print("kestro {}\n", kVersion);
+    return 0;
+  }
+  if (const int status = reject_typographic_dash(args); status != 0) return status;
+  fmt::print(stderr, "error: the vault is not built yet\n");
+  return 1;
+}
+
+}  // namespace kestro

@@ -1,0 +1,63 @@
+#include "cli_args.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "text.hpp"
+
+namespace kestro {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> kValueFlags = {
+    "--note", "--port", "--bind", "--token", "--category", "--workspace", "--content-file"};
+
+std::size_t code_point_count(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size(); ++count) decode_utf8(text, pos);
+  return count;
+}
+
+}  // namespace
+
+bool is_value_flag(std::string_view word) {
+  return std::find(kValueFlags.begin(), kValueFlags.end(), word) != kValueFlags.end();
+}
+
+std::optional<std::string> flag_value(const CliArgs& args, std::string_view flag) {
+  const auto it = std::find(args.begin(), args.end(), flag);
+  if (it == args.end() || std::next(it) == args.end()) return std::nullopt;
+  return *std::next(it);
+}
+
+bool has_flag(const CliArgs& args, std::string_view flag) {
+  return std::find(args.begin(), args.end(), flag) != args.end();
+}
+
+std::vector<std::string> positional_args(const CliArgs& args) {
+  std::vector<std::string> positionals;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (is_value_flag(args[i])) {
+      ++i;  // its value goes with it
+    } else if (!starts_with(args[i], "--")) {
+      positionals.push_back(args[i]);
+    }
+  }
+  return positionals;
+}
+
+std::string pad_right(std::string_view text, std::size_t width) {
+  std::string out(text);
+  const std::size_t count = code_point_count(text);
+  if (count < width) out.append(width - count, ' ');
+  return out;
+}
+
+std::string pad_left(std::string_view text, std::size_t width) {
+  const std::size_t count = code_point_count(text);
+  std::string out(count < width ? width - count : 0, ' ');
+  out.append(text);
+  return out;
+}
+
+}  // namespace kestro
