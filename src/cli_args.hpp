@@ -2,6 +2,7 @@
 // flags that take the next word, switches, and the positional words left.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,5 +28,13 @@ std::vector<std::string> positional_args(const CliArgs& args);
 std::string pad_right(std::string_view text, std::size_t width);
 // `text` preceded by spaces to at least `width` code points.
 std::string pad_left(std::string_view text, std::size_t width);
+
+}  // namespace kestro
+
+namespace kestro {
+
+// A decimal number with an optional leading '+', at most `max`; nothing for
+// any other text (a sign '-', spaces, an empty text, a larger number).
+std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view text, std::uint64_t max);
 
 }  // namespace kestro
