@@ -4,3 +4,4 @@
 #include "frontmatter.hpp"
 #include "note_records.hpp"
 #include "vault_paths.hpp"
+#include "vault_listing.hpp"
