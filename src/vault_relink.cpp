@@ -81,25 +81,47 @@ void retitle_moved_note(const fs::path& file, const std::string& name) {
   }
 }
 
-}  // namespace
-
-std::vector<std::string> relink_candidates(const std::vector<std::string>& old_names,
-                                           std::string_view new_title,
-                                           const std::vector<NoteMeta>& notes) {
+// Rules 1 and 2 of the candidates, which need no note list.
+std::vector<std::string> plausible_candidates(const std::vector<std::string>& old_names,
+                                              std::string_view new_title,
+                                              const NoteMeta* written) {
   std::vector<std::string> out;
   for (const std::string& name : old_names) {
     if (trim_unicode_space(name).empty() || ascii_iequals(name, new_title)) continue;
-    const bool still_borne = std::any_of(notes.begin(), notes.end(), [&](const NoteMeta& m) {
-      return ascii_iequals(m.title, name) || ascii_iequals(m.name, name);
-    });
-    if (!still_borne) out.push_back(name);
+    // The written note is in the list (when the walk reaches it) and
+    // still bears its own title and name.
+    if (written != nullptr &&
+        (ascii_iequals(written->title, name) || ascii_iequals(written->name, name)))
+      continue;
+    out.push_back(name);
   }
   return out;
 }
 
-std::vector<std::string> relink_notes(const Vault& vault, const std::vector<std::string>& old_names,
-                                      std::string_view new_title) {
+// Whether the listing walk reaches this note path: a note file name in
+// folders none of which begins with '.' or '_'.
+bool listed_by_the_walk(std::string_view note_path) {
+  const auto parts = split(note_path, '/');
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+    if (parts[i].empty() || parts[i].front() == '.' || parts[i].front() == '_') return false;
+  return !parts.empty() && is_note_file_name(parts.back());
+}
+
+bool may_need_rewrite(std::string_view body, const std::vector<std::string>& candidates,
+                      std::string_view new_title) {
+  for (const WikiLink& link : scan_wikilinks_ignoring_code(body))
+    if (link.target != new_title && names_any(candidates, link.target)) return true;
+  return false;
+}
+
+// `written`: the note just written, as read back, when the caller has it;
+// it lets a save whose title and name stayed skip the note listing.
+std::vector<std::string> relink_notes_after(const Vault& vault,
+                                            const std::vector<std::string>& old_names,
+                                            std::string_view new_title, const NoteMeta* written) {
   std::vector<std::string> rewritten;
+  if (written != nullptr && !listed_by_the_walk(written->path)) written = nullptr;
+  if (plausible_candidates(old_names, new_title, written).empty()) return rewritten;
   const std::vector<NoteMeta> notes = load_workspace_note_metas(vault);
   const std::vector<std::string> candidates = relink_candidates(old_names, new_title, notes);
   if (candidates.empty()) return rewritten;
@@ -111,6 +133,7 @@ std::vector<std::string> relink_notes(const Vault& vault, const std::vector<std:
     auto text = read_utf8_file(*file);
     if (!text) continue;
     const FrontmatterSplit split = split_front_matter(*text);
+    if (!may_need_rewrite(split.body, candidates, new_title)) continue;
     const Rewrite rewrite = rewrite_links(split.body, candidates, new_title);
     if (rewrite.replaced == 0) continue;
     const std::string new_text = with_new_body(*text, split, rewrite.body);
@@ -131,6 +154,27 @@ std::vector<std::string> relink_notes(const Vault& vault, const std::vector<std:
                                     rewritten.size()));
   }
   return rewritten;
+}
+
+}  // namespace
+
+std::vector<std::string> relink_candidates(const std::vector<std::string>& old_names,
+                                           std::string_view new_title,
+                                           const std::vector<NoteMeta>& notes) {
+  std::vector<std::string> out;
+  for (const std::string& name : old_names) {
+    if (trim_unicode_space(name).empty() || ascii_iequals(name, new_title)) continue;
+    const bool still_borne = std::any_of(notes.begin(), notes.end(), [&](const NoteMeta& m) {
+      return ascii_iequals(m.title, name) || ascii_iequals(m.name, name);
+    });
+    if (!still_borne) out.push_back(name);
+  }
+  return out;
+}
+
+std::vector<std::string> relink_notes(const Vault& vault, const std::vector<std::string>& old_names,
+                                      std::string_view new_title) {
+  return relink_notes_after(vault, old_names, new_title, nullptr);
 }
 
 Result<std::string> prepare_category(std::string_view category) {
@@ -154,8 +198,8 @@ Result<NoteWriteResult> finish_note_write(const Vault& vault, std::string_view n
   if (!note) return make_error(note.error());
   NoteWriteResult result{std::move(*note), {}};
   if (previous == nullptr) return result;
-  result.relinked =
-      relink_notes(vault, {previous->meta.title, previous->meta.name}, result.note.meta.title);
+  result.relinked = relink_notes_after(vault, {previous->meta.title, previous->meta.name},
+                                       result.note.meta.title, &result.note.meta);
   // A note that links to itself was rewritten on disk after it was read.
   if (std::find(result.relinked.begin(), result.relinked.end(), result.note.meta.path) !=
       result.relinked.end()) {
