@@ -2,3 +2,4 @@
 #pragma once
 
 #include "frontmatter.hpp"
+#include "wikilinks.hpp"

@@ -4,3 +4,7 @@
 #include "frontmatter.hpp"
 #include "note_records.hpp"
 #include "vault_paths.hpp"
+#include "vault_import.hpp"
+#include "vault_listing.hpp"
+#include "vault_relink.hpp"
+#include "vault_write.hpp"

@@ -1,0 +1,138 @@
+#include "vault_import.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "frontmatter.hpp"
+#include "fs_write.hpp"
+#include "logger.hpp"
+#include "text.hpp"
+#include "vault_listing.hpp"
+
+namespace kestro {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::error_code errno_code() { return {errno, std::system_category()}; }
+
+// The last component, trailing separators and "." parts passed over; a
+// root, ".." or nothing are no plain name.
+std::optional<fs::path> plain_file_name(const fs::path& path) {
+  fs::path last;
+  for (const fs::path& part : path)
+    if (!part.empty() && part != ".") last = part;
+  if (last.empty() || last == ".." || last == last.root_path()) return std::nullopt;
+  return last;
+}
+
+// Copies the bytes and permission bits of `from` to the new file `to`,
+// which must not exist yet (EEXIST otherwise).
+std::error_code copy_to_new_file(const fs::path& from, const fs::path& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno_code();
+  struct stat st {};
+  if (::fstat(in, &st) != 0) {
+    const auto ec = errno_code();
+    ::close(in);
+    return ec;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(in);
+    return {EISDIR, std::system_category()};
+  }
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+  if (out < 0) {
+    const auto ec = errno_code();
+    ::close(in);
+    return ec;
+  }
+  std::error_code ec;
+  char buf[65536];
+  while (!ec) {
+    const ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ec = errno_code();
+      break;
+    }
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        ec = errno_code();
+        break;
+      }
+      done += w;
+    }
+  }
+  // The permission bits exactly, whatever the umask.
+  if (!ec && ::fchmod(out, st.st_mode & 07777) != 0) ec = errno_code();
+  ::close(in);
+  if (::close(out) != 0 && !ec) ec = errno_code();
+  if (ec) ::unlink(to.c_str());
+  return ec;
+}
+
+bool name_taken(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+// Copies `from` into `folder` as "{base}.md", else "{base}-1.md", ...;
+// a name taken between the check and the copy moves on to the next.
+Result<fs::path> copy_under_free_name(const fs::path& from, const fs::path& folder,
+                                      const std::string& base) {
+  fs::path target = folder / fmt::format("{}.md", base);
+  for (unsigned counter = 1;; ++counter) {
+    if (!name_taken(target)) {
+      const auto ec = copy_to_new_file(from, target);
+      if (!ec) return target;
+      if (ec != std::errc::file_exists) return make_error(os_error_text(ec));
+    }
+    target = folder / fmt::format("{}-{}.md", base, counter);
+  }
+}
+
+void add_front_matter_if_missing(const fs::path& file, const std::string& base) {
+  auto text = read_utf8_file(file);
+  if (!text) return;
+  const std::string with = ensure_front_matter(*text, base);
+  if (with != *text) (void)write_file_in_place(file, with);
+}
+
+}  // namespace
+
+ImportResult import_files(const Vault& vault, const std::vector<fs::path>& files) {
+  ImportResult result;
+  const fs::path folder = workspace_dir(vault);
+  for (const fs::path& file : files) {
+    const std::optional<fs::path> name = plain_file_name(file);
+    if (!name) {
+      result.error = fmt::format("invalid file: {}", path_to_text(file));
+      return result;
+    }
+    const std::string name_text = lossy_utf8(name->native());
+    const std::string base = sanitize_note_name(name_text);
+    auto copied = copy_under_free_name(file, folder, base);
+    if (!copied) {
+      result.error = fmt::format("import {}: {}", name_text, copied.error());
+      return result;
+    }
+    add_front_matter_if_missing(*copied, base);
+    result.imported.push_back(workspace_relative_path(vault, *copied));
+  }
+  log_info("vault", fmt::format("imported {} file(s)", result.imported.size()));
+  return result;
+}
+
+}  // namespace kestro

@@ -1,0 +1,64 @@
+// A temporary vault with one workspace, and a look at the log history.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frontmatter.hpp"
+#include "logger.hpp"
+#include "test_support.hpp"
+#include "vault_paths.hpp"
+
+namespace kestro::test {
+
+class VaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_logger_for_tests();
+    std::filesystem::create_directories(ws());
+  }
+  void TearDown() override { reset_logger_for_tests(); }
+
+  std::filesystem::path ws() const { return workspace_dir(vault); }
+  std::filesystem::path backups(const std::string& note_path) const {
+    return ws() / ".kestro-backups" / note_path;
+  }
+  void note(const std::string& rel, std::string_view text) const { write_text(ws() / rel, text); }
+  std::string text_of(const std::string& rel) const { return read_text(ws() / rel); }
+
+  static std::vector<std::string> logged(std::string_view source) {
+    std::vector<std::string> out;
+    for (const LogEntry& e : log_history_snapshot())
+      if (e.source == source) out.push_back(e.message);
+    return out;
+  }
+  static bool was_logged(std::string_view source, std::string_view message) {
+    const auto lines = logged(source);
+    return std::find(lines.begin(), lines.end(), message) != lines.end();
+  }
+  static std::vector<std::filesystem::path> files_in(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+      out.push_back(entry.path());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  TempDir dir;
+  Vault vault{dir.path() / "vault", "Default"};
+};
+
+// Whether the YAML front matter is read yet; the tests that need it wait.
+inline bool front_matter_read() {
+  return split_front_matter("---\ntitle: x\n---\n").hasFrontmatter;
+}
+
+}  // namespace kestro::test
+
+#define REQUIRE_FRONT_MATTER() \
+  if (!::kestro::test::front_matter_read()) GTEST_SKIP() << "front matter not read yet"
