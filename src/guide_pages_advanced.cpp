@@ -59,7 +59,7 @@ A plugin is a folder inside `_plugins` that holds a `plugin.json` manifest and a
 }
 ```
 
-`entrypoint` names the file to run, relative to the plugin folder; `args` lists the arguments a shell plugin receives. After adding or removing a folder, refresh the list from the plugins menu.
+`entrypoint` names the file to run, relative to the plugin folder (an absolute path names a file anywhere on the disk); `args` lists the arguments a shell plugin receives. After adding or removing a folder, refresh the list from the plugins menu.
 
 ## Two kinds of plugins
 
