@@ -237,7 +237,12 @@ TEST_F(InitVaultTest, MigratesLooseRootItemsButKeepsDotEntries) {
 }
 
 TEST_F(InitVaultTest, HomeLikeFoldersAreNeverEmptied) {
+  // This test writes into the home folder and the folder above it: only ever
+  // inside the private home that tests/isolated.sh provides.
+  const char* test_root = std::getenv("KESTRO_TEST_ROOT");
+  ASSERT_TRUE(test_root != nullptr && *test_root != '\0') << "run under tests/isolated.sh";
   const fs::path home = *home_dir();
+  ASSERT_EQ(home.parent_path(), fs::path(test_root)) << "run under tests/isolated.sh";
   const fs::path saved_cwd = fs::current_path();
   fs::create_directories(root_);
   struct Case {
