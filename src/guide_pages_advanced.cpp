@@ -21,7 +21,7 @@ KestroVault/
     └── Personal/
 ```
 
-Switch between workspaces from the workspace menu. You can create a new workspace, rename one, give it a short description (kept in the workspace's `.workspace.json`), and delete one. A workspace can only be deleted when it holds no notes, is not the active one and is not the last one left; it then goes to the system trash with its attachments and history. Each workspace you open gets its own copy of this guide.
+Switch between workspaces in the workspaces dialog, where you can also create a new workspace, rename one, give it a short description (kept in the workspace's `.workspace.json`), and delete one. A workspace can only be deleted when it holds no notes, is not the active one and is not the last one left; it then goes to the system trash with its attachments and history. Each workspace you open gets its own copy of this guide.
 
 ## Choosing your vault location
 
