@@ -5,3 +5,5 @@
 #include "note_records.hpp"
 #include "vault_paths.hpp"
 #include "vault_listing.hpp"
+#include "backup.hpp"
+#include "profile.hpp"
