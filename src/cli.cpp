@@ -8,8 +8,11 @@
 
 #include <fmt/format.h>
 
+#include "cli_commands.hpp"
 #include "cli_usage.hpp"
+#include "logger.hpp"
 #include "text.hpp"
+#include "vault.hpp"
 #include "version.hpp"
 
 namespace kestro {
@@ -51,6 +54,41 @@ int reject_typographic_dash(const std::vector<std::string>& args) {
   return 0;
 }
 
+// A first run saves the defaults so that the next one finds them.
+void save_new_profile(const Profile& profile) {
+  if (auto saved = save_profile(profile); saved) {
+    log_info("profile",
+             fmt::format("created profile at {}", path_to_text(config_dir() / kProfileFileName)));
+  } else {
+    log_error("profile", fmt::format("cannot create profile: {}", saved.error()));
+  }
+}
+
+// Loads the profile, opens the vault and runs the command.
+int run_command(const std::vector<std::string>& args) {
+  ProfileLoad load = load_profile();
+  if (load.error) {
+    fmt::print(stderr, "error: {}\n", *load.error);
+    fmt::print(stderr, "note: fix or remove profile.json, then run the command again.\n");
+    return 1;
+  }
+  if (load.created) save_new_profile(load.profile);
+  auto vault = init_vault(load.profile.vaultPath, load.profile.activeWorkspace);
+  if (!vault) {
+    fmt::print(stderr, "error: {}\n", vault.error());
+    return 1;
+  }
+  const CliArgs rest(args.begin() + 1, args.end());
+  const Status status = cli_dispatch(args.front(), rest, std::move(*vault), load.profile);
+  if (status) return 0;
+  if (status.error() == kUsageErrorText) {
+    print_usage(stderr);
+    return 2;
+  }
+  fmt::print(stderr, "error: {}\n", status.error());
+  return 1;
+}
+
 }  // namespace
 
 bool is_command_word(std::string_view word) {
@@ -74,6 +112,7 @@ std::optional<std::string> smart_dash_hint(std::string_view arg) {
 }
 
 int cli_run(const std::vector<std::string>& args) {
+  init_logger(config_dir() / "kestro.log");
   const std::string command = args.empty() ? std::string() : args.front();
   if (command == "-h" || command == "help" || command == "--help") {
     print_usage(stdout);
@@ -84,8 +123,7 @@ int cli_run(const std::vector<std::string>& args) {
     return 0;
   }
   if (const int status = reject_typographic_dash(args); status != 0) return status;
-  fmt::print(stderr, "error: the vault is not built yet\n");
-  return 1;
+  return run_command(args);
 }
 
 }  // namespace kestro

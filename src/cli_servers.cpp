@@ -1,0 +1,27 @@
+// The server commands: gather the options and hand over to the MCP server
+// or the web mode.
+#include <limits>
+
+#include "cli_commands.hpp"
+#include "mcp.hpp"
+#include "serve.hpp"
+
+namespace kestro {
+
+Status cli_mcp(const CliCommand& cmd) {
+  return mcp_serve(cmd.vault, has_flag(cmd.args, "--read-write"),
+                   cmd.profile.mcpAllowedWorkspaces);
+}
+
+Status cli_serve(const CliCommand& cmd) {
+  std::uint16_t port = kDefaultServePort;
+  if (const auto text = flag_value(cmd.args, "--port")) {
+    const auto parsed = parse_unsigned_decimal(*text, std::numeric_limits<std::uint16_t>::max());
+    if (!parsed) return make_error("invalid --port");
+    port = static_cast<std::uint16_t>(*parsed);
+  }
+  const std::string bind = flag_value(cmd.args, "--bind").value_or(kDefaultServeBind);
+  return serve_run(bind, port, cmd.vault, flag_value(cmd.args, "--token"));
+}
+
+}  // namespace kestro
