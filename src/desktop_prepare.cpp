@@ -5,9 +5,38 @@
 
 #include <fmt/format.h>
 
+#include "logger.hpp"
+#include "text.hpp"
+#include "vault.hpp"
+
 namespace kestro {
 
+DesktopStartState prepare_desktop() {
+  init_logger(config_dir() / "kestro.log");
+  ProfileLoad load = load_profile();
+  DesktopStartState state;
+  state.setup.profile_error = load.error;
+  state.setup.first_launch = load.created;
+  std::vector<Note> notes;
+  if (!load.error && !load.created) {
+    auto vault = init_vault(load.profile.vaultPath, load.profile.activeWorkspace);
+    if (vault) {
+      log_info("app", fmt::format("vault: {}", path_to_text(vault->root)));
+      state.plugins = discover_plugins(vault->root);
+      notes = load_all_notes(vault->root);
+      state.active_vault = std::move(*vault);
+    } else {
+      log_error("vault", vault.error());
+      state.setup.vault_error = vault.error();
+    }
+  }
+  state.search_index = search_index_build(std::move(notes));
+  return state;
+}
+
 void run_desktop() {
+  const DesktopStartState state = prepare_desktop();
+  (void)state;
   fmt::print(stderr, "error while running kestro: desktop support is not built yet\n");
   std::fflush(stdout);
   std::exit(101);
