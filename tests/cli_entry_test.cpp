@@ -1,6 +1,6 @@
 // The process entry and the command-line entry, through the real executable:
-// mode selection, help and version, the typographic-dash check, closed
-// standard streams and broken pipes.
+// mode selection, help and version, the typographic-dash check and broken
+// pipes.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -124,16 +124,12 @@ int spawn_raw(const std::vector<std::string>& args, int in_fd, int out_fd, int e
   return status;
 }
 
-TEST(CliEntry, ClosedStreamsAndBrokenPipesDoNotKillTheProcess) {
-  // All three standard streams closed: they are reopened on the null device.
-  int status = spawn_raw({"version"}, -1, -1, -1);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-
-  // Standard output is a pipe whose reader is gone.
+// Closed standard streams are covered by cli_streams.test.sh.
+TEST(CliEntry, ABrokenPipeDoesNotKillTheProcess) {
   int pipe_fds[2];
   ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
   close(pipe_fds[0]);
-  status = spawn_raw({"help"}, -1, pipe_fds[1], -1);
+  const int status = spawn_raw({"help"}, -1, pipe_fds[1], -1);
   close(pipe_fds[1]);
   EXPECT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
 }
