@@ -48,7 +48,6 @@ TEST_F(Import, BytesAndPermissionBitsAreCopied) {
 }
 
 TEST_F(Import, TextGetsAFrontMatter) {
-  REQUIRE_FRONT_MATTER();
   auto result = import_files(vault, {outside("notes.txt", "hello")});
   ASSERT_TRUE(result.ok()) << *result.error;
   const auto split = split_front_matter(text_of("notes.txt.md"));
