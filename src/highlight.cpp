@@ -164,8 +164,13 @@ std::mutex& library_mutex() {
   return mutex;
 }
 
-const SyntaxSet& syntax_set_locked() {
+std::optional<SyntaxSet>& syntax_set_storage() {
   static std::optional<SyntaxSet> set;
+  return set;
+}
+
+const SyntaxSet& syntax_set_locked() {
+  std::optional<SyntaxSet>& set = syntax_set_storage();
   if (!set) {
     qInstallMessageHandler(drop_qt_message);
     set.emplace();
@@ -294,6 +299,11 @@ void write_highlighted(const Syntax& syntax, std::string_view code, std::string&
 }
 
 }  // namespace
+
+bool highlight_definitions_loaded() {
+  const std::lock_guard lock(library_mutex());
+  return syntax_set_storage().has_value();
+}
 
 std::string highlight_syntax_name(std::string_view language) {
   if (language.empty()) return std::string(kPlainTextSyntax);
