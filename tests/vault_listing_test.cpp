@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -107,6 +108,7 @@ TEST_F(ListingTest, UnreadableNotesAreLeftOutWithAWarning) {
   note("Good.md");
   note("Plan.md", "bad \xff\xfe bytes");
   fs::create_symlink(ws() / "gone.md", ws() / "Broken.md");
+  ASSERT_EQ(::mkfifo((ws() / "Pipe.md").c_str(), 0644), 0);  // must not stall the walk
   EXPECT_THAT(listed_paths(), ElementsAre("Good.md"));
   std::vector<std::string> messages;
   for (const LogEntry& e : warnings()) {
@@ -115,7 +117,9 @@ TEST_F(ListingTest, UnreadableNotesAreLeftOutWithAWarning) {
   }
   std::sort(messages.begin(), messages.end());
   EXPECT_THAT(messages, ElementsAre("unreadable note: " + (ws() / "Broken.md").string(),
+                                    "unreadable note: " + (ws() / "Pipe.md").string(),
                                     "unreadable note: " + (ws() / "Plan.md").string()));
+  EXPECT_EQ(read_note_text(vault_, "Pipe.md").error(), "cannot read Pipe.md: not a regular file");
 }
 
 TEST_F(ListingTest, MissingWorkspaceIsEmptyAndSilent) {
