@@ -79,6 +79,24 @@ TEST_F(ListingTest, NotesCarryBodiesAndMetadata) {
   EXPECT_EQ(notes[0].body, "the road\n");
 }
 
+TEST_F(ListingTest, MetadataComesFromTheFrontMatter) {
+  note("Projects/Road.md", "---\ntitle: The Road\ntags: [a, b]\ncreated: 2024-01-02\nupdated: 2024-03-04\n---\n\nbody\n");
+  note("Broken.md", "---\ntitle: [unclosed\n---\n\nkept body\n");
+  const std::vector<Note> notes = load_workspace_notes(vault_);
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0].meta.title, "The Road");
+  EXPECT_THAT(notes[0].meta.tags, ElementsAre("a", "b"));
+  EXPECT_EQ(notes[0].meta.created, "2024-01-02");
+  EXPECT_EQ(notes[0].meta.updated, "2024-03-04");
+  EXPECT_EQ(notes[0].body, "body\n");
+  // An unreadable front matter is no error: the note lists under its name.
+  EXPECT_EQ(notes[1].meta.path, "Broken.md");
+  EXPECT_EQ(notes[1].meta.title, "Broken");
+  EXPECT_EQ(notes[1].body, "kept body\n");
+  // The title plays no part in a lookup.
+  EXPECT_EQ(find_note(vault_, "The Road").error(), "no note matches 'The Road'");
+}
+
 TEST_F(ListingTest, FollowsLinksToFoldersAndNotes) {
   note("Real/N.md");
   write_text(dir_.path() / "outside/Out.md", "x");
