@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -439,6 +440,10 @@ JsonValue profile_to_value(const Profile& p) {
 }
 
 Status save_profile(const Profile& profile) {
+  // Saves from several threads of one process would share the temporary
+  // file; one at a time keeps each rename whole.
+  static std::mutex save_mutex;
+  const std::lock_guard<std::mutex> lock(save_mutex);
   if (const auto ec = create_dirs(config_dir())) return make_error(os_error_text(ec));
   auto text = profile_to_pretty_json(profile);
   if (!text) return make_error(text.error());
