@@ -78,15 +78,18 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-// The entries of a folder in listing order, without "." and "..". The
-// folder is closed before its subfolders are walked, so deep trees do not
-// hold one descriptor per level.
-bool list_folder(const fs::path& folder, FolderId& id, std::vector<FolderEntry>& entries) {
+// The entries of a folder in listing order, without "." and "..", unless
+// the folder is one of `ancestors` (a link cycle). The folder is closed
+// before its subfolders are walked, so deep trees do not hold one
+// descriptor per level.
+bool list_folder(const fs::path& folder, const std::vector<FolderId>& ancestors, FolderId& id,
+                 std::vector<FolderEntry>& entries) {
   std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
   if (!dir) return false;
   struct stat st {};
   if (::fstat(::dirfd(dir.get()), &st) != 0) return false;
   id = FolderId{st.st_dev, st.st_ino};
+  if (std::find(ancestors.begin(), ancestors.end(), id) != ancestors.end()) return false;
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
@@ -108,8 +111,7 @@ void walk_folder(const Vault& vault, const fs::path& folder, std::vector<FolderI
                  Sink& sink) {
   FolderId id{};
   std::vector<FolderEntry> entries;
-  if (!list_folder(folder, id, entries)) return;
-  if (std::find(ancestors.begin(), ancestors.end(), id) != ancestors.end()) return;
+  if (!list_folder(folder, ancestors, id, entries)) return;
   ancestors.push_back(id);
   for (const FolderEntry& entry : entries) {
     const fs::path path = folder / entry.name;
