@@ -143,7 +143,10 @@ std::optional<std::string> assign_field(Profile& p, ProfileField field, const J&
     return std::nullopt;
   }
   if (field == ProfileField::EditorFontSize) {
-    if (value.is_number_unsigned()) {
+    // A value built in code may hold a non-negative number as signed.
+    const bool non_negative = value.is_number_unsigned() ||
+                              (value.is_number_integer() && value.template get<std::int64_t>() >= 0);
+    if (non_negative) {
       const auto n = value.template get<std::uint64_t>();
       if (n > std::numeric_limits<std::uint32_t>::max())
         return fmt::format("invalid value: integer `{}`, expected u32", n);
