@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include <KSyntaxHighlighting/AbstractHighlighter>
@@ -25,6 +26,8 @@ namespace {
 namespace ksh = KSyntaxHighlighting;
 
 constexpr std::string_view kPlainTextScope = "text.plain";
+// Info strings are free text: the lookup cache stays bounded.
+constexpr std::size_t kMaxRemembered = 1024;
 
 // The library's default text styles as scope names; Normal and Others get no
 // span of their own.
@@ -142,7 +145,17 @@ class SyntaxSet {
 
   const Syntax& plain_text() const { return syntaxes_.front(); }
 
+  // Called under the library lock; answers are remembered per language.
   const Syntax& find(std::string_view language) const {
+    const std::string key(language);
+    if (const auto hit = found_.find(key); hit != found_.end()) return *hit->second;
+    const Syntax& syntax = search(language);
+    if (found_.size() < kMaxRemembered) found_.emplace(key, &syntax);
+    return syntax;
+  }
+
+ private:
+  const Syntax& search(std::string_view language) const {
     for (auto it = syntaxes_.rbegin(); it != syntaxes_.rend(); ++it)
       for (const std::string& extension : it->extensions)
         if (ascii_iequals(extension, language)) return *it;
@@ -151,9 +164,9 @@ class SyntaxSet {
     return plain_text();
   }
 
- private:
   ksh::Repository repository_;
   std::vector<Syntax> syntaxes_;
+  mutable std::unordered_map<std::string, const Syntax*> found_;
 };
 
 // The library is not thread-safe (definitions load their rules on first
@@ -164,8 +177,13 @@ std::mutex& library_mutex() {
   return mutex;
 }
 
-const SyntaxSet& syntax_set_locked() {
+std::optional<SyntaxSet>& syntax_set_storage() {
   static std::optional<SyntaxSet> set;
+  return set;
+}
+
+const SyntaxSet& syntax_set_locked() {
+  std::optional<SyntaxSet>& set = syntax_set_storage();
   if (!set) {
     qInstallMessageHandler(drop_qt_message);
     set.emplace();
@@ -294,6 +312,11 @@ void write_highlighted(const Syntax& syntax, std::string_view code, std::string&
 }
 
 }  // namespace
+
+bool highlight_definitions_loaded() {
+  const std::lock_guard lock(library_mutex());
+  return syntax_set_storage().has_value();
+}
 
 std::string highlight_syntax_name(std::string_view language) {
   if (language.empty()) return std::string(kPlainTextSyntax);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cmark.hpp"
+#include "cmark_arena.hpp"
 #include "highlight.hpp"
 #include "html_attributes.hpp"
 #include "text.hpp"
@@ -111,8 +112,8 @@ bool is_text(cmark_node* node) {
 // Puts a raw HTML node holding `html` in the place of `first` up to (not
 // including) `last`; keeps the old nodes when the tree refuses the new one.
 void replace_with_raw(cmark_node* first, cmark_node* last, const std::string& html,
-                      cmark_node_type type) {
-  cmark_node* raw = cmark_node_new(type);
+                      cmark_node_type type, cmark_mem* mem) {
+  cmark_node* raw = cmark_node_new_with_mem(type, mem);
   cmark_node_set_literal(raw, html.c_str());
   if (cmark_node_insert_before(first, raw) == 0) {
     cmark_node_free(raw);
@@ -170,7 +171,7 @@ Rewrites collect_rewrites(cmark_node* root) {
 // A run of text nodes: with "[[" it goes through the wikilink writer; with a
 // double quote it is written as raw escaped text (the writer would turn the
 // quote into "&quot;"); otherwise the writer's escaping is already ours.
-void rewrite_text_run(cmark_node* first) {
+void rewrite_text_run(cmark_node* first, cmark_mem* mem) {
   cmark_node* last = first;
   std::string run;
   while (is_text(last)) {
@@ -178,22 +179,22 @@ void rewrite_text_run(cmark_node* first) {
     last = cmark_node_next(last);
   }
   if (run.find("[[") != std::string::npos) {
-    replace_with_raw(first, last, render_wikilinks(run), CMARK_NODE_HTML_INLINE);
+    replace_with_raw(first, last, render_wikilinks(run), CMARK_NODE_HTML_INLINE, mem);
   } else if (run.find('"') != std::string::npos) {
-    replace_with_raw(first, last, html_escape(run), CMARK_NODE_HTML_INLINE);
+    replace_with_raw(first, last, html_escape(run), CMARK_NODE_HTML_INLINE, mem);
   }
 }
 
-void rewrite_inline_code(cmark_node* node) {
+void rewrite_inline_code(cmark_node* node, cmark_mem* mem) {
   const std::string_view code = literal_of(node);
   if (code.find('"') == std::string_view::npos) return;  // the writer's form is ours
   std::string html = "<code>";
   append_html_escaped(html, code);
   html += "</code>";
-  replace_with_raw(node, cmark_node_next(node), html, CMARK_NODE_HTML_INLINE);
+  replace_with_raw(node, cmark_node_next(node), html, CMARK_NODE_HTML_INLINE, mem);
 }
 
-void rewrite_code_block(cmark_node* node) {
+void rewrite_code_block(cmark_node* node, cmark_mem* mem) {
   int fence_length = 0;
   int fence_offset = 0;
   char fence_char = 0;
@@ -201,7 +202,7 @@ void rewrite_code_block(cmark_node* node) {
   const char* info = fenced ? cmark_node_get_fence_info(node) : nullptr;
   const std::string html =
       code_block_html(info != nullptr ? info : "", literal_of(node));
-  replace_with_raw(node, cmark_node_next(node), html, CMARK_NODE_HTML_BLOCK);
+  replace_with_raw(node, cmark_node_next(node), html, CMARK_NODE_HTML_BLOCK, mem);
 }
 
 void neutralise_link(cmark_node* node) {
@@ -210,16 +211,16 @@ void neutralise_link(cmark_node* node) {
     cmark_node_set_url(node, std::string(kNeutralUrl).c_str());
 }
 
-void rewrite_tree(cmark_node* root) {
+void rewrite_tree(cmark_node* root, cmark_mem* mem) {
   const Rewrites found = collect_rewrites(root);
   for (cmark_node* node : found.links) neutralise_link(node);
   for (cmark_node* node : found.html_inline)
     cmark_node_set_literal(node, kept_or_escaped(literal_of(node)).c_str());
   for (cmark_node* node : found.html_blocks)
     cmark_node_set_literal(node, html_block_text(literal_of(node)).c_str());
-  for (cmark_node* node : found.text_runs) rewrite_text_run(node);
-  for (cmark_node* node : found.inline_code) rewrite_inline_code(node);
-  for (cmark_node* node : found.code_blocks) rewrite_code_block(node);
+  for (cmark_node* node : found.text_runs) rewrite_text_run(node, mem);
+  for (cmark_node* node : found.inline_code) rewrite_inline_code(node, mem);
+  for (cmark_node* node : found.code_blocks) rewrite_code_block(node, mem);
 }
 
 // ---- link pass -----------------------------------------------------------
@@ -251,8 +252,13 @@ void append_link_opening(std::string& out, LinkKind kind, std::string_view addre
 
 std::string link_pass(std::string_view html) {
   constexpr std::string_view kOpening = "<a href=\"";
+  // As long as the input, and room for an icon per link.
+  std::size_t links = 0;
+  for (std::size_t at = html.find(kOpening); at != std::string_view::npos;
+       at = html.find(kOpening, at + kOpening.size()))
+    ++links;
   std::string out;
-  out.reserve(html.size());
+  out.reserve(html.size() + links * (kLinkIcon.size() + 32));
   std::size_t pos = 0;
   for (;;) {
     const std::size_t at = html.find(kOpening, pos);
@@ -377,9 +383,15 @@ bool is_allowed_inline_html(std::string_view fragment) {
 
 std::string markdown_to_html(std::string_view body) {
   if (body.empty()) return {};
-  CmarkDocument doc(body, CMARK_OPT_UNSAFE);
-  rewrite_tree(doc.root());
-  return link_pass(doc.render_html());
+  CmarkArena arena;
+  CmarkDocument doc(body, CMARK_OPT_UNSAFE, arena.mem());
+  rewrite_tree(doc.root(), doc.mem());
+  // The writer's output lives in the arena: the link pass reads it in place.
+  const char* written =
+      cmark_render_html_with_mem(doc.root(), doc.options(), doc.extensions(), doc.mem());
+  std::string html = link_pass(written != nullptr ? std::string_view(written) : std::string_view());
+  doc.leave_to_arena();
+  return html;
 }
 
 }  // namespace kestro
