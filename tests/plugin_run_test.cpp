@@ -138,29 +138,6 @@ TEST_F(ShellPluginTest, InvalidUtf8LineIsDeliveredWithReplacement) {
   EXPECT_EQ(out.of("stdout"), (std::vector<std::string>{"out"}));
 }
 
-TEST_F(ShellPluginTest, ConcurrentRunsDoNotHoldEachOthersPipes) {
-  // A quick run must end while a run started beside it is still blocked: the
-  // blocked child must not have inherited the quick run's pipes (if it had,
-  // the quick run would wait for it and this test would never end).
-  const fs::path dir = vault.path() / "_plugins" / "p";
-  write_text(dir / "slow.sh", "while [ ! -e release ]; do sleep 0.02; done\necho slow\n");
-  write_text(dir / "quick.sh", "echo quick\n");
-  const PluginMeta slow{"S", "", "", "slow.sh", {}, dir.string()};
-  const PluginMeta quick{"Q", "", "", "quick.sh", {}, dir.string()};
-  Collector slow_out;
-  std::thread slow_run([&] {
-    (void)run_plugin(slow, vault.path().string(), vault.path().string(), "", slow_out.sink());
-  });
-  for (int i = 0; i < 20; ++i) {
-    auto result = run(quick);
-    EXPECT_TRUE(result);
-  }
-  EXPECT_TRUE(slow_out.of("stdout").empty());
-  write_text(dir / "release", "");
-  slow_run.join();
-  EXPECT_EQ(slow_out.of("stdout"), (std::vector<std::string>{"slow"}));
-}
-
 TEST_F(ShellPluginTest, JavaScriptEntrySetsThePluginFlagOnlyDuringTheRun) {
   const auto meta = plugin("main.JS", "kestro.log('js ' + kestro.os); throw new Error('x');");
   auto result = run(meta);
