@@ -63,7 +63,8 @@ TEST_F(PluginApiTest, SandboxResolvesLexically) {
   };
   refused("../../..", "path outside vault/backups sandbox: ../../..");
   refused("/etc/passwd", "path outside vault/backups sandbox: /etc/passwd");
-  refused(vault.path().string() + "x/a", "path outside vault/backups sandbox: " + vault.path().string() + "x/a");
+  refused(vault.path().string() + "x/a",
+          "path outside vault/backups sandbox: " + vault.path().string() + "x/a");
   refused("/../x", "path escapes sandbox: /../x");
   refused(std::string(40, '.').replace(0, 40, "../../../../../../../../../../../../../../"),
           "path escapes sandbox: ../../../../../../../../../../../../../../");
@@ -80,37 +81,39 @@ TEST_F(PluginApiTest, FileFunctions) {
   write_text(workspace / "Cat" / "a.tar.gz", "12345");
   fs::create_symlink(workspace, workspace / "Cat" / "loop");  // a cycle
   fs::create_symlink(workspace / "missing", workspace / "Cat" / "broken.md");
-  EXPECT_EQ(out("console.log(kestro.notes().map(n => n.rel).join());"
-                "console.log(kestro.files('.').map(n => n.rel).join());"
-                "console.log(kestro.files().length);"
-                "const f = kestro.files('Cat').find(n => n.file === 'a.tar.gz');"
-                "console.log(Object.keys(f).join(), f.name, f.size, f.rel, f.abs === " +
-                js_text(workspace / "Cat" / "a.tar.gz") + ", /^\\w+day$/.test(f.weekday));"
-                "const b = kestro.files('Cat').find(n => n.file === 'broken.md');"
-                "console.log(b.size, b.mtimeMs, b.mtimeDate === '', b.weekday === '');"),
-            (Lines{"A.md,Cat/broken.md,NOTE.MD,b.md,x.md/deep.md",
-                   "A.md,Cat/a.tar.gz,Cat/broken.md,NOTE.MD,README.txt,_x/in.md,b.md,x.md/deep.md",
-                   "0", "abs,file,mtimeDate,mtimeMs,name,rel,size,weekday a.tar 5 a.tar.gz true true",
-                   "0 0 true true"}));
+  EXPECT_EQ(
+      out("console.log(kestro.notes().map(n => n.rel).join());"
+          "console.log(kestro.files('.').map(n => n.rel).join());"
+          "console.log(kestro.files().length);"
+          "const f = kestro.files('Cat').find(n => n.file === 'a.tar.gz');"
+          "console.log(Object.keys(f).join(), f.name, f.size, f.rel, f.abs === " +
+          js_text(workspace / "Cat" / "a.tar.gz") +
+          ", /^\\w+day$/.test(f.weekday));"
+          "const b = kestro.files('Cat').find(n => n.file === 'broken.md');"
+          "console.log(b.size, b.mtimeMs, b.mtimeDate === '', b.weekday === '');"),
+      (Lines{"A.md,Cat/broken.md,NOTE.MD,b.md,x.md/deep.md",
+             "A.md,Cat/a.tar.gz,Cat/broken.md,NOTE.MD,README.txt,_x/in.md,b.md,x.md/deep.md", "0",
+             "abs,file,mtimeDate,mtimeMs,name,rel,size,weekday a.tar 5 a.tar.gz true true",
+             "0 0 true true"}));
 
-  EXPECT_EQ(out("kestro.write('new/deep/n.md', 'héllo');"
-                "console.log(kestro.read('new/deep/n.md'), kestro.exists('new'), kestro.exists('nope'));"
-                "kestro.write('only');"
-                "console.log(kestro.read('only'));"
-                "kestro.mkdir('m/n'); kestro.mkdir('m/n');"
-                "kestro.remove('m'); kestro.remove('missing'); kestro.remove('only');"
-                "console.log(kestro.exists('m/n'), kestro.exists('only'), kestro.stat('nope'));"
-                "const s = kestro.stat('new/deep/n.md');"
-                "console.log(s.rel, s.size, kestro.stat(kestro.backups) === null);"
-                "for (const bad of [() => kestro.read(''), () => kestro.read('/etc/hostname'),"
-                "    () => kestro.write('b.md/x', 'y'), () => kestro.mkdir('b.md'), () => kestro.files('/tmp')]) {"
-                "  try { bad(); } catch (e) { console.log(e.message); } }"),
-            (Lines{"héllo true false", "undefined", "true false null", "new/deep/n.md 6 true",
-                   "read " + workspace.string() + ": Is a directory (os error 21)",
-                   "path outside vault/backups sandbox: /etc/hostname",
-                   "Not a directory (os error 20)",
-                   "Not a directory (os error 20)",
-                   "path outside vault/backups sandbox: /tmp"}));
+  EXPECT_EQ(
+      out("kestro.write('new/deep/n.md', 'héllo');"
+          "console.log(kestro.read('new/deep/n.md'), kestro.exists('new'), kestro.exists('nope'));"
+          "kestro.write('only');"
+          "console.log(kestro.read('only'));"
+          "kestro.mkdir('m/n'); kestro.mkdir('m/n');"
+          "kestro.remove('m'); kestro.remove('missing'); kestro.remove('only');"
+          "console.log(kestro.exists('m/n'), kestro.exists('only'), kestro.stat('nope'));"
+          "const s = kestro.stat('new/deep/n.md');"
+          "console.log(s.rel, s.size, kestro.stat(kestro.backups) === null);"
+          "for (const bad of [() => kestro.read(''), () => kestro.read('/etc/hostname'),"
+          "    () => kestro.write('b.md/x', 'y'), () => kestro.mkdir('b.md'), () => "
+          "kestro.files('/tmp')]) {"
+          "  try { bad(); } catch (e) { console.log(e.message); } }"),
+      (Lines{"héllo true false", "undefined", "true false null", "new/deep/n.md 6 true",
+             "read " + workspace.string() + ": Is a directory (os error 21)",
+             "path outside vault/backups sandbox: /etc/hostname", "Not a directory (os error 20)",
+             "Not a directory (os error 20)", "path outside vault/backups sandbox: /tmp"}));
   EXPECT_TRUE(fs::exists(workspace / "m" / "n"));
   // Backups folder: allowed; stat gives the whole path as rel.
   const fs::path backups = fs::path(getenv("HOME")) / "KestroBackups";
@@ -123,19 +126,20 @@ TEST_F(PluginApiTest, ExecRunsProgramsInTheVault) {
   write_text(vault.path() / "show.sh",
              "printf '%s|' \"$@\"; echo \"$(pwd) $KESTRO_SKIP_BACKUP\"; read x && echo got; "
              "printf 'bad \\377' >&2; exit 4\n");
-  EXPECT_EQ(out("const r = kestro.exec('sh', ['show.sh', 'a b', 'c']);"
-                "console.log(Object.keys(r).join(), r.code, r.stdout, r.stderr);"
-                "console.log(kestro.exec('sh', 'show.sh').stdout);"
-                "const n = kestro.exec();"
-                "console.log(Object.keys(n).join(), n.code, n.error);"
-                "console.log(kestro.exec('sh', {length: 3, 0: '-c', 1: 'echo $0', 2: 'zero'}).stdout);"
-                "console.log(kestro.exec('sh', {length: -1, 0: '-c', 1: 'echo big'}).stdout);"
-                "try { kestro.exec('sh', {get length() { throw new Error('len'); }}); } catch (e) { console.log(e.message); }"
-                "console.log(kestro.exec('sh', ['-c', 'kill -9 $$']).code);"),
-            (Lines{"code,stderr,stdout 4 a b|c|" + vault.path().string() + " 1\n bad \xEF\xBF\xBD",
-                   "",
-                   "code,error,stderr,stdout -1 No such file or directory (os error 2)",
-                   "zero\n", "big\n", "len", "-1"}));
+  EXPECT_EQ(
+      out("const r = kestro.exec('sh', ['show.sh', 'a b', 'c']);"
+          "console.log(Object.keys(r).join(), r.code, r.stdout, r.stderr);"
+          "console.log(kestro.exec('sh', 'show.sh').stdout);"
+          "const n = kestro.exec();"
+          "console.log(Object.keys(n).join(), n.code, n.error);"
+          "console.log(kestro.exec('sh', {length: 3, 0: '-c', 1: 'echo $0', 2: 'zero'}).stdout);"
+          "console.log(kestro.exec('sh', {length: -1, 0: '-c', 1: 'echo big'}).stdout);"
+          "try { kestro.exec('sh', {get length() { throw new Error('len'); }}); } catch (e) { "
+          "console.log(e.message); }"
+          "console.log(kestro.exec('sh', ['-c', 'kill -9 $$']).code);"),
+      (Lines{"code,stderr,stdout 4 a b|c|" + vault.path().string() + " 1\n bad \xEF\xBF\xBD", "",
+             "code,error,stderr,stdout -1 No such file or directory (os error 2)", "zero\n",
+             "big\n", "len", "-1"}));
 }
 
 TEST_F(PluginApiTest, FetchStatusAgainstALocalServer) {
@@ -170,11 +174,20 @@ TEST_F(PluginApiTest, FetchStatusAgainstALocalServer) {
   const std::string base = "http://127.0.0.1:" + std::to_string(port);
   const auto lines =
       out("for (const u of ['/ok', '/missing', '/moved', '/loop'])"
-          "  console.log(kestro.fetchStatus('" + base + "' + u, 5));"
-          "console.log(kestro.fetchStatus('HTTP://127.0.0.1:" + std::to_string(port) + "/ok'));"
-          "console.log(kestro.fetchStatus('http://127.0.0.1:" + std::to_string(closed_port) + "/'));"
-          "console.log(kestro.fetchStatus('127.0.0.1:" + std::to_string(port) + "/ok'), kestro.fetchStatus('ftp://127.0.0.1/'));"
-          "console.log(kestro.fetchStatus('" + base + "/ok', Symbol()));");
+          "  console.log(kestro.fetchStatus('" +
+          base +
+          "' + u, 5));"
+          "console.log(kestro.fetchStatus('HTTP://127.0.0.1:" +
+          std::to_string(port) +
+          "/ok'));"
+          "console.log(kestro.fetchStatus('http://127.0.0.1:" +
+          std::to_string(closed_port) +
+          "/'));"
+          "console.log(kestro.fetchStatus('127.0.0.1:" +
+          std::to_string(port) +
+          "/ok'), kestro.fetchStatus('ftp://127.0.0.1/'));"
+          "console.log(kestro.fetchStatus('" +
+          base + "/ok', Symbol()));");
   server.stop();
   listener.join();
   EXPECT_EQ(lines, (Lines{"200", "404", "200", "0", "200", "0", "0 0", "200"}));
@@ -193,7 +206,8 @@ TEST(PluginProxy, ResolvedFromTheEnvironmentInOrder) {
   EXPECT_EQ(plugin_no_proxy_from_env(), "b");
   setenv("NO_PROXY", "a,c", 1);
   EXPECT_EQ(plugin_no_proxy_from_env(), "a,c");
-  for (const char* n : {"HTTP_PROXY", "https_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) unsetenv(n);
+  for (const char* n : {"HTTP_PROXY", "https_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+    unsetenv(n);
   EXPECT_EQ(plugin_proxy_from_env(), "");
 }
 
@@ -231,12 +245,12 @@ TEST_F(PluginApiTest, ArchiveWritesTheTreeDepthFirst) {
   fs::create_directories(notes / "Empty");
   fs::create_symlink(notes / "a.md", notes / "Sub" / "link.md");
   fs::create_symlink(notes, notes / "Sub" / "up");  // a cycle
-  const auto lines = out(
-      "const size = kestro.archive('Notes', 'Notes/out.tar.gz', ['.git', 'Sub/b.md']);"
-      "console.log(size === kestro.stat('Notes/out.tar.gz').size);"
-      "console.log(kestro.archive('Missing', 'out/empty.tgz'));"
-      "for (const args of [['Notes', '/tmp/x.tgz'], ['/etc', 'x.tgz']]) {"
-      "  try { kestro.archive(...args); } catch (e) { console.log(e.message); } }");
+  const auto lines =
+      out("const size = kestro.archive('Notes', 'Notes/out.tar.gz', ['.git', 'Sub/b.md']);"
+          "console.log(size === kestro.stat('Notes/out.tar.gz').size);"
+          "console.log(kestro.archive('Missing', 'out/empty.tgz'));"
+          "for (const args of [['Notes', '/tmp/x.tgz'], ['/etc', 'x.tgz']]) {"
+          "  try { kestro.archive(...args); } catch (e) { console.log(e.message); } }");
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "true");
   EXPECT_EQ(lines[2], "path outside vault/backups sandbox: /tmp/x.tgz");

@@ -112,28 +112,35 @@ TEST_F(JsPluginTest, OutputFunctions) {
 
 TEST_F(JsPluginTest, ObjectsAndProperties) {
   const std::string note = (workspace / "Cat" / "n.md").string();
-  EXPECT_EQ(out("'use strict';"
-                "const k = kestro;"
-                "console.log(k.vault === " + json_compact(Json(vault.path().string())) + ", k.workspaceName, k.noteRel, k.os);"
-                "console.log(Object.keys(k).length, Object.keys(globalThis).includes('kestro'));"
-                "try { k.vault = 'x'; } catch (e) { console.log(e.constructor.name); }"
-                "console.log(k.log.length, k.notes.length, k.write.length, k.archive.length, k.log.name, console.error.length);"
-                "console.log(typeof setTimeout, typeof console.info, Object.getOwnPropertyNames(console).sort().join());"
-                "console.log(/^\\d{4}-\\d\\d-\\d\\d$/.test(k.today), /^\\d\\d:\\d\\d$/.test(k.time), k.datetime.startsWith(k.today));"
-                "console.log(k.backups, k.pluginDir.endsWith('/_plugins/t'));"
-                "const d = Object.getOwnPropertyDescriptor(globalThis, 'console');"
-                "console.log(d.writable, d.enumerable, d.configurable);"
-                "globalThis.leftover = 1;",
-                note),
-            (Lines{"stdout:true Default Cat/n.md linux", "stdout:0 false", "stdout:TypeError",
-                   "stdout:1 0 2 3 log 1", "stdout:undefined undefined error,log",
-                   "stdout:true true true",
-                   "stdout:" + (fs::path(getenv("HOME")) / "KestroBackups").string() + " true",
-                   "stdout:false false false"}));
+  EXPECT_EQ(
+      out("'use strict';"
+          "const k = kestro;"
+          "console.log(k.vault === " +
+              json_compact(Json(vault.path().string())) +
+              ", k.workspaceName, k.noteRel, k.os);"
+              "console.log(Object.keys(k).length, Object.keys(globalThis).includes('kestro'));"
+              "try { k.vault = 'x'; } catch (e) { console.log(e.constructor.name); }"
+              "console.log(k.log.length, k.notes.length, k.write.length, k.archive.length, "
+              "k.log.name, console.error.length);"
+              "console.log(typeof setTimeout, typeof console.info, "
+              "Object.getOwnPropertyNames(console).sort().join());"
+              "console.log(/^\\d{4}-\\d\\d-\\d\\d$/.test(k.today), /^\\d\\d:\\d\\d$/.test(k.time), "
+              "k.datetime.startsWith(k.today));"
+              "console.log(k.backups, k.pluginDir.endsWith('/_plugins/t'));"
+              "const d = Object.getOwnPropertyDescriptor(globalThis, 'console');"
+              "console.log(d.writable, d.enumerable, d.configurable);"
+              "globalThis.leftover = 1;",
+          note),
+      (Lines{"stdout:true Default Cat/n.md linux", "stdout:0 false", "stdout:TypeError",
+             "stdout:1 0 2 3 log 1", "stdout:undefined undefined error,log",
+             "stdout:true true true",
+             "stdout:" + (fs::path(getenv("HOME")) / "KestroBackups").string() + " true",
+             "stdout:false false false"}));
   // A fresh context per run; a note outside the workspace stays as it is.
   EXPECT_EQ(out("console.log(typeof leftover, kestro.note, kestro.noteRel)", "/elsewhere/x.md"),
             (Lines{"stdout:undefined /elsewhere/x.md /elsewhere/x.md"}));
-  EXPECT_EQ(out("console.log(kestro.note === '' && kestro.noteRel === '')"), (Lines{"stdout:true"}));
+  EXPECT_EQ(out("console.log(kestro.note === '' && kestro.noteRel === '')"),
+            (Lines{"stdout:true"}));
 }
 
 TEST_F(JsPluginTest, PromiseJobsRunWhenTheEvaluationReturns) {
@@ -149,7 +156,8 @@ TEST_F(JsPluginTest, PromiseJobsRunWhenTheEvaluationReturns) {
 }
 
 TEST_F(JsPluginTest, ReadFailuresAreFailures) {
-  auto missing = run_js_plugin((vault.path() / "none.js").string(), "", "", "", discard_plugin_output());
+  auto missing =
+      run_js_plugin((vault.path() / "none.js").string(), "", "", "", discard_plugin_output());
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "cannot read " + (vault.path() / "none.js").string() +
                                  ": No such file or directory (os error 2)");
@@ -178,7 +186,8 @@ TEST_F(JsPluginTest, WordCountSamplePrintsItsReport) {
   const fs::path dir = vault.path() / "_plugins" / "WordCount";
   write_text(dir / "plugin.json",
              "{\n  \"name\": \"WordCount\",\n  \"description\": \"Counts words across the active "
-             "workspace\",\n  \"version\": \"2.0.0\",\n  \"entrypoint\": \"main.js\",\n  \"args\": []\n}\n");
+             "workspace\",\n  \"version\": \"2.0.0\",\n  \"entrypoint\": \"main.js\",\n  \"args\": "
+             "[]\n}\n");
   write_text(dir / "main.js",
              "// Kestro sample plugin: counts words per note in the active workspace.\n"
              "// Runs on the embedded engine \xE2\x80\x94 works on every OS, no dependencies.\n"

@@ -46,8 +46,8 @@ class ShellPluginTest : public ::testing::Test {
     return PluginMeta{"P", "", "", entry, std::move(args), dir.string()};
   }
   Result<PluginRunResult> run(const PluginMeta& meta, const std::string& note = "") {
-    return run_plugin(meta, vault.path().string(), (vault.path() / "Workspaces" / "Default").string(),
-                      note, out.sink());
+    return run_plugin(meta, vault.path().string(),
+                      (vault.path() / "Workspaces" / "Default").string(), note, out.sink());
   }
   std::vector<std::string> log_lines() {
     std::vector<std::string> lines;
@@ -85,7 +85,8 @@ TEST_F(ShellPluginTest, StreamsBothOutputsLineByLine) {
   unsetenv("KESTRO_SKIP_BACKUP");
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result->code, 3);
-  EXPECT_EQ(out.of("stdout"), (std::vector<std::string>{"a", "b", "", "", "lastenv=1 cwd=" + meta.dir}));
+  EXPECT_EQ(out.of("stdout"),
+            (std::vector<std::string>{"a", "b", "", "", "lastenv=1 cwd=" + meta.dir}));
   EXPECT_EQ(out.of("stderr"), (std::vector<std::string>{"err1"}));
   const auto log = log_lines();
   ASSERT_EQ(log.size(), 2u);
@@ -98,15 +99,17 @@ TEST_F(ShellPluginTest, PythonExecutableAndPlaceholders) {
   auto result = run(py);
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result->code, 0);
-  EXPECT_EQ(out.of("stdout"), (std::vector<std::string>{"['" + vault.path().string() + "/x', '']"}));
+  EXPECT_EQ(out.of("stdout"),
+            (std::vector<std::string>{"['" + vault.path().string() + "/x', '']"}));
   EXPECT_EQ(log_lines().back().rfind("info P finished with code 0 in ", 0), 0u);
 
   out.lines.clear();
   const auto tool = plugin("tool", "#!/bin/sh\necho \"$1|$2\"\n", {"{workspace}", "{note}"}, true);
   auto second = run(tool, "/n.md");
   ASSERT_TRUE(second) << second.error();
-  EXPECT_EQ(out.of("stdout"),
-            (std::vector<std::string>{(vault.path() / "Workspaces" / "Default").string() + "|/n.md"}));
+  EXPECT_EQ(
+      out.of("stdout"),
+      (std::vector<std::string>{(vault.path() / "Workspaces" / "Default").string() + "|/n.md"}));
 }
 
 TEST_F(ShellPluginTest, SignalGivesMinusOneAndMissingEntryCannotStart) {
@@ -130,8 +133,8 @@ TEST_F(ShellPluginTest, SignalGivesMinusOneAndMissingEntryCannotStart) {
 }
 
 TEST_F(ShellPluginTest, InvalidUtf8LineIsDeliveredWithReplacement) {
-  auto result = run(plugin("u.sh",
-                           "echo ok >&2; printf 'bad \\377 line\\n' >&2; echo after >&2; echo out\n"));
+  auto result = run(
+      plugin("u.sh", "echo ok >&2; printf 'bad \\377 line\\n' >&2; echo after >&2; echo out\n"));
   ASSERT_TRUE(result);
   EXPECT_EQ(result->code, 0);
   EXPECT_EQ(out.of("stderr"), (std::vector<std::string>{"ok", "bad \xEF\xBF\xBD line", "after"}));

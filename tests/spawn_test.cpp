@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include "platform/spawn.hpp"
@@ -38,17 +38,20 @@ TEST(Spawn, ChildSignalStateIsReset) {
   sigemptyset(&block);
   sigaddset(&block, SIGUSR1);
   pthread_sigmask(SIG_BLOCK, &block, &old);
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGTERM, &ignore, &previous);
-  auto run = run_captured(ProcessCommand{"sh", {"-c", "grep -E '^Sig(Blk|Ign)' /proc/self/status"}, {}, {}, true});
+  auto run = run_captured(
+      ProcessCommand{"sh", {"-c", "grep -E '^Sig(Blk|Ign)' /proc/self/status"}, {}, {}, true});
   sigaction(SIGTERM, &previous, nullptr);
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   ASSERT_TRUE(run) << run.error();
   // The C library keeps its two internal signals (32, 33) to itself; every
   // standard signal must be back at its default.
   unsigned long long blocked = 0, ignored = 0;
-  ASSERT_EQ(sscanf(run->out.c_str(), "SigBlk:\t%llx\nSigIgn:\t%llx", &blocked, &ignored), 2) << run->out;
+  ASSERT_EQ(sscanf(run->out.c_str(), "SigBlk:\t%llx\nSigIgn:\t%llx", &blocked, &ignored), 2)
+      << run->out;
   EXPECT_EQ(blocked, 0u);
   EXPECT_EQ(ignored & 0x7fffffffULL, 0u) << run->out;
 }
