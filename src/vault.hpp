@@ -4,3 +4,6 @@
 #include "frontmatter.hpp"
 #include "note_records.hpp"
 #include "vault_paths.hpp"
+#include "vault_listing.hpp"
+#include "backup.hpp"
+#include "profile.hpp"
