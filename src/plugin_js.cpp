@@ -22,8 +22,8 @@ using js::Call;
 using js::Value;
 
 constexpr auto kReadOnly = static_cast<JSCValuePropertyFlags>(0);  // read-only, hidden, fixed
-constexpr auto kMethod =
-    static_cast<JSCValuePropertyFlags>(JSC_VALUE_PROPERTY_WRITABLE | JSC_VALUE_PROPERTY_CONFIGURABLE);
+constexpr auto kMethod = static_cast<JSCValuePropertyFlags>(JSC_VALUE_PROPERTY_WRITABLE |
+                                                            JSC_VALUE_PROPERTY_CONFIGURABLE);
 
 JSCValue* write_first(Call& call, std::string_view stream) {
   auto text = js::arg_string(call, 0);
@@ -44,10 +44,18 @@ JSCValue* write_all(Call& call, std::string_view stream) {
   return js::undefined(call);
 }
 
-JSCValue* api_log(Call& call) { return write_first(call, "stdout"); }
-JSCValue* api_warn(Call& call) { return write_first(call, "stderr"); }
-JSCValue* api_console_log(Call& call) { return write_all(call, "stdout"); }
-JSCValue* api_console_error(Call& call) { return write_all(call, "stderr"); }
+JSCValue* api_log(Call& call) {
+  return write_first(call, "stdout");
+}
+JSCValue* api_warn(Call& call) {
+  return write_first(call, "stderr");
+}
+JSCValue* api_console_log(Call& call) {
+  return write_all(call, "stdout");
+}
+JSCValue* api_console_error(Call& call) {
+  return write_all(call, "stderr");
+}
 
 JSCValue* api_exit(Call& call) {
   const std::int32_t code = js::arg_int32(call, 0).value_or(0);
@@ -61,13 +69,20 @@ struct FunctionSpec {
 };
 
 constexpr FunctionSpec kKestroFunctions[] = {
-    {"log", 1, api_log},           {"warn", 1, api_warn},
-    {"exit", 1, api_exit},         {"notes", 0, js::api_notes},
-    {"files", 1, js::api_files},   {"read", 1, js::api_read},
-    {"write", 2, js::api_write},   {"exists", 1, js::api_exists},
-    {"mkdir", 1, js::api_mkdir},   {"remove", 1, js::api_remove},
-    {"stat", 1, js::api_stat},     {"exec", 2, js::api_exec},
-    {"fetchStatus", 2, js::api_fetch_status}, {"archive", 3, js::api_archive},
+    {"log", 1, api_log},
+    {"warn", 1, api_warn},
+    {"exit", 1, api_exit},
+    {"notes", 0, js::api_notes},
+    {"files", 1, js::api_files},
+    {"read", 1, js::api_read},
+    {"write", 2, js::api_write},
+    {"exists", 1, js::api_exists},
+    {"mkdir", 1, js::api_mkdir},
+    {"remove", 1, js::api_remove},
+    {"stat", 1, js::api_stat},
+    {"exec", 2, js::api_exec},
+    {"fetchStatus", 2, js::api_fetch_status},
+    {"archive", 3, js::api_archive},
 };
 
 constexpr FunctionSpec kConsoleFunctions[] = {
@@ -181,12 +196,12 @@ Result<std::int32_t> evaluate_plugin(const std::string& script,
   js::GRef<JSCContext> ctx(jsc_context_new());
   js::ConversionScope conversion(ctx.get());
   if (!conversion.ok()) return make_error("the JavaScript engine cannot convert text");
-  if (auto status = install_plugin_api(ctx.get(), host, host->vault, host->workspace,
-                                       note, plugin_dir);
+  if (auto status =
+          install_plugin_api(ctx.get(), host, host->vault, host->workspace, note, plugin_dir);
       !status)
     return make_error(status.error());
-  Value completion(jsc_context_evaluate(ctx.get(), script.data(),
-                                        static_cast<gssize>(script.size())));
+  Value completion(
+      jsc_context_evaluate(ctx.get(), script.data(), static_cast<gssize>(script.size())));
   const std::string error = take_exception_text(ctx.get());
   if (error.empty()) return 0;
   if (auto code = plugin_exit_code(error)) return *code;
