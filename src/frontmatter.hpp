@@ -12,22 +12,9 @@
 
 #include "json.hpp"
 #include "result.hpp"
+#include "yaml_value.hpp"
 
 namespace kestro {
-
-// A YAML value as the reader gives it: aliases resolved, layout dropped.
-struct YamlValue {
-  enum class Kind { Null, Bool, Int, Float, String, Sequence, Mapping, Tagged };
-  Kind kind = Kind::Null;
-  bool boolean = false;
-  std::int64_t integer = 0;
-  double real = 0;
-  std::string text;  // the string, or the tag of a tagged value
-  std::vector<YamlValue> items;  // sequence items; the one tagged value
-  std::vector<std::pair<YamlValue, YamlValue>> entries;  // mapping, in order
-
-  friend bool operator==(const YamlValue& a, const YamlValue& b);
-};
 
 struct Frontmatter {
   std::optional<std::string> title;
@@ -35,6 +22,8 @@ struct Frontmatter {
   std::optional<std::string> created;
   std::optional<std::string> updated;
   std::map<std::string, YamlValue> extra;  // every other key, in byte order
+
+  friend bool operator==(const Frontmatter&, const Frontmatter&) = default;
 };
 
 struct FrontmatterSplit {
@@ -50,6 +39,8 @@ struct FrontmatterSplit {
 };
 
 FrontmatterSplit split_front_matter(std::string_view text);
+// Reads the YAML between the two lines; the error says why it cannot be read.
+Result<Frontmatter> read_frontmatter_block(std::string_view yaml);
 std::string serialize_front_matter(const Frontmatter& frontmatter, std::string_view body);
 std::string ensure_front_matter(std::string_view text, std::string_view name);
 std::string today_string();
