@@ -81,6 +81,120 @@ void retitle_moved_note(const fs::path& file, const std::string& name) {
   }
 }
 
+// Rules 1 and 2 of the candidates, which need no note list.
+std::vector<std::string> plausible_candidates(const std::vector<std::string>& old_names,
+                                              std::string_view new_title,
+                                              const NoteMeta* written) {
+  std::vector<std::string> out;
+  for (const std::string& name : old_names) {
+    if (trim_unicode_space(name).empty() || ascii_iequals(name, new_title)) continue;
+    // The written note is in the list (when the walk reaches it) and
+    // still bears its own title and name.
+    if (written != nullptr &&
+        (ascii_iequals(written->title, name) || ascii_iequals(written->name, name)))
+      continue;
+    out.push_back(name);
+  }
+  return out;
+}
+
+// Whether the listing walk reaches this note path: a note file name in
+// folders none of which begins with '.' or '_'.
+bool listed_by_the_walk(std::string_view note_path) {
+  const auto parts = split(note_path, '/');
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+    if (parts[i].empty() || parts[i].front() == '.' || parts[i].front() == '_') return false;
+  return !parts.empty() && is_note_file_name(parts.back());
+}
+
+bool may_need_rewrite(std::string_view body, const std::vector<std::string>& candidates,
+                      std::string_view new_title) {
+  for (const WikiLink& link : scan_wikilinks_ignoring_code(body))
+    if (link.target != new_title && names_any(candidates, link.target)) return true;
+  return false;
+}
+
+struct PendingRewrite {
+  std::string note_path;
+  fs::path file;
+  fs::path temp;
+  std::size_t replaced = 0;
+};
+
+void discard(const fs::path& temp) {
+  std::error_code ignored;
+  fs::remove(temp, ignored);
+}
+
+// Puts the written temporary files in place of their notes: all flushed to
+// disk first, with one wait for the whole batch, then each renamed over its
+// note. Answers the rewrites that took place, in order.
+std::vector<PendingRewrite> commit_rewrites(const fs::path& workspace,
+                                            std::vector<PendingRewrite>& pending) {
+  std::vector<PendingRewrite> done;
+  if (pending.empty()) return done;
+  const bool batch_synced = !sync_file_system(workspace);
+  for (PendingRewrite& job : pending) {
+    if (!batch_synced && sync_file(job.temp)) {
+      discard(job.temp);
+      continue;
+    }
+    std::error_code ec;
+    fs::rename(job.temp, job.file, ec);
+    if (ec) {
+      discard(job.temp);
+      continue;
+    }
+    done.push_back(std::move(job));
+  }
+  return done;
+}
+
+// `written`: the note just written, as read back, when the caller has it;
+// it lets a save whose title and name stayed skip the note listing.
+std::vector<std::string> relink_notes_after(const Vault& vault,
+                                            const std::vector<std::string>& old_names,
+                                            std::string_view new_title, const NoteMeta* written) {
+  std::vector<std::string> rewritten;
+  if (written != nullptr && !listed_by_the_walk(written->path)) written = nullptr;
+  if (plausible_candidates(old_names, new_title, written).empty()) return rewritten;
+  const std::vector<NoteMeta> notes = load_workspace_note_metas(vault);
+  const std::vector<std::string> candidates = relink_candidates(old_names, new_title, notes);
+  if (candidates.empty()) return rewritten;
+  const fs::path workspace = workspace_dir(vault);
+  std::vector<PendingRewrite> pending;
+  for (const NoteMeta& meta : notes) {
+    auto file = resolve_note_path(vault, meta.path);
+    if (!file) continue;
+    auto text = read_utf8_file(*file);
+    if (!text) continue;
+    const FrontmatterSplit split = split_front_matter(*text);
+    if (!may_need_rewrite(split.body, candidates, new_title)) continue;
+    const Rewrite rewrite = rewrite_links(split.body, candidates, new_title);
+    if (rewrite.replaced == 0) continue;
+    const std::string new_text = with_new_body(*text, split, rewrite.body);
+    (void)backup_before_write(workspace, meta.path, *file, new_text);
+    PendingRewrite job{meta.path, *file, note_temp_path(*file), rewrite.replaced};
+    if (write_file_in_place(job.temp, new_text)) {
+      discard(job.temp);
+      continue;
+    }
+    pending.push_back(std::move(job));
+  }
+  std::size_t total = 0;
+  for (const PendingRewrite& job : commit_rewrites(workspace, pending)) {
+    total += job.replaced;
+    rewritten.push_back(job.note_path);
+  }
+  if (total > 0) {
+    log_info("vault", fmt::format("updated {} link(s) in {} note(s) -> {}", total,
+                                  rewritten.size(), new_title));
+    log_info("history", fmt::format("relink: {} link(s) -> {} in {} note(s)", total, new_title,
+                                    rewritten.size()));
+  }
+  return rewritten;
+}
+
 }  // namespace
 
 std::vector<std::string> relink_candidates(const std::vector<std::string>& old_names,
@@ -99,38 +213,7 @@ std::vector<std::string> relink_candidates(const std::vector<std::string>& old_n
 
 std::vector<std::string> relink_notes(const Vault& vault, const std::vector<std::string>& old_names,
                                       std::string_view new_title) {
-  std::vector<std::string> rewritten;
-  const std::vector<NoteMeta> notes = load_workspace_note_metas(vault);
-  const std::vector<std::string> candidates = relink_candidates(old_names, new_title, notes);
-  if (candidates.empty()) return rewritten;
-  const fs::path workspace = workspace_dir(vault);
-  std::size_t total = 0;
-  for (const NoteMeta& meta : notes) {
-    auto file = resolve_note_path(vault, meta.path);
-    if (!file) continue;
-    auto text = read_utf8_file(*file);
-    if (!text) continue;
-    const FrontmatterSplit split = split_front_matter(*text);
-    const Rewrite rewrite = rewrite_links(split.body, candidates, new_title);
-    if (rewrite.replaced == 0) continue;
-    const std::string new_text = with_new_body(*text, split, rewrite.body);
-    (void)backup_before_write(workspace, meta.path, *file, new_text);
-    const fs::path temp = note_temp_path(*file);
-    if (replace_file_via(*file, temp, new_text)) {
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      continue;
-    }
-    total += rewrite.replaced;
-    rewritten.push_back(meta.path);
-  }
-  if (total > 0) {
-    log_info("vault", fmt::format("updated {} link(s) in {} note(s) -> {}", total,
-                                  rewritten.size(), new_title));
-    log_info("history", fmt::format("relink: {} link(s) -> {} in {} note(s)", total, new_title,
-                                    rewritten.size()));
-  }
-  return rewritten;
+  return relink_notes_after(vault, old_names, new_title, nullptr);
 }
 
 Result<std::string> prepare_category(std::string_view category) {
@@ -154,8 +237,8 @@ Result<NoteWriteResult> finish_note_write(const Vault& vault, std::string_view n
   if (!note) return make_error(note.error());
   NoteWriteResult result{std::move(*note), {}};
   if (previous == nullptr) return result;
-  result.relinked =
-      relink_notes(vault, {previous->meta.title, previous->meta.name}, result.note.meta.title);
+  result.relinked = relink_notes_after(vault, {previous->meta.title, previous->meta.name},
+                                       result.note.meta.title, &result.note.meta);
   // A note that links to itself was rewritten on disk after it was read.
   if (std::find(result.relinked.begin(), result.relinked.end(), result.note.meta.path) !=
       result.relinked.end()) {

@@ -223,12 +223,10 @@ bool inside_code(const std::vector<ByteRange>& ranges, std::size_t open, std::si
   });
 }
 
-}  // namespace
-
-std::vector<WikiLink> extract_wikilinks(std::string_view body) {
+// The scan over the raw text; a link whose "[[" and target lie inside one
+// of `code` is left out.
+std::vector<WikiLink> scan_links(std::string_view body, const std::vector<ByteRange>& code) {
   std::vector<WikiLink> links;
-  if (body.find("[[") == std::string_view::npos) return links;
-  const std::vector<ByteRange> code = code_ranges(body);
   std::size_t pos = 0;
   while (true) {
     const std::size_t open = body.find("[[", pos);
@@ -247,6 +245,17 @@ std::vector<WikiLink> extract_wikilinks(std::string_view body) {
     links.push_back({std::string(target), start, end});
   }
   return links;
+}
+
+}  // namespace
+
+std::vector<WikiLink> extract_wikilinks(std::string_view body) {
+  if (body.find("[[") == std::string_view::npos) return {};
+  return scan_links(body, code_ranges(body));
+}
+
+std::vector<WikiLink> scan_wikilinks_ignoring_code(std::string_view body) {
+  return scan_links(body, {});
 }
 
 }  // namespace kestro

@@ -21,4 +21,9 @@ struct WikiLink {
 // code spans are left out.
 std::vector<WikiLink> extract_wikilinks(std::string_view body);
 
+// The same scan without the markdown parse: code is not left out, so the
+// result holds every link of extract_wikilinks and maybe more. A cheap
+// first look for callers that only care whether some link may qualify.
+std::vector<WikiLink> scan_wikilinks_ignoring_code(std::string_view body);
+
 }  // namespace kestro

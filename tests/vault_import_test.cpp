@@ -48,7 +48,6 @@ TEST_F(Import, BytesAndPermissionBitsAreCopied) {
 }
 
 TEST_F(Import, TextGetsAFrontMatter) {
-  REQUIRE_FRONT_MATTER();
   auto result = import_files(vault, {outside("notes.txt", "hello")});
   ASSERT_TRUE(result.ok()) << *result.error;
   const auto split = split_front_matter(text_of("notes.txt.md"));
@@ -73,6 +72,10 @@ TEST_F(Import, FailureReportsWhatCameBefore) {
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(*refused.error, "invalid file: " + bad.string());
   }
+  // A named pipe is no file to copy, and must not hang the import.
+  const fs::path pipe = dir.path() / "outside/pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(import_files(vault, {pipe}).error, "import pipe: not a regular file");
   EXPECT_EQ(import_files(vault, {dir.path() / "nope.md"}).error,
             "import nope.md: No such file or directory (os error 2)");
 }
