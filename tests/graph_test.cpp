@@ -21,7 +21,6 @@ GraphNode node(std::string id, std::string label, std::string type,
 }
 
 TEST_F(Graph, NodesAndEdgesInOrder) {
-  REQUIRE_FRONT_MATTER();
   const NoteGraph graph = graph_build(vault);
   EXPECT_EQ(graph.workspace, "Default");
   const std::vector<GraphNode> nodes = {
@@ -70,7 +69,6 @@ TEST_F(Graph, LaterTitleBeatsEarlierName) {
   note("a/target.md", "first");
   note("b/other.md", "---\ntitle: target\n---\n\nsecond");
   note("c/linker.md", "[[TARGET]] [[target.md]] [[a/target]]");
-  REQUIRE_FRONT_MATTER();
   const NoteGraph graph = graph_build(vault);
   List targets;
   for (const auto& e : graph.edges)

@@ -16,7 +16,6 @@ class LinkQueries : public test::LinkFixture {
  protected:
   void SetUp() override {
     LinkFixture::SetUp();
-    if (!test::front_matter_read()) GTEST_SKIP() << "front matter not read yet";
     graph = graph_build(vault);
   }
   NoteGraph graph;
