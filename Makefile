@@ -1,6 +1,9 @@
 # The two everyday commands: `make run` and `make test`.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= fuzz-build
+# Seconds of fresh fuzzing per target for `make fuzz` (0: replay the corpora only).
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 DEMO ?= $(BUILD)/demo
 ARGS ?= list
@@ -32,11 +35,18 @@ asan: deps
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(CURDIR)/tests/sanitizer/ubsan.supp \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# The libFuzzer targets of fuzz/ (clang, ASan, UBSan): each replays its
+# committed corpus, then fuzzes for FUZZ_SECONDS.
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRO_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	@bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 bench: build
 	@bash bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
 
 format:
 	@clang-format -i src/*.cpp src/*.hpp src/platform/*.cpp src/platform/*.hpp tests/*.cpp

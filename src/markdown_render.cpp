@@ -144,6 +144,8 @@ Rewrites collect_rewrites(cmark_node* root) {
     cmark_node* node = cmark_iter_get_node(iter);
     const cmark_node_type type = cmark_node_get_type(node);
     if (type == CMARK_NODE_IMAGE) {
+      // An image's address is judged like a link's.
+      if (event == CMARK_EVENT_ENTER) found.links.push_back(node);
       image_depth += event == CMARK_EVENT_ENTER ? 1 : -1;
       continue;
     }

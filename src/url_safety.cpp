@@ -23,6 +23,23 @@ std::string squeezed_lowercase(std::string_view url) {
   return out;
 }
 
+// The address as a browser's URL parser reads it: C0 controls and spaces
+// trimmed from both ends, tabs and newlines dropped everywhere, lower-cased.
+// The image exception is judged on this form, so a control character that
+// the stricter squeezing drops cannot make another data URL pass for an
+// image one.
+std::string browser_lowercase(std::string_view url) {
+  while (!url.empty() && is_ignored_url_char(static_cast<unsigned char>(url.front())))
+    url.remove_prefix(1);
+  while (!url.empty() && is_ignored_url_char(static_cast<unsigned char>(url.back())))
+    url.remove_suffix(1);
+  std::string out;
+  out.reserve(url.size());
+  for (char c : url)
+    if (c != '\t' && c != '\n' && c != '\r') out += ascii_lower(c);
+  return out;
+}
+
 bool is_image_data_url(std::string_view url) {
   static constexpr std::array<std::string_view, 4> kImageTypes = {
       "data:image/png", "data:image/gif", "data:image/jpeg", "data:image/webp"};
@@ -46,7 +63,7 @@ bool is_script_capable_url(std::string_view decoded) {
   }
   const std::string url = squeezed_lowercase(decoded);
   if (starts_with(url, "javascript:") || starts_with(url, "vbscript:")) return true;
-  return starts_with(url, "data:") && !is_image_data_url(url);
+  return starts_with(url, "data:") && !is_image_data_url(browser_lowercase(decoded));
 }
 
 }  // namespace kestro

@@ -24,26 +24,6 @@ bool names_any(const std::vector<std::string>& names, std::string_view text) {
                      [&](const std::string& name) { return ascii_iequals(name, text); });
 }
 
-struct Rewrite {
-  std::string body;
-  std::size_t replaced = 0;
-};
-
-Rewrite rewrite_links(std::string_view body, const std::vector<std::string>& candidates,
-                      std::string_view new_title) {
-  Rewrite out;
-  std::size_t copied = 0;
-  for (const WikiLink& link : extract_wikilinks(body)) {
-    if (link.target == new_title || !names_any(candidates, link.target)) continue;
-    out.body.append(body.substr(copied, link.start - copied));
-    out.body.append(new_title);
-    copied = link.end;
-    ++out.replaced;
-  }
-  if (out.replaced > 0) out.body.append(body.substr(copied));
-  return out;
-}
-
 // The note text with a new body. A front matter that cannot be read is kept
 // byte for byte; a readable one takes the writer's form.
 std::string with_new_body(std::string_view text, const FrontmatterSplit& split,
@@ -170,7 +150,7 @@ std::vector<std::string> relink_notes_after(const Vault& vault,
     if (!text) continue;
     const FrontmatterSplit split = split_front_matter(*text);
     if (!may_need_rewrite(split.body, candidates, new_title)) continue;
-    const Rewrite rewrite = rewrite_links(split.body, candidates, new_title);
+    const LinkRewrite rewrite = rewrite_link_targets(split.body, candidates, new_title);
     if (rewrite.replaced == 0) continue;
     const std::string new_text = with_new_body(*text, split, rewrite.body);
     (void)backup_before_write(workspace, meta.path, *file, new_text);
@@ -196,6 +176,21 @@ std::vector<std::string> relink_notes_after(const Vault& vault,
 }
 
 }  // namespace
+
+LinkRewrite rewrite_link_targets(std::string_view body, const std::vector<std::string>& candidates,
+                                 std::string_view new_title) {
+  LinkRewrite out;
+  std::size_t copied = 0;
+  for (const WikiLink& link : extract_wikilinks(body)) {
+    if (link.target == new_title || !names_any(candidates, link.target)) continue;
+    out.body.append(body.substr(copied, link.start - copied));
+    out.body.append(new_title);
+    copied = link.end;
+    ++out.replaced;
+  }
+  if (out.replaced > 0) out.body.append(body.substr(copied));
+  return out;
+}
 
 std::vector<std::string> relink_candidates(const std::vector<std::string>& old_names,
                                            std::string_view new_title,

@@ -2,6 +2,7 @@
 // renaming a note.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,16 @@ namespace kestro {
 std::vector<std::string> relink_candidates(const std::vector<std::string>& old_names,
                                            std::string_view new_title,
                                            const std::vector<NoteMeta>& notes);
+
+struct LinkRewrite {
+  std::string body;           // the rewritten body; empty when nothing was replaced
+  std::size_t replaced = 0;   // links rewritten
+};
+
+// `body` with each wikilink target equal to a candidate (ASCII case ignored)
+// and not already `new_title` replaced by `new_title`; no other byte changes.
+LinkRewrite rewrite_link_targets(std::string_view body, const std::vector<std::string>& candidates,
+                                 std::string_view new_title);
 
 // Rewrites, in every note of the workspace, each wikilink target equal to a
 // candidate so that it names `new_title`; only the target's bytes change.

@@ -11,6 +11,15 @@ bool operator==(const YamlValue& a, const YamlValue& b) {
          (a.real == b.real || (std::isnan(a.real) && std::isnan(b.real)));
 }
 
+YamlValue::YamlValue() = default;
+YamlValue::YamlValue(const YamlValue&) = default;
+YamlValue::YamlValue(YamlValue&&) noexcept = default;
+YamlValue& YamlValue::operator=(const YamlValue&) = default;
+YamlValue& YamlValue::operator=(YamlValue&&) noexcept = default;
+YamlValue::~YamlValue() = default;
+
+YamlValue YamlValue::null() { return YamlValue(); }
+
 YamlValue YamlValue::string(std::string text) {
   YamlValue v;
   v.kind = Kind::String;

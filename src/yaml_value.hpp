@@ -18,10 +18,20 @@ struct YamlValue {
   std::vector<YamlValue> items;                          // sequence items; the one tagged value
   std::vector<std::pair<YamlValue, YamlValue>> entries;  // mapping, in order
 
+  // Declared here and defined with the functions: the mapping's pair of
+  // values can only be built once YamlValue is complete (clang checks it
+  // while the class is still being defined).
+  YamlValue();
+  YamlValue(const YamlValue&);
+  YamlValue(YamlValue&&) noexcept;
+  YamlValue& operator=(const YamlValue&);
+  YamlValue& operator=(YamlValue&&) noexcept;
+  ~YamlValue();
+
   // Two NaNs are equal here, and so are 0.0 and -0.0.
   friend bool operator==(const YamlValue& a, const YamlValue& b);
 
-  static YamlValue null() { return {}; }
+  static YamlValue null();
   static YamlValue string(std::string text);
   static YamlValue boolean_value(bool value);
   static YamlValue int_value(std::int64_t value);

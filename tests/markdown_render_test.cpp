@@ -233,6 +233,12 @@ TEST(MarkdownToHtml, ScriptLinksAreNeutralised) {
       {"data image kept", "[d](data:image/webp;base64,AA)",
        para("<a href=\"data:image/webp;base64,AA\">d</a>")},
       {"mailto kept", "[m](mailto:a@b.co)", para("<a href=\"mailto:a@b.co\">m</a>")},
+      {"image javascript", "![i](javascript:alert(1))", para("<img src=\"#\" alt=\"i\" />")},
+      {"image data html", "![i](data:text/html,x)", para("<img src=\"#\" alt=\"i\" />")},
+      {"control byte inside an image data url", "![i](data:\x13image/gif,x)",
+       para("<img src=\"#\" alt=\"i\" />")},
+      {"image data png kept", "![i](data:image/png;base64,AA)",
+       para("<img src=\"data:image/png;base64,AA\" alt=\"i\" />")},
   });
 }
 
