@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 DEMO ?= $(BUILD)/demo
 ARGS ?= list
 
-.PHONY: all deps build run test asan bench fuzz clean format
+.PHONY: all deps build run test asan bench fuzz crash clean format
 
 all: build
 
@@ -41,6 +41,11 @@ fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRO_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	@bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The long form of the crash-safety test: CRASH_ROUNDS kills per writer.
+CRASH_ROUNDS ?= 1000
+crash: build
+	@cd $(BUILD) && KESTRO_CRASH_ROUNDS=$(CRASH_ROUNDS) ../tests/isolated.sh ./crash_safety_test
 
 bench: build
 	@bash bench/run.sh $(BUILD)
