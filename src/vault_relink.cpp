@@ -83,8 +83,7 @@ void retitle_moved_note(const fs::path& file, const std::string& name) {
 
 // Rules 1 and 2 of the candidates, which need no note list.
 std::vector<std::string> plausible_candidates(const std::vector<std::string>& old_names,
-                                              std::string_view new_title,
-                                              const NoteMeta* written) {
+                                              std::string_view new_title, const NoteMeta* written) {
   std::vector<std::string> out;
   for (const std::string& name : old_names) {
     if (trim_unicode_space(name).empty() || ascii_iequals(name, new_title)) continue;
@@ -187,8 +186,8 @@ std::vector<std::string> relink_notes_after(const Vault& vault,
     rewritten.push_back(job.note_path);
   }
   if (total > 0) {
-    log_info("vault", fmt::format("updated {} link(s) in {} note(s) -> {}", total,
-                                  rewritten.size(), new_title));
+    log_info("vault", fmt::format("updated {} link(s) in {} note(s) -> {}", total, rewritten.size(),
+                                  new_title));
     log_info("history", fmt::format("relink: {} link(s) -> {} in {} note(s)", total, new_title,
                                     rewritten.size()));
   }

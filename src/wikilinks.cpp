@@ -120,8 +120,7 @@ void find_code_spans(std::string_view text, ByteRange segment, bool cells,
       pos += run;
       continue;
     }
-    const std::string content =
-        skeleton(text.substr(pos + run, closer - pos - run));
+    const std::string content = skeleton(text.substr(pos + run, closer - pos - run));
     if (content == literals.front()) {
       out.push_back({pos, closer + run});
       literals.pop_front();
@@ -170,7 +169,8 @@ int header_line_of(cmark_node* table) {
 ByteRange block_lines(const LineTable& lines, cmark_node* node) {
   const int first = cmark_node_get_start_line(node);
   if (first > 0)
-    return {lines.line_begin(first), lines.line_end(std::max(first, cmark_node_get_end_line(node)))};
+    return {lines.line_begin(first),
+            lines.line_end(std::max(first, cmark_node_get_end_line(node)))};
   cmark_node* next = cmark_node_next(node);
   if (next == nullptr || !type_is(next, "table")) return {0, 0};
   const std::size_t begin = lines.line_begin(cmark_node_get_start_line(next));
@@ -213,9 +213,8 @@ std::vector<ByteRange> code_ranges(std::string_view text) {
 }
 
 bool inside_code(const std::vector<ByteRange>& ranges, std::size_t open, std::size_t end) {
-  return std::any_of(ranges.begin(), ranges.end(), [&](const ByteRange& r) {
-    return r.begin <= open && r.end >= end;
-  });
+  return std::any_of(ranges.begin(), ranges.end(),
+                     [&](const ByteRange& r) { return r.begin <= open && r.end >= end; });
 }
 
 // The scan over the raw text; a link whose "[[" and target lie inside one

@@ -56,7 +56,8 @@ TEST_F(Save, AddsAFrontMatterAndSetsUpdated) {
   EXPECT_EQ(split.frontmatter.updated, today_string());
   EXPECT_EQ(split.body, "Hello");
   note("Old.md", "x");
-  ASSERT_TRUE(save_note(vault, "Old.md", "---\ntitle: Old\nupdated: 2001-01-01\nk: v\n---\n\nb").ok());
+  ASSERT_TRUE(
+      save_note(vault, "Old.md", "---\ntitle: Old\nupdated: 2001-01-01\nk: v\n---\n\nb").ok());
   const auto old = split_front_matter(text_of("Old.md"));
   EXPECT_EQ(old.frontmatter.updated, today_string());
   EXPECT_EQ(old.frontmatter.extra.count("k"), 1u);
