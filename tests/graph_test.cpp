@@ -97,6 +97,12 @@ TEST_F(Graph, FileWriteIgnoresFailures) {
   test::write_text(ws() / ".kestro", "a file where the folder belongs");
   graph_file_write(graph_build(vault), vault);
   EXPECT_EQ(test::read_text(ws() / ".kestro"), "a file where the folder belongs");
+  // A folder where the file belongs: nothing replaced, no temporary file left.
+  Vault other{vault.root, "Other"};
+  std::filesystem::create_directories(workspace_dir(other) / ".kestro" / "graph.json");
+  graph_file_write(graph_build(other), other);
+  EXPECT_TRUE(std::filesystem::is_directory(workspace_dir(other) / ".kestro" / "graph.json"));
+  EXPECT_FALSE(std::filesystem::exists(workspace_dir(other) / ".kestro" / "graph.json.tmp"));
 }
 
 TEST(GraphJson, FormsKeepKeysAndNullCategory) {
