@@ -67,6 +67,11 @@ TEST_F(CliNotes, List) {
       // Only the first occurrence of a flag counts.
       {{"list", "--workspace", "Empty", "--workspace", "Work"}, "no notes\n", "", 0},
       {{"list", "--workspace", "Empty", "--json"}, "[]\n", "", 0},
+      // A lone dash and a dash before a digit are no typographic flags.
+      {{"list", "--workspace", "Work", "\u2014", "\u20135"},
+       header + plan + old + cafe + lower,
+       "",
+       0},
       {{"list", "--workspace", "../Work"}, "", "error: invalid workspace name: ../Work\n", 1},
   };
   for (const auto& c : cases) expect_cli(c);
@@ -135,6 +140,8 @@ TEST_F(CliNotes, Rename) {
        "renamed to Projects/Roadmap.md\nupdated links in 1 note(s):\n  Caf\u00e9.md\n",
        "",
        0},
+      // A note at the workspace root stays there.
+      {{"rename", "caf\u00e9", "Bistro", "--workspace", "Work"}, "renamed to Bistro.md\n", "", 0},
       {{"rename", "old", "Roadmap", "--workspace", "Work"},
        "renamed to ProjectsOld/Roadmap.md\n",
        "",
