@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
 
   for (int i = 3; i < argc; ++i) {
     std::size_t hits = 0;
-    const double ms = median_ms(runs, [&] { hits = kestro::search_index_query(index, argv[i]).size(); });
+    const double ms =
+        median_ms(runs, [&] { hits = kestro::search_index_query(index, argv[i]).size(); });
     fmt::print("{:<28} {:>9.2f} ms  ({} hits)\n", fmt::format("query {}", argv[i]), ms, hits);
   }
 

@@ -9,8 +9,8 @@ namespace {
 
 using List = std::vector<std::string>;
 
-const std::string kEte = "\xC3\x89t\xC3\xA9";      // Été
-const std::string kEteLower = "\xC3\xA9t\xC3\xA9"; // été
+const std::string kEte = "\xC3\x89t\xC3\xA9";       // Été
+const std::string kEteLower = "\xC3\xA9t\xC3\xA9";  // été
 
 class LinkQueries : public test::LinkFixture {
  protected:
@@ -124,8 +124,8 @@ TEST_F(LinkQueries, CollectResolvesTitlesThenNamesOutsideCode) {
   EXPECT_EQ(links[1], (List{"Projects/plan.md"}));  // [[y/b]] is no title or name
   // The title "a" beats the later note named a.
   EXPECT_EQ(links[2], (List{"w/plan2.md", "Root.md"}));
-  EXPECT_EQ(links[4], List{});               // its only link is in a code block
-  EXPECT_EQ(links[5], (List{"Root.md"}));    // "Été" equals the title byte for byte
+  EXPECT_EQ(links[4], List{});             // its only link is in a code block
+  EXPECT_EQ(links[5], (List{"Root.md"}));  // "Été" equals the title byte for byte
   EXPECT_EQ(links[6], (List{"Projects/plan.md"}));
   const std::string json = note_links_to_json({all[1]});
   EXPECT_EQ(json.substr(0, 9), "[{\"meta\":");
@@ -146,8 +146,9 @@ TEST(LinkQueriesEmpty, EmptyWorkspace) {
   EXPECT_EQ(backlinks_to_pretty_json({}), "[]");
   EXPECT_EQ(outgoing_links_to_json({{"a", "b", "b"}}),
             "[{\"sourcePath\":\"a\",\"targetPath\":\"b\",\"rawLink\":\"b\"}]");
-  EXPECT_EQ(json_compact(backlinks_to_value({{"s", "t", "p", "x"}})),
-            "[{\"snippet\":\"x\",\"sourcePath\":\"s\",\"sourceTitle\":\"t\",\"targetPath\":\"p\"}]");
+  EXPECT_EQ(
+      json_compact(backlinks_to_value({{"s", "t", "p", "x"}})),
+      "[{\"snippet\":\"x\",\"sourcePath\":\"s\",\"sourceTitle\":\"t\",\"targetPath\":\"p\"}]");
 }
 
 }  // namespace
