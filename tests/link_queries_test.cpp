@@ -47,6 +47,12 @@ TEST_F(LinkQueries, BacklinksFoldFullUnicodeAndRepeatLinks) {
   ASSERT_EQ(ete.size(), 1u);
   EXPECT_EQ(ete[0], (Backlink{"y/b.md", "Same", "Root.md",
                               "[[ projects/PLAN ]] [[a]b]] [[ ]] [[" + kEte + "]] [[unclosed"}));
+  // A front-matter line holding the reference comes first.
+  note("q/fm.md", "---\ntitle: " + kEte + " notes\n---\n\nsee [[" + kEteLower + "]]\n");
+  const auto with_fm = graph_backlinks(graph_build(vault), kEte, vault);
+  ASSERT_EQ(with_fm.size(), 2u);
+  EXPECT_EQ(with_fm[0],
+            (Backlink{"q/fm.md", kEte + " notes", "Root.md", "title: " + kEte + " notes"}));
   // "Same" resolves to the first note titled Same, which nothing links to.
   EXPECT_TRUE(graph_backlinks(graph, "Same", vault).empty());
   const auto twice = graph_backlinks(graph, "y/b.md", vault);
