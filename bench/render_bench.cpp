@@ -28,9 +28,10 @@ struct Rng {
 };
 
 const std::vector<std::string> kWords = {
-    "alpha", "project", "meeting", "design", "review", "garden", "river", "budget", "sprint",
-    "kernel", "widget", "planet", "summer", "winter", "coffee", "recipe", "travel", "music",
-    "history", "science", "network", "storage", "release", "customer", "research", "paper"};
+    "alpha",   "project", "meeting",  "design",   "review",  "garden",  "river",
+    "budget",  "sprint",  "kernel",   "widget",   "planet",  "summer",  "winter",
+    "coffee",  "recipe",  "travel",   "music",    "history", "science", "network",
+    "storage", "release", "customer", "research", "paper"};
 
 std::string words(Rng& rng, std::size_t n) {
   std::string out;
@@ -49,17 +50,18 @@ std::string prose_section(Rng& rng, std::size_t n) {
   s += fmt::format("{} *{}* **{}** \"{}\" [[Note {:05}]] and [[Note {:05}|{}]].\n", words(rng, 12),
                    words(rng, 2), words(rng, 2), words(rng, 3), rng.below(10000), rng.below(10000),
                    words(rng, 2));
-  s += fmt::format("See [the site](https://example.com/{}) or <https://example.org/{}>, the file "
-                   "[spec](qref:///home/me/docs/{}.pdf), the folder [docs](qref:///home/me/docs/) "
-                   "and [a note](notes/{}.md).\n",
-                   kWords[rng.below(kWords.size())], n, n, n);
+  s += fmt::format(
+      "See [the site](https://example.com/{}) or <https://example.org/{}>, the file "
+      "[spec](qref:///home/me/docs/{}.pdf), the folder [docs](qref:///home/me/docs/) "
+      "and [a note](notes/{}.md).\n",
+      kWords[rng.below(kWords.size())], n, n, n);
   s += fmt::format("Some `inline {}` code, <b>bold {}</b>, ~~{}~~ and a footnote[^f{}].\n\n",
                    words(rng, 1), words(rng, 1), words(rng, 2), n);
   s += fmt::format("- {}\n- {}\n  - {}\n- [ ] {}\n- [x] {}\n\n", words(rng, 5), words(rng, 4),
                    words(rng, 3), words(rng, 4), words(rng, 3));
-  s += fmt::format("| name | value | note |\n|---|---:|---|\n| {} | {} | {} |\n| {} | {} | {} |\n\n",
-                   words(rng, 1), rng.below(1000), words(rng, 3), words(rng, 1), rng.below(1000),
-                   words(rng, 3));
+  s += fmt::format(
+      "| name | value | note |\n|---|---:|---|\n| {} | {} | {} |\n| {} | {} | {} |\n\n",
+      words(rng, 1), rng.below(1000), words(rng, 3), words(rng, 1), rng.below(1000), words(rng, 3));
   s += fmt::format("> {}\n> {}\n\n", words(rng, 10), words(rng, 8));
   s += fmt::format("[^f{}]: {}\n\n", n, words(rng, 6));
   return s;

@@ -10,8 +10,8 @@
 
 #include <fmt/format.h>
 
-#include "logger.hpp"
 #include "fs_write.hpp"
+#include "logger.hpp"
 #include "vault.hpp"
 
 namespace fs = std::filesystem;
@@ -77,7 +77,8 @@ int save_one(const fs::path& dst) {
   }
   std::string content = *text;
   const std::string mark = "\nsaved by the benchmark\n";
-  if (content.size() >= mark.size() && content.compare(content.size() - mark.size(), mark.size(), mark) == 0)
+  if (content.size() >= mark.size() &&
+      content.compare(content.size() - mark.size(), mark.size(), mark) == 0)
     content.resize(content.size() - mark.size());
   else
     content += mark;

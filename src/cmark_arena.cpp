@@ -16,7 +16,9 @@ constexpr std::size_t kHeader = sizeof(std::size_t);  // holds the block's size
 constexpr std::size_t kFirstChunk = 256 * 1024;
 constexpr std::size_t kLargestChunk = 8 * 1024 * 1024;
 
-std::size_t round_up(std::size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
+std::size_t round_up(std::size_t n) {
+  return (n + kAlign - 1) / kAlign * kAlign;
+}
 
 thread_local CmarkArena* current_arena = nullptr;
 
@@ -43,16 +45,25 @@ cmark_mem arena_mem = {arena_calloc, arena_realloc, arena_free};
 
 }  // namespace
 
-void CmarkArena::FreeDeleter::operator()(std::byte* p) const { std::free(p); }
+void CmarkArena::FreeDeleter::operator()(std::byte* p) const {
+  std::free(p);
+}
 
-CmarkArena::CmarkArena() : previous_(current_arena) { current_arena = this; }
+CmarkArena::CmarkArena() : previous_(current_arena) {
+  current_arena = this;
+}
 
-CmarkArena::~CmarkArena() { current_arena = previous_; }
+CmarkArena::~CmarkArena() {
+  current_arena = previous_;
+}
 
-cmark_mem* CmarkArena::mem() { return &arena_mem; }
+cmark_mem* CmarkArena::mem() {
+  return &arena_mem;
+}
 
 CmarkArena::Chunk& CmarkArena::chunk_for(std::size_t needed) {
-  if (!chunks_.empty() && chunks_.back().size - chunks_.back().used >= needed) return chunks_.back();
+  if (!chunks_.empty() && chunks_.back().size - chunks_.back().used >= needed)
+    return chunks_.back();
   const std::size_t grown =
       chunks_.empty() ? kFirstChunk : std::min(chunks_.back().size * 2, kLargestChunk);
   Chunk chunk;

@@ -34,36 +34,64 @@ constexpr std::size_t kMaxRemembered = 1024;
 std::string_view scope_for_style(ksh::Theme::TextStyle style) {
   using S = ksh::Theme::TextStyle;
   switch (style) {
-    case S::Keyword: return "keyword";
-    case S::ControlFlow: return "keyword.control";
-    case S::Operator: return "keyword.operator";
-    case S::DataType: return "storage.type";
+    case S::Keyword:
+      return "keyword";
+    case S::ControlFlow:
+      return "keyword.control";
+    case S::Operator:
+      return "keyword.operator";
+    case S::DataType:
+      return "storage.type";
     case S::DecVal:
     case S::BaseN:
-    case S::Float: return "constant.numeric";
-    case S::Char: return "constant.character";
-    case S::SpecialChar: return "constant.character.escape";
-    case S::String: return "string.quoted";
-    case S::VerbatimString: return "string.quoted.other";
-    case S::SpecialString: return "string.regexp";
-    case S::Comment: return "comment";
-    case S::Documentation: return "comment.block.documentation";
-    case S::Annotation: return "storage.type.annotation";
-    case S::CommentVar: return "comment.keyword";
-    case S::RegionMarker: return "comment.region";
-    case S::Information: return "comment.note";
-    case S::Warning: return "comment.warning";
-    case S::Alert: return "comment.alert";
-    case S::Function: return "entity.name.function";
-    case S::Variable: return "variable";
-    case S::Attribute: return "entity.other.attribute-name";
-    case S::Constant: return "constant.language";
-    case S::BuiltIn: return "support.function";
-    case S::Extension: return "support.type";
-    case S::Preprocessor: return "meta.preprocessor";
-    case S::Import: return "keyword.control.import";
-    case S::Error: return "invalid";
-    default: return {};
+    case S::Float:
+      return "constant.numeric";
+    case S::Char:
+      return "constant.character";
+    case S::SpecialChar:
+      return "constant.character.escape";
+    case S::String:
+      return "string.quoted";
+    case S::VerbatimString:
+      return "string.quoted.other";
+    case S::SpecialString:
+      return "string.regexp";
+    case S::Comment:
+      return "comment";
+    case S::Documentation:
+      return "comment.block.documentation";
+    case S::Annotation:
+      return "storage.type.annotation";
+    case S::CommentVar:
+      return "comment.keyword";
+    case S::RegionMarker:
+      return "comment.region";
+    case S::Information:
+      return "comment.note";
+    case S::Warning:
+      return "comment.warning";
+    case S::Alert:
+      return "comment.alert";
+    case S::Function:
+      return "entity.name.function";
+    case S::Variable:
+      return "variable";
+    case S::Attribute:
+      return "entity.other.attribute-name";
+    case S::Constant:
+      return "constant.language";
+    case S::BuiltIn:
+      return "support.function";
+    case S::Extension:
+      return "support.type";
+    case S::Preprocessor:
+      return "meta.preprocessor";
+    case S::Import:
+      return "keyword.control.import";
+    case S::Error:
+      return "invalid";
+    default:
+      return {};
   }
 }
 
@@ -95,8 +123,8 @@ std::string syntax_slug(std::string_view name) {
 
 struct Syntax {
   std::string name;
-  std::vector<std::string> extensions;  // from globs "*.ext"
-  std::string scope_classes;            // of the block's outer span
+  std::vector<std::string> extensions;        // from globs "*.ext"
+  std::string scope_classes;                  // of the block's outer span
   std::optional<ksh::Definition> definition;  // none for "Plain Text"
 };
 
@@ -138,8 +166,8 @@ class SyntaxSet {
       std::string name = to_utf8(definition.name());
       if (name == kPlainTextSyntax) continue;
       std::string classes = scope_classes("source." + syntax_slug(name));
-      syntaxes_.push_back(Syntax{std::move(name), extensions_of(definition), std::move(classes),
-                                 definition});
+      syntaxes_.push_back(
+          Syntax{std::move(name), extensions_of(definition), std::move(classes), definition});
     }
   }
 
@@ -231,8 +259,8 @@ class SpanWriter : public ksh::AbstractHighlighter {
   void write_line(std::string_view line, std::string& out) {
     ranges_.clear();
     const Utf16Line utf16(line);
-    state_ = highlightLine(QStringView(utf16.units.data(), static_cast<qsizetype>(utf16.units.size())),
-                           state_);
+    state_ = highlightLine(
+        QStringView(utf16.units.data(), static_cast<qsizetype>(utf16.units.size())), state_);
     std::size_t written = 0;
     std::size_t i = 0;
     while (i < ranges_.size()) {
@@ -240,8 +268,8 @@ class SpanWriter : public ksh::AbstractHighlighter {
       const int style = ranges_[i].style;
       const std::size_t begin = std::max(utf16.byte(ranges_[i].offset), written);
       std::size_t end = utf16.byte(ranges_[i].offset + ranges_[i].length);
-      for (++i; i < ranges_.size() && ranges_[i].style == style &&
-                utf16.byte(ranges_[i].offset) == end;
+      for (++i;
+           i < ranges_.size() && ranges_[i].style == style && utf16.byte(ranges_[i].offset) == end;
            ++i)
         end = utf16.byte(ranges_[i].offset + ranges_[i].length);
       if (end <= begin) continue;

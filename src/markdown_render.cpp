@@ -36,11 +36,20 @@ static_assert(kLinkIcon.size() == 311 && kFileIcon.size() == 255 && kFolderIcon.
 void append_attribute_escaped(std::string& out, std::string_view text) {
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
 }
@@ -152,7 +161,8 @@ Rewrites collect_rewrites(cmark_node* root) {
     if (event != CMARK_EVENT_ENTER) continue;
     switch (type) {
       case CMARK_NODE_TEXT:
-        if (image_depth == 0 && !is_text(cmark_node_previous(node))) found.text_runs.push_back(node);
+        if (image_depth == 0 && !is_text(cmark_node_previous(node)))
+          found.text_runs.push_back(node);
         break;
       case CMARK_NODE_CODE:
         if (image_depth == 0) found.inline_code.push_back(node);
@@ -160,10 +170,17 @@ Rewrites collect_rewrites(cmark_node* root) {
       case CMARK_NODE_HTML_INLINE:
         if (image_depth == 0) found.html_inline.push_back(node);
         break;
-      case CMARK_NODE_CODE_BLOCK: found.code_blocks.push_back(node); break;
-      case CMARK_NODE_HTML_BLOCK: found.html_blocks.push_back(node); break;
-      case CMARK_NODE_LINK: found.links.push_back(node); break;
-      default: break;
+      case CMARK_NODE_CODE_BLOCK:
+        found.code_blocks.push_back(node);
+        break;
+      case CMARK_NODE_HTML_BLOCK:
+        found.html_blocks.push_back(node);
+        break;
+      case CMARK_NODE_LINK:
+        found.links.push_back(node);
+        break;
+      default:
+        break;
     }
   }
   cmark_iter_free(iter);
@@ -202,8 +219,7 @@ void rewrite_code_block(cmark_node* node, cmark_mem* mem) {
   char fence_char = 0;
   const bool fenced = cmark_node_get_fenced(node, &fence_length, &fence_offset, &fence_char) != 0;
   const char* info = fenced ? cmark_node_get_fence_info(node) : nullptr;
-  const std::string html =
-      code_block_html(info != nullptr ? info : "", literal_of(node));
+  const std::string html = code_block_html(info != nullptr ? info : "", literal_of(node));
   replace_with_raw(node, cmark_node_next(node), html, CMARK_NODE_HTML_BLOCK, mem);
 }
 
@@ -237,7 +253,8 @@ LinkKind link_kind(std::string_view address) {
                         ends_with(rest, "%2f") || ends_with(rest, "%5C") || ends_with(rest, "%5c");
     return folder ? LinkKind::kFolder : LinkKind::kFile;
   }
-  if (starts_with(address, "http://") || starts_with(address, "https://")) return LinkKind::kExternal;
+  if (starts_with(address, "http://") || starts_with(address, "https://"))
+    return LinkKind::kExternal;
   return LinkKind::kOther;
 }
 
@@ -249,7 +266,9 @@ void append_link_opening(std::string& out, LinkKind kind, std::string_view addre
   out += "\" href=\"";
   out += address;
   out += "\">";
-  out += kind == LinkKind::kExternal ? kLinkIcon : kind == LinkKind::kFolder ? kFolderIcon : kFileIcon;
+  out += kind == LinkKind::kExternal ? kLinkIcon
+         : kind == LinkKind::kFolder ? kFolderIcon
+                                     : kFileIcon;
 }
 
 std::string link_pass(std::string_view html) {
@@ -293,7 +312,9 @@ std::string link_pass(std::string_view html) {
 
 // ---- wikilinks -----------------------------------------------------------
 
-bool is_name_end(char32_t cp) { return is_unicode_space(cp) || cp == '=' || cp == '/' || cp == '>'; }
+bool is_name_end(char32_t cp) {
+  return is_unicode_space(cp) || cp == '=' || cp == '/' || cp == '>';
+}
 
 }  // namespace
 

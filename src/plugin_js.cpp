@@ -111,10 +111,11 @@ std::string note_relative(const std::string& note, const std::string& workspace)
   return plugin_relative_text(note_path, root);
 }
 
-// The engine's text of the pending exception; cleared afterwards.
-std::string take_exception_text(JSCContext* ctx) {
+// The engine's text of the pending exception, which is cleared; none when
+// nothing was thrown.
+std::optional<std::string> take_exception_text(JSCContext* ctx) {
   JSCException* exception = jsc_context_get_exception(ctx);
-  if (exception == nullptr) return {};
+  if (exception == nullptr) return std::nullopt;
   char* text = jsc_exception_to_string(exception);
   std::string out = text != nullptr ? text : "";
   g_free(text);
@@ -127,13 +128,12 @@ void define_text(JSCContext* ctx, JSCValue* object, const char* name, std::strin
   jsc_value_object_define_property_data(object, name, kReadOnly, value.get());
 }
 
-Value make_api_object(JSCContext* ctx, const FunctionSpec* begin, const FunctionSpec* end,
-                      const std::shared_ptr<PluginHostContext>& host, JSCValue* object) {
+void define_functions(JSCContext* ctx, JSCValue* object, const FunctionSpec* begin,
+                      const FunctionSpec* end, const std::shared_ptr<PluginHostContext>& host) {
   for (const FunctionSpec* spec = begin; spec != end; ++spec) {
     Value fn = js::make_function(ctx, spec->name, spec->length, spec->fn, host);
     jsc_value_object_define_property_data(object, spec->name, kMethod, fn.get());
   }
-  return Value(JSC_VALUE(g_object_ref(object)));
 }
 
 // Defines a global as read-only, hidden and fixed; the engine's text when it
@@ -141,7 +141,7 @@ Value make_api_object(JSCContext* ctx, const FunctionSpec* begin, const Function
 Status define_global(JSCContext* ctx, const char* name, JSCValue* value) {
   Value global(jsc_context_get_global_object(ctx));
   jsc_value_object_define_property_data(global.get(), name, kReadOnly, value);
-  if (std::string error = take_exception_text(ctx); !error.empty()) return make_error(error);
+  if (auto error = take_exception_text(ctx)) return make_error(*error);
   return {};
 }
 
@@ -161,12 +161,12 @@ Status install_plugin_api(JSCContext* ctx, const std::shared_ptr<PluginHostConte
   define_text(ctx, kestro.get(), "today", format_local_time("%Y-%m-%d", now));
   define_text(ctx, kestro.get(), "time", format_local_time("%H:%M", now));
   define_text(ctx, kestro.get(), "datetime", format_local_time("%Y-%m-%d %H:%M:%S", now));
-  make_api_object(ctx, std::begin(kKestroFunctions), std::end(kKestroFunctions), host,
-                  kestro.get());
+  define_functions(ctx, kestro.get(), std::begin(kKestroFunctions), std::end(kKestroFunctions),
+                   host);
   if (auto status = define_global(ctx, "kestro", kestro.get()); !status) return status;
   Value console(jsc_value_new_object(ctx, nullptr, nullptr));
-  make_api_object(ctx, std::begin(kConsoleFunctions), std::end(kConsoleFunctions), host,
-                  console.get());
+  define_functions(ctx, console.get(), std::begin(kConsoleFunctions), std::end(kConsoleFunctions),
+                   host);
   return define_global(ctx, "console", console.get());
 }
 
@@ -202,11 +202,11 @@ Result<std::int32_t> evaluate_plugin(const std::string& script,
     return make_error(status.error());
   Value completion(
       jsc_context_evaluate(ctx.get(), script.data(), static_cast<gssize>(script.size())));
-  const std::string error = take_exception_text(ctx.get());
-  if (error.empty()) return 0;
-  if (auto code = plugin_exit_code(error)) return *code;
-  (*host->sink)("stderr", fmt::format("plugin error: {}", error));
-  log_warn("plugins", fmt::format("js plugin failed: {}", error));
+  const auto error = take_exception_text(ctx.get());
+  if (!error) return 0;
+  if (auto code = plugin_exit_code(*error)) return *code;
+  (*host->sink)("stderr", fmt::format("plugin error: {}", *error));
+  log_warn("plugins", fmt::format("js plugin failed: {}", *error));
   return 1;
 }
 

@@ -12,7 +12,9 @@ namespace {
 // Browsers drop these anywhere in an address before reading the scheme
 // (tabs and newlines) or at its ends (other controls and spaces); dropping
 // all of them everywhere is the stricter reading.
-bool is_ignored_url_char(unsigned char c) { return c <= 0x20 || c == 0x7f; }
+bool is_ignored_url_char(unsigned char c) {
+  return c <= 0x20 || c == 0x7f;
+}
 
 std::string squeezed_lowercase(std::string_view url) {
   std::string out;

@@ -22,7 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::error_code errno_code() { return {errno, std::system_category()}; }
+std::error_code errno_code() {
+  return {errno, std::system_category()};
+}
 
 // The last component, trailing separators and "." parts passed over; a
 // root, ".." or nothing are no plain name.

@@ -75,7 +75,8 @@ std::vector<std::set<std::string>> selector_class_sets(const std::string& css) {
     for (std::string_view alternative : split(line.substr(0, line.size() - 2), ',')) {
       alternative = trim_unicode_space(alternative);
       const std::size_t space = alternative.rfind(' ');
-      const std::string_view last = space == std::string_view::npos ? alternative : alternative.substr(space + 1);
+      const std::string_view last =
+          space == std::string_view::npos ? alternative : alternative.substr(space + 1);
       std::set<std::string> classes;
       for (std::string_view cls : split(last, '.'))
         if (!cls.empty()) classes.insert(std::string(cls));
@@ -120,7 +121,8 @@ TEST(HighlightCss, SheetsAreStableAndStructured) {
   EXPECT_NE(first.light.find(".hl-keyword, .hl-storage {"), std::string::npos);
 
   const std::regex class_name(R"(\.([A-Za-z0-9_-]+))");
-  const std::regex declaration(R"(^ (color|background-color|text-decoration|font-weight|font-style): (.*);$)");
+  const std::regex declaration(
+      R"(^ (color|background-color|text-decoration|font-weight|font-style): (.*);$)");
   const std::regex colour(R"(#[0-9a-f]{6})");
   for (const std::string* sheet : {&first.light, &first.dark}) {
     for (std::string_view line : split(*sheet, '\n')) {
@@ -161,12 +163,20 @@ TEST(Highlight, SyntaxLookup) {
     const char* syntax;
   };
   const Lookup cases[] = {
-      {"rs", "Rust"},         {"RUST", "Rust"},          {"rust", "Rust"},
-      {"py", "Python"},       {"Python", "Python"},      {"js", "JavaScript"},
-      {"", "Plain Text"},     {"nosuchlanguage", "Plain Text"}, {"rust extra", "Plain Text"},
-      {"txt", "Plain Text"},  {"plain text", "Plain Text"},
+      {"rs", "Rust"},
+      {"RUST", "Rust"},
+      {"rust", "Rust"},
+      {"py", "Python"},
+      {"Python", "Python"},
+      {"js", "JavaScript"},
+      {"", "Plain Text"},
+      {"nosuchlanguage", "Plain Text"},
+      {"rust extra", "Plain Text"},
+      {"txt", "Plain Text"},
+      {"plain text", "Plain Text"},
   };
-  for (const Lookup& c : cases) EXPECT_EQ(highlight_syntax_name(c.language), c.syntax) << c.language;
+  for (const Lookup& c : cases)
+    EXPECT_EQ(highlight_syntax_name(c.language), c.syntax) << c.language;
 }
 
 TEST(Highlight, LinesAndOffsets) {
@@ -192,8 +202,9 @@ TEST(Highlight, LoadsOnlyForBlocksThatNeedIt) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        markdown_to_html("# Note\n\ntext [[link]] `code`\n\n    indented\n\n```\nx\n```\n\n"
-                         "```mermaid\ngraph\n```\n\n```chart\n{}\n```\n");
+        markdown_to_html(
+            "# Note\n\ntext [[link]] `code`\n\n    indented\n\n```\nx\n```\n\n"
+            "```mermaid\ngraph\n```\n\n```chart\n{}\n```\n");
         const bool early = highlight_definitions_loaded();
         markdown_to_html("```rust\nfn x() {}\n```\n");
         std::exit(!early && highlight_definitions_loaded() ? 0 : 1);

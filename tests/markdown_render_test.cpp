@@ -19,20 +19,27 @@ std::string wikilink(std::string_view target, std::string_view text) {
          std::string(text) + "</a>";
 }
 
-std::string para(std::string_view inner) { return "<p>" + std::string(inner) + "</p>\n"; }
+std::string para(std::string_view inner) {
+  return "<p>" + std::string(inner) + "</p>\n";
+}
 
 const std::string kLinkIcon =
-    "<svg class=\"kestro-link-icon\" viewBox=\"0 0 16 16\" width=\"12\" height=\"12\" fill=\"none\" "
-    "stroke=\"currentColor\" stroke-width=\"1.4\" stroke-linecap=\"round\" stroke-linejoin=\"round\">"
+    "<svg class=\"kestro-link-icon\" viewBox=\"0 0 16 16\" width=\"12\" height=\"12\" "
+    "fill=\"none\" "
+    "stroke=\"currentColor\" stroke-width=\"1.4\" stroke-linecap=\"round\" "
+    "stroke-linejoin=\"round\">"
     "<path d=\"M6.5 9.5 9.5 6.5\"/><path d=\"M6 4.2 7 3.2a2.5 2.5 0 0 1 3.5 3.5l-1 1\"/>"
     "<path d=\"M10 11.8 9 12.8a2.5 2.5 0 0 1-3.5-3.5l1-1\"/></svg>";
 const std::string kFileIcon =
-    "<svg class=\"kestro-link-icon\" viewBox=\"0 0 16 16\" width=\"12\" height=\"12\" fill=\"none\" "
+    "<svg class=\"kestro-link-icon\" viewBox=\"0 0 16 16\" width=\"12\" height=\"12\" "
+    "fill=\"none\" "
     "stroke=\"currentColor\" stroke-width=\"1.4\" stroke-linejoin=\"round\"><path d=\"M4 1.5h5l3 "
     "3v9a1 1 0 0 1-1 1H4a1 1 0 0 1-1-1v-11a1 1 0 0 1 1-1Z\"/><path d=\"M9 1.5V4.5h3\"/></svg>";
 const std::string kFolderIcon =
-    "<svg class=\"kestro-link-icon\" viewBox=\"0 0 16 16\" width=\"12\" height=\"12\" fill=\"none\" "
-    "stroke=\"currentColor\" stroke-width=\"1.4\" stroke-linejoin=\"round\"><path d=\"M1.5 3.5A1 1 0 "
+    "<svg class=\"kestro-link-icon\" viewBox=\"0 0 16 16\" width=\"12\" height=\"12\" "
+    "fill=\"none\" "
+    "stroke=\"currentColor\" stroke-width=\"1.4\" stroke-linejoin=\"round\"><path d=\"M1.5 3.5A1 1 "
+    "0 "
     "0 1 2.5 2.5h3l1.2 1.5h5.8a1 1 0 0 1 1 1v7a1 1 0 0 1-1 1h-10a1 1 0 0 1-1-1v-8Z\"/></svg>";
 
 std::string plain_code(std::string_view cls, std::string_view content) {
@@ -75,14 +82,27 @@ TEST(IsAllowedInlineHtml, JudgesTheFirstTagName) {
     bool allowed;
   };
   const Judged cases[] = {
-      {"<b>", true},           {"</b>", true},           {"<br/>", true},
-      {"<BR />", true},        {"<STRONG>", true},       {" <span class=\"x\"> ", true},
-      {"<b>bold</b>", true},   {"<small\n>", true},      {"<code", false},
-      {"<div>", false},        {"<a href=\"x\">", false}, {"<!-- c -->", false},
-      {"<script>", false},     {"b>", false},            {"<>", false},
-      {"<bb>", false},         {"<b=1>", true},          {"", false},
+      {"<b>", true},
+      {"</b>", true},
+      {"<br/>", true},
+      {"<BR />", true},
+      {"<STRONG>", true},
+      {" <span class=\"x\"> ", true},
+      {"<b>bold</b>", true},
+      {"<small\n>", true},
+      {"<code", false},
+      {"<div>", false},
+      {"<a href=\"x\">", false},
+      {"<!-- c -->", false},
+      {"<script>", false},
+      {"b>", false},
+      {"<>", false},
+      {"<bb>", false},
+      {"<b=1>", true},
+      {"", false},
   };
-  for (const Judged& c : cases) EXPECT_EQ(is_allowed_inline_html(c.fragment), c.allowed) << c.fragment;
+  for (const Judged& c : cases)
+    EXPECT_EQ(is_allowed_inline_html(c.fragment), c.allowed) << c.fragment;
 }
 
 TEST(MarkdownToHtml, Wikilinks) {
@@ -134,8 +154,9 @@ TEST(MarkdownToHtml, DiagramAndCodeBlocks) {
 
 TEST(MarkdownToHtml, KnownLanguageIsHighlighted) {
   const std::string html = markdown_to_html("```rust\nfn main() {}\n```\n");
-  EXPECT_EQ(html.rfind("<pre><code class=\"code language-rust\"><span class=\"hl-source hl-rust\">", 0),
-            0u)
+  EXPECT_EQ(
+      html.rfind("<pre><code class=\"code language-rust\"><span class=\"hl-source hl-rust\">", 0),
+      0u)
       << html;
   EXPECT_NE(html.find("<span class=\"hl-keyword\">fn</span>"), std::string::npos) << html;
   EXPECT_NE(html.find("\n</span></code></pre>\n"), std::string::npos) << html;
@@ -148,7 +169,8 @@ TEST(MarkdownToHtml, LinkKinds) {
   expect_cases({
       {"web link drops title", "[w](https://e.com/a?b=1&c=2 \"t\")",
        para(ext + "https://e.com/a?b=1&amp;c=2\">" + kLinkIcon + "w</a>")},
-      {"autolink", "<http://e.com>", para(ext + "http://e.com\">" + kLinkIcon + "http://e.com</a>")},
+      {"autolink", "<http://e.com>",
+       para(ext + "http://e.com\">" + kLinkIcon + "http://e.com</a>")},
       {"capital scheme left alone", "[w](HTTPS://e.com)", para("<a href=\"HTTPS://e.com\">w</a>")},
       {"mail autolink", "<a@b.co>", para("<a href=\"mailto:a@b.co\">a@b.co</a>")},
       {"relative", "[r](notes/a.md \"t\")", para("<a href=\"notes/a.md\" title=\"t\">r</a>")},
@@ -173,10 +195,12 @@ TEST(MarkdownToHtml, RawHtml) {
   expect_cases({
       {"allowed tags", "<b>x</b> <B>y</B> <br/> <span class=\"c\" style=\"color:red\">z</span>",
        para("<b>x</b> <B>y</B> <br/> <span class=\"c\" style=\"color:red\">z</span>")},
-      {"event handler dropped", "<b onclick=\"x()\" title=\"t\">a</b>", para("<b title=\"t\">a</b>")},
+      {"event handler dropped", "<b onclick=\"x()\" title=\"t\">a</b>",
+       para("<b title=\"t\">a</b>")},
       {"upper-case handler dropped", "<i ONMOUSEOVER=x>a</i>", para("<i>a</i>")},
       {"disallowed shown as text", "x <div>a</div> <a href=\"x\">b</a> <!-- c --> <script>",
-       para("x &lt;div&gt;a&lt;/div&gt; &lt;a href=\"x\"&gt;b&lt;/a&gt; &lt;!-- c --&gt; &lt;script&gt;")},
+       para("x &lt;div&gt;a&lt;/div&gt; &lt;a href=\"x\"&gt;b&lt;/a&gt; &lt;!-- c --&gt; "
+            "&lt;script&gt;")},
       {"block line by line", "<span>\n<b>t</b><script>x</script>\n<div>no</div>\n</span>\n",
        "<span>\n<b>t</b>&lt;script&gt;x&lt;/script&gt;\n&lt;div&gt;no&lt;/div&gt;\n</span>\n"},
       {"block starting disallowed", "<div>\n<b>x</b>\n</div>\n",
@@ -188,7 +212,8 @@ TEST(MarkdownToHtml, RawHtml) {
 // a line of an HTML block (where the parser keeps them as written).
 TEST(MarkdownToHtml, SmugglingAttemptsAreCleaned) {
   const std::vector<Case> lines = {
-      {"no space after quoted value", "<b title=\"x\"onclick=\"alert(1)\">y</b>", "<b title=\"x\">y</b>"},
+      {"no space after quoted value", "<b title=\"x\"onclick=\"alert(1)\">y</b>",
+       "<b title=\"x\">y</b>"},
       {"slash as separator", "<b x/onclick=alert(1)>y</b>", "<b x/>y</b>"},
       {"slash right after the name", "<b/onclick=alert(1)>y</b>", "<b/>y</b>"},
       {"quoted greater-than", "<b title=\"a>b\" onclick=\"x\">y</b>", "<b title=\"a>b\">y</b>"},
@@ -206,12 +231,15 @@ TEST(MarkdownToHtml, SmugglingAttemptsAreCleaned) {
       {"script href", "<span href=\"javascript:alert(1)\">y</span>", "<span href=\"#\">y</span>"},
       {"entity-encoded script href", "<span href=\"&#106;ava&#x09;script&colon;x\">y</span>",
        "<span href=\"#\">y</span>"},
-      {"named-entity newline", "<span src=\"java&NewLine;script:x\">y</span>", "<span src=\"#\">y</span>"},
+      {"named-entity newline", "<span src=\"java&NewLine;script:x\">y</span>",
+       "<span src=\"#\">y</span>"},
       {"unknown reference in scheme", "<span href=\"&zzz;javascript:x\">y</span>",
        "<span href=\"#\">y</span>"},
-      {"spaced and upper-case", "<span xlink:href=' JaVa Script:x'>y</span>", "<span xlink:href=\"#\">y</span>"},
+      {"spaced and upper-case", "<span xlink:href=' JaVa Script:x'>y</span>",
+       "<span xlink:href=\"#\">y</span>"},
       {"vbscript unquoted", "<span action=vbscript:x>y</span>", "<span action=\"#\">y</span>"},
-      {"data html", "<span formaction=\"data:text/html,x\">y</span>", "<span formaction=\"#\">y</span>"},
+      {"data html", "<span formaction=\"data:text/html,x\">y</span>",
+       "<span formaction=\"#\">y</span>"},
       {"data image kept", "<span src=\"data:image/png;base64,AA\">y</span>",
        "<span src=\"data:image/png;base64,AA\">y</span>"},
       {"ordinary href kept", "<span href=\"https://e.com/?a=1&amp;b=2\">y</span>",
@@ -250,7 +278,8 @@ TEST(MarkdownToHtml, Extensions) {
        "<li><input type=\"checkbox\" disabled=\"\" /> todo \"q\"</li>\n</ul>\n"},
       {"table", "| a | b |\n|---|---|\n| \"1\" | [[n]] |\n",
        "<table>\n<thead>\n<tr>\n<th>a</th>\n<th>b</th>\n</tr>\n</thead>\n<tbody>\n<tr>\n"
-       "<td>\"1\"</td>\n<td>" + wikilink("n", "n") + "</td>\n</tr>\n</tbody>\n</table>\n"},
+       "<td>\"1\"</td>\n<td>" +
+           wikilink("n", "n") + "</td>\n</tr>\n</tbody>\n</table>\n"},
   });
   const std::string html = markdown_to_html("A[^n].\n\n[^n]: The \"note\".\n");
   EXPECT_NE(html.find("<section class=\"footnotes\" data-footnotes>"), std::string::npos) << html;

@@ -78,8 +78,9 @@ TEST_F(JsPluginTest, ExitCodes) {
 }
 
 TEST_F(JsPluginTest, ErrorsGoToStderrAndTheLog) {
-  const char* scripts[] = {"throw new Error('boom');", "let = ;", "import x from 'y';",
-                           "console.warn('x');", "console.log(Symbol('s'));"};
+  const char* scripts[] = {
+      "throw new Error('boom');", "throw '';",          "let = ;",
+      "import x from 'y';",       "console.warn('x');", "console.log(Symbol('s'));"};
   for (const char* script : scripts) {
     reset_logger_for_tests();
     EXPECT_EQ(run(script).code, 1) << script;

@@ -10,8 +10,9 @@ namespace kestro::test {
 
 inline const bool kSyntaxDirsPinned = [] {
   const char* data_home = std::getenv("XDG_DATA_HOME");
-  const std::filesystem::path base =
-      data_home != nullptr && *data_home != '\0' ? data_home : std::filesystem::temp_directory_path();
+  const std::filesystem::path base = data_home != nullptr && *data_home != '\0'
+                                         ? data_home
+                                         : std::filesystem::temp_directory_path();
   const std::filesystem::path empty = base / "no-syntax-definitions";
   std::error_code ec;
   std::filesystem::create_directories(empty, ec);
