@@ -73,7 +73,7 @@ int run_command(const std::vector<std::string>& args) {
     return 1;
   }
   if (load.created) save_new_profile(load.profile);
-  auto vault = init_vault(load.profile.vaultPath, load.profile.activeWorkspace);
+  auto vault = init_vault(load.profile);
   if (!vault) {
     fmt::print(stderr, "error: {}\n", vault.error());
     return 1;

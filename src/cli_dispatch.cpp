@@ -1,5 +1,8 @@
-#include <fmt/format.h>
+// The dispatch from a command word to its command, and the output helpers
+// the commands share.
 #include <map>
+
+#include <fmt/format.h>
 
 #include "cli_commands.hpp"
 #include "vault.hpp"

@@ -137,6 +137,11 @@ TEST_F(CliVault, ServerOptions) {
       {{"serve", "--port", "80a"}, "", "error: invalid --port\n", 1},
       {{"serve", "--port", "8421", "--workspace", "../x"}, "",
        "error: invalid workspace name: ../x\n", 1},
+      {{"mcp", "--read-write", "--workspace", "a/b"}, "", "error: invalid workspace name: a/b\n", 1},
+      // Until the servers are built their placeholders answer.
+      {{"serve", "--port", "+8421", "--bind", "0.0.0.0"}, "", "error: the web mode is not built yet\n", 1},
+      {{"serve", "--port"}, "", "error: the web mode is not built yet\n", 1},
+      {{"mcp"}, "", "error: the MCP server is not built yet\n", 1},
   };
   for (const auto& c : cases) expect_cli(c);
 }
