@@ -141,7 +141,8 @@ TEST_F(CliVault, ServerOptions) {
       // Until the servers are built their placeholders answer.
       {{"serve", "--port", "+8421", "--bind", "0.0.0.0"}, "", "error: the web mode is not built yet\n", 1},
       {{"serve", "--port"}, "", "error: the web mode is not built yet\n", 1},
-      {{"mcp"}, "", "error: the MCP server is not built yet\n", 1},
+      // The MCP server ends quietly, with success, when its input ends.
+      {{"mcp"}, "", "", 0},
   };
   for (const auto& c : cases) expect_cli(c);
 }
