@@ -68,9 +68,7 @@ class McpServer : public CliVault {
  protected:
   void SetUp() override {
     CliVault::SetUp();
-    // An existing guide folder keeps the vault from seeding its pages.
-    for (const char* ws : {"Work", "Other", "Secret", "Projects"})
-      fs::create_directories(workspace(ws) / "Kestro");
+    fs::create_directories(workspace("Projects"));
     write_allowed_profile("Work", R"(["Work", "Other"])");
     write_note("Work", "Ideas/Plan.md", "Plan", "dev, idea", "2024-02-01",
                "Plan for [[Goal]] & more kiwi.\n");
