@@ -50,6 +50,26 @@ std::string_view file_stem(std::string_view component) {
   return component.substr(0, dot);
 }
 
+// The vault's workspaces in the order and with the names list_workspaces
+// gives, without their note counts: counting would read every note of
+// every workspace, and read_note needs only the names.
+std::vector<WorkspaceInfo> workspaces_by_name(const std::filesystem::path& root) {
+  std::vector<WorkspaceInfo> list;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(root / "Workspaces", ec);
+  if (ec) return list;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    std::error_code type_ec;
+    if (!it->is_directory(type_ec)) continue;
+    WorkspaceInfo info;
+    info.name = path_to_text(it->path().filename());
+    list.push_back(std::move(info));
+  }
+  sort_workspaces(list);
+  return list;
+}
+
 }  // namespace
 
 std::optional<std::string> string_argument(const Json& arguments, std::string_view key) {
@@ -146,7 +166,7 @@ McpToolAnswer mcp_read_note(const Json& arguments, const Vault& vault,
                             const AllowedWorkspaces& allowed) {
   const auto path = string_argument(arguments, "path");
   if (!path) return missing_argument("path");
-  const std::vector<WorkspaceInfo> workspaces = list_workspaces(vault.root);
+  const std::vector<WorkspaceInfo> workspaces = workspaces_by_name(vault.root);
   const std::vector<std::string> names = workspace_names(workspaces);
   std::string last_error;
   for (const Vault& candidate :
