@@ -107,7 +107,9 @@ std::vector<Vault> read_note_search_order(const Vault& vault,
                                           const std::vector<WorkspaceInfo>& workspaces,
                                           const AllowedWorkspaces& allowed) {
   std::vector<Vault> order;
-  if (workspace && is_allowed_workspace(*workspace, allowed))
+  // Only a folder directly under Workspaces, even if the profile lists
+  // something else.
+  if (workspace && is_single_folder_name(*workspace) && is_allowed_workspace(*workspace, allowed))
     order.push_back(vault_for_workspace(vault.root, *workspace));
   order.push_back(clone_vault(vault));
   for (const auto& info : workspaces) {

@@ -46,7 +46,8 @@ Vault vault_for_workspace(const std::filesystem::path& root, std::string_view wo
 inline Vault clone_vault(const Vault& vault) { return vault; }
 
 // The workspaces `read_note` tries, in order: the allowed `workspace`
-// argument, the active one, then every other allowed workspace.
+// argument (when it is a single folder name), the active one, then every
+// other allowed workspace.
 std::vector<Vault> read_note_search_order(const Vault& vault,
                                           const std::optional<std::string>& workspace,
                                           const std::vector<WorkspaceInfo>& workspaces,

@@ -316,6 +316,12 @@ TEST_F(McpServer, ListAndReadNotes) {
       {call("read_note", R"({"path":"Twin"})"),
        tool_error("1", "Error reading note: no note matches 'Twin'")},
   });
+  // A `workspace` argument never leads out of the Workspaces folder, even
+  // when the profile allows such a name.
+  write_text(vault_ / "Loose" / "Stray.md", "stray\n");
+  write_allowed_profile("Work", R"(["Work", "../Loose"])");
+  expect_cases({{call("read_note", R"({"path":"Stray","workspace":"../Loose"})"),
+                 tool_error("1", "Error reading note: no note matches 'Stray'")}});
 }
 
 TEST_F(McpServer, SearchNotes) {
