@@ -26,7 +26,9 @@ const std::string kDashNote =
     "note: a typographic dash (\u2013 or \u2014) is not the same as '--'; smart-dash\n"
     "      substitution in the editor that wrote your config is the usual cause.\n";
 
-fs::path config_dir() { return std::getenv("KESTRO_CONFIG_DIR"); }
+fs::path config_dir() {
+  return std::getenv("KESTRO_CONFIG_DIR");
+}
 
 struct Case {
   std::vector<std::string> args;
@@ -60,13 +62,19 @@ TEST(CliEntry, HelpAndVersionNeedNoProfile) {
 
 TEST(CliEntry, TypographicDashIsRejectedBeforeTheProfileLoads) {
   const std::vector<Case> cases = {
-      {{"list", "\u2014json"}, "",
-       "error: '\u2014json' is not a flag \u2014 did you mean '--json'?\n" + kDashNote, 2},
-      {{"list", "\u2013workspace", "x"}, "",
-       "error: '\u2013workspace' is not a flag \u2014 did you mean '--workspace'?\n" + kDashNote, 2},
+      {{"list", "\u2014json"},
+       "",
+       "error: '\u2014json' is not a flag \u2014 did you mean '--json'?\n" + kDashNote,
+       2},
+      {{"list", "\u2013workspace", "x"},
+       "",
+       "error: '\u2013workspace' is not a flag \u2014 did you mean '--workspace'?\n" + kDashNote,
+       2},
       // Note names and flag values are checked too; the first hit is named.
-      {{"show", "\u2014Plan", "\u2014x"}, "",
-       "error: '\u2014Plan' is not a flag \u2014 did you mean '--Plan'?\n" + kDashNote, 2},
+      {{"show", "\u2014Plan", "\u2014x"},
+       "",
+       "error: '\u2014Plan' is not a flag \u2014 did you mean '--Plan'?\n" + kDashNote,
+       2},
   };
   for (const auto& c : cases) expect_case(c);
   EXPECT_FALSE(fs::exists(config_dir() / "profile.json"));

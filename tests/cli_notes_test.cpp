@@ -1,5 +1,11 @@
 // The note commands through the real executable: list, show, new, edit,
 // rename, delete and import, each as a table of command lines.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -67,6 +73,11 @@ TEST_F(CliNotes, List) {
       // Only the first occurrence of a flag counts.
       {{"list", "--workspace", "Empty", "--workspace", "Work"}, "no notes\n", "", 0},
       {{"list", "--workspace", "Empty", "--json"}, "[]\n", "", 0},
+      // A lone dash and a dash before a digit are no typographic flags.
+      {{"list", "--workspace", "Work", "\u2014", "\u20135"},
+       header + plan + old + cafe + lower,
+       "",
+       0},
       {{"list", "--workspace", "../Work"}, "", "error: invalid workspace name: ../Work\n", 1},
   };
   for (const auto& c : cases) expect_cli(c);
@@ -96,20 +107,29 @@ TEST_F(CliNotes, NewAndEdit) {
   write_text(body, "---\ntitle: Roadmap\n---\n\nFrom a file.\n");
   const std::vector<CliCase> cases = {
       {{"new", "Road: map", "--workspace", "Work", "--category", "Ideas"},
-       "created Ideas/Road- map.md\n", "", 0},
+       "created Ideas/Road- map.md\n",
+       "",
+       0},
       {{"new", "Fresh", "--workspace", "Work"}, "created Fresh.md\n", "", 0},
       {{"new", "--workspace", "Work"}, "", kUsageErr, 2},
       // No content source: the usage error, but only after the note is found.
       {{"edit", "plan", "--workspace", "Work"}, "", kUsageErr, 2},
       {{"edit", "nothing", "--workspace", "Work"}, "", "error: no note matches 'nothing'\n", 1},
-      {{"edit", "plan", "--workspace", "Work", "--content-file", "/nonexistent/x.md"}, "",
-       "error: /nonexistent/x.md: No such file or directory (os error 2)\n", 1},
+      {{"edit", "plan", "--workspace", "Work", "--content-file", "/nonexistent/x.md"},
+       "",
+       "error: /nonexistent/x.md: No such file or directory (os error 2)\n",
+       1},
       // --stdin wins over --content-file.
       {{"edit", "lower", "--workspace", "Work", "--content-file", body.string(), "--stdin"},
-       "saved projects/Lower.md\n", "", 0, "Typed on stdin.\n"},
+       "saved projects/Lower.md\n",
+       "",
+       0,
+       "Typed on stdin.\n"},
       // A new title renames the file and carries the links along.
       {{"edit", "plan", "--workspace", "Work", "--content-file", body.string()},
-       "saved Projects/Roadmap.md\nupdated links in 1 note(s):\n  Caf\u00e9.md\n", "", 0},
+       "saved Projects/Roadmap.md\nupdated links in 1 note(s):\n  Caf\u00e9.md\n",
+       "",
+       0},
   };
   for (const auto& c : cases) expect_cli(c);
   EXPECT_TRUE(fs::exists(workspace("Work") / "Ideas" / "Road- map.md"));
@@ -123,11 +143,19 @@ TEST_F(CliNotes, Rename) {
       {{"rename", "plan", "--workspace", "Work"}, "", kUsageErr, 2},
       {{"rename", "nothing", "--workspace", "Work"}, "", "error: no note matches 'nothing'\n", 1},
       {{"rename", "plan", "Roadmap", "--workspace", "Work"},
-       "renamed to Projects/Roadmap.md\nupdated links in 1 note(s):\n  Caf\u00e9.md\n", "", 0},
-      {{"rename", "old", "Roadmap", "--workspace", "Work"}, "renamed to ProjectsOld/Roadmap.md\n",
-       "", 0},
-      {{"rename", "roadmap", "Later", "--workspace", "Work"}, "",
-       "error: 'roadmap' is ambiguous: Projects/Roadmap.md, ProjectsOld/Roadmap.md\n", 1},
+       "renamed to Projects/Roadmap.md\nupdated links in 1 note(s):\n  Caf\u00e9.md\n",
+       "",
+       0},
+      // A note at the workspace root stays there.
+      {{"rename", "caf\u00e9", "Bistro", "--workspace", "Work"}, "renamed to Bistro.md\n", "", 0},
+      {{"rename", "old", "Roadmap", "--workspace", "Work"},
+       "renamed to ProjectsOld/Roadmap.md\n",
+       "",
+       0},
+      {{"rename", "roadmap", "Later", "--workspace", "Work"},
+       "",
+       "error: 'roadmap' is ambiguous: Projects/Roadmap.md, ProjectsOld/Roadmap.md\n",
+       1},
   };
   for (const auto& c : cases) expect_cli(c);
 }
@@ -144,15 +172,22 @@ TEST_F(CliNotes, DeleteAsksOnStandardError) {
   for (const auto& c : declined) expect_cli(c);
   EXPECT_TRUE(fs::exists(plan));
 
-  expect_cli({{"delete", "plan", "--workspace", "Work"}, "deleted Projects/Plan.md\n", question, 0,
+  expect_cli({{"delete", "plan", "--workspace", "Work"},
+              "deleted Projects/Plan.md\n",
+              question,
+              0,
               "  Y  \n"});
   EXPECT_FALSE(fs::exists(plan));
-  expect_cli({{"delete", "lower", "--force", "--workspace", "Work"}, "deleted projects/Lower.md\n",
-              "", 0});
+  expect_cli({{"delete", "lower", "--force", "--workspace", "Work"},
+              "deleted projects/Lower.md\n",
+              "",
+              0});
   EXPECT_FALSE(fs::exists(workspace("Work") / "projects/Lower.md"));
   expect_cli({{"delete", "--workspace", "Work"}, "", kUsageErr, 2});
-  expect_cli({{"delete", "gone", "--force", "--workspace", "Work"}, "",
-              "error: no note matches 'gone'\n", 1});
+  expect_cli({{"delete", "gone", "--force", "--workspace", "Work"},
+              "",
+              "error: no note matches 'gone'\n",
+              1});
 }
 
 TEST_F(CliNotes, Import) {
@@ -161,7 +196,9 @@ TEST_F(CliNotes, Import) {
   write_text(in / "Plan.md", "---\ntitle: Outside\n---\n\nx\n");
   const std::vector<CliCase> cases = {
       {{"import", (in / "notes.txt").string(), (in / "Plan.md").string(), "--workspace", "Work"},
-       "imported notes.txt.md\nimported Plan.md\n", "", 0},
+       "imported notes.txt.md\nimported Plan.md\n",
+       "",
+       0},
       {{"import", (in / "Plan.md").string(), "--workspace", "Work"}, "imported Plan-1.md\n", "", 0},
       {{"import", "--workspace", "Work"}, "", kUsageErr, 2},
   };
@@ -175,6 +212,33 @@ TEST_F(CliNotes, Import) {
   EXPECT_EQ(r.out, "imported notes.txt-1.md\n");
   EXPECT_TRUE(r.err.starts_with("error: import missing.md: ")) << r.err;
   EXPECT_FALSE(fs::exists(workspace("Work") / "Plan-2.md"));
+}
+
+TEST_F(CliNotes, OutputToAPipeWithoutReaderEndsAsAnError) {
+  for (int i = 0; i < 100; ++i) {
+    write_note("Work", "Many/Note" + std::to_string(i) + ".md", "Note", "", "2024-05-02", "x\n");
+  }
+  int out[2];
+  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  close(out[0]);
+  const fs::path err_file = tmp_.path() / "err.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT, 0644);
+  std::vector<std::string> argv_s{kestro_binary(), "list", "--workspace", "Work"};
+  std::vector<char*> argv;
+  for (auto& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_TRUE(read_text(err_file).starts_with("error: ")) << read_text(err_file);
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ TEST_F(CliSearch, CoversEveryWorkspace) {
        "\"created\": \"2024-01-01\",\n      \"updated\": \"2024-05-03\",\n      \"workspace\": "
        "\"Default\"\n    },\n    \"score\": 2,\n    \"snippets\": [\n      \"<mark>kestrel</mark> "
        "<mark>kestrel</mark>\"\n    ]\n  }\n]\n",
-       "", 0},
+       "",
+       0},
   };
   for (const auto& c : cases) expect_cli(c);
 }

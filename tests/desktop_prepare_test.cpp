@@ -16,7 +16,9 @@ using test::read_text;
 using test::test_config_dir;
 using test::write_text;
 
-fs::path default_vault() { return fs::path(std::getenv("HOME")) / "Documents" / "KestroVault"; }
+fs::path default_vault() {
+  return fs::path(std::getenv("HOME")) / "Documents" / "KestroVault";
+}
 
 bool logged(std::string_view level, std::string_view source, std::string_view prefix) {
   for (const auto& e : log_history_snapshot()) {
@@ -83,7 +85,8 @@ TEST_F(DesktopPrepareVault, AnOpenVaultIndexesEveryWorkspace) {
   const auto history = log_history_snapshot();
   std::size_t vault_at = history.size(), discovered_at = history.size();
   for (std::size_t i = 0; i < history.size(); ++i) {
-    if (history[i].message == "vault: " + vault_.string() && history[i].source == "app") vault_at = i;
+    if (history[i].message == "vault: " + vault_.string() && history[i].source == "app")
+      vault_at = i;
     if (history[i].message.starts_with("discovered ")) discovered_at = i;
   }
   EXPECT_LT(vault_at, discovered_at);
