@@ -19,7 +19,7 @@ for _ in $(seq 1 600); do
   kill -0 "$server" 2>/dev/null || { cat "$work/banner.txt"; exit 1; }
   sleep 0.1
 done
-note=$(cd "$KESTRO_BENCH_VAULT/Workspaces/Default" && find . -name '*.md' -not -path './Kestro/*' | sort | head -1 | sed 's|^\./||')
+note=$(cd "$KESTRO_BENCH_VAULT/Workspaces/Default" && find . -name '*.md' -not -path './Kestro/*' | sort | awk 'NR == 1 { sub(/^\.\//, ""); print }')
 
 # One wrk script per command: a POST of a fixed body.
 post_script() {

@@ -244,6 +244,10 @@ Status serve_run(const std::string& bind, std::uint16_t port, Vault vault,
   httplib::Server server;
   server.set_socket_options(reuse_address_only);
   server.set_payload_max_length(kMaxRequestBody);
+  // Headers and body go out in separate writes: without this, each answer
+  // waits for the client's delayed acknowledgement.
+  server.set_tcp_nodelay(true);
+  server.set_keep_alive_max_count(1000);
   server.set_default_headers({{"Referrer-Policy", "no-referrer"}, {"Cache-Control", "no-store"}});
 
   // 1. Bind, before anything is loaded.
