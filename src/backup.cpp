@@ -1,6 +1,7 @@
 #include "backup.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,15 +111,29 @@ std::error_code write_temp_copy(const fs::path& backups_root, std::string_view b
   return {EEXIST, std::system_category()};
 }
 
+// Renames without ever replacing `to`; where the file system knows no
+// RENAME_NOREPLACE, a hard link (which fails on a taken name just the same)
+// and an unlink do the move.
+std::error_code move_without_replacing(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno_code();
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return {};
+  }
+  if (errno == EPERM || errno == ENOTSUP) return rename_no_replace(from, to);  // no hard links
+  return errno_code();
+}
+
 // Moves the temporary copy to the first free stamped name, never replacing
 // a copy that is already there.
 std::error_code move_to_stamped_name(const fs::path& temp, const fs::path& folder,
-                                     std::string_view stamp, std::string_view ext) {
+                                     std::string_view stamp, std::string_view ext, std::string& name) {
   for (std::uint64_t counter = 0;; ++counter) {
-    const fs::path target = folder / (counter == 0 ? fmt::format("{}.{}", stamp, ext)
-                                                   : fmt::format("{}-{}.{}", stamp, counter, ext));
+    name = counter == 0 ? fmt::format("{}.{}", stamp, ext) : fmt::format("{}-{}.{}", stamp, counter, ext);
+    const fs::path target = folder / name;
     if (name_taken(target)) continue;
-    const std::error_code ec = rename_no_replace(temp, target);
+    const std::error_code ec = move_without_replacing(temp, target);
     if (ec.value() == EEXIST) continue;
     return ec;
   }
@@ -126,25 +141,32 @@ std::error_code move_to_stamped_name(const fs::path& temp, const fs::path& folde
 
 }  // namespace
 
+Result<std::string> store_backup_copy(const fs::path& workspace_folder, std::string_view note_path,
+                                      std::string_view bytes, std::string_view stamp) {
+  if (!is_relative_note_path(note_path))
+    return make_error(fmt::format("invalid note path: {}", note_path));
+  const fs::path folder = note_backups_dir(workspace_folder, note_path);
+  if (const auto ec = create_dirs(folder)) return make_error(os_error_text(ec));
+  fs::path temp;
+  if (const auto ec = write_temp_copy(workspace_folder / kBackupsFolderName, bytes, temp))
+    return make_error(os_error_text(ec));
+  std::string name;
+  if (const auto ec = move_to_stamped_name(temp, folder, stamp, backup_extension(note_path), name)) {
+    ::unlink(temp.c_str());
+    return make_error(os_error_text(ec));
+  }
+  return name;
+}
+
 Status backup_before_write(const fs::path& workspace_folder, std::string_view note_path,
                            const fs::path& note_file, std::optional<std::string_view> new_content) {
   if (backups_switched_off()) return {};
   std::string old_bytes;
   if (read_file(note_file, old_bytes)) return {};
   if (new_content && fnv1a_64(old_bytes) == fnv1a_64(*new_content)) return {};
-  if (!is_relative_note_path(note_path))
-    return make_error(fmt::format("invalid note path: {}", note_path));
-
-  const fs::path folder = note_backups_dir(workspace_folder, note_path);
-  if (const auto ec = create_dirs(folder)) return make_error(os_error_text(ec));
-  const std::string stamp = format_local_time_now("%Y%m%d-%H%M%S%3f");
-  fs::path temp;
-  if (const auto ec = write_temp_copy(workspace_folder / kBackupsFolderName, old_bytes, temp))
-    return make_error(os_error_text(ec));
-  if (const auto ec = move_to_stamped_name(temp, folder, stamp, backup_extension(note_path))) {
-    ::unlink(temp.c_str());
-    return make_error(os_error_text(ec));
-  }
+  auto stored = store_backup_copy(workspace_folder, note_path, old_bytes,
+                                  format_local_time_now("%Y%m%d-%H%M%S%3f"));
+  if (!stored) return make_error(stored.error());
   return {};
 }
 

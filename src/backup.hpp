@@ -48,6 +48,13 @@ Status backup_before_write(const std::filesystem::path& workspace_folder,
                            std::string_view note_path, const std::filesystem::path& note_file,
                            std::optional<std::string_view> new_content);
 
+// The last steps of a backup: writes `bytes` as a new copy in the note's
+// backups folder (created as needed) named "{stamp}.{ext}", or
+// "{stamp}-{n}.{ext}" with the first free counter, and answers the name.
+Result<std::string> store_backup_copy(const std::filesystem::path& workspace_folder,
+                                      std::string_view note_path, std::string_view bytes,
+                                      std::string_view stamp);
+
 // 64-bit FNV-1a.
 std::uint64_t fnv1a_64(std::string_view bytes);
 

@@ -20,8 +20,8 @@ namespace kestro {
 namespace {
 
 constexpr std::array<std::string_view, 19> kCommandWords = {
-    "-h",     "new",    "run",    "mcp",    "list",    "show",    "edit",
-    "help",   "serve",  "rename", "delete", "import",  "search",  "--help",
+    "-h",      "new",     "run",      "mcp",       "list",     "show",   "edit",
+    "help",    "serve",   "rename",   "delete",    "import",   "search", "--help",
     "plugins", "version", "settings", "workspace", "--version"};
 
 constexpr std::string_view kEmDash = "\u2014";
@@ -38,7 +38,9 @@ bool is_numeric_char(char32_t cp) {
   }
 }
 
-void print_usage(std::FILE* stream) { fmt::print(stream, "{}\n", kUsageText); }
+void print_usage(std::FILE* stream) {
+  fmt::print(stream, "{}\n", kUsageText);
+}
 
 int reject_typographic_dash(const std::vector<std::string>& args) {
   for (const auto& arg : args) {
@@ -73,7 +75,7 @@ int run_command(const std::vector<std::string>& args) {
     return 1;
   }
   if (load.created) save_new_profile(load.profile);
-  auto vault = init_vault(load.profile.vaultPath, load.profile.activeWorkspace);
+  auto vault = init_vault(load.profile);
   if (!vault) {
     fmt::print(stderr, "error: {}\n", vault.error());
     return 1;

@@ -16,7 +16,9 @@
 namespace kestro {
 
 inline constexpr std::string_view kUsageErrorText = "usage";
-inline Error usage_error() { return make_error(std::string(kUsageErrorText)); }
+inline Error usage_error() {
+  return make_error(std::string(kUsageErrorText));
+}
 
 // What every command gets: its raw arguments (after the command word), their
 // positional words, the vault with the run's active workspace, the profile.

@@ -1,5 +1,8 @@
-#include <fmt/format.h>
+// The dispatch from a command word to its command, and the output helpers
+// the commands share.
 #include <map>
+
+#include <fmt/format.h>
 
 #include "cli_commands.hpp"
 #include "vault.hpp"
@@ -17,13 +20,20 @@ struct CommandEntry {
 
 const std::map<std::string_view, CommandEntry>& command_table() {
   static const std::map<std::string_view, CommandEntry> table = {
-      {"list", {cli_list, true}},         {"show", {cli_show, true}},
-      {"new", {cli_new, true}},           {"edit", {cli_edit, true}},
-      {"rename", {cli_rename, true}},     {"delete", {cli_delete, true}},
-      {"import", {cli_import, true}},     {"search", {cli_search, false}},
-      {"plugins", {cli_plugins, true}},   {"run", {cli_run_plugin, true}},
-      {"workspace", {cli_workspace, false}}, {"settings", {cli_settings, true}},
-      {"mcp", {cli_mcp, true}},           {"serve", {cli_serve, true}},
+      {"list", {cli_list, true}},
+      {"show", {cli_show, true}},
+      {"new", {cli_new, true}},
+      {"edit", {cli_edit, true}},
+      {"rename", {cli_rename, true}},
+      {"delete", {cli_delete, true}},
+      {"import", {cli_import, true}},
+      {"search", {cli_search, false}},
+      {"plugins", {cli_plugins, true}},
+      {"run", {cli_run_plugin, true}},
+      {"workspace", {cli_workspace, false}},
+      {"settings", {cli_settings, true}},
+      {"mcp", {cli_mcp, true}},
+      {"serve", {cli_serve, true}},
   };
   return table;
 }

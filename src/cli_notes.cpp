@@ -69,8 +69,8 @@ std::string join_tags(const std::vector<std::string>& tags) {
 
 void print_note_row(std::string_view category, std::string_view name, std::string_view title,
                     std::string_view tags, std::string_view updated) {
-  fmt::print("{} {} {} {} {}\n", pad_right(category, 20), pad_right(name, 28),
-             pad_right(title, 30), pad_right(tags, 20), updated);
+  fmt::print("{} {} {} {} {}\n", pad_right(category, 20), pad_right(name, 28), pad_right(title, 30),
+             pad_right(tags, 20), updated);
 }
 
 }  // namespace
@@ -91,7 +91,8 @@ Status cli_list(const CliCommand& cmd) {
     return {};
   }
   print_note_row("CATEGORY", "NAME", "TITLE", "TAGS", "UPDATED");
-  for (const auto& m : metas) print_note_row(m.category, m.name, m.title, join_tags(m.tags), m.updated);
+  for (const auto& m : metas)
+    print_note_row(m.category, m.name, m.title, join_tags(m.tags), m.updated);
   return {};
 }
 

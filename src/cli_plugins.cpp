@@ -11,21 +11,6 @@
 
 namespace kestro {
 
-namespace {
-
-Json plugin_to_record(const PluginMeta& plugin) {
-  Json record = Json::object();
-  record["name"] = plugin.name;
-  record["description"] = plugin.description;
-  record["version"] = plugin.version;
-  record["entrypoint"] = plugin.entrypoint;
-  record["args"] = plugin.args;
-  record["dir"] = plugin.dir;
-  return record;
-}
-
-}  // namespace
-
 const PluginMeta* find_plugin_ignore_case(const std::vector<PluginMeta>& plugins,
                                           std::string_view name) {
   for (const auto& plugin : plugins) {
@@ -38,7 +23,7 @@ Status cli_plugins(const CliCommand& cmd) {
   const std::vector<PluginMeta> plugins = discover_plugins(cmd.vault.root);
   if (has_flag(cmd.args, "--json")) {
     Json list = Json::array();
-    for (const auto& plugin : plugins) list.push_back(plugin_to_record(plugin));
+    for (const auto& plugin : plugins) list.push_back(plugin_meta_to_json(plugin));
     fmt::print("{}\n", json_pretty(list));
     return {};
   }

@@ -40,7 +40,8 @@ Status cli_search(const CliCommand& cmd) {
   for (const auto& hit : hits) {
     fmt::print("[{:>4}] [{}] {} ({})\n", hit.score, hit.note.workspace, hit.note.path,
                hit.note.title);
-    if (!hit.snippets.empty()) fmt::print("       {}\n", snippet_for_terminal(hit.snippets.front()));
+    if (!hit.snippets.empty())
+      fmt::print("       {}\n", snippet_for_terminal(hit.snippets.front()));
   }
   return {};
 }

@@ -9,8 +9,7 @@
 namespace kestro {
 
 Status cli_mcp(const CliCommand& cmd) {
-  return mcp_serve(cmd.vault, has_flag(cmd.args, "--read-write"),
-                   cmd.profile.mcpAllowedWorkspaces);
+  return mcp_serve(cmd.vault, has_flag(cmd.args, "--read-write"), cmd.profile.mcpAllowedWorkspaces);
 }
 
 Status cli_serve(const CliCommand& cmd) {

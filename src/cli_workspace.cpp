@@ -50,7 +50,8 @@ Status rename_workspace_command(const CliCommand& cmd) {
 Status delete_workspace_command(const CliCommand& cmd) {
   const std::string* name = cmd.positional(1);
   if (name == nullptr) return usage_error();
-  if (auto trashed = trash_workspace(cmd.vault, *name); !trashed) return make_error(trashed.error());
+  if (auto trashed = trash_workspace(cmd.vault, *name); !trashed)
+    return make_error(trashed.error());
   fmt::print("deleted workspace {}\n", *name);
   return {};
 }

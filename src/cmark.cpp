@@ -21,10 +21,11 @@ void attach(cmark_parser* parser, const char* name) {
 
 }  // namespace
 
-CmarkDocument::CmarkDocument(std::string_view text, int options)
-    : options_(options | CMARK_OPT_FOOTNOTES) {
+CmarkDocument::CmarkDocument(std::string_view text, int options, cmark_mem* mem)
+    : options_(options | CMARK_OPT_FOOTNOTES),
+      mem_(mem != nullptr ? mem : cmark_get_default_mem_allocator()) {
   register_extensions_once();
-  parser_.reset(cmark_parser_new(options_));
+  parser_.reset(cmark_parser_new_with_mem(options_, mem_));
   attach(parser_.get(), "table");
   attach(parser_.get(), "strikethrough");
   attach(parser_.get(), "tasklist");
@@ -37,10 +38,15 @@ cmark_llist* CmarkDocument::extensions() const {
 }
 
 std::string CmarkDocument::render_html() const {
-  char* html = cmark_render_html(root_.get(), options_, extensions());
+  char* html = cmark_render_html_with_mem(root_.get(), options_, extensions(), mem_);
   std::string out = html != nullptr ? html : "";
-  std::free(html);
+  mem_->free(html);
   return out;
+}
+
+void CmarkDocument::leave_to_arena() {
+  static_cast<void>(root_.release());
+  static_cast<void>(parser_.release());
 }
 
 }  // namespace kestro

@@ -13,7 +13,9 @@ namespace kestro {
 class CmarkDocument {
  public:
   // Parses `text` with `options` (CMARK_OPT_*); CMARK_OPT_FOOTNOTES is always added.
-  CmarkDocument(std::string_view text, int options);
+  // `mem` (default: the system allocator) serves the parser, the tree and the
+  // HTML writer; it must outlive the document.
+  CmarkDocument(std::string_view text, int options, cmark_mem* mem = nullptr);
   CmarkDocument(CmarkDocument&&) noexcept = default;
   CmarkDocument& operator=(CmarkDocument&&) noexcept = default;
 
@@ -21,8 +23,13 @@ class CmarkDocument {
   // The extensions attached to the parser, as the HTML writer wants them.
   cmark_llist* extensions() const;
   int options() const { return options_; }
+  // The allocator of the tree; nodes added to it must be made with it.
+  cmark_mem* mem() const { return mem_; }
   // HTML of the (possibly rewritten) tree.
   std::string render_html() const;
+  // For a document on an arena allocator: drops the tree and the parser
+  // without freeing them node by node; their memory goes with the arena.
+  void leave_to_arena();
 
  private:
   struct ParserDeleter {
@@ -34,6 +41,7 @@ class CmarkDocument {
   std::unique_ptr<cmark_parser, ParserDeleter> parser_;
   std::unique_ptr<cmark_node, NodeDeleter> root_;
   int options_ = 0;
+  cmark_mem* mem_ = nullptr;
 };
 
 }  // namespace kestro

@@ -19,7 +19,7 @@ DesktopStartState prepare_desktop() {
   state.setup.first_launch = load.created;
   std::vector<Note> notes;
   if (!load.error && !load.created) {
-    auto vault = init_vault(load.profile.vaultPath, load.profile.activeWorkspace);
+    auto vault = init_vault(load.profile);
     if (vault) {
       log_info("app", fmt::format("vault: {}", path_to_text(vault->root)));
       state.plugins = discover_plugins(vault->root);

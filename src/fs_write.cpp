@@ -77,6 +77,24 @@ std::error_code rename_no_replace(const fs::path& from, const fs::path& to) {
   return {};
 }
 
+std::error_code sync_file_system(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno_code();
+  std::error_code ec;
+  if (::syncfs(fd) != 0) ec = errno_code();
+  ::close(fd);
+  return ec;
+}
+
+std::error_code sync_file(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return errno_code();
+  std::error_code ec;
+  if (::fsync(fd) != 0) ec = errno_code();
+  ::close(fd);
+  return ec;
+}
+
 std::error_code read_file(const fs::path& path, std::string& out) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno_code();

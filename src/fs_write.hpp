@@ -30,6 +30,12 @@ std::error_code write_file_in_place(const std::filesystem::path& path, std::stri
 std::error_code rename_no_replace(const std::filesystem::path& from,
                                   const std::filesystem::path& to);
 
+// Flushes every written file of the file system holding `path` to disk
+// (syncfs): one wait for a batch of files written with write_file_in_place.
+std::error_code sync_file_system(const std::filesystem::path& path);
+// Flushes one file to disk.
+std::error_code sync_file(const std::filesystem::path& path);
+
 // Reads a whole file.
 std::error_code read_file(const std::filesystem::path& path, std::string& out);
 

@@ -121,7 +121,11 @@ void graph_file_write(const NoteGraph& graph, const Vault& vault) {
   const auto folder = workspace_dir(vault) / ".kestro";
   (void)create_dirs(folder);
   const std::string text = graph_to_pretty_json(graph);
-  (void)replace_file_via(folder / "graph.json", folder / "graph.json.tmp", text);
+  const auto temp = folder / "graph.json.tmp";
+  if (replace_file_via(folder / "graph.json", temp, text)) {
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+  }
 }
 
 namespace {

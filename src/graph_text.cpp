@@ -65,12 +65,23 @@ void add_word_tag(std::string_view word, std::vector<std::string>& tags) {
   if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(std::move(tag));
 }
 
+// White space at `pos`, advancing past the character; ASCII without decoding.
+bool space_char_at(std::string_view text, std::size_t& pos) {
+  const auto byte = static_cast<unsigned char>(text[pos]);
+  if (byte < 0x80) {
+    ++pos;
+    return byte == ' ' || (byte >= 0x09 && byte <= 0x0D);
+  }
+  return is_unicode_space(decode_utf8(text, pos));
+}
+
 void add_line_tags(std::string_view line, std::vector<std::string>& tags) {
+  if (line.find('#') == std::string_view::npos) return;
   std::size_t pos = 0;
   std::size_t word_start = 0;
   while (pos < line.size()) {
     const std::size_t here = pos;
-    if (is_unicode_space(decode_utf8(line, pos))) {
+    if (space_char_at(line, pos)) {
       add_word_tag(line.substr(word_start, here - word_start), tags);
       word_start = pos;
     }

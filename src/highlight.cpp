@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include <KSyntaxHighlighting/AbstractHighlighter>
@@ -25,42 +26,72 @@ namespace {
 namespace ksh = KSyntaxHighlighting;
 
 constexpr std::string_view kPlainTextScope = "text.plain";
+// Info strings are free text: the lookup cache stays bounded.
+constexpr std::size_t kMaxRemembered = 1024;
 
 // The library's default text styles as scope names; Normal and Others get no
 // span of their own.
 std::string_view scope_for_style(ksh::Theme::TextStyle style) {
   using S = ksh::Theme::TextStyle;
   switch (style) {
-    case S::Keyword: return "keyword";
-    case S::ControlFlow: return "keyword.control";
-    case S::Operator: return "keyword.operator";
-    case S::DataType: return "storage.type";
+    case S::Keyword:
+      return "keyword";
+    case S::ControlFlow:
+      return "keyword.control";
+    case S::Operator:
+      return "keyword.operator";
+    case S::DataType:
+      return "storage.type";
     case S::DecVal:
     case S::BaseN:
-    case S::Float: return "constant.numeric";
-    case S::Char: return "constant.character";
-    case S::SpecialChar: return "constant.character.escape";
-    case S::String: return "string.quoted";
-    case S::VerbatimString: return "string.quoted.other";
-    case S::SpecialString: return "string.regexp";
-    case S::Comment: return "comment";
-    case S::Documentation: return "comment.block.documentation";
-    case S::Annotation: return "storage.type.annotation";
-    case S::CommentVar: return "comment.keyword";
-    case S::RegionMarker: return "comment.region";
-    case S::Information: return "comment.note";
-    case S::Warning: return "comment.warning";
-    case S::Alert: return "comment.alert";
-    case S::Function: return "entity.name.function";
-    case S::Variable: return "variable";
-    case S::Attribute: return "entity.other.attribute-name";
-    case S::Constant: return "constant.language";
-    case S::BuiltIn: return "support.function";
-    case S::Extension: return "support.type";
-    case S::Preprocessor: return "meta.preprocessor";
-    case S::Import: return "keyword.control.import";
-    case S::Error: return "invalid";
-    default: return {};
+    case S::Float:
+      return "constant.numeric";
+    case S::Char:
+      return "constant.character";
+    case S::SpecialChar:
+      return "constant.character.escape";
+    case S::String:
+      return "string.quoted";
+    case S::VerbatimString:
+      return "string.quoted.other";
+    case S::SpecialString:
+      return "string.regexp";
+    case S::Comment:
+      return "comment";
+    case S::Documentation:
+      return "comment.block.documentation";
+    case S::Annotation:
+      return "storage.type.annotation";
+    case S::CommentVar:
+      return "comment.keyword";
+    case S::RegionMarker:
+      return "comment.region";
+    case S::Information:
+      return "comment.note";
+    case S::Warning:
+      return "comment.warning";
+    case S::Alert:
+      return "comment.alert";
+    case S::Function:
+      return "entity.name.function";
+    case S::Variable:
+      return "variable";
+    case S::Attribute:
+      return "entity.other.attribute-name";
+    case S::Constant:
+      return "constant.language";
+    case S::BuiltIn:
+      return "support.function";
+    case S::Extension:
+      return "support.type";
+    case S::Preprocessor:
+      return "meta.preprocessor";
+    case S::Import:
+      return "keyword.control.import";
+    case S::Error:
+      return "invalid";
+    default:
+      return {};
   }
 }
 
@@ -92,8 +123,8 @@ std::string syntax_slug(std::string_view name) {
 
 struct Syntax {
   std::string name;
-  std::vector<std::string> extensions;  // from globs "*.ext"
-  std::string scope_classes;            // of the block's outer span
+  std::vector<std::string> extensions;        // from globs "*.ext"
+  std::string scope_classes;                  // of the block's outer span
   std::optional<ksh::Definition> definition;  // none for "Plain Text"
 };
 
@@ -135,14 +166,24 @@ class SyntaxSet {
       std::string name = to_utf8(definition.name());
       if (name == kPlainTextSyntax) continue;
       std::string classes = scope_classes("source." + syntax_slug(name));
-      syntaxes_.push_back(Syntax{std::move(name), extensions_of(definition), std::move(classes),
-                                 definition});
+      syntaxes_.push_back(
+          Syntax{std::move(name), extensions_of(definition), std::move(classes), definition});
     }
   }
 
   const Syntax& plain_text() const { return syntaxes_.front(); }
 
+  // Called under the library lock; answers are remembered per language.
   const Syntax& find(std::string_view language) const {
+    const std::string key(language);
+    if (const auto hit = found_.find(key); hit != found_.end()) return *hit->second;
+    const Syntax& syntax = search(language);
+    if (found_.size() < kMaxRemembered) found_.emplace(key, &syntax);
+    return syntax;
+  }
+
+ private:
+  const Syntax& search(std::string_view language) const {
     for (auto it = syntaxes_.rbegin(); it != syntaxes_.rend(); ++it)
       for (const std::string& extension : it->extensions)
         if (ascii_iequals(extension, language)) return *it;
@@ -151,9 +192,9 @@ class SyntaxSet {
     return plain_text();
   }
 
- private:
   ksh::Repository repository_;
   std::vector<Syntax> syntaxes_;
+  mutable std::unordered_map<std::string, const Syntax*> found_;
 };
 
 // The library is not thread-safe (definitions load their rules on first
@@ -164,8 +205,13 @@ std::mutex& library_mutex() {
   return mutex;
 }
 
-const SyntaxSet& syntax_set_locked() {
+std::optional<SyntaxSet>& syntax_set_storage() {
   static std::optional<SyntaxSet> set;
+  return set;
+}
+
+const SyntaxSet& syntax_set_locked() {
+  std::optional<SyntaxSet>& set = syntax_set_storage();
   if (!set) {
     qInstallMessageHandler(drop_qt_message);
     set.emplace();
@@ -213,8 +259,8 @@ class SpanWriter : public ksh::AbstractHighlighter {
   void write_line(std::string_view line, std::string& out) {
     ranges_.clear();
     const Utf16Line utf16(line);
-    state_ = highlightLine(QStringView(utf16.units.data(), static_cast<qsizetype>(utf16.units.size())),
-                           state_);
+    state_ = highlightLine(
+        QStringView(utf16.units.data(), static_cast<qsizetype>(utf16.units.size())), state_);
     std::size_t written = 0;
     std::size_t i = 0;
     while (i < ranges_.size()) {
@@ -222,8 +268,8 @@ class SpanWriter : public ksh::AbstractHighlighter {
       const int style = ranges_[i].style;
       const std::size_t begin = std::max(utf16.byte(ranges_[i].offset), written);
       std::size_t end = utf16.byte(ranges_[i].offset + ranges_[i].length);
-      for (++i; i < ranges_.size() && ranges_[i].style == style &&
-                utf16.byte(ranges_[i].offset) == end;
+      for (++i;
+           i < ranges_.size() && ranges_[i].style == style && utf16.byte(ranges_[i].offset) == end;
            ++i)
         end = utf16.byte(ranges_[i].offset + ranges_[i].length);
       if (end <= begin) continue;
@@ -294,6 +340,11 @@ void write_highlighted(const Syntax& syntax, std::string_view code, std::string&
 }
 
 }  // namespace
+
+bool highlight_definitions_loaded() {
+  const std::lock_guard lock(library_mutex());
+  return syntax_set_storage().has_value();
+}
 
 std::string highlight_syntax_name(std::string_view language) {
   if (language.empty()) return std::string(kPlainTextSyntax);

@@ -22,4 +22,7 @@ std::string highlight_syntax_name(std::string_view language);
 // Empty code gives an empty text.
 std::string highlight_code(std::string_view language, std::string_view code);
 
+// Whether the syntax definitions have been loaded in this process.
+bool highlight_definitions_loaded();
+
 }  // namespace kestro

@@ -13,24 +13,28 @@ namespace kestro {
 namespace {
 
 constexpr std::array<std::string_view, 15> kAllowedTags = {
-    "b", "i", "s", "u", "br", "em", "sub", "sup", "del", "ins", "code", "mark", "span", "small",
-    "strong"};
+    "b",   "i",   "s",    "u",    "br",   "em",    "sub",   "sup",
+    "del", "ins", "code", "mark", "span", "small", "strong"};
 
 constexpr std::array<std::string_view, 5> kUrlAttributes = {"href", "src", "xlink:href", "action",
                                                             "formaction"};
 
 // White space as the HTML tokenizer knows it (carriage returns become line
 // feeds before tokenizing).
-bool is_html_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+bool is_html_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
 
-bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_alpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // One attribute, as byte offsets into the cleaned text.
 struct Attribute {
-  std::size_t begin = 0;     // first byte of the name
-  std::size_t name_end = 0;  // just after the name
+  std::size_t begin = 0;                             // first byte of the name
+  std::size_t name_end = 0;                          // just after the name
   std::size_t value_token = std::string_view::npos;  // first byte of the value, quote included
-  std::size_t value_begin = 0;  // the value without its quotes
+  std::size_t value_begin = 0;                       // the value without its quotes
   std::size_t value_end = 0;
   std::size_t end = 0;  // just after the attribute (after the closing quote)
 };
@@ -111,7 +115,9 @@ std::string attribute_name(std::string_view s, const Attribute& a) {
   return ascii_lowercase(s.substr(a.begin, a.name_end - a.begin));
 }
 
-bool is_event_handler(std::string_view name) { return starts_with(name, "on"); }
+bool is_event_handler(std::string_view name) {
+  return starts_with(name, "on");
+}
 
 bool is_url_attribute(std::string_view name) {
   for (std::string_view url_name : kUrlAttributes)
@@ -168,13 +174,27 @@ struct NamedReference {
 
 // The named references that can spell or hide the scheme of an address.
 constexpr std::array<NamedReference, 16> kNamedReferences = {{
-    {"amp", '&'},   {"lt", '<'},      {"gt", '>'},       {"quot", '"'},
-    {"apos", '\''}, {"colon", ':'},   {"Tab", '\t'},     {"NewLine", '\n'},
-    {"sol", '/'},   {"lpar", '('},    {"rpar", ')'},     {"period", '.'},
-    {"comma", ','}, {"semi", ';'},    {"nbsp", 0xA0},    {"num", '#'},
+    {"amp", '&'},
+    {"lt", '<'},
+    {"gt", '>'},
+    {"quot", '"'},
+    {"apos", '\''},
+    {"colon", ':'},
+    {"Tab", '\t'},
+    {"NewLine", '\n'},
+    {"sol", '/'},
+    {"lpar", '('},
+    {"rpar", ')'},
+    {"period", '.'},
+    {"comma", ','},
+    {"semi", ';'},
+    {"nbsp", 0xA0},
+    {"num", '#'},
 }};
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_ascii_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 bool is_hex_digit(char c) {
   return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }

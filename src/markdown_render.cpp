@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cmark.hpp"
+#include "cmark_arena.hpp"
 #include "highlight.hpp"
 #include "html_attributes.hpp"
 #include "text.hpp"
@@ -35,11 +36,20 @@ static_assert(kLinkIcon.size() == 311 && kFileIcon.size() == 255 && kFolderIcon.
 void append_attribute_escaped(std::string& out, std::string_view text) {
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
 }
@@ -111,8 +121,8 @@ bool is_text(cmark_node* node) {
 // Puts a raw HTML node holding `html` in the place of `first` up to (not
 // including) `last`; keeps the old nodes when the tree refuses the new one.
 void replace_with_raw(cmark_node* first, cmark_node* last, const std::string& html,
-                      cmark_node_type type) {
-  cmark_node* raw = cmark_node_new(type);
+                      cmark_node_type type, cmark_mem* mem) {
+  cmark_node* raw = cmark_node_new_with_mem(type, mem);
   cmark_node_set_literal(raw, html.c_str());
   if (cmark_node_insert_before(first, raw) == 0) {
     cmark_node_free(raw);
@@ -149,7 +159,8 @@ Rewrites collect_rewrites(cmark_node* root) {
     if (event != CMARK_EVENT_ENTER) continue;
     switch (type) {
       case CMARK_NODE_TEXT:
-        if (image_depth == 0 && !is_text(cmark_node_previous(node))) found.text_runs.push_back(node);
+        if (image_depth == 0 && !is_text(cmark_node_previous(node)))
+          found.text_runs.push_back(node);
         break;
       case CMARK_NODE_CODE:
         if (image_depth == 0) found.inline_code.push_back(node);
@@ -157,10 +168,17 @@ Rewrites collect_rewrites(cmark_node* root) {
       case CMARK_NODE_HTML_INLINE:
         if (image_depth == 0) found.html_inline.push_back(node);
         break;
-      case CMARK_NODE_CODE_BLOCK: found.code_blocks.push_back(node); break;
-      case CMARK_NODE_HTML_BLOCK: found.html_blocks.push_back(node); break;
-      case CMARK_NODE_LINK: found.links.push_back(node); break;
-      default: break;
+      case CMARK_NODE_CODE_BLOCK:
+        found.code_blocks.push_back(node);
+        break;
+      case CMARK_NODE_HTML_BLOCK:
+        found.html_blocks.push_back(node);
+        break;
+      case CMARK_NODE_LINK:
+        found.links.push_back(node);
+        break;
+      default:
+        break;
     }
   }
   cmark_iter_free(iter);
@@ -170,7 +188,7 @@ Rewrites collect_rewrites(cmark_node* root) {
 // A run of text nodes: with "[[" it goes through the wikilink writer; with a
 // double quote it is written as raw escaped text (the writer would turn the
 // quote into "&quot;"); otherwise the writer's escaping is already ours.
-void rewrite_text_run(cmark_node* first) {
+void rewrite_text_run(cmark_node* first, cmark_mem* mem) {
   cmark_node* last = first;
   std::string run;
   while (is_text(last)) {
@@ -178,30 +196,29 @@ void rewrite_text_run(cmark_node* first) {
     last = cmark_node_next(last);
   }
   if (run.find("[[") != std::string::npos) {
-    replace_with_raw(first, last, render_wikilinks(run), CMARK_NODE_HTML_INLINE);
+    replace_with_raw(first, last, render_wikilinks(run), CMARK_NODE_HTML_INLINE, mem);
   } else if (run.find('"') != std::string::npos) {
-    replace_with_raw(first, last, html_escape(run), CMARK_NODE_HTML_INLINE);
+    replace_with_raw(first, last, html_escape(run), CMARK_NODE_HTML_INLINE, mem);
   }
 }
 
-void rewrite_inline_code(cmark_node* node) {
+void rewrite_inline_code(cmark_node* node, cmark_mem* mem) {
   const std::string_view code = literal_of(node);
   if (code.find('"') == std::string_view::npos) return;  // the writer's form is ours
   std::string html = "<code>";
   append_html_escaped(html, code);
   html += "</code>";
-  replace_with_raw(node, cmark_node_next(node), html, CMARK_NODE_HTML_INLINE);
+  replace_with_raw(node, cmark_node_next(node), html, CMARK_NODE_HTML_INLINE, mem);
 }
 
-void rewrite_code_block(cmark_node* node) {
+void rewrite_code_block(cmark_node* node, cmark_mem* mem) {
   int fence_length = 0;
   int fence_offset = 0;
   char fence_char = 0;
   const bool fenced = cmark_node_get_fenced(node, &fence_length, &fence_offset, &fence_char) != 0;
   const char* info = fenced ? cmark_node_get_fence_info(node) : nullptr;
-  const std::string html =
-      code_block_html(info != nullptr ? info : "", literal_of(node));
-  replace_with_raw(node, cmark_node_next(node), html, CMARK_NODE_HTML_BLOCK);
+  const std::string html = code_block_html(info != nullptr ? info : "", literal_of(node));
+  replace_with_raw(node, cmark_node_next(node), html, CMARK_NODE_HTML_BLOCK, mem);
 }
 
 void neutralise_link(cmark_node* node) {
@@ -210,16 +227,16 @@ void neutralise_link(cmark_node* node) {
     cmark_node_set_url(node, std::string(kNeutralUrl).c_str());
 }
 
-void rewrite_tree(cmark_node* root) {
+void rewrite_tree(cmark_node* root, cmark_mem* mem) {
   const Rewrites found = collect_rewrites(root);
   for (cmark_node* node : found.links) neutralise_link(node);
   for (cmark_node* node : found.html_inline)
     cmark_node_set_literal(node, kept_or_escaped(literal_of(node)).c_str());
   for (cmark_node* node : found.html_blocks)
     cmark_node_set_literal(node, html_block_text(literal_of(node)).c_str());
-  for (cmark_node* node : found.text_runs) rewrite_text_run(node);
-  for (cmark_node* node : found.inline_code) rewrite_inline_code(node);
-  for (cmark_node* node : found.code_blocks) rewrite_code_block(node);
+  for (cmark_node* node : found.text_runs) rewrite_text_run(node, mem);
+  for (cmark_node* node : found.inline_code) rewrite_inline_code(node, mem);
+  for (cmark_node* node : found.code_blocks) rewrite_code_block(node, mem);
 }
 
 // ---- link pass -----------------------------------------------------------
@@ -234,7 +251,8 @@ LinkKind link_kind(std::string_view address) {
                         ends_with(rest, "%2f") || ends_with(rest, "%5C") || ends_with(rest, "%5c");
     return folder ? LinkKind::kFolder : LinkKind::kFile;
   }
-  if (starts_with(address, "http://") || starts_with(address, "https://")) return LinkKind::kExternal;
+  if (starts_with(address, "http://") || starts_with(address, "https://"))
+    return LinkKind::kExternal;
   return LinkKind::kOther;
 }
 
@@ -246,13 +264,20 @@ void append_link_opening(std::string& out, LinkKind kind, std::string_view addre
   out += "\" href=\"";
   out += address;
   out += "\">";
-  out += kind == LinkKind::kExternal ? kLinkIcon : kind == LinkKind::kFolder ? kFolderIcon : kFileIcon;
+  out += kind == LinkKind::kExternal ? kLinkIcon
+         : kind == LinkKind::kFolder ? kFolderIcon
+                                     : kFileIcon;
 }
 
 std::string link_pass(std::string_view html) {
   constexpr std::string_view kOpening = "<a href=\"";
+  // As long as the input, and room for an icon per link.
+  std::size_t links = 0;
+  for (std::size_t at = html.find(kOpening); at != std::string_view::npos;
+       at = html.find(kOpening, at + kOpening.size()))
+    ++links;
   std::string out;
-  out.reserve(html.size());
+  out.reserve(html.size() + links * (kLinkIcon.size() + 32));
   std::size_t pos = 0;
   for (;;) {
     const std::size_t at = html.find(kOpening, pos);
@@ -285,7 +310,9 @@ std::string link_pass(std::string_view html) {
 
 // ---- wikilinks -----------------------------------------------------------
 
-bool is_name_end(char32_t cp) { return is_unicode_space(cp) || cp == '=' || cp == '/' || cp == '>'; }
+bool is_name_end(char32_t cp) {
+  return is_unicode_space(cp) || cp == '=' || cp == '/' || cp == '>';
+}
 
 }  // namespace
 
@@ -377,9 +404,15 @@ bool is_allowed_inline_html(std::string_view fragment) {
 
 std::string markdown_to_html(std::string_view body) {
   if (body.empty()) return {};
-  CmarkDocument doc(body, CMARK_OPT_UNSAFE);
-  rewrite_tree(doc.root());
-  return link_pass(doc.render_html());
+  CmarkArena arena;
+  CmarkDocument doc(body, CMARK_OPT_UNSAFE, arena.mem());
+  rewrite_tree(doc.root(), doc.mem());
+  // The writer's output lives in the arena: the link pass reads it in place.
+  const char* written =
+      cmark_render_html_with_mem(doc.root(), doc.options(), doc.extensions(), doc.mem());
+  std::string html = link_pass(written != nullptr ? std::string_view(written) : std::string_view());
+  doc.leave_to_arena();
+  return html;
 }
 
 }  // namespace kestro

@@ -68,7 +68,8 @@ JSCValue* api_write(Call& call) {
   auto text = arg_string(call, 1);
   if (!text) return nullptr;
   if (path->has_parent_path())
-    if (const auto ec = create_dirs(path->parent_path())) return throw_error(call, os_error_text(ec));
+    if (const auto ec = create_dirs(path->parent_path()))
+      return throw_error(call, os_error_text(ec));
   if (const auto ec = write_file_in_place(*path, *text))
     return throw_error(call, fmt::format("write {}: {}", path_to_text(*path), os_error_text(ec)));
   return undefined(call);

@@ -42,8 +42,9 @@ std::string finish_error_text(struct archive* a) {
 
 class ArchiveWriter {
  public:
-  ArchiveWriter(int fd) : writer_(archive_write_new(), archive_write_free),
-                          disk_(archive_read_disk_new(), archive_read_free) {
+  ArchiveWriter(int fd)
+      : writer_(archive_write_new(), archive_write_free),
+        disk_(archive_read_disk_new(), archive_read_free) {
     archive_write_add_filter_gzip(writer_.get());
     archive_write_set_filter_option(writer_.get(), "gzip", "compression-level", "6");
     archive_write_set_format_gnutar(writer_.get());
@@ -129,8 +130,8 @@ Result<std::uint64_t> write_folder_archive(const fs::path& source, const fs::pat
   ArchiveWriter writer(fd.get());
   if (!writer.opened()) return make_error(writer.open_error());
   const fs::path last = source.filename();
-  const std::string root_name = last.empty() || last == "." || last == ".." ? "vault"
-                                                                           : path_to_text(last);
+  const std::string root_name =
+      last.empty() || last == "." || last == ".." ? "vault" : path_to_text(last);
   std::vector<fs::path> stack{source};
   std::set<FileId> entered;
   while (!stack.empty()) {

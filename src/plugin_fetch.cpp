@@ -67,8 +67,8 @@ bool has_http_scheme(std::string_view url) {
 }  // namespace
 
 std::string plugin_proxy_from_env() {
-  for (const char* name : {"ALL_PROXY", "all_proxy", "HTTPS_PROXY", "https_proxy", "HTTP_PROXY",
-                           "http_proxy"}) {
+  for (const char* name :
+       {"ALL_PROXY", "all_proxy", "HTTPS_PROXY", "https_proxy", "HTTP_PROXY", "http_proxy"}) {
     const std::string value = env_text(name);
     if (usable_proxy(value)) return std::string(trim_unicode_space(value));
   }

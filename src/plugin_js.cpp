@@ -22,8 +22,8 @@ using js::Call;
 using js::Value;
 
 constexpr auto kReadOnly = static_cast<JSCValuePropertyFlags>(0);  // read-only, hidden, fixed
-constexpr auto kMethod =
-    static_cast<JSCValuePropertyFlags>(JSC_VALUE_PROPERTY_WRITABLE | JSC_VALUE_PROPERTY_CONFIGURABLE);
+constexpr auto kMethod = static_cast<JSCValuePropertyFlags>(JSC_VALUE_PROPERTY_WRITABLE |
+                                                            JSC_VALUE_PROPERTY_CONFIGURABLE);
 
 JSCValue* write_first(Call& call, std::string_view stream) {
   auto text = js::arg_string(call, 0);
@@ -44,10 +44,18 @@ JSCValue* write_all(Call& call, std::string_view stream) {
   return js::undefined(call);
 }
 
-JSCValue* api_log(Call& call) { return write_first(call, "stdout"); }
-JSCValue* api_warn(Call& call) { return write_first(call, "stderr"); }
-JSCValue* api_console_log(Call& call) { return write_all(call, "stdout"); }
-JSCValue* api_console_error(Call& call) { return write_all(call, "stderr"); }
+JSCValue* api_log(Call& call) {
+  return write_first(call, "stdout");
+}
+JSCValue* api_warn(Call& call) {
+  return write_first(call, "stderr");
+}
+JSCValue* api_console_log(Call& call) {
+  return write_all(call, "stdout");
+}
+JSCValue* api_console_error(Call& call) {
+  return write_all(call, "stderr");
+}
 
 JSCValue* api_exit(Call& call) {
   const std::int32_t code = js::arg_int32(call, 0).value_or(0);
@@ -61,13 +69,20 @@ struct FunctionSpec {
 };
 
 constexpr FunctionSpec kKestroFunctions[] = {
-    {"log", 1, api_log},           {"warn", 1, api_warn},
-    {"exit", 1, api_exit},         {"notes", 0, js::api_notes},
-    {"files", 1, js::api_files},   {"read", 1, js::api_read},
-    {"write", 2, js::api_write},   {"exists", 1, js::api_exists},
-    {"mkdir", 1, js::api_mkdir},   {"remove", 1, js::api_remove},
-    {"stat", 1, js::api_stat},     {"exec", 2, js::api_exec},
-    {"fetchStatus", 2, js::api_fetch_status}, {"archive", 3, js::api_archive},
+    {"log", 1, api_log},
+    {"warn", 1, api_warn},
+    {"exit", 1, api_exit},
+    {"notes", 0, js::api_notes},
+    {"files", 1, js::api_files},
+    {"read", 1, js::api_read},
+    {"write", 2, js::api_write},
+    {"exists", 1, js::api_exists},
+    {"mkdir", 1, js::api_mkdir},
+    {"remove", 1, js::api_remove},
+    {"stat", 1, js::api_stat},
+    {"exec", 2, js::api_exec},
+    {"fetchStatus", 2, js::api_fetch_status},
+    {"archive", 3, js::api_archive},
 };
 
 constexpr FunctionSpec kConsoleFunctions[] = {
@@ -96,10 +111,11 @@ std::string note_relative(const std::string& note, const std::string& workspace)
   return plugin_relative_text(note_path, root);
 }
 
-// The engine's text of the pending exception; cleared afterwards.
-std::string take_exception_text(JSCContext* ctx) {
+// The engine's text of the pending exception, which is cleared; none when
+// nothing was thrown.
+std::optional<std::string> take_exception_text(JSCContext* ctx) {
   JSCException* exception = jsc_context_get_exception(ctx);
-  if (exception == nullptr) return {};
+  if (exception == nullptr) return std::nullopt;
   char* text = jsc_exception_to_string(exception);
   std::string out = text != nullptr ? text : "";
   g_free(text);
@@ -112,13 +128,12 @@ void define_text(JSCContext* ctx, JSCValue* object, const char* name, std::strin
   jsc_value_object_define_property_data(object, name, kReadOnly, value.get());
 }
 
-Value make_api_object(JSCContext* ctx, const FunctionSpec* begin, const FunctionSpec* end,
-                      const std::shared_ptr<PluginHostContext>& host, JSCValue* object) {
+void define_functions(JSCContext* ctx, JSCValue* object, const FunctionSpec* begin,
+                      const FunctionSpec* end, const std::shared_ptr<PluginHostContext>& host) {
   for (const FunctionSpec* spec = begin; spec != end; ++spec) {
     Value fn = js::make_function(ctx, spec->name, spec->length, spec->fn, host);
     jsc_value_object_define_property_data(object, spec->name, kMethod, fn.get());
   }
-  return Value(JSC_VALUE(g_object_ref(object)));
 }
 
 // Defines a global as read-only, hidden and fixed; the engine's text when it
@@ -126,7 +141,7 @@ Value make_api_object(JSCContext* ctx, const FunctionSpec* begin, const Function
 Status define_global(JSCContext* ctx, const char* name, JSCValue* value) {
   Value global(jsc_context_get_global_object(ctx));
   jsc_value_object_define_property_data(global.get(), name, kReadOnly, value);
-  if (std::string error = take_exception_text(ctx); !error.empty()) return make_error(error);
+  if (auto error = take_exception_text(ctx)) return make_error(*error);
   return {};
 }
 
@@ -146,12 +161,12 @@ Status install_plugin_api(JSCContext* ctx, const std::shared_ptr<PluginHostConte
   define_text(ctx, kestro.get(), "today", format_local_time("%Y-%m-%d", now));
   define_text(ctx, kestro.get(), "time", format_local_time("%H:%M", now));
   define_text(ctx, kestro.get(), "datetime", format_local_time("%Y-%m-%d %H:%M:%S", now));
-  make_api_object(ctx, std::begin(kKestroFunctions), std::end(kKestroFunctions), host,
-                  kestro.get());
+  define_functions(ctx, kestro.get(), std::begin(kKestroFunctions), std::end(kKestroFunctions),
+                   host);
   if (auto status = define_global(ctx, "kestro", kestro.get()); !status) return status;
   Value console(jsc_value_new_object(ctx, nullptr, nullptr));
-  make_api_object(ctx, std::begin(kConsoleFunctions), std::end(kConsoleFunctions), host,
-                  console.get());
+  define_functions(ctx, console.get(), std::begin(kConsoleFunctions), std::end(kConsoleFunctions),
+                   host);
   return define_global(ctx, "console", console.get());
 }
 
@@ -181,17 +196,17 @@ Result<std::int32_t> evaluate_plugin(const std::string& script,
   js::GRef<JSCContext> ctx(jsc_context_new());
   js::ConversionScope conversion(ctx.get());
   if (!conversion.ok()) return make_error("the JavaScript engine cannot convert text");
-  if (auto status = install_plugin_api(ctx.get(), host, host->vault, host->workspace,
-                                       note, plugin_dir);
+  if (auto status =
+          install_plugin_api(ctx.get(), host, host->vault, host->workspace, note, plugin_dir);
       !status)
     return make_error(status.error());
-  Value completion(jsc_context_evaluate(ctx.get(), script.data(),
-                                        static_cast<gssize>(script.size())));
-  const std::string error = take_exception_text(ctx.get());
-  if (error.empty()) return 0;
-  if (auto code = plugin_exit_code(error)) return *code;
-  (*host->sink)("stderr", fmt::format("plugin error: {}", error));
-  log_warn("plugins", fmt::format("js plugin failed: {}", error));
+  Value completion(
+      jsc_context_evaluate(ctx.get(), script.data(), static_cast<gssize>(script.size())));
+  const auto error = take_exception_text(ctx.get());
+  if (!error) return 0;
+  if (auto code = plugin_exit_code(*error)) return *code;
+  (*host->sink)("stderr", fmt::format("plugin error: {}", *error));
+  log_warn("plugins", fmt::format("js plugin failed: {}", *error));
   return 1;
 }
 

@@ -46,7 +46,9 @@ struct Binding {
   std::shared_ptr<PluginHostContext> host;
 };
 
-void destroy_binding(gpointer data) { std::unique_ptr<Binding> owned(static_cast<Binding*>(data)); }
+void destroy_binding(gpointer data) {
+  std::unique_ptr<Binding> owned(static_cast<Binding*>(data));
+}
 
 JSCValue* invoke_native(GPtrArray* args, gpointer data) {
   const auto* binding = static_cast<const Binding*>(data);
@@ -85,9 +87,8 @@ std::uint32_t to_uint32(double number) {
 Value make_function(JSCContext* ctx, const char* name, int length, NativeFn fn,
                     std::shared_ptr<PluginHostContext> host) {
   auto binding = std::make_unique<Binding>(Binding{fn, std::move(host)});
-  Value function(jsc_value_new_function_variadic(ctx, name, G_CALLBACK(invoke_native),
-                                                 binding.release(), destroy_binding,
-                                                 JSC_TYPE_VALUE));
+  Value function(jsc_value_new_function_variadic(
+      ctx, name, G_CALLBACK(invoke_native), binding.release(), destroy_binding, JSC_TYPE_VALUE));
   // The engine gives native functions a length of 0.
   Value declared(jsc_value_new_number(ctx, length));
   jsc_value_object_define_property_data(function.get(), "length", JSC_VALUE_PROPERTY_CONFIGURABLE,
@@ -104,7 +105,9 @@ ConversionScope::ConversionScope(JSCContext* ctx)
   t_to_text = helper_.get();
 }
 
-ConversionScope::~ConversionScope() { t_to_text = previous_; }
+ConversionScope::~ConversionScope() {
+  t_to_text = previous_;
+}
 
 std::optional<std::string> value_string(JSCContext* ctx, JSCValue* value) {
   Value undefined_value;
@@ -174,7 +177,9 @@ JSCValue* throw_error(Call& call, std::string_view message) {
   return nullptr;
 }
 
-JSCValue* undefined(Call& call) { return jsc_value_new_undefined(call.ctx); }
+JSCValue* undefined(Call& call) {
+  return jsc_value_new_undefined(call.ctx);
+}
 
 JSCValue* string_value(JSCContext* ctx, std::string_view text) {
   GBytes* bytes = g_bytes_new(text.data(), text.size());

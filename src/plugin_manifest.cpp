@@ -23,7 +23,7 @@ constexpr std::size_t kFieldCount = 5;
 enum Field : int { kName, kDescription, kVersion, kEntrypoint, kArgs, kUnknown };
 
 constexpr std::array<std::string_view, kFieldCount> kFieldNames{"name", "description", "version",
-                                                               "entrypoint", "args"};
+                                                                "entrypoint", "args"};
 
 Field field_of(std::string_view key) {
   for (std::size_t i = 0; i < kFieldNames.size(); ++i)
@@ -113,11 +113,20 @@ class ManifestReader : public JsonSax {
 
   void store(Field field, const std::string& text) {
     switch (field) {
-      case kName: meta_.name = text; break;
-      case kDescription: meta_.description = text; break;
-      case kVersion: meta_.version = text; break;
-      case kEntrypoint: meta_.entrypoint = text; break;
-      default: break;
+      case kName:
+        meta_.name = text;
+        break;
+      case kDescription:
+        meta_.description = text;
+        break;
+      case kVersion:
+        meta_.version = text;
+        break;
+      case kEntrypoint:
+        meta_.entrypoint = text;
+        break;
+      default:
+        break;
     }
   }
 
@@ -193,8 +202,8 @@ std::optional<PluginMeta> read_plugin_folder(const fs::path& folder) {
     return std::nullopt;
   }
   if (!fs::exists(fs::status(folder / meta->entrypoint, ec))) {
-    log_warn("plugins", fmt::format("{}: entrypoint '{}' not found, skipped", meta->name,
-                                    meta->entrypoint));
+    log_warn("plugins",
+             fmt::format("{}: entrypoint '{}' not found, skipped", meta->name, meta->entrypoint));
     return std::nullopt;
   }
   meta->dir = path_to_text(folder);
@@ -226,8 +235,9 @@ std::vector<PluginMeta> discover_plugins(const fs::path& vault_root) {
     if (!fs::is_directory(fs::status(folder, type_ec))) continue;
     if (auto meta = read_plugin_folder(folder)) found.push_back(std::move(*meta));
   }
-  std::stable_sort(found.begin(), found.end(),
-                   [](const PluginMeta& a, const PluginMeta& b) { return byte_less(a.name, b.name); });
+  std::stable_sort(found.begin(), found.end(), [](const PluginMeta& a, const PluginMeta& b) {
+    return byte_less(a.name, b.name);
+  });
   log_info("plugins", fmt::format("discovered {} plugin(s)", found.size()));
   return found;
 }
@@ -258,6 +268,8 @@ JsonValue plugin_entries_to_value(const std::vector<PluginMeta>& plugins) {
   return list;
 }
 
-PluginMeta clone_plugin_meta(const PluginMeta& meta) { return meta; }
+PluginMeta clone_plugin_meta(const PluginMeta& meta) {
+  return meta;
+}
 
 }  // namespace kestro

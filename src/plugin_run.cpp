@@ -55,8 +55,8 @@ Result<PluginRunResult> run_shell(const PluginMeta& plugin, const fs::path& entr
   std::vector<std::string> args;
   for (const auto& arg : plugin.args)
     args.push_back(substitute_plugin_placeholders(arg, vault, workspace, note));
-  log_info("plugins", fmt::format("running {} {} {}", plugin.name, path_to_text(entry),
-                                  fmt::join(args, " ")));
+  log_info("plugins",
+           fmt::format("running {} {} {}", plugin.name, path_to_text(entry), fmt::join(args, " ")));
   const auto start = std::chrono::steady_clock::now();
   ProcessCommand command = shell_plugin_command(startable_entry(entry));
   command.args.insert(command.args.end(), args.begin(), args.end());
@@ -196,7 +196,8 @@ Result<PluginRunResult> run_plugin_serve(const PluginMeta& plugin, const std::st
 Result<PluginRunResult> run_plugin_desktop(std::shared_ptr<PluginEventEmitter> app,
                                            const PluginMeta& plugin, const std::string& vault,
                                            const std::string& workspace, const std::string& note) {
-  return run_plugin(plugin, vault, workspace, note, emit_plugin_output(std::move(app), plugin.name));
+  return run_plugin(plugin, vault, workspace, note,
+                    emit_plugin_output(std::move(app), plugin.name));
 }
 
 }  // namespace kestro

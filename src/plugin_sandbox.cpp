@@ -113,7 +113,8 @@ Result<fs::path> resolve_sandboxed_path(const PluginHostContext& host, std::stri
   for (const auto& part : candidate) {
     if (part.empty() || part == ".") continue;
     if (part == "..") {
-      const bool only_root = pushed.empty() || (pushed.size() == 1 && pushed[0].has_root_directory());
+      const bool only_root =
+          pushed.empty() || (pushed.size() == 1 && pushed[0].has_root_directory());
       if (only_root) return make_error(fmt::format("path escapes sandbox: {}", path));
       pushed.pop_back();
       continue;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -142,7 +143,10 @@ std::optional<std::string> assign_field(Profile& p, ProfileField field, const J&
     return std::nullopt;
   }
   if (field == ProfileField::EditorFontSize) {
-    if (value.is_number_unsigned()) {
+    // A value built in code may hold a non-negative number as signed.
+    const bool non_negative = value.is_number_unsigned() ||
+                              (value.is_number_integer() && value.template get<std::int64_t>() >= 0);
+    if (non_negative) {
       const auto n = value.template get<std::uint64_t>();
       if (n > std::numeric_limits<std::uint32_t>::max())
         return fmt::format("invalid value: integer `{}`, expected u32", n);
@@ -439,6 +443,10 @@ JsonValue profile_to_value(const Profile& p) {
 }
 
 Status save_profile(const Profile& profile) {
+  // Saves from several threads of one process would share the temporary
+  // file; one at a time keeps each rename whole.
+  static std::mutex save_mutex;
+  const std::lock_guard<std::mutex> lock(save_mutex);
   if (const auto ec = create_dirs(config_dir())) return make_error(os_error_text(ec));
   auto text = profile_to_pretty_json(profile);
   if (!text) return make_error(text.error());

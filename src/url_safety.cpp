@@ -12,7 +12,9 @@ namespace {
 // Browsers drop these anywhere in an address before reading the scheme
 // (tabs and newlines) or at its ends (other controls and spaces); dropping
 // all of them everywhere is the stricter reading.
-bool is_ignored_url_char(unsigned char c) { return c <= 0x20 || c == 0x7f; }
+bool is_ignored_url_char(unsigned char c) {
+  return c <= 0x20 || c == 0x7f;
+}
 
 std::string squeezed_lowercase(std::string_view url) {
   std::string out;
@@ -37,6 +39,13 @@ bool is_image_data_url(std::string_view url) {
 }  // namespace
 
 bool is_script_capable_url(std::string_view decoded) {
+  // Most addresses are settled by their first letter.
+  for (char c : decoded) {
+    if (is_ignored_url_char(static_cast<unsigned char>(c))) continue;
+    const char lower = ascii_lower(c);
+    if (lower != 'j' && lower != 'v' && lower != 'd') return false;
+    break;
+  }
   const std::string url = squeezed_lowercase(decoded);
   if (starts_with(url, "javascript:") || starts_with(url, "vbscript:")) return true;
   return starts_with(url, "data:") && !is_image_data_url(url);

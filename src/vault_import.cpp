@@ -22,7 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::error_code errno_code() { return {errno, std::system_category()}; }
+std::error_code errno_code() {
+  return {errno, std::system_category()};
+}
 
 // The last component, trailing separators and "." parts passed over; a
 // root, ".." or nothing are no plain name.
@@ -34,26 +36,32 @@ std::optional<fs::path> plain_file_name(const fs::path& path) {
   return last;
 }
 
-// Copies the bytes and permission bits of `from` to the new file `to`,
-// which must not exist yet (EEXIST otherwise).
-std::error_code copy_to_new_file(const fs::path& from, const fs::path& to) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return errno_code();
+// Copies the bytes and permission bits of the regular file `from` to the
+// new file `to`, which must not exist yet (EEXIST otherwise). Opened without
+// blocking, so a named pipe cannot hang the import.
+Status copy_to_new_file(const fs::path& from, const fs::path& to, bool& taken) {
+  taken = false;
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) return make_error(last_os_error());
   struct stat st {};
   if (::fstat(in, &st) != 0) {
-    const auto ec = errno_code();
+    const std::string error = last_os_error();
     ::close(in);
-    return ec;
+    return make_error(error);
   }
-  if (S_ISDIR(st.st_mode)) {
+  if (!S_ISREG(st.st_mode)) {
     ::close(in);
-    return {EISDIR, std::system_category()};
+    // A folder reports the system's text; pipes and devices are no files to copy.
+    if (S_ISDIR(st.st_mode)) return make_error(os_error_text(EISDIR));
+    return make_error("not a regular file");
   }
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+  const mode_t mode = st.st_mode & 0777;
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (out < 0) {
-    const auto ec = errno_code();
+    taken = errno == EEXIST;
+    const std::string error = last_os_error();
     ::close(in);
-    return ec;
+    return make_error(error);
   }
   std::error_code ec;
   char buf[65536];
@@ -76,11 +84,14 @@ std::error_code copy_to_new_file(const fs::path& from, const fs::path& to) {
     }
   }
   // The permission bits exactly, whatever the umask.
-  if (!ec && ::fchmod(out, st.st_mode & 07777) != 0) ec = errno_code();
+  if (!ec && ::fchmod(out, mode) != 0) ec = errno_code();
   ::close(in);
   if (::close(out) != 0 && !ec) ec = errno_code();
-  if (ec) ::unlink(to.c_str());
-  return ec;
+  if (ec) {
+    ::unlink(to.c_str());
+    return make_error(os_error_text(ec));
+  }
+  return {};
 }
 
 bool name_taken(const fs::path& path) {
@@ -95,9 +106,10 @@ Result<fs::path> copy_under_free_name(const fs::path& from, const fs::path& fold
   fs::path target = folder / fmt::format("{}.md", base);
   for (unsigned counter = 1;; ++counter) {
     if (!name_taken(target)) {
-      const auto ec = copy_to_new_file(from, target);
-      if (!ec) return target;
-      if (ec != std::errc::file_exists) return make_error(os_error_text(ec));
+      bool taken_meanwhile = false;
+      const auto copied = copy_to_new_file(from, target, taken_meanwhile);
+      if (copied) return target;
+      if (!taken_meanwhile) return make_error(copied.error());
     }
     target = folder / fmt::format("{}-{}.md", base, counter);
   }

@@ -171,4 +171,8 @@ Result<Vault> init_vault(std::string_view vault_path, std::string_view active_wo
   return vault;
 }
 
+Result<Vault> init_vault(const Profile& profile) {
+  return init_vault(profile.vaultPath, profile.activeWorkspace);
+}
+
 }  // namespace kestro

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "profile.hpp"
 #include "result.hpp"
 #include "vault_paths.hpp"
 
@@ -23,5 +24,8 @@ bool migration_allowed(const std::filesystem::path& root);
 // Fails with "invalid workspace name: {}" (before anything is created),
 // "cannot create vault at {}: {}" or "cannot create workspace {}: {}".
 Result<Vault> init_vault(std::string_view vault_path, std::string_view active_workspace);
+// The same from a profile's `vaultPath` and `activeWorkspace`; the profile
+// file is neither read nor written.
+Result<Vault> init_vault(const Profile& profile);
 
 }  // namespace kestro

@@ -1,16 +1,18 @@
 #include "vault_listing.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
 #include "frontmatter.hpp"
-#include "fs_write.hpp"
 #include "logger.hpp"
 #include "text.hpp"
 
@@ -23,9 +25,36 @@ bool is_note_file_name(std::string_view name) {
   return dot != std::string_view::npos && dot > 0 && name.substr(dot + 1) == "md";
 }
 
+namespace {
+
+struct FdCloser {
+  int fd;
+  ~FdCloser() { ::close(fd); }
+};
+
+}  // namespace
+
 Result<std::string> read_utf8_file(const fs::path& path) {
+  // Opened without blocking and checked before reading, so that a named
+  // pipe or a device file with a note's name cannot stall a listing.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return make_error(last_os_error());
+  const FdCloser closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return make_error(last_os_error());
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return make_error(kNotRegularFileText);
   std::string text;
-  if (const auto ec = read_file(path, text)) return make_error(os_error_text(ec));
+  text.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  while (true) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return make_error(last_os_error());
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
   if (!is_valid_utf8(text)) return make_error(kInvalidUtf8Text);
   return text;
 }
@@ -49,15 +78,18 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-// The entries of a folder in listing order, without "." and "..". The
-// folder is closed before its subfolders are walked, so deep trees do not
-// hold one descriptor per level.
-bool list_folder(const fs::path& folder, FolderId& id, std::vector<FolderEntry>& entries) {
+// The entries of a folder in listing order, without "." and "..", unless
+// the folder is one of `ancestors` (a link cycle). The folder is closed
+// before its subfolders are walked, so deep trees do not hold one
+// descriptor per level.
+bool list_folder(const fs::path& folder, const std::vector<FolderId>& ancestors, FolderId& id,
+                 std::vector<FolderEntry>& entries) {
   std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
   if (!dir) return false;
   struct stat st {};
   if (::fstat(::dirfd(dir.get()), &st) != 0) return false;
   id = FolderId{st.st_dev, st.st_ino};
+  if (std::find(ancestors.begin(), ancestors.end(), id) != ancestors.end()) return false;
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
@@ -79,8 +111,7 @@ void walk_folder(const Vault& vault, const fs::path& folder, std::vector<FolderI
                  Sink& sink) {
   FolderId id{};
   std::vector<FolderEntry> entries;
-  if (!list_folder(folder, id, entries)) return;
-  if (std::find(ancestors.begin(), ancestors.end(), id) != ancestors.end()) return;
+  if (!list_folder(folder, ancestors, id, entries)) return;
   ancestors.push_back(id);
   for (const FolderEntry& entry : entries) {
     const fs::path path = folder / entry.name;

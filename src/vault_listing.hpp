@@ -43,8 +43,12 @@ Result<Note> load_note(const Vault& vault, std::string_view note_path);
 // The text for a file that is not valid UTF-8.
 inline constexpr const char* kInvalidUtf8Text = "stream did not contain valid UTF-8";
 
-// Reads a whole file as UTF-8 text; the error text is the system's, or
-// kInvalidUtf8Text.
+// The text for a file that is neither a regular file nor a folder (a named
+// pipe, a socket, a device).
+inline constexpr const char* kNotRegularFileText = "not a regular file";
+
+// Reads a whole file as UTF-8 text; the error text is the system's,
+// kInvalidUtf8Text or kNotRegularFileText.
 Result<std::string> read_utf8_file(const std::filesystem::path& path);
 
 }  // namespace kestro

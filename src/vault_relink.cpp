@@ -83,8 +83,7 @@ void retitle_moved_note(const fs::path& file, const std::string& name) {
 
 // Rules 1 and 2 of the candidates, which need no note list.
 std::vector<std::string> plausible_candidates(const std::vector<std::string>& old_names,
-                                              std::string_view new_title,
-                                              const NoteMeta* written) {
+                                              std::string_view new_title, const NoteMeta* written) {
   std::vector<std::string> out;
   for (const std::string& name : old_names) {
     if (trim_unicode_space(name).empty() || ascii_iequals(name, new_title)) continue;
@@ -114,6 +113,42 @@ bool may_need_rewrite(std::string_view body, const std::vector<std::string>& can
   return false;
 }
 
+struct PendingRewrite {
+  std::string note_path;
+  fs::path file;
+  fs::path temp;
+  std::size_t replaced = 0;
+};
+
+void discard(const fs::path& temp) {
+  std::error_code ignored;
+  fs::remove(temp, ignored);
+}
+
+// Puts the written temporary files in place of their notes: all flushed to
+// disk first, with one wait for the whole batch, then each renamed over its
+// note. Answers the rewrites that took place, in order.
+std::vector<PendingRewrite> commit_rewrites(const fs::path& workspace,
+                                            std::vector<PendingRewrite>& pending) {
+  std::vector<PendingRewrite> done;
+  if (pending.empty()) return done;
+  const bool batch_synced = !sync_file_system(workspace);
+  for (PendingRewrite& job : pending) {
+    if (!batch_synced && sync_file(job.temp)) {
+      discard(job.temp);
+      continue;
+    }
+    std::error_code ec;
+    fs::rename(job.temp, job.file, ec);
+    if (ec) {
+      discard(job.temp);
+      continue;
+    }
+    done.push_back(std::move(job));
+  }
+  return done;
+}
+
 // `written`: the note just written, as read back, when the caller has it;
 // it lets a save whose title and name stayed skip the note listing.
 std::vector<std::string> relink_notes_after(const Vault& vault,
@@ -126,7 +161,7 @@ std::vector<std::string> relink_notes_after(const Vault& vault,
   const std::vector<std::string> candidates = relink_candidates(old_names, new_title, notes);
   if (candidates.empty()) return rewritten;
   const fs::path workspace = workspace_dir(vault);
-  std::size_t total = 0;
+  std::vector<PendingRewrite> pending;
   for (const NoteMeta& meta : notes) {
     auto file = resolve_note_path(vault, meta.path);
     if (!file) continue;
@@ -138,18 +173,21 @@ std::vector<std::string> relink_notes_after(const Vault& vault,
     if (rewrite.replaced == 0) continue;
     const std::string new_text = with_new_body(*text, split, rewrite.body);
     (void)backup_before_write(workspace, meta.path, *file, new_text);
-    const fs::path temp = note_temp_path(*file);
-    if (replace_file_via(*file, temp, new_text)) {
-      std::error_code ignored;
-      fs::remove(temp, ignored);
+    PendingRewrite job{meta.path, *file, note_temp_path(*file), rewrite.replaced};
+    if (write_file_in_place(job.temp, new_text)) {
+      discard(job.temp);
       continue;
     }
-    total += rewrite.replaced;
-    rewritten.push_back(meta.path);
+    pending.push_back(std::move(job));
+  }
+  std::size_t total = 0;
+  for (const PendingRewrite& job : commit_rewrites(workspace, pending)) {
+    total += job.replaced;
+    rewritten.push_back(job.note_path);
   }
   if (total > 0) {
-    log_info("vault", fmt::format("updated {} link(s) in {} note(s) -> {}", total,
-                                  rewritten.size(), new_title));
+    log_info("vault", fmt::format("updated {} link(s) in {} note(s) -> {}", total, rewritten.size(),
+                                  new_title));
     log_info("history", fmt::format("relink: {} link(s) -> {} in {} note(s)", total, new_title,
                                     rewritten.size()));
   }

@@ -28,7 +28,9 @@ bool exists_following_links(const fs::path& path) {
   return fs::exists(path, ec);
 }
 
-std::string stem_text(const fs::path& file) { return file.stem().native(); }
+std::string stem_text(const fs::path& file) {
+  return file.stem().native();
+}
 
 // The text a save writes: `updated` set to today in a readable front matter,
 // a block that cannot be read kept as written, or a new front matter.
@@ -185,9 +187,9 @@ Status trash_note(const Vault& vault, std::string_view note_path) {
   struct stat own {};
   if (::lstat(file->c_str(), &own) == 0) {
     struct stat target {};
-    const bool regular = S_ISREG(own.st_mode) ||
-                         (S_ISLNK(own.st_mode) && ::stat(file->c_str(), &target) == 0 &&
-                          S_ISREG(target.st_mode));
+    const bool regular =
+        S_ISREG(own.st_mode) ||
+        (S_ISLNK(own.st_mode) && ::stat(file->c_str(), &target) == 0 && S_ISREG(target.st_mode));
     if (!regular) return make_error(fmt::format("not a note file: {}", note_path));
   }
   (void)backup_before_write(workspace_dir(vault), note_path, *file, std::nullopt);

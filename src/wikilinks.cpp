@@ -53,32 +53,31 @@ std::size_t backtick_run(std::string_view text, std::size_t pos, std::size_t end
   return n;
 }
 
-// The content of a code span as the parser hands it on: line endings become
-// spaces, the container prefix of a continuation line (indentation and
-// block-quote markers) is gone, NUL reads as U+FFFD, and one space is taken
-// from each end when both ends hold one and not only spaces.
-std::string normalized_code_content(std::string_view raw, bool in_table_cell) {
+// What a code span's content and the parser's literal of it share: the
+// parser turns line endings into spaces, drops a space at each end, strips
+// container prefixes (indentation, block-quote markers) from continuation
+// lines but not from lazy ones, reads NUL as U+FFFD, and in table cells
+// (and a paragraph a table was cut from) reads "\|" as "|". Comparing
+// without white space, '>' and the backslash before a pipe makes the two
+// agree whatever the line structure.
+std::string skeleton(std::string_view text) {
   std::string out;
-  out.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    const char c = raw[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
-      out.push_back(' ');
-      while (i + 1 < raw.size() && (raw[i + 1] == ' ' || raw[i + 1] == '\t' || raw[i + 1] == '>'))
-        ++i;
-    } else if (c == '\0') {
-      out += "\xEF\xBF\xBD";
-    } else if (in_table_cell && c == '\\' && i + 1 < raw.size() && raw[i + 1] == '|') {
-      out.push_back('|');
-      ++i;
-    } else {
-      out.push_back(c);
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '>') continue;
+    if (c == '\\') {
+      std::size_t run_end = i;
+      while (run_end < text.size() && text[run_end] == '\\') ++run_end;
+      if (run_end < text.size() && text[run_end] == '|') {
+        i = run_end - 1;  // the backslashes before a pipe
+        continue;
+      }
     }
-  }
-  if (out.size() >= 2 && out.front() == ' ' && out.back() == ' ' &&
-      out.find_first_not_of(' ') != std::string::npos) {
-    out = out.substr(1, out.size() - 2);
+    if (c == '\0')
+      out += "\xEF\xBF\xBD";
+    else
+      out.push_back(c);
   }
   return out;
 }
@@ -86,8 +85,10 @@ std::string normalized_code_content(std::string_view raw, bool in_table_cell) {
 // Finds the code spans of one inline segment of the source by CommonMark's
 // backtick rules and keeps those that match, in order, the code nodes the
 // parser found there. A candidate the parser did not take as code (inside
-// raw HTML, an autolink or a link destination) is passed over.
-void find_code_spans(std::string_view text, ByteRange segment, bool in_table_cell,
+// raw HTML, an autolink or a link destination) is passed over. In a table
+// row (`cells`), a span ends at the cell's edge: a pipe without a backslash
+// before it.
+void find_code_spans(std::string_view text, ByteRange segment, bool cells,
                      std::deque<std::string>& literals, std::vector<ByteRange>& out) {
   std::size_t pos = segment.begin;
   while (pos < segment.end && !literals.empty()) {
@@ -103,6 +104,7 @@ void find_code_spans(std::string_view text, ByteRange segment, bool in_table_cel
     const std::size_t run = backtick_run(text, pos, segment.end);
     std::size_t closer = std::string_view::npos;
     for (std::size_t q = pos + run; q < segment.end;) {
+      if (cells && text[q] == '|' && text[q - 1] != '\\') break;
       if (text[q] != '`') {
         ++q;
         continue;
@@ -118,8 +120,7 @@ void find_code_spans(std::string_view text, ByteRange segment, bool in_table_cel
       pos += run;
       continue;
     }
-    const std::string content =
-        normalized_code_content(text.substr(pos + run, closer - pos - run), in_table_cell);
+    const std::string content = skeleton(text.substr(pos + run, closer - pos - run));
     if (content == literals.front()) {
       out.push_back({pos, closer + run});
       literals.pop_front();
@@ -137,7 +138,7 @@ std::deque<std::string> code_literals_below(cmark_node* node) {
     cmark_node* cur = cmark_iter_get_node(iter);
     if (ev == CMARK_EVENT_ENTER && cmark_node_get_type(cur) == CMARK_NODE_CODE) {
       const char* literal = cmark_node_get_literal(cur);
-      literals.emplace_back(literal != nullptr ? literal : "");
+      literals.push_back(skeleton(literal != nullptr ? literal : ""));
     }
   }
   cmark_iter_free(iter);
@@ -149,44 +150,41 @@ bool type_is(cmark_node* node, const char* name) {
   return type != nullptr && std::strcmp(type, name) == 0;
 }
 
-// The cells of a table row line: split at pipes that are not escaped, the
-// outer pipes and the white space around each cell left out.
-std::vector<ByteRange> table_cells(std::string_view text, ByteRange line) {
-  std::vector<ByteRange> cells;
-  std::size_t end = line.end;
-  while (end > line.begin && (text[end - 1] == '\n' || text[end - 1] == '\r')) --end;
-  std::size_t cell_begin = line.begin;
-  for (std::size_t i = line.begin; i < end; ++i) {
-    if (text[i] == '\\' && i + 1 < end) {
-      ++i;
-    } else if (text[i] == '|') {
-      cells.push_back({cell_begin, i});
-      cell_begin = i + 1;
-    }
-  }
-  cells.push_back({cell_begin, end});
-  return cells;
+// The line of a table's header row. When the header row was the last line
+// of a paragraph, the parser gives the table and its header the
+// paragraph's first line; the body rows keep theirs, and the delimiter row
+// lies between header and body (or ends a table without body).
+int header_line_of(cmark_node* table) {
+  cmark_node* header = cmark_node_first_child(table);
+  cmark_node* first_row = header != nullptr ? cmark_node_next(header) : nullptr;
+  if (first_row != nullptr && cmark_node_get_start_line(first_row) > 2)
+    return cmark_node_get_start_line(first_row) - 2;
+  if (cmark_node_get_end_line(table) > 1) return cmark_node_get_end_line(table) - 1;
+  return cmark_node_get_start_line(table);
 }
 
+// The source lines of a block. A paragraph whose last line became a table's
+// header row comes without positions: it holds the lines from the table's
+// given start to its header row.
+ByteRange block_lines(const LineTable& lines, cmark_node* node) {
+  const int first = cmark_node_get_start_line(node);
+  if (first > 0)
+    return {lines.line_begin(first),
+            lines.line_end(std::max(first, cmark_node_get_end_line(node)))};
+  cmark_node* next = cmark_node_next(node);
+  if (next == nullptr || !type_is(next, "table")) return {0, 0};
+  const std::size_t begin = lines.line_begin(cmark_node_get_start_line(next));
+  return {begin, std::max(begin, lines.line_begin(header_line_of(next)))};
+}
+
+// A table row is one line; its code nodes, cell by cell, come in line order.
 void add_table_row_spans(std::string_view text, const LineTable& lines, cmark_node* row,
                          std::vector<ByteRange>& out) {
-  const int line = cmark_node_get_start_line(row);
-  const auto cells = table_cells(text, {lines.line_begin(line), lines.line_end(line)});
-  // The parser's cells in order; each one's code nodes stay in its cell.
-  std::vector<cmark_node*> nodes;
-  for (cmark_node* cell = cmark_node_first_child(row); cell != nullptr;
-       cell = cmark_node_next(cell))
-    nodes.push_back(cell);
-  // A row may or may not begin with a pipe: an empty first piece is no cell.
-  std::size_t first = 0;
-  if (!cells.empty()) {
-    std::string_view piece = text.substr(cells[0].begin, cells[0].end - cells[0].begin);
-    if (trim_unicode_space(piece).empty() && cells.size() > 1) first = 1;
-  }
-  for (std::size_t i = 0; i < nodes.size() && first + i < cells.size(); ++i) {
-    auto literals = code_literals_below(nodes[i]);
-    if (!literals.empty()) find_code_spans(text, cells[first + i], true, literals, out);
-  }
+  const int line = type_is(row, "table_header") ? header_line_of(cmark_node_parent(row))
+                                                : cmark_node_get_start_line(row);
+  auto literals = code_literals_below(row);
+  if (!literals.empty())
+    find_code_spans(text, {lines.line_begin(line), lines.line_end(line)}, true, literals, out);
 }
 
 std::vector<ByteRange> code_ranges(std::string_view text) {
@@ -198,18 +196,15 @@ std::vector<ByteRange> code_ranges(std::string_view text) {
     if (ev != CMARK_EVENT_ENTER) continue;
     cmark_node* node = cmark_iter_get_node(iter);
     const cmark_node_type type = cmark_node_get_type(node);
-    const int first_line = cmark_node_get_start_line(node);
-    const int last_line = std::max(first_line, cmark_node_get_end_line(node));
     if (type == CMARK_NODE_CODE_BLOCK) {
       // Whole lines: the bytes before the block on its first line can only
       // be container markers.
-      ranges.push_back({lines.line_begin(first_line), lines.line_end(last_line)});
+      ranges.push_back(block_lines(lines, node));
     } else if (type == CMARK_NODE_PARAGRAPH || type == CMARK_NODE_HEADING) {
       auto literals = code_literals_below(node);
       if (!literals.empty())
-        find_code_spans(text, {lines.line_begin(first_line), lines.line_end(last_line)}, false,
-                        literals, ranges);
-    } else if (type_is(node, "table_row")) {
+        find_code_spans(text, block_lines(lines, node), false, literals, ranges);
+    } else if (type_is(node, "table_row") || type_is(node, "table_header")) {
       add_table_row_spans(text, lines, node, ranges);
     }
   }
@@ -218,9 +213,8 @@ std::vector<ByteRange> code_ranges(std::string_view text) {
 }
 
 bool inside_code(const std::vector<ByteRange>& ranges, std::size_t open, std::size_t end) {
-  return std::any_of(ranges.begin(), ranges.end(), [&](const ByteRange& r) {
-    return r.begin <= open && r.end >= end;
-  });
+  return std::any_of(ranges.begin(), ranges.end(),
+                     [&](const ByteRange& r) { return r.begin <= open && r.end >= end; });
 }
 
 // The scan over the raw text; a link whose "[[" and target lie inside one

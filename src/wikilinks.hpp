@@ -10,9 +10,9 @@
 namespace kestro {
 
 struct WikiLink {
-  std::string target;      // trimmed of white space, never empty
-  std::size_t start = 0;   // byte offset of the target's first byte
-  std::size_t end = 0;     // byte offset just past its last byte
+  std::string target;     // trimmed of white space, never empty
+  std::size_t start = 0;  // byte offset of the target's first byte
+  std::size_t end = 0;    // byte offset just past its last byte
 
   bool operator==(const WikiLink&) const = default;
 };

@@ -114,22 +114,20 @@ TEST_F(BackupTest, RefusesNotePathsOutsideTheWorkspace) {
   EXPECT_FALSE(fs::exists(dir_.path() / kBackupsFolderName));
 }
 
-TEST_F(BackupTest, ATakenNameIsNeverReplaced) {
-  write_text(ws() / "Plan.md", "fresh copy");
-  // Occupy every stamp of the next two seconds.
-  const std::int64_t now = now_unix_ms();
-  fs::create_directories(backups("Plan.md"));
-  for (std::int64_t ms = now; ms < now + 2000; ++ms)
-    write_text(backups("Plan.md") / (format_local_time("%Y%m%d-%H%M%S%3f", ms) + ".md"), "older");
-  ASSERT_TRUE(backup("Plan.md").ok());
-  ASSERT_TRUE(backup("Plan.md").ok());
-  std::vector<std::string> fresh;
-  for (const auto& e : fs::directory_iterator(backups("Plan.md")))
-    if (read_text(e.path()) == "fresh copy") fresh.push_back(e.path().filename().string());
-  ASSERT_EQ(fresh.size(), 2u);
-  for (const std::string& name : fresh)
-    EXPECT_TRUE(std::regex_match(name, std::regex(R"(\d{8}-\d{9}-[12]\.md)"))) << name;
-  EXPECT_EQ(std::distance(fs::directory_iterator(backups("Plan.md")), fs::directory_iterator()), 2002);
+TEST_F(BackupTest, ClashesTakeTheNextCounterAndNeverReplace) {
+  const std::string stamp = "20240102-030405678";
+  for (const char* bytes : {"first", "second", "third"})
+    ASSERT_TRUE(store_backup_copy(ws(), "Plan.md", bytes, stamp).ok());
+  EXPECT_THAT(copy_names("Plan.md"),
+              ElementsAre(stamp + "-2.md", stamp + "-1.md", stamp + ".md"));
+  EXPECT_EQ(read_text(backups("Plan.md") / (stamp + ".md")), "first");
+  EXPECT_EQ(read_text(backups("Plan.md") / (stamp + "-2.md")), "third");
+  // A dangling link reads as free but is still not replaced.
+  fs::create_symlink("nowhere", backups("Plan.md") / (stamp + "-3.md"));
+  auto name = store_backup_copy(ws(), "Plan.md", "fourth", stamp);
+  ASSERT_TRUE(name.ok()) << name.error();
+  EXPECT_EQ(*name, stamp + "-4.md");
+  EXPECT_TRUE(fs::is_symlink(backups("Plan.md") / (stamp + "-3.md")));
 }
 
 TEST_F(BackupTest, ConcurrentCopiesAllSurviveComplete) {

@@ -8,8 +8,8 @@ namespace kestro {
 namespace {
 
 TEST(CliArgs, ValueFlagsSwitchesAndPositionals) {
-  const CliArgs args = {"a", "--category", "--json", "-x", "", "--raw", "--note", "n1",
-                        "b", "--note", "n2", "--workspace"};
+  const CliArgs args = {"a",      "--category", "--json", "-x",     "",   "--raw",
+                        "--note", "n1",         "b",      "--note", "n2", "--workspace"};
   EXPECT_EQ(positional_args(args), (std::vector<std::string>{"a", "-x", "", "b"}));
   // The first occurrence counts; a swallowed word still counts as a switch.
   EXPECT_EQ(flag_value(args, "--category"), "--json");
@@ -37,9 +37,9 @@ TEST(CliArgs, SmartDashHint) {
   EXPECT_EQ(smart_dash_hint("\u2014\u00e9t\u00e9"), "--\u00e9t\u00e9");
   EXPECT_EQ(smart_dash_hint("\u2014"), std::nullopt);
   EXPECT_EQ(smart_dash_hint("\u20135"), std::nullopt);
-  EXPECT_EQ(smart_dash_hint("\u2014\u00bd"), std::nullopt);   // other number
-  EXPECT_EQ(smart_dash_hint("\u2014\u0663"), std::nullopt);   // Arabic-Indic digit
-  EXPECT_EQ(smart_dash_hint("\u2014\u2167"), std::nullopt);   // Roman numeral
+  EXPECT_EQ(smart_dash_hint("\u2014\u00bd"), std::nullopt);  // other number
+  EXPECT_EQ(smart_dash_hint("\u2014\u0663"), std::nullopt);  // Arabic-Indic digit
+  EXPECT_EQ(smart_dash_hint("\u2014\u2167"), std::nullopt);  // Roman numeral
   EXPECT_EQ(smart_dash_hint("--json"), std::nullopt);
   EXPECT_EQ(smart_dash_hint("x\u2014json"), std::nullopt);
 }

@@ -1,6 +1,6 @@
 // The process entry and the command-line entry, through the real executable:
-// mode selection, help and version, the typographic-dash check, closed
-// standard streams and broken pipes.
+// mode selection, help and version, the typographic-dash check and broken
+// pipes.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -26,7 +26,9 @@ const std::string kDashNote =
     "note: a typographic dash (\u2013 or \u2014) is not the same as '--'; smart-dash\n"
     "      substitution in the editor that wrote your config is the usual cause.\n";
 
-fs::path config_dir() { return std::getenv("KESTRO_CONFIG_DIR"); }
+fs::path config_dir() {
+  return std::getenv("KESTRO_CONFIG_DIR");
+}
 
 struct Case {
   std::vector<std::string> args;
@@ -60,13 +62,19 @@ TEST(CliEntry, HelpAndVersionNeedNoProfile) {
 
 TEST(CliEntry, TypographicDashIsRejectedBeforeTheProfileLoads) {
   const std::vector<Case> cases = {
-      {{"list", "\u2014json"}, "",
-       "error: '\u2014json' is not a flag \u2014 did you mean '--json'?\n" + kDashNote, 2},
-      {{"list", "\u2013workspace", "x"}, "",
-       "error: '\u2013workspace' is not a flag \u2014 did you mean '--workspace'?\n" + kDashNote, 2},
+      {{"list", "\u2014json"},
+       "",
+       "error: '\u2014json' is not a flag \u2014 did you mean '--json'?\n" + kDashNote,
+       2},
+      {{"list", "\u2013workspace", "x"},
+       "",
+       "error: '\u2013workspace' is not a flag \u2014 did you mean '--workspace'?\n" + kDashNote,
+       2},
       // Note names and flag values are checked too; the first hit is named.
-      {{"show", "\u2014Plan", "\u2014x"}, "",
-       "error: '\u2014Plan' is not a flag \u2014 did you mean '--Plan'?\n" + kDashNote, 2},
+      {{"show", "\u2014Plan", "\u2014x"},
+       "",
+       "error: '\u2014Plan' is not a flag \u2014 did you mean '--Plan'?\n" + kDashNote,
+       2},
   };
   for (const auto& c : cases) expect_case(c);
   EXPECT_FALSE(fs::exists(config_dir() / "profile.json"));
@@ -124,16 +132,12 @@ int spawn_raw(const std::vector<std::string>& args, int in_fd, int out_fd, int e
   return status;
 }
 
-TEST(CliEntry, ClosedStreamsAndBrokenPipesDoNotKillTheProcess) {
-  // All three standard streams closed: they are reopened on the null device.
-  int status = spawn_raw({"version"}, -1, -1, -1);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-
-  // Standard output is a pipe whose reader is gone.
+// Closed standard streams are covered by cli_streams.test.sh.
+TEST(CliEntry, ABrokenPipeDoesNotKillTheProcess) {
   int pipe_fds[2];
   ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
   close(pipe_fds[0]);
-  status = spawn_raw({"help"}, -1, pipe_fds[1], -1);
+  const int status = spawn_raw({"help"}, -1, pipe_fds[1], -1);
   close(pipe_fds[1]);
   EXPECT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
 }

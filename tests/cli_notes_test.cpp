@@ -96,20 +96,29 @@ TEST_F(CliNotes, NewAndEdit) {
   write_text(body, "---\ntitle: Roadmap\n---\n\nFrom a file.\n");
   const std::vector<CliCase> cases = {
       {{"new", "Road: map", "--workspace", "Work", "--category", "Ideas"},
-       "created Ideas/Road- map.md\n", "", 0},
+       "created Ideas/Road- map.md\n",
+       "",
+       0},
       {{"new", "Fresh", "--workspace", "Work"}, "created Fresh.md\n", "", 0},
       {{"new", "--workspace", "Work"}, "", kUsageErr, 2},
       // No content source: the usage error, but only after the note is found.
       {{"edit", "plan", "--workspace", "Work"}, "", kUsageErr, 2},
       {{"edit", "nothing", "--workspace", "Work"}, "", "error: no note matches 'nothing'\n", 1},
-      {{"edit", "plan", "--workspace", "Work", "--content-file", "/nonexistent/x.md"}, "",
-       "error: /nonexistent/x.md: No such file or directory (os error 2)\n", 1},
+      {{"edit", "plan", "--workspace", "Work", "--content-file", "/nonexistent/x.md"},
+       "",
+       "error: /nonexistent/x.md: No such file or directory (os error 2)\n",
+       1},
       // --stdin wins over --content-file.
       {{"edit", "lower", "--workspace", "Work", "--content-file", body.string(), "--stdin"},
-       "saved projects/Lower.md\n", "", 0, "Typed on stdin.\n"},
+       "saved projects/Lower.md\n",
+       "",
+       0,
+       "Typed on stdin.\n"},
       // A new title renames the file and carries the links along.
       {{"edit", "plan", "--workspace", "Work", "--content-file", body.string()},
-       "saved Projects/Roadmap.md\nupdated links in 1 note(s):\n  Caf\u00e9.md\n", "", 0},
+       "saved Projects/Roadmap.md\nupdated links in 1 note(s):\n  Caf\u00e9.md\n",
+       "",
+       0},
   };
   for (const auto& c : cases) expect_cli(c);
   EXPECT_TRUE(fs::exists(workspace("Work") / "Ideas" / "Road- map.md"));
@@ -123,11 +132,17 @@ TEST_F(CliNotes, Rename) {
       {{"rename", "plan", "--workspace", "Work"}, "", kUsageErr, 2},
       {{"rename", "nothing", "--workspace", "Work"}, "", "error: no note matches 'nothing'\n", 1},
       {{"rename", "plan", "Roadmap", "--workspace", "Work"},
-       "renamed to Projects/Roadmap.md\nupdated links in 1 note(s):\n  Caf\u00e9.md\n", "", 0},
-      {{"rename", "old", "Roadmap", "--workspace", "Work"}, "renamed to ProjectsOld/Roadmap.md\n",
-       "", 0},
-      {{"rename", "roadmap", "Later", "--workspace", "Work"}, "",
-       "error: 'roadmap' is ambiguous: Projects/Roadmap.md, ProjectsOld/Roadmap.md\n", 1},
+       "renamed to Projects/Roadmap.md\nupdated links in 1 note(s):\n  Caf\u00e9.md\n",
+       "",
+       0},
+      {{"rename", "old", "Roadmap", "--workspace", "Work"},
+       "renamed to ProjectsOld/Roadmap.md\n",
+       "",
+       0},
+      {{"rename", "roadmap", "Later", "--workspace", "Work"},
+       "",
+       "error: 'roadmap' is ambiguous: Projects/Roadmap.md, ProjectsOld/Roadmap.md\n",
+       1},
   };
   for (const auto& c : cases) expect_cli(c);
 }
@@ -144,15 +159,22 @@ TEST_F(CliNotes, DeleteAsksOnStandardError) {
   for (const auto& c : declined) expect_cli(c);
   EXPECT_TRUE(fs::exists(plan));
 
-  expect_cli({{"delete", "plan", "--workspace", "Work"}, "deleted Projects/Plan.md\n", question, 0,
+  expect_cli({{"delete", "plan", "--workspace", "Work"},
+              "deleted Projects/Plan.md\n",
+              question,
+              0,
               "  Y  \n"});
   EXPECT_FALSE(fs::exists(plan));
-  expect_cli({{"delete", "lower", "--force", "--workspace", "Work"}, "deleted projects/Lower.md\n",
-              "", 0});
+  expect_cli({{"delete", "lower", "--force", "--workspace", "Work"},
+              "deleted projects/Lower.md\n",
+              "",
+              0});
   EXPECT_FALSE(fs::exists(workspace("Work") / "projects/Lower.md"));
   expect_cli({{"delete", "--workspace", "Work"}, "", kUsageErr, 2});
-  expect_cli({{"delete", "gone", "--force", "--workspace", "Work"}, "",
-              "error: no note matches 'gone'\n", 1});
+  expect_cli({{"delete", "gone", "--force", "--workspace", "Work"},
+              "",
+              "error: no note matches 'gone'\n",
+              1});
 }
 
 TEST_F(CliNotes, Import) {
@@ -161,7 +183,9 @@ TEST_F(CliNotes, Import) {
   write_text(in / "Plan.md", "---\ntitle: Outside\n---\n\nx\n");
   const std::vector<CliCase> cases = {
       {{"import", (in / "notes.txt").string(), (in / "Plan.md").string(), "--workspace", "Work"},
-       "imported notes.txt.md\nimported Plan.md\n", "", 0},
+       "imported notes.txt.md\nimported Plan.md\n",
+       "",
+       0},
       {{"import", (in / "Plan.md").string(), "--workspace", "Work"}, "imported Plan-1.md\n", "", 0},
       {{"import", "--workspace", "Work"}, "", kUsageErr, 2},
   };

@@ -58,10 +58,11 @@ TEST_F(CliPlugins, ListsThePluginsByName) {
 
   const auto json = run_kestro({"plugins", "--json"});
   EXPECT_EQ(json.status, 0);
-  EXPECT_TRUE(json.out.starts_with("[\n  {\n    \"name\": \"Fail\",\n    \"description\": \"Exits "
-                                   "with 3\",\n    \"version\": \"\",\n    \"entrypoint\": "
-                                   "\"run.sh\",\n    \"args\": [],\n    \"dir\": \"" +
-                                   plugin_dir("Fail") + "\"\n  },\n  {\n    \"name\": \"Shout\","))
+  EXPECT_TRUE(
+      json.out.starts_with("[\n  {\n    \"name\": \"Fail\",\n    \"description\": \"Exits "
+                           "with 3\",\n    \"version\": \"\",\n    \"entrypoint\": "
+                           "\"run.sh\",\n    \"args\": [],\n    \"dir\": \"" +
+                           plugin_dir("Fail") + "\"\n  },\n  {\n    \"name\": \"Shout\","))
       << json.out;
   EXPECT_NE(json.out.find("\"args\": [\n      \"{note}\",\n      \"{workspace}\"\n    ],"),
             std::string::npos)
@@ -103,8 +104,10 @@ TEST_F(CliPlugins, Run) {
   fs::remove(plugin_dir("Shout") + "/run.sh.ran");
   const std::vector<CliCase> errors = {
       {{"run", "nothing"}, "", "error: plugin not found: nothing\n", 1},
-      {{"run", "Shout", "--note", "nothing", "--workspace", "Work"}, "",
-       "error: no note matches 'nothing'\n", 1},
+      {{"run", "Shout", "--note", "nothing", "--workspace", "Work"},
+       "",
+       "error: no note matches 'nothing'\n",
+       1},
       {{"run", "--note", "plan"}, "", kUsageErr, 2},
   };
   for (const auto& c : errors) expect_cli(c);

@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 
 const std::string kUsageErr = std::string(kUsageText) + "\n";
 
-std::string profile_text() { return read_text(test_config_dir() / "profile.json"); }
+std::string profile_text() {
+  return read_text(test_config_dir() / "profile.json");
+}
 
 std::string pretty_profile(const std::string& vault, const std::string& font,
                            const std::string& theme, const std::string& active) {
@@ -30,7 +32,8 @@ TEST_F(CliVault, Workspace) {
   const auto default_count = [] {
     const auto r = run_kestro({"list", "--json"});
     std::size_t count = 0;
-    for (std::size_t pos = 0; (pos = r.out.find("\"path\"", pos)) != std::string::npos; ++pos) ++count;
+    for (std::size_t pos = 0; (pos = r.out.find("\"path\"", pos)) != std::string::npos; ++pos)
+      ++count;
     return std::to_string(count);
   }();
   const std::string table = "NAME                     NOTES\nDefault                  " +
@@ -44,14 +47,16 @@ TEST_F(CliVault, Workspace) {
        "[\n  {\n    \"name\": \"Default\",\n    \"noteCount\": " + default_count +
            ",\n    \"description\": \"\"\n  },\n  {\n    \"name\": \"Work\",\n    \"noteCount\": 1,"
            "\n    \"description\": \"\"\n  }\n]\n",
-       "", 0},
+       "",
+       0},
       {{"workspace", "new", "Side: B"}, "created workspace Side- B\n", "", 0},
       {{"workspace", "new"}, "", kUsageErr, 2},
       {{"workspace", "rename", "Work"}, "", kUsageErr, 2},
       {{"workspace", "bogus"}, "", kUsageErr, 2},
       {{"workspace", "rename", "Nope", "X"}, "", "error: workspace not found: Nope\n", 1},
       {{"workspace", "rename", "Work", "Job"}, "renamed workspace Work -> Job\n", "", 0},
-      {{"workspace", "delete", "Job"}, "",
+      {{"workspace", "delete", "Job"},
+       "",
        "error: Cannot delete a workspace that contains notes. Please delete or move all notes "
        "first.\n",
        1},
@@ -63,11 +68,15 @@ TEST_F(CliVault, Workspace) {
 
   // Renaming the active one stores the folder's form of the new name.
   expect_cli({{"workspace", "rename", "Default", "Main: 1"},
-              "renamed workspace Default -> Main: 1\n", "", 0});
+              "renamed workspace Default -> Main: 1\n",
+              "",
+              0});
   EXPECT_NE(profile_text().find("\"activeWorkspace\": \"Main- 1\""), std::string::npos);
   EXPECT_TRUE(fs::is_directory(workspace("Main- 1")));
-  expect_cli({{"workspace", "delete", "Main- 1"}, "",
-              "error: cannot delete the active workspace; switch away first\n", 1});
+  expect_cli({{"workspace", "delete", "Main- 1"},
+              "",
+              "error: cannot delete the active workspace; switch away first\n",
+              1});
 }
 
 TEST_F(CliVault, Settings) {
@@ -77,12 +86,26 @@ TEST_F(CliVault, Settings) {
       {{"settings", "get"}, pretty_profile(vault, "14", "fluent-blue", "Default") + "\n", "", 0},
       {{"settings", "set", "editorFontSize", "+16"}, "editorFontSize = +16\n", "", 0},
       {{"settings", "set", "theme", "dark-blue"}, "theme = dark-blue\n", "", 0},
-      {{"settings", "set", "editorFontSize", "16px"}, "", "error: editorFontSize must be a number\n", 1},
-      {{"settings", "set", "editorFontSize", "4294967296"}, "",
-       "error: editorFontSize must be a number\n", 1},
-      {{"settings", "set", "editorFontSize", "-1"}, "", "error: editorFontSize must be a number\n", 1},
-      {{"settings", "set", "EditorFontSize", "16"}, "", "error: unknown setting: EditorFontSize\n", 1},
-      {{"settings", "set", "activeWorkspace", "Work"}, "", "error: unknown setting: activeWorkspace\n", 1},
+      {{"settings", "set", "editorFontSize", "16px"},
+       "",
+       "error: editorFontSize must be a number\n",
+       1},
+      {{"settings", "set", "editorFontSize", "4294967296"},
+       "",
+       "error: editorFontSize must be a number\n",
+       1},
+      {{"settings", "set", "editorFontSize", "-1"},
+       "",
+       "error: editorFontSize must be a number\n",
+       1},
+      {{"settings", "set", "EditorFontSize", "16"},
+       "",
+       "error: unknown setting: EditorFontSize\n",
+       1},
+      {{"settings", "set", "activeWorkspace", "Work"},
+       "",
+       "error: unknown setting: activeWorkspace\n",
+       1},
       {{"settings", "set", "theme"}, "", kUsageErr, 2},
       {{"settings", "put", "theme", "x"}, "", kUsageErr, 2},
       {{"settings", "get"}, pretty_profile(vault, "16", "dark-blue", "Default") + "\n", "", 0},
@@ -114,8 +137,8 @@ TEST(CliProfile, AnInvalidProfileStopsEveryCommand) {
     EXPECT_EQ(r.status, 1) << describe(args);
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(r.err.starts_with("error: profile.json is invalid (")) << r.err;
-    EXPECT_TRUE(r.err.ends_with(
-        "\nnote: fix or remove profile.json, then run the command again.\n"))
+    EXPECT_TRUE(
+        r.err.ends_with("\nnote: fix or remove profile.json, then run the command again.\n"))
         << r.err;
   }
   EXPECT_EQ(profile_text(), "{ nope");
@@ -135,8 +158,21 @@ TEST_F(CliVault, ServerOptions) {
       {{"serve", "--port", "70000"}, "", "error: invalid --port\n", 1},
       {{"serve", "--port", "-1"}, "", "error: invalid --port\n", 1},
       {{"serve", "--port", "80a"}, "", "error: invalid --port\n", 1},
-      {{"serve", "--port", "8421", "--workspace", "../x"}, "",
-       "error: invalid workspace name: ../x\n", 1},
+      {{"serve", "--port", "8421", "--workspace", "../x"},
+       "",
+       "error: invalid workspace name: ../x\n",
+       1},
+      {{"mcp", "--read-write", "--workspace", "a/b"},
+       "",
+       "error: invalid workspace name: a/b\n",
+       1},
+      // Until the servers are built their placeholders answer.
+      {{"serve", "--port", "+8421", "--bind", "0.0.0.0"},
+       "",
+       "error: the web mode is not built yet\n",
+       1},
+      {{"serve", "--port"}, "", "error: the web mode is not built yet\n", 1},
+      {{"mcp"}, "", "error: the MCP server is not built yet\n", 1},
   };
   for (const auto& c : cases) expect_cli(c);
 }

@@ -46,9 +46,11 @@ TEST(PluginManifest, ErrorsNameTheProblemAndThePosition) {
       {R"({"name":"a","entrypoint":"x","args":"x"})",
        "invalid type: string \"x\", expected a sequence at line 1"},
       {R"({"name":null,"entrypoint":"x"})", "invalid type: null, expected a string"},
-      {R"({"name":"a","entrypoint":"x","args":[1]})", "invalid type: integer `1`, expected a string"},
+      {R"({"name":"a","entrypoint":"x","args":[1]})",
+       "invalid type: integer `1`, expected a string"},
       {R"(["a","b"])", "invalid length 2, expected struct PluginMeta with 5 elements"},
-      {R"(["a","b","c","d",[],"f"])", "invalid length 6, expected struct PluginMeta with 5 elements"},
+      {R"(["a","b","c","d",[],"f"])",
+       "invalid length 6, expected struct PluginMeta with 5 elements"},
       {"42", "invalid type: integer `42`, expected struct PluginMeta"},
       {"{\"name\":\"a\",\n\"entrypoint\":\"x\",}", "at line 2 column"},
       {"{\"name\":\"a\",\"entrypoint\":\"x\"} x", "at line 1 column"},
@@ -56,7 +58,8 @@ TEST(PluginManifest, ErrorsNameTheProblemAndThePosition) {
   for (const auto& c : cases) {
     auto parsed = parse_plugin_manifest(c.text);
     ASSERT_FALSE(parsed) << c.text;
-    EXPECT_NE(parsed.error().find(c.error), std::string::npos) << c.text << " -> " << parsed.error();
+    EXPECT_NE(parsed.error().find(c.error), std::string::npos)
+        << c.text << " -> " << parsed.error();
   }
   // A repeated key that is not one of the manifest's own is skipped like any other.
   EXPECT_TRUE(parse_plugin_manifest(R"({"x":1,"x":2,"name":"a","entrypoint":"e"})"));
@@ -76,7 +79,8 @@ class DiscoveryTest : public ::testing::Test {
   }
   std::vector<std::string> messages() {
     std::vector<std::string> out;
-    for (const auto& e : log_history_snapshot()) out.push_back(e.level + " " + e.source + " " + e.message);
+    for (const auto& e : log_history_snapshot())
+      out.push_back(e.level + " " + e.source + " " + e.message);
     return out;
   }
   test::TempDir vault;
@@ -91,11 +95,12 @@ TEST_F(DiscoveryTest, NoPluginsFolderLogsNothing) {
 }
 
 TEST_F(DiscoveryTest, GoodPluginsSortedBrokenOnesWarned) {
-  const fs::path wc = plugin("WordCount",
-                             "{\n  \"name\": \"WordCount\",\n  \"description\": \"Counts words across the "
-                             "active workspace\",\n  \"version\": \"2.0.0\",\n  \"entrypoint\": "
-                             "\"main.js\",\n  \"args\": []\n}\n",
-                             "main.js");
+  const fs::path wc =
+      plugin("WordCount",
+             "{\n  \"name\": \"WordCount\",\n  \"description\": \"Counts words across the "
+             "active workspace\",\n  \"version\": \"2.0.0\",\n  \"entrypoint\": "
+             "\"main.js\",\n  \"args\": []\n}\n",
+             "main.js");
   plugin("b", R"({"name":"b","entrypoint":"run.sh"})", "run.sh");
   plugin("B", R"({"name":"B","entrypoint":"sub","dir":"/x"})");
   fs::create_directories(vault.path() / "_plugins" / "B" / "sub");  // a folder counts as found
@@ -122,7 +127,8 @@ TEST_F(DiscoveryTest, GoodPluginsSortedBrokenOnesWarned) {
     return std::find(log.begin(), log.end(), text) != log.end();
   };
   const auto has_prefix = [&](const std::string& prefix) {
-    return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    return std::any_of(log.begin(), log.end(),
+                       [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
   };
   EXPECT_TRUE(has_prefix("warn plugins invalid plugin.json in " + dup.string() +
                          ": duplicate field `name` at line 1 column"));
@@ -130,7 +136,8 @@ TEST_F(DiscoveryTest, GoodPluginsSortedBrokenOnesWarned) {
   EXPECT_TRUE(has("warn plugins invalid plugin.json in " + bad_utf8.string() +
                   ": stream did not contain valid UTF-8"));
   EXPECT_TRUE(has_prefix("warn plugins invalid plugin.json in " +
-                         (vault.path() / "_plugins" / "dirmanifest").string() + ": Is a directory (os error 21)"));
+                         (vault.path() / "_plugins" / "dirmanifest").string() +
+                         ": Is a directory (os error 21)"));
   EXPECT_EQ(log.back(), "info plugins discovered 4 plugin(s)");
   EXPECT_EQ(log.size(), 5u);
 

@@ -187,6 +187,11 @@ TEST(ProfileDeserialize, SameRulesOnParsedValues) {
   auto from_value = profile_deserialize(JsonValue::parse(R"(["/v","t",12,"debug","dark"])"));
   ASSERT_TRUE(from_value.ok()) << from_value.error();
   EXPECT_EQ(from_value->themeMode, "dark");
+  // Values built in code hold small numbers as signed integers.
+  auto built = profile_deserialize(JsonValue{{"vaultPath", "/v"}, {"theme", "t"}, {"editorFontSize", 16}, {"logLevel", "i"}});
+  ASSERT_TRUE(built.ok()) << built.error();
+  EXPECT_EQ(built->editorFontSize, 16u);
+  EXPECT_EQ(profile_deserialize(profile_to_value(*built)).value(), *built);
   const std::vector<std::pair<std::string, std::string>> cases = {
       {R"({"vaultPath":"/v"})", "missing field `theme`"},
       {R"(["/v","t"])", "invalid length 2, expected struct Profile with 7 elements"},

@@ -24,8 +24,8 @@ TEST_F(Import, FreeNamesInTheWorkspaceFolder) {
   note("Plan-1.md", "b");
   note("Projects/Name.md", "not in the way");
   const std::string fm = "---\ntitle: Mine\n---\n\nkept";
-  auto result = import_files(vault, {outside("x/Plan.md", fm), outside("a/Name.md", "one"),
-                                     outside("b/Name.md", "two")});
+  auto result = import_files(
+      vault, {outside("x/Plan.md", fm), outside("a/Name.md", "one"), outside("b/Name.md", "two")});
   ASSERT_TRUE(result.ok()) << *result.error;
   EXPECT_EQ(result.imported, (std::vector<std::string>{"Plan-2.md", "Name.md", "Name-1.md"}));
   EXPECT_EQ(text_of("Plan-2.md"), fm);
@@ -48,7 +48,6 @@ TEST_F(Import, BytesAndPermissionBitsAreCopied) {
 }
 
 TEST_F(Import, TextGetsAFrontMatter) {
-  REQUIRE_FRONT_MATTER();
   auto result = import_files(vault, {outside("notes.txt", "hello")});
   ASSERT_TRUE(result.ok()) << *result.error;
   const auto split = split_front_matter(text_of("notes.txt.md"));
@@ -58,8 +57,8 @@ TEST_F(Import, TextGetsAFrontMatter) {
 
 TEST_F(Import, FailureReportsWhatCameBefore) {
   fs::create_directories(dir.path() / "outside/folder");
-  auto result = import_files(vault, {outside("a.md", "a"), dir.path() / "outside/folder",
-                                     outside("b.md", "b")});
+  auto result = import_files(
+      vault, {outside("a.md", "a"), dir.path() / "outside/folder", outside("b.md", "b")});
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(*result.error, "import folder: Is a directory (os error 21)");
   EXPECT_EQ(result.imported, std::vector<std::string>{"a.md"});
@@ -73,6 +72,10 @@ TEST_F(Import, FailureReportsWhatCameBefore) {
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(*refused.error, "invalid file: " + bad.string());
   }
+  // A named pipe is no file to copy, and must not hang the import.
+  const fs::path pipe = dir.path() / "outside/pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(import_files(vault, {pipe}).error, "import pipe: not a regular file");
   EXPECT_EQ(import_files(vault, {dir.path() / "nope.md"}).error,
             "import nope.md: No such file or directory (os error 2)");
 }

@@ -135,6 +135,18 @@ TEST_F(InitVaultTest, EmptyFolderGetsTheFullLayoutWithExactSeededFiles) {
             seeded("Keyboard Shortcuts", {"kestro", "docs"}, kKeyboardBody));
   EXPECT_EQ(kKeyboardBody.size(), 522u);
 
+  // The pages read back as ordinary notes of the category "Kestro".
+  const auto notes = load_workspace_notes(vault);
+  ASSERT_EQ(notes.size(), 10u);
+  for (const Note& note : notes) {
+    EXPECT_EQ(note.meta.category, "Kestro");
+    EXPECT_EQ(note.meta.tags, (std::vector<std::string>{"kestro", "docs"}));
+    EXPECT_EQ(note.meta.created, today_string());
+  }
+  EXPECT_EQ(notes[3].meta.path, "Kestro/Keyboard-Shortcuts.md");
+  EXPECT_EQ(notes[3].meta.title, "Keyboard Shortcuts");
+  EXPECT_EQ(notes[3].body, kKeyboardBody);
+
   EXPECT_THAT(vault_log(), ElementsAre("info: seeded Documentation pages",
                                        "info: seeded WordCount sample plugin"));
 }
@@ -286,7 +298,13 @@ TEST_F(InitVaultTest, ExpandsTildeToTheHomeFolder) {
   EXPECT_EQ(expand_vault_path("~//\\Notes"), *home_dir() / "Notes");
   EXPECT_EQ(expand_vault_path("~"), *home_dir());
   EXPECT_EQ(expand_vault_path("rel/~x"), fs::path("rel/~x"));
-  const Vault vault = init(root_, "Work");
+  Profile profile = default_profile();
+  profile.vaultPath = root_.string();
+  profile.activeWorkspace = "Work";
+  auto vault = init_vault(profile);
+  ASSERT_TRUE(vault.ok()) << vault.error();
+  EXPECT_EQ(vault->root, root_);
+  EXPECT_EQ(vault->workspace, "Work");
   EXPECT_TRUE(fs::is_directory(root_ / "Workspaces" / "Work" / "_attachements"));
   EXPECT_TRUE(fs::is_regular_file(root_ / "Workspaces" / "Work" / "Kestro" / "Home.md"));
   EXPECT_TRUE(fs::is_directory(root_ / "Workspaces" / "Default" / "_attachements"));
@@ -311,6 +329,11 @@ TEST_F(InitVaultTest, WelcomeNoteOnlyInAWorkspaceWithoutNotes) {
   EXPECT_EQ(read_text(root_ / "Workspaces" / "Default" / "Welcome.md"),
             seeded("Welcome to Kestro", {"welcome"}, kWelcomeBody));
   EXPECT_THAT(vault_log(), ::testing::Contains("info: seeded Welcome note"));
+  const auto notes = load_workspace_notes(Vault{root_, "Default"});
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].meta.title, "Welcome to Kestro");
+  EXPECT_EQ(notes[0].meta.tags, std::vector<std::string>{"welcome"});
+  EXPECT_EQ(notes[0].body, kWelcomeBody);
   EXPECT_THAT(vault_log(), ::testing::Not(::testing::Contains("info: seeded Documentation pages")));
 }
 

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -78,6 +79,24 @@ TEST_F(ListingTest, NotesCarryBodiesAndMetadata) {
   EXPECT_EQ(notes[0].body, "the road\n");
 }
 
+TEST_F(ListingTest, MetadataComesFromTheFrontMatter) {
+  note("Projects/Road.md", "---\ntitle: The Road\ntags: [a, b]\ncreated: 2024-01-02\nupdated: 2024-03-04\n---\n\nbody\n");
+  note("Broken.md", "---\ntitle: [unclosed\n---\n\nkept body\n");
+  const std::vector<Note> notes = load_workspace_notes(vault_);
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0].meta.title, "The Road");
+  EXPECT_THAT(notes[0].meta.tags, ElementsAre("a", "b"));
+  EXPECT_EQ(notes[0].meta.created, "2024-01-02");
+  EXPECT_EQ(notes[0].meta.updated, "2024-03-04");
+  EXPECT_EQ(notes[0].body, "body\n");
+  // An unreadable front matter is no error: the note lists under its name.
+  EXPECT_EQ(notes[1].meta.path, "Broken.md");
+  EXPECT_EQ(notes[1].meta.title, "Broken");
+  EXPECT_EQ(notes[1].body, "kept body\n");
+  // The title plays no part in a lookup.
+  EXPECT_EQ(find_note(vault_, "The Road").error(), "no note matches 'The Road'");
+}
+
 TEST_F(ListingTest, FollowsLinksToFoldersAndNotes) {
   note("Real/N.md");
   write_text(dir_.path() / "outside/Out.md", "x");
@@ -107,6 +126,7 @@ TEST_F(ListingTest, UnreadableNotesAreLeftOutWithAWarning) {
   note("Good.md");
   note("Plan.md", "bad \xff\xfe bytes");
   fs::create_symlink(ws() / "gone.md", ws() / "Broken.md");
+  ASSERT_EQ(::mkfifo((ws() / "Pipe.md").c_str(), 0644), 0);  // must not stall the walk
   EXPECT_THAT(listed_paths(), ElementsAre("Good.md"));
   std::vector<std::string> messages;
   for (const LogEntry& e : warnings()) {
@@ -115,7 +135,9 @@ TEST_F(ListingTest, UnreadableNotesAreLeftOutWithAWarning) {
   }
   std::sort(messages.begin(), messages.end());
   EXPECT_THAT(messages, ElementsAre("unreadable note: " + (ws() / "Broken.md").string(),
+                                    "unreadable note: " + (ws() / "Pipe.md").string(),
                                     "unreadable note: " + (ws() / "Plan.md").string()));
+  EXPECT_EQ(read_note_text(vault_, "Pipe.md").error(), "cannot read Pipe.md: not a regular file");
 }
 
 TEST_F(ListingTest, MissingWorkspaceIsEmptyAndSilent) {

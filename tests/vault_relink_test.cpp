@@ -137,7 +137,6 @@ TEST_F(Relink, RenameErrors) {
 }
 
 TEST_F(Relink, SharedTitleIsNotRewritten) {
-  REQUIRE_FRONT_MATTER();
   note("Plan.md", "---\ntitle: Old Title\n---\n\nx");
   note("Twin.md", "---\ntitle: old title\n---\n\ny");
   note("A.md", "[[Old Title]]");
@@ -149,7 +148,6 @@ TEST_F(Relink, SharedTitleIsNotRewritten) {
 }
 
 TEST_F(Relink, RenameRetitlesThroughTheTemporaryFile) {
-  REQUIRE_FRONT_MATTER();
   note("Plan.md", "---\ntitle: Old Title\n---\n\nbody [[old title]]");
   note("A.md", "---\ntitle: A\nzz: 1\n---\n\n[[Plan]] [[Old Title|t]]");
   auto result = rename_note(vault, "Plan.md", "Roadmap", "");
@@ -165,7 +163,6 @@ TEST_F(Relink, RenameRetitlesThroughTheTemporaryFile) {
 }
 
 TEST_F(Relink, FailedRetitleKeepsTheMovedNote) {
-  REQUIRE_FRONT_MATTER();
   const std::string text = "---\ntitle: Old\n---\n\nbody";
   note("Plan.md", text);
   fs::create_directories(ws() / "Roadmap.md.tmp");  // the temporary file cannot be written
@@ -176,8 +173,8 @@ TEST_F(Relink, FailedRetitleKeepsTheMovedNote) {
 }
 
 TEST_F(Relink, UnreadableFrontMatterIsKeptByteForByte) {
-  REQUIRE_FRONT_MATTER();
   const std::string head = "---\ntitle: [unclosed\n  : : bad\n---\r\n\n";
+  ASSERT_FALSE(split_front_matter(head).readable);
   note("Plan.md", head + "x");
   note("A.md", head + "[[Plan]]");
   auto result = rename_note(vault, "Plan.md", "Roadmap", "");

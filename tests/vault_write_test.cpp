@@ -48,7 +48,6 @@ TEST_F(Save, FailedWriteLeavesTheNoteByteIdentical) {
 }
 
 TEST_F(Save, AddsAFrontMatterAndSetsUpdated) {
-  REQUIRE_FRONT_MATTER();
   note("Ideas.md", "x");
   ASSERT_TRUE(save_note(vault, "Ideas.md", "Hello").ok());
   const auto split = split_front_matter(text_of("Ideas.md"));
@@ -57,23 +56,23 @@ TEST_F(Save, AddsAFrontMatterAndSetsUpdated) {
   EXPECT_EQ(split.frontmatter.updated, today_string());
   EXPECT_EQ(split.body, "Hello");
   note("Old.md", "x");
-  ASSERT_TRUE(save_note(vault, "Old.md", "---\ntitle: Old\nupdated: 2001-01-01\nk: v\n---\n\nb").ok());
+  ASSERT_TRUE(
+      save_note(vault, "Old.md", "---\ntitle: Old\nupdated: 2001-01-01\nk: v\n---\n\nb").ok());
   const auto old = split_front_matter(text_of("Old.md"));
   EXPECT_EQ(old.frontmatter.updated, today_string());
   EXPECT_EQ(old.frontmatter.extra.count("k"), 1u);
 }
 
 TEST_F(Save, UnreadableFrontMatterIsKeptByteForByte) {
-  REQUIRE_FRONT_MATTER();
   note("Plan.md", "x");
   const std::string content = "---\ntitle: [broken\n: :\n---\n\nbody";
+  ASSERT_FALSE(split_front_matter(content).readable);
   auto result = save_note(vault, "Plan.md", content);
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_EQ(text_of("Plan.md"), content);
 }
 
 TEST_F(Save, RenamesAfterTheTitleAndCarriesLinks) {
-  REQUIRE_FRONT_MATTER();
   note("Projects/Plan.md", "---\ntitle: Plan\n---\n\nx");
   note("A.md", "[[plan]] [[Other]]");
   auto result = save_note(vault, "Projects/Plan.md", "---\ntitle: Road/map\n---\n\ny");
@@ -86,8 +85,18 @@ TEST_F(Save, RenamesAfterTheTitleAndCarriesLinks) {
   EXPECT_TRUE(was_logged("history", "rename note: Projects/Plan.md -> Projects/Road-map.md"));
 }
 
+TEST_F(Save, UnchangedTitleRewritesNothing) {
+  note("Plan.md", "---\ntitle: Plan\n---\n\nx");
+  note("A.md", "[[plan]]");
+  auto result = save_note(vault, "Plan.md", "---\ntitle: Plan\n---\n\ny [[Plan]]");
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_TRUE(result->relinked.empty());
+  EXPECT_EQ(result->note.body, "y [[Plan]]");
+  EXPECT_EQ(text_of("A.md"), "[[plan]]");
+  EXPECT_EQ(logged("history"), std::vector<std::string>{"update note: Plan.md"});
+}
+
 TEST_F(Save, TakenTitleNameKeepsTheFile) {
-  REQUIRE_FRONT_MATTER();
   note("Plan.md", "---\ntitle: Plan\n---\n\nx");
   note("Roadmap.md", "theirs");
   auto result = save_note(vault, "Plan.md", "---\ntitle: Roadmap\n---\n\nmine");
@@ -137,8 +146,8 @@ TEST_F(Create, ResolveOrCreate) {
 }
 
 TEST_F(Create, ResolveFindsTitleBeforeName) {
-  REQUIRE_FRONT_MATTER();
-  note("plan.md", "by name");
+  // Listed first (category "Projects"), but titled otherwise.
+  note("Projects/plan.md", "---\ntitle: Something\n---\n\nby name");
   note("Zeta/Other.md", "---\ntitle: PLAN\n---\n\nby title");
   auto found = resolve_or_create_note(vault, "plan");
   ASSERT_TRUE(found.ok()) << found.error();

@@ -41,9 +41,15 @@ struct Case {
   std::vector<std::string> targets;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class WikilinkCases : public testing::TestWithParam<Case> {};
 
-TEST_P(WikilinkCases, Targets) { EXPECT_EQ(targets_of(GetParam().body), GetParam().targets); }
+TEST_P(WikilinkCases, Targets) {
+  EXPECT_EQ(targets_of(GetParam().body), GetParam().targets);
+}
 
 const Case kCases[] = {
     {"empty_forms", "[[]] [[  ]] [[ |x]] [[a]]", {"a"}},
@@ -69,9 +75,23 @@ const Case kCases[] = {
     {"crlf", "x `a\r\n[[b]]` [[c]]\r\n\r\n```\r\n[[d]]\r\n```\r\n[[e]]", {"c", "e"}},
     {"tabs", "x\t`\t[[a]]\t`\t[[b]]\n\n\t[[c]]\n\n[[d]]", {"b", "d"}},
     {"nul_bytes", "a\0b `\0[[a]]` [[b]]\n\n\0 `[[c]]` [[d]]"s, {"b", "d"}},
-    {"table_cells", "| a | b |\n|---|---|\n| [[x]] | `[[y]]` |\n| `a\\|[[z]]` | [[w]] |", {"x", "w"}},
+    {"table_cells",
+     "| a | b |\n|---|---|\n| [[x]] | `[[y]]` |\n| `a\\|[[z]]` | [[w]] |",
+     {"x", "w"}},
+    {"table_header_cells", "| `[[a]]` | [[b]] |\n|---|---|\n| x | y |", {"b"}},
+    {"table_without_outer_pipes", "a | b\n--|--\n`[[x]]` | [[y]] `[[z]]`", {"y"}},
+    {"paragraph_after_reference", "[r]: /u \"`t`\"\n`[[a]]` [[b]]\n\n[r]", {"b"}},
+    {"setext_heading", "`a\n[[b]]` [[c]]\n===", {"c"}},
+    {"lazy_line_keeps_its_indent", "> x `a\n   [[b]]` [[c]]", {"c"}},
+    {"table_in_quote", "> | `[[a]]` | [[b]] |\n> |---|---|\n> | `[[c]]` | [[d]] |", {"b", "d"}},
+    {"table_cut_from_paragraph",
+     "p `[[a]]` [[b]]\n| `[[c]]` | [[d]] |\n|---|---|\n| `[[e]]` | [[f]] |",
+     {"b", "d", "f"}},
+    {"backslashes_before_pipe", "| a |\n|---|\n| `[[x]]\\\\|` [[y]] |", {"y"}},
     {"table_code_does_not_cross_cells", "| a | b |\n|---|---|\n| `x | [[y]]` |", {"y"}},
-    {"heading_html_and_link_text", "# [[a]]\n\n<div>[[b]]</div>\n\n[[[c]]](u) [t [[d]]](u)", {"a", "b", "d"}},
+    {"heading_html_and_link_text",
+     "# [[a]]\n\n<div>[[b]]</div>\n\n[[[c]]](u) [t [[d]]](u)",
+     {"a", "b", "d"}},
     {"backtick_in_raw_html", "<a title=\"`\">[[a]]</a> `[[b]]` [[c]]", {"a", "c"}},
     {"space_stripped_code", "`` `[[a]]` `` [[b]]", {"b"}},
     {"footnote", "x[^1]\n\n[^1]: `[[a]]` [[b]]", {"b"}},

@@ -99,10 +99,10 @@ Result<pid_t> spawn_with(const ProcessCommand& command, SpawnActions& actions) {
   auto envp = pointers(env_texts);
   pid_t pid = -1;
   const bool search = command.program.find('/') == std::string::npos;
-  const int rc = search ? ::posix_spawnp(&pid, command.program.c_str(), &actions.value,
-                                         &attr.value, argv.data(), envp.data())
-                        : ::posix_spawn(&pid, command.program.c_str(), &actions.value,
-                                        &attr.value, argv.data(), envp.data());
+  const int rc = search ? ::posix_spawnp(&pid, command.program.c_str(), &actions.value, &attr.value,
+                                         argv.data(), envp.data())
+                        : ::posix_spawn(&pid, command.program.c_str(), &actions.value, &attr.value,
+                                        argv.data(), envp.data());
   if (rc != 0) return make_error(os_error_text(rc));
   return pid;
 }
@@ -120,7 +120,8 @@ Result<PipedChild> spawn_piped(const ProcessCommand& command) {
   auto err = make_pipe();
   if (!err) return make_error(err.error());
   SpawnActions actions;
-  if (command.stdin_null) posix_spawn_file_actions_addopen(&actions.value, 0, "/dev/null", O_RDONLY, 0);
+  if (command.stdin_null)
+    posix_spawn_file_actions_addopen(&actions.value, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions.value, out->write.get(), 1);
   posix_spawn_file_actions_adddup2(&actions.value, err->write.get(), 2);
   auto pid = spawn_with(command, actions);
@@ -177,7 +178,8 @@ Result<CapturedRun> run_captured(const ProcessCommand& command) {
   auto child = spawn_piped(command);
   if (!child) return make_error(child.error());
   CapturedRun run;
-  std::array<pollfd, 2> fds{pollfd{child->out.get(), POLLIN, 0}, pollfd{child->err.get(), POLLIN, 0}};
+  std::array<pollfd, 2> fds{pollfd{child->out.get(), POLLIN, 0},
+                            pollfd{child->err.get(), POLLIN, 0}};
   std::array<std::string*, 2> sinks{&run.out, &run.err};
   std::array<char, kReadBuffer> buffer;
   std::string failure;

@@ -14,7 +14,9 @@
 
 namespace kestro::test {
 
-inline std::filesystem::path test_config_dir() { return std::getenv("KESTRO_CONFIG_DIR"); }
+inline std::filesystem::path test_config_dir() {
+  return std::getenv("KESTRO_CONFIG_DIR");
+}
 
 // One command line and what it must print and answer.
 struct CliCase {

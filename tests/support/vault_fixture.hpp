@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "frontmatter.hpp"
 #include "logger.hpp"
 #include "test_support.hpp"
 #include "vault_paths.hpp"
@@ -53,12 +52,4 @@ class VaultTest : public ::testing::Test {
   Vault vault{dir.path() / "vault", "Default"};
 };
 
-// Whether the YAML front matter is read yet; the tests that need it wait.
-inline bool front_matter_read() {
-  return split_front_matter("---\ntitle: x\n---\n").hasFrontmatter;
-}
-
 }  // namespace kestro::test
-
-#define REQUIRE_FRONT_MATTER() \
-  if (!::kestro::test::front_matter_read()) GTEST_SKIP() << "front matter not read yet"

@@ -1,0 +1,3 @@
+# Driver of bench/search.bench.sh: index build, queries and graph_build in one process.
+add_executable(search_driver ${CMAKE_SOURCE_DIR}/bench/search_driver.cpp)
+target_link_libraries(search_driver PRIVATE kestro_core)

@@ -1,0 +1,3 @@
+# Driver of bench/writing.bench.sh: rename and save on a generated vault.
+add_executable(writing_bench ${CMAKE_SOURCE_DIR}/bench/writing_bench.cpp)
+target_link_libraries(writing_bench PRIVATE kestro_core)

@@ -1,0 +1,47 @@
+// A per-rendering memory arena for cmark-gfm: the parser's many small
+// allocations come from a few large blocks that are released together when
+// the arena goes away, instead of one malloc and free per node.
+//
+// cmark's allocator hooks carry no context, so the arena serves the thread
+// that created it: create it, parse, rewrite and render on that thread, and
+// destroy every cmark object that uses it before the arena itself.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include <cmark-gfm.h>
+
+namespace kestro {
+
+class CmarkArena {
+ public:
+  CmarkArena();
+  ~CmarkArena();
+  CmarkArena(const CmarkArena&) = delete;
+  CmarkArena& operator=(const CmarkArena&) = delete;
+
+  // The allocator to hand to cmark (parser, new nodes, HTML writer).
+  cmark_mem* mem();
+
+  void* allocate(std::size_t size);  // zeroed
+  void* reallocate(void* block, std::size_t size);
+
+ private:
+  struct FreeDeleter {
+    void operator()(std::byte* p) const;
+  };
+  struct Chunk {
+    std::unique_ptr<std::byte, FreeDeleter> data;
+    std::size_t size = 0;
+    std::size_t used = 0;
+  };
+  Chunk& chunk_for(std::size_t size);
+
+  std::vector<Chunk> chunks_;
+  void* last_ = nullptr;  // the latest block of the current chunk, which may grow in place
+  CmarkArena* previous_ = nullptr;
+};
+
+}  // namespace kestro
