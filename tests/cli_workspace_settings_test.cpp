@@ -166,12 +166,8 @@ TEST_F(CliVault, ServerOptions) {
        "",
        "error: invalid workspace name: a/b\n",
        1},
-      // Until the servers are built their placeholders answer.
-      {{"serve", "--port", "+8421", "--bind", "0.0.0.0"},
-       "",
-       "error: the web mode is not built yet\n",
-       1},
-      {{"serve", "--port"}, "", "error: the web mode is not built yet\n", 1},
+      // Until the MCP server is built its placeholder answers; the web
+      // mode's own tests start real servers.
       {{"mcp"}, "", "error: the MCP server is not built yet\n", 1},
   };
   for (const auto& c : cases) expect_cli(c);
