@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 DEMO ?= $(BUILD)/demo
 ARGS ?= list
 
-.PHONY: all deps build run test asan bench fuzz crash clean format
+.PHONY: all deps build run test asan bench fuzz crash load clean format
 
 all: build
 
@@ -46,6 +46,13 @@ fuzz: deps
 CRASH_ROUNDS ?= 1000
 crash: build
 	@cd $(BUILD) && KESTRO_CRASH_ROUNDS=$(CRASH_ROUNDS) ../tests/isolated.sh ./crash_safety_test
+
+# The long form of the load tests: LOAD_SECONDS of web load, MCP_CALLS
+# MCP calls.
+LOAD_SECONDS ?= 180
+MCP_CALLS ?= 50000
+load: build
+	@cd $(BUILD) && KESTRO_LOAD_SECONDS=$(LOAD_SECONDS) KESTRO_MCP_CALLS=$(MCP_CALLS) ../tests/isolated.sh ./load_test
 
 bench: build
 	@bash bench/run.sh $(BUILD)
