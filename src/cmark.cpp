@@ -1,5 +1,7 @@
 #include "cmark.hpp"
 
+#include "cmark_table_limit.hpp"
+
 #include <cstdlib>
 #include <mutex>
 
@@ -26,7 +28,9 @@ CmarkDocument::CmarkDocument(std::string_view text, int options, cmark_mem* mem)
       mem_(mem != nullptr ? mem : cmark_get_default_mem_allocator()) {
   register_extensions_once();
   parser_.reset(cmark_parser_new_with_mem(options_, mem_));
-  attach(parser_.get(), "table");
+  // A text whose tables would be padded out to millions of empty cells is
+  // read without tables: its rows stay paragraphs, and parsing stays linear.
+  if (estimate_padded_table_cells(text) <= kMaxPaddedTableCells) attach(parser_.get(), "table");
   attach(parser_.get(), "strikethrough");
   attach(parser_.get(), "tasklist");
   cmark_parser_feed(parser_.get(), text.data(), text.size());
