@@ -28,6 +28,8 @@ for target in "${targets[@]}"; do
   work="$build/fuzz-work/$target"
   mkdir -p "$work" "$corpus"
   log="$build/fuzz-artifacts/$target.log"
+  dict=()
+  if [ -f "$here/$target.dict" ]; then dict=(-dict="$here/$target.dict"); fi
   echo "fuzz: $target: replaying $(find "$corpus" -type f | wc -l) committed inputs"
   if ! "$exe" "${common[@]}" -artifact_prefix="$build/fuzz-artifacts/$target-" -runs=0 \
       "$corpus" >"$log" 2>&1; then
@@ -38,7 +40,7 @@ for target in "${targets[@]}"; do
   fi
   if [ "$seconds" -gt 0 ]; then
     echo "fuzz: $target: fuzzing for ${seconds}s"
-    if ! "$exe" "${common[@]}" -artifact_prefix="$build/fuzz-artifacts/$target-" \
+    if ! "$exe" "${common[@]}" "${dict[@]}" -artifact_prefix="$build/fuzz-artifacts/$target-" \
         -max_total_time="$seconds" "$work" "$corpus" >"$log" 2>&1; then
       echo "fuzz: $target: found a failing input (see $log)"
       tail -40 "$log"

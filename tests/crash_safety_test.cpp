@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include "cli_vault.hpp"
+#include "json.hpp"
+#include "serve_fixture.hpp"
 #include "frontmatter.hpp"
 #include "profile.hpp"
 #include "test_support.hpp"
@@ -183,6 +185,70 @@ TEST_F(CrashSafety, NoteSaveIsOldOrNewNeverPartial) {
 
   // The next save leaves no temporary file beside the note.
   ASSERT_EQ(run_to_end(save(current == saved_a ? content_b : content_a)).status, 0);
+  EXPECT_TRUE(files_named(workspace("Default"), ".md.tmp").empty());
+}
+
+// The web mode's note_save: the server is killed while it answers.
+TEST_F(CrashSafety, WebNoteSaveIsOldOrNewNeverPartial) {
+  const std::string head = "---\ntitle: Crash\ncreated: 2024-01-01\nupdated: 2024-01-01\n---\n\n";
+  write_text(note("Crash.md"), head + "first\n");
+  const std::string content_a = head + big_body('a');
+  const std::string content_b = head + big_body('b');
+  const std::string body_a =
+      JsonValue{{"cmd", "note_save"}, {"args", {{"path", "Crash.md"}, {"content", content_a}}}}.dump();
+  const std::string body_b =
+      JsonValue{{"cmd", "note_save"}, {"args", {{"path", "Crash.md"}, {"content", content_b}}}}.dump();
+  // One server run: start, post the save, and either let it answer or kill
+  // the server after `delay`. Answers how long the save took when it ran to
+  // its end.
+  auto save_once = [&](const std::string& body, std::optional<std::chrono::microseconds> delay,
+                       bool& killed) {
+    const int port = free_loopback_port();
+    ServerProcess server;
+    if (!server.start({"--port", std::to_string(port)})) return Clock::duration{};
+    const auto start = Clock::now();
+    bool answered = false;
+    std::thread poster([&] {
+      httplib::Client http("127.0.0.1", port);
+      http.set_connection_timeout(5);
+      http.set_read_timeout(30);
+      auto res = http.Post("/api/invoke", body, "application/json");
+      answered = res && res->status == 200;
+    });
+    if (delay) {
+      std::this_thread::sleep_for(*delay);
+      server.kill_now();
+    }
+    poster.join();
+    killed = !answered;
+    const auto took = Clock::now() - start;
+    server.stop();
+    return took;
+  };
+  bool killed = false;
+  save_once(body_a, std::nullopt, killed);
+  const std::string saved_a = read_text(note("Crash.md"));
+  const Clock::duration took = save_once(body_b, std::nullopt, killed);
+  ASSERT_FALSE(killed);
+  const std::string saved_b = read_text(note("Crash.md"));
+  ASSERT_NE(saved_a, saved_b);
+
+  KillClock clock(took);
+  const int rounds = crash_rounds();
+  int kills = 0;
+  std::string current = saved_b;
+  for (int round = 0; round < rounds; ++round) {
+    const bool to_a = current == saved_b;
+    save_once(to_a ? body_a : body_b, clock.next(), killed);
+    kills += killed ? 1 : 0;
+    const std::string now = read_text(note("Crash.md"));
+    ASSERT_TRUE(now == current || now == (to_a ? saved_a : saved_b))
+        << "round " << round << ": " << now.size() << " bytes, neither old nor new";
+    current = now;
+  }
+  report("web note_save", rounds, kills, took);
+  save_once(current == saved_a ? body_b : body_a, std::nullopt, killed);
+  EXPECT_FALSE(killed);
   EXPECT_TRUE(files_named(workspace("Default"), ".md.tmp").empty());
 }
 

@@ -98,6 +98,12 @@ class ServerProcess {
     }
   }
 
+  // Ends the server at once, as a crash would (SIGKILL).
+  void kill_now() {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+    stop();
+  }
+
   const std::vector<std::string>& lines() const { return lines_; }
 
  private:
