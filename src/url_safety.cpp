@@ -25,20 +25,20 @@ std::string squeezed_lowercase(std::string_view url) {
   return out;
 }
 
-// The address as a browser's URL parser reads it: C0 controls and spaces
-// trimmed from both ends, tabs and newlines dropped everywhere, lower-cased.
-// The image exception is judged on this form, so a control character that
-// the stricter squeezing drops cannot make another data URL pass for an
-// image one.
-std::string browser_lowercase(std::string_view url) {
+// The address with C0 controls and spaces trimmed from both ends (as a
+// browser's URL parser trims them), lower-cased, and nothing dropped inside.
+// The image exception is judged on this form: a character that the
+// squeezing drops (a tab, a control byte) cannot make another data URL pass
+// for an image one, whether the browser drops it or the markdown writer
+// percent-encodes it.
+std::string trimmed_lowercase(std::string_view url) {
   while (!url.empty() && is_ignored_url_char(static_cast<unsigned char>(url.front())))
     url.remove_prefix(1);
   while (!url.empty() && is_ignored_url_char(static_cast<unsigned char>(url.back())))
     url.remove_suffix(1);
   std::string out;
   out.reserve(url.size());
-  for (char c : url)
-    if (c != '\t' && c != '\n' && c != '\r') out += ascii_lower(c);
+  for (char c : url) out += ascii_lower(c);
   return out;
 }
 
@@ -65,7 +65,7 @@ bool is_script_capable_url(std::string_view decoded) {
   }
   const std::string url = squeezed_lowercase(decoded);
   if (starts_with(url, "javascript:") || starts_with(url, "vbscript:")) return true;
-  return starts_with(url, "data:") && !is_image_data_url(browser_lowercase(decoded));
+  return starts_with(url, "data:") && !is_image_data_url(trimmed_lowercase(decoded));
 }
 
 }  // namespace kestro

@@ -265,6 +265,8 @@ TEST(MarkdownToHtml, ScriptLinksAreNeutralised) {
       {"image data html", "![i](data:text/html,x)", para("<img src=\"#\" alt=\"i\" />")},
       {"control byte inside an image data url", "![i](data:\x13image/gif,x)",
        para("<img src=\"#\" alt=\"i\" />")},
+      {"tab reference inside an image data url", "[i](data:&Tab;image/gif,x)",
+       para("<a href=\"#\">i</a>")},
       {"image data png kept", "![i](data:image/png;base64,AA)",
        para("<img src=\"data:image/png;base64,AA\" alt=\"i\" />")},
   });
