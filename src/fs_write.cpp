@@ -141,7 +141,10 @@ std::error_code create_dirs(const fs::path& path) {
   std::error_code ec;
   if (path.empty()) return {};
   fs::create_directories(path, ec);
-  if (ec && fs::is_directory(path)) return {};
+  // The non-throwing form: a path the system refuses (a name too long)
+  // is an error to report, not an exception.
+  std::error_code ignored;
+  if (ec && fs::is_directory(path, ignored)) return {};
   return ec;
 }
 

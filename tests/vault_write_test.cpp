@@ -144,6 +144,14 @@ TEST_F(Create, NamesCategoriesAndErrors) {
   EXPECT_FALSE(fs::exists(dir.path() / "vault" / "x.md"));
 }
 
+// A folder name longer than the system allows is an error answer; it used
+// to escape as an exception and end the process.
+TEST_F(Create, OverlongCategoryIsAnError) {
+  const auto made = create_note(vault, "x", std::string(300, 'c'));
+  ASSERT_FALSE(made);
+  EXPECT_EQ(made.error(), "File name too long (os error 36)");
+}
+
 TEST_F(Create, ResolveOrCreate) {
   note("Projects/PLAN.md", "named");
   auto found = resolve_or_create_note(vault, "  plan ");
