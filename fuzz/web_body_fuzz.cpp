@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,6 +23,12 @@ using namespace kestro;
 namespace {
 
 std::unique_ptr<ServeState> state;
+std::filesystem::path temp_folder;
+
+void remove_temp_folder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(temp_folder, ignored);
+}
 
 Note sample_note(std::string path, std::string title, std::string body) {
   Note note;
@@ -40,6 +47,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char folder[] = "/tmp/kestro-web-fuzz-XXXXXX";
   if (::mkdtemp(folder) == nullptr) fuzz::fail("no temporary folder");
   const std::filesystem::path base = folder;
+  temp_folder = base;
+  std::atexit(remove_temp_folder);
   std::filesystem::create_directories(base / "config");
   ::setenv("HOME", folder, 1);
   ::setenv("XDG_DATA_HOME", folder, 1);
