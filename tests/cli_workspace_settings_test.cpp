@@ -172,7 +172,8 @@ TEST_F(CliVault, ServerOptions) {
        "error: the web mode is not built yet\n",
        1},
       {{"serve", "--port"}, "", "error: the web mode is not built yet\n", 1},
-      {{"mcp"}, "", "error: the MCP server is not built yet\n", 1},
+      // The MCP server ends quietly, with success, when its input ends.
+      {{"mcp"}, "", "", 0},
   };
   for (const auto& c : cases) expect_cli(c);
 }
