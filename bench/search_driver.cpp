@@ -11,7 +11,7 @@
 
 #include "graph.hpp"
 #include "search.hpp"
-#include "vault_listing.hpp"
+#include "vault_workspaces.hpp"
 
 namespace {
 
@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
   const int runs = std::max(1, std::stoi(argv[2]));
 
   std::vector<kestro::Note> notes;
-  const double load = median_ms(1, [&] { notes = kestro::load_workspace_notes(vault); });
-  fmt::print("{:<28} {:>9.2f} ms  ({} notes)\n", "load notes (once)", load, notes.size());
+  const double load = median_ms(1, [&] { notes = kestro::load_all_notes(vault.root); });
+  fmt::print("{:<28} {:>9.2f} ms  ({} notes)\n", "load all notes (once)", load, notes.size());
 
   kestro::SearchIndex index;
   const double build = median_ms(runs, [&] { index = kestro::search_index_build(notes); });
@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
 
   for (int i = 3; i < argc; ++i) {
     std::size_t hits = 0;
-    const double ms = median_ms(runs, [&] { hits = kestro::search_index_query(index, argv[i]).size(); });
+    const double ms =
+        median_ms(runs, [&] { hits = kestro::search_index_query(index, argv[i]).size(); });
     fmt::print("{:<28} {:>9.2f} ms  ({} hits)\n", fmt::format("query {}", argv[i]), ms, hits);
   }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <exception>
 
 #include <fmt/format.h>
 
@@ -91,6 +92,21 @@ int run_command(const std::vector<std::string>& args) {
   return 1;
 }
 
+int run_cli(const std::vector<std::string>& args) {
+  init_logger(config_dir() / "kestro.log");
+  const std::string command = args.empty() ? std::string() : args.front();
+  if (command == "-h" || command == "help" || command == "--help") {
+    print_usage(stdout);
+    return 0;
+  }
+  if (command == "version" || command == "--version") {
+    fmt::print("kestro {}\n", kVersion);
+    return 0;
+  }
+  if (const int status = reject_typographic_dash(args); status != 0) return status;
+  return run_command(args);
+}
+
 }  // namespace
 
 bool is_command_word(std::string_view word) {
@@ -114,18 +130,14 @@ std::optional<std::string> smart_dash_hint(std::string_view arg) {
 }
 
 int cli_run(const std::vector<std::string>& args) {
-  init_logger(config_dir() / "kestro.log");
-  const std::string command = args.empty() ? std::string() : args.front();
-  if (command == "-h" || command == "help" || command == "--help") {
-    print_usage(stdout);
-    return 0;
+  try {
+    return run_cli(args);
+  } catch (const std::exception& ex) {
+    // Output that cannot be written (a reader that went away) ends the run
+    // as an error instead of aborting the process.
+    std::fprintf(stderr, "error: %s\n", ex.what());
+    return 1;
   }
-  if (command == "version" || command == "--version") {
-    fmt::print("kestro {}\n", kVersion);
-    return 0;
-  }
-  if (const int status = reject_typographic_dash(args); status != 0) return status;
-  return run_command(args);
 }
 
 }  // namespace kestro

@@ -1,3 +1,5 @@
+// The desktop start up to the window: log, profile, vault, plugins and the
+// search index, in that order, all on the calling thread.
 #include "desktop_prepare.hpp"
 
 #include <cstdio>
@@ -35,8 +37,8 @@ DesktopStartState prepare_desktop() {
 }
 
 void run_desktop() {
-  const DesktopStartState state = prepare_desktop();
-  (void)state;
+  // The desktop's state store takes this over once the window is built.
+  [[maybe_unused]] const DesktopStartState state = prepare_desktop();
   fmt::print(stderr, "error while running kestro: desktop support is not built yet\n");
   std::fflush(stdout);
   std::exit(101);

@@ -13,7 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::error_code errno_code() { return {errno, std::system_category()}; }
+std::error_code errno_code() {
+  return {errno, std::system_category()};
+}
 
 std::error_code write_all(int fd, std::string_view contents) {
   const char* data = contents.data();
@@ -45,9 +47,20 @@ fs::path note_temp_path(const fs::path& note) {
   return temp;
 }
 
+// Opens a temporary file for writing, created or truncated, never through a
+// symbolic link: a link left at its name is removed, so the write cannot
+// land in the file it points to.
+static int open_temp(const fs::path& temp) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW;
+  int fd = ::open(temp.c_str(), kFlags, 0666);
+  if (fd < 0 && errno == ELOOP && ::unlink(temp.c_str()) == 0)
+    fd = ::open(temp.c_str(), kFlags, 0666);
+  return fd;
+}
+
 std::error_code replace_file_via(const fs::path& target, const fs::path& temp,
                                  std::string_view contents) {
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = open_temp(temp);
   if (fd < 0) return errno_code();
   if (auto ec = write_new_fd(fd, contents, /*sync=*/true)) return ec;
   if (::rename(temp.c_str(), target.c_str()) != 0) return errno_code();
@@ -77,6 +90,12 @@ std::error_code rename_no_replace(const fs::path& from, const fs::path& to) {
   return {};
 }
 
+std::error_code write_temp_file(const fs::path& temp, std::string_view contents) {
+  const int fd = open_temp(temp);
+  if (fd < 0) return errno_code();
+  return write_new_fd(fd, contents, /*sync=*/false);
+}
+
 std::error_code sync_file_system(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno_code();
@@ -100,7 +119,8 @@ std::error_code read_file(const fs::path& path, std::string& out) {
   if (fd < 0) return errno_code();
   out.clear();
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) out.reserve(static_cast<std::size_t>(st.st_size));
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+    out.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
   while (true) {
     const ssize_t n = ::read(fd, buf, sizeof buf);

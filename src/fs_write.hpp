@@ -14,7 +14,8 @@ std::filesystem::path note_temp_path(const std::filesystem::path& note);
 
 // Writes `contents` to `temp` (created or truncated), flushes it to disk and
 // renames it over `target`. On failure the target is untouched; a temporary
-// file that could not be renamed stays where it is.
+// file that could not be renamed stays where it is. A symbolic link at the
+// temporary name is removed, never written through.
 std::error_code replace_file_via(const std::filesystem::path& target,
                                  const std::filesystem::path& temp, std::string_view contents);
 
@@ -29,6 +30,9 @@ std::error_code write_file_in_place(const std::filesystem::path& path, std::stri
 // checks first and then renames.
 std::error_code rename_no_replace(const std::filesystem::path& from,
                                   const std::filesystem::path& to);
+
+// Writes a temporary file as replace_file_via does, without flushing it.
+std::error_code write_temp_file(const std::filesystem::path& temp, std::string_view contents);
 
 // Flushes every written file of the file system holding `path` to disk
 // (syncfs): one wait for a batch of files written with write_file_in_place.

@@ -12,7 +12,9 @@
 namespace kestro {
 namespace {
 
-std::string tag_id_of(const std::string& tag) { return starts_with(tag, "#") ? tag : "#" + tag; }
+std::string tag_id_of(const std::string& tag) {
+  return starts_with(tag, "#") ? tag : "#" + tag;
+}
 
 // Front-matter tags as written, then the inline tags not already among them.
 std::vector<std::string> merged_tags(const Note& note) {
@@ -145,10 +147,18 @@ J graph_record(const NoteGraph& graph) {
 
 }  // namespace
 
-Json graph_to_record(const NoteGraph& graph) { return graph_record<Json>(graph); }
+Json graph_to_record(const NoteGraph& graph) {
+  return graph_record<Json>(graph);
+}
 
-std::string graph_to_json(const NoteGraph& graph) { return json_compact(graph_to_record(graph)); }
-std::string graph_to_pretty_json(const NoteGraph& graph) { return json_pretty(graph_to_record(graph)); }
-JsonValue graph_to_value(const NoteGraph& graph) { return graph_record<JsonValue>(graph); }
+std::string graph_to_json(const NoteGraph& graph) {
+  return json_compact(graph_to_record(graph));
+}
+std::string graph_to_pretty_json(const NoteGraph& graph) {
+  return json_pretty(graph_to_record(graph));
+}
+JsonValue graph_to_value(const NoteGraph& graph) {
+  return graph_record<JsonValue>(graph);
+}
 
 }  // namespace kestro

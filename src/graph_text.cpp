@@ -12,7 +12,8 @@ namespace {
 std::string link_target_of(std::string_view inner) {
   const std::string_view text = trim_unicode_space(inner);
   const std::size_t bar = text.find('|');
-  return std::string(bar == std::string_view::npos ? text : trim_unicode_space(text.substr(0, bar)));
+  return std::string(bar == std::string_view::npos ? text
+                                                   : trim_unicode_space(text.substr(0, bar)));
 }
 
 bool is_tag_char(char32_t cp) {

@@ -219,7 +219,9 @@ std::string impact_to_pretty_json(const NoteImpact& impact) {
 std::string impact_to_json(const NoteImpact& impact) {
   return json_compact(impact_record<Json>(impact));
 }
-JsonValue impact_to_value(const NoteImpact& impact) { return impact_record<JsonValue>(impact); }
+JsonValue impact_to_value(const NoteImpact& impact) {
+  return impact_record<JsonValue>(impact);
+}
 std::string note_links_to_json(const std::vector<NoteLinks>& notes) {
   return json_compact(array_of<Json>(notes, note_links_record<Json>));
 }

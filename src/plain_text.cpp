@@ -6,7 +6,9 @@ namespace {
 // Only ASCII characters are markers, and no byte of a multi-byte UTF-8
 // character is ASCII, so the text can be walked byte by byte: every
 // non-ASCII byte is emitted unchanged and clears the heading run.
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 }  // namespace
 

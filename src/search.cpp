@@ -12,7 +12,9 @@ constexpr std::size_t kExcerptContext = 70;
 constexpr std::size_t kMaxSnippets = 3;
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
 
-bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool is_continuation_byte(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 bool any_contains(const std::vector<std::string>& fields, std::string_view needle) {
   return std::any_of(fields.begin(), fields.end(),
@@ -66,10 +68,17 @@ bool score_entry(const SearchEntry& entry, const std::vector<std::string_view>& 
 void append_escaped(std::string& out, std::string_view text) {
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
     }
   }
 }
@@ -104,7 +113,8 @@ std::string build_excerpt(const SearchEntry& entry, std::string_view needle, std
   std::size_t end = std::min(p + needle.size() + kExcerptContext, n);
   while (end < n && is_continuation_byte(body[end])) ++end;
   const std::string_view window = body.substr(start, end - start);
-  const std::string_view window_lower = std::string_view(entry.body_lower).substr(start, end - start);
+  const std::string_view window_lower =
+      std::string_view(entry.body_lower).substr(start, end - start);
 
   std::string s;
   if (start > 0) s += kEllipsis;
@@ -197,10 +207,11 @@ std::vector<SearchHit> search_index_query(const SearchIndex& index, const Search
     if (score_entry(entry, needles, score)) candidates.push_back({i, score});
   }
 
-  std::stable_sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
-    if (a.score != b.score) return a.score > b.score;
-    return byte_less(index[a.index].note.title, index[b.index].note.title);
-  });
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [&](const Candidate& a, const Candidate& b) {
+                     if (a.score != b.score) return a.score > b.score;
+                     return byte_less(index[a.index].note.title, index[b.index].note.title);
+                   });
   if (candidates.size() > kMaxSearchHits) candidates.resize(kMaxSearchHits);
 
   // Excerpts depend on nothing the order uses, so only the hits kept get them.

@@ -49,7 +49,8 @@ SearchQuery parse_search_query(std::string_view raw) {
     if (text[pos] == '"') {
       const std::size_t close = text.find('"', pos + 1);
       const std::size_t end = close == std::string_view::npos ? text.size() : close;
-      if (end > pos + 1) query.phrases.push_back(ascii_lowercase(text.substr(pos + 1, end - pos - 1)));
+      if (end > pos + 1)
+        query.phrases.push_back(ascii_lowercase(text.substr(pos + 1, end - pos - 1)));
       pos = close == std::string_view::npos ? text.size() : close + 1;
       continue;
     }

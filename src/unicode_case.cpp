@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
 
 #include "text.hpp"
 

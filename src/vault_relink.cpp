@@ -63,6 +63,14 @@ void remove_if_empty(const fs::path& folder, const fs::path& workspace) {
   if (fs::is_empty(folder, ec) && !ec) fs::remove(folder, ec);
 }
 
+// Removes a temporary file left by a failed write; a folder of that name is
+// someone else's and stays.
+void discard(const fs::path& temp) {
+  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(temp, ec))) return;
+  fs::remove(temp, ec);
+}
+
 // The front-matter title follows the new name. Written through the
 // temporary file, so a failure leaves the moved note whole.
 void retitle_moved_note(const fs::path& file, const std::string& name) {
@@ -74,8 +82,7 @@ void retitle_moved_note(const fs::path& file, const std::string& name) {
   const std::string updated = serialize_front_matter(split.frontmatter, split.body);
   const fs::path temp = note_temp_path(file);
   if (const auto ec = replace_file_via(file, temp, updated)) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
+    discard(temp);
     log_warn("vault", fmt::format("cannot update the title of {}: {}", path_to_text(file),
                                   os_error_text(ec)));
   }
@@ -119,11 +126,6 @@ struct PendingRewrite {
   fs::path temp;
   std::size_t replaced = 0;
 };
-
-void discard(const fs::path& temp) {
-  std::error_code ignored;
-  fs::remove(temp, ignored);
-}
 
 // Puts the written temporary files in place of their notes: all flushed to
 // disk first, with one wait for the whole batch, then each renamed over its
@@ -174,7 +176,7 @@ std::vector<std::string> relink_notes_after(const Vault& vault,
     const std::string new_text = with_new_body(*text, split, rewrite.body);
     (void)backup_before_write(workspace, meta.path, *file, new_text);
     PendingRewrite job{meta.path, *file, note_temp_path(*file), rewrite.replaced};
-    if (write_file_in_place(job.temp, new_text)) {
+    if (write_temp_file(job.temp, new_text)) {
       discard(job.temp);
       continue;
     }

@@ -1,5 +1,11 @@
 // The note commands through the real executable: list, show, new, edit,
 // rename, delete and import, each as a table of command lines.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -67,6 +73,11 @@ TEST_F(CliNotes, List) {
       // Only the first occurrence of a flag counts.
       {{"list", "--workspace", "Empty", "--workspace", "Work"}, "no notes\n", "", 0},
       {{"list", "--workspace", "Empty", "--json"}, "[]\n", "", 0},
+      // A lone dash and a dash before a digit are no typographic flags.
+      {{"list", "--workspace", "Work", "\u2014", "\u20135"},
+       header + plan + old + cafe + lower,
+       "",
+       0},
       {{"list", "--workspace", "../Work"}, "", "error: invalid workspace name: ../Work\n", 1},
   };
   for (const auto& c : cases) expect_cli(c);
@@ -135,6 +146,8 @@ TEST_F(CliNotes, Rename) {
        "renamed to Projects/Roadmap.md\nupdated links in 1 note(s):\n  Caf\u00e9.md\n",
        "",
        0},
+      // A note at the workspace root stays there.
+      {{"rename", "caf\u00e9", "Bistro", "--workspace", "Work"}, "renamed to Bistro.md\n", "", 0},
       {{"rename", "old", "Roadmap", "--workspace", "Work"},
        "renamed to ProjectsOld/Roadmap.md\n",
        "",
@@ -199,6 +212,33 @@ TEST_F(CliNotes, Import) {
   EXPECT_EQ(r.out, "imported notes.txt-1.md\n");
   EXPECT_TRUE(r.err.starts_with("error: import missing.md: ")) << r.err;
   EXPECT_FALSE(fs::exists(workspace("Work") / "Plan-2.md"));
+}
+
+TEST_F(CliNotes, OutputToAPipeWithoutReaderEndsAsAnError) {
+  for (int i = 0; i < 100; ++i) {
+    write_note("Work", "Many/Note" + std::to_string(i) + ".md", "Note", "", "2024-05-02", "x\n");
+  }
+  int out[2];
+  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  close(out[0]);
+  const fs::path err_file = tmp_.path() / "err.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT, 0644);
+  std::vector<std::string> argv_s{kestro_binary(), "list", "--workspace", "Work"};
+  std::vector<char*> argv;
+  for (auto& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_TRUE(read_text(err_file).starts_with("error: ")) << read_text(err_file);
 }
 
 }  // namespace

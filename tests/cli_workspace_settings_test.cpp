@@ -166,9 +166,9 @@ TEST_F(CliVault, ServerOptions) {
        "",
        "error: invalid workspace name: a/b\n",
        1},
-      // Until the MCP server is built its placeholder answers; the web
-      // mode's own tests start real servers.
-      {{"mcp"}, "", "error: the MCP server is not built yet\n", 1},
+      // The web mode's own tests start real servers.
+      // The MCP server ends quietly, with success, when its input ends.
+      {{"mcp"}, "", "", 0},
   };
   for (const auto& c : cases) expect_cli(c);
 }

@@ -16,15 +16,16 @@ class Graph : public test::LinkFixture {};
 
 GraphNode node(std::string id, std::string label, std::string type,
                std::optional<std::string> category = std::nullopt, List tags = {}) {
-  return GraphNode{std::move(id), std::move(label), std::move(type), std::move(category),
-                   std::move(tags), "Default"};
+  return GraphNode{std::move(id),       std::move(label), std::move(type),
+                   std::move(category), std::move(tags),  "Default"};
 }
 
 TEST_F(Graph, NodesAndEdgesInOrder) {
   const NoteGraph graph = graph_build(vault);
   EXPECT_EQ(graph.workspace, "Default");
   const std::vector<GraphNode> nodes = {
-      node("Projects/plan.md", "Plan", "note", "Projects", {"ideas", "#ideas", "#q3", "#a.b", "#later"}),
+      node("Projects/plan.md", "Plan", "note", "Projects",
+           {"ideas", "#ideas", "#q3", "#a.b", "#later"}),
       node("Root.md", "\xC3\x89t\xC3\xA9", "note", "Uncategorized"),
       node("x/a.md", "Same", "note", "x"),
       node("y/b.md", "Same", "note", "y"),
@@ -110,11 +111,12 @@ TEST(GraphJson, FormsKeepKeysAndNullCategory) {
                         {GraphNode{"a.md", "A", "note", "C", {"t"}, "W"},
                          GraphNode{"#t", "#t", "tag", std::nullopt, {}, "W"}},
                         {GraphEdge{"a.md", "#t", "tagged_with"}}};
-  EXPECT_EQ(graph_to_json(graph),
-            "{\"workspace\":\"W\",\"nodes\":[{\"id\":\"a.md\",\"label\":\"A\",\"nodeType\":\"note\","
-            "\"category\":\"C\",\"tags\":[\"t\"],\"workspace\":\"W\"},{\"id\":\"#t\",\"label\":\"#t\","
-            "\"nodeType\":\"tag\",\"category\":null,\"tags\":[],\"workspace\":\"W\"}],\"edges\":"
-            "[{\"source\":\"a.md\",\"target\":\"#t\",\"relation\":\"tagged_with\"}]}");
+  EXPECT_EQ(
+      graph_to_json(graph),
+      "{\"workspace\":\"W\",\"nodes\":[{\"id\":\"a.md\",\"label\":\"A\",\"nodeType\":\"note\","
+      "\"category\":\"C\",\"tags\":[\"t\"],\"workspace\":\"W\"},{\"id\":\"#t\",\"label\":\"#t\","
+      "\"nodeType\":\"tag\",\"category\":null,\"tags\":[],\"workspace\":\"W\"}],\"edges\":"
+      "[{\"source\":\"a.md\",\"target\":\"#t\",\"relation\":\"tagged_with\"}]}");
   const JsonValue value = graph_to_value(graph);
   EXPECT_TRUE(value["nodes"][1]["category"].is_null());
   EXPECT_EQ(json_compact(value["edges"][0]),
@@ -154,7 +156,9 @@ TEST(UnicodeLower, RootLocaleWhateverTheDefault) {
   UErrorCode status = U_ZERO_ERROR;
   uloc_setDefault("tr_TR", &status);
   EXPECT_EQ(unicode_lower("I"), "i");
-  EXPECT_EQ(unicode_lower("\xC4\xB0" "X"), "i\xCC\x87x");  // İ becomes i + U+0307
+  EXPECT_EQ(unicode_lower("\xC4\xB0"
+                          "X"),
+            "i\xCC\x87x");  // İ becomes i + U+0307
   EXPECT_EQ(unicode_lower("\xC3\x89T\xC3\x89 \xCE\xA3"), "\xC3\xA9t\xC3\xA9 \xCF\x83");
   uloc_setDefault(before.c_str(), &status);
 }

@@ -9,8 +9,8 @@ namespace {
 
 using List = std::vector<std::string>;
 
-const std::string kEte = "\xC3\x89t\xC3\xA9";      // Été
-const std::string kEteLower = "\xC3\xA9t\xC3\xA9"; // été
+const std::string kEte = "\xC3\x89t\xC3\xA9";       // Été
+const std::string kEteLower = "\xC3\xA9t\xC3\xA9";  // été
 
 class LinkQueries : public test::LinkFixture {
  protected:
@@ -47,6 +47,12 @@ TEST_F(LinkQueries, BacklinksFoldFullUnicodeAndRepeatLinks) {
   ASSERT_EQ(ete.size(), 1u);
   EXPECT_EQ(ete[0], (Backlink{"y/b.md", "Same", "Root.md",
                               "[[ projects/PLAN ]] [[a]b]] [[ ]] [[" + kEte + "]] [[unclosed"}));
+  // A front-matter line holding the reference comes first.
+  note("q/fm.md", "---\ntitle: " + kEte + " notes\n---\n\nsee [[" + kEteLower + "]]\n");
+  const auto with_fm = graph_backlinks(graph_build(vault), kEte, vault);
+  ASSERT_EQ(with_fm.size(), 2u);
+  EXPECT_EQ(with_fm[0],
+            (Backlink{"q/fm.md", kEte + " notes", "Root.md", "title: " + kEte + " notes"}));
   // "Same" resolves to the first note titled Same, which nothing links to.
   EXPECT_TRUE(graph_backlinks(graph, "Same", vault).empty());
   const auto twice = graph_backlinks(graph, "y/b.md", vault);
@@ -124,8 +130,8 @@ TEST_F(LinkQueries, CollectResolvesTitlesThenNamesOutsideCode) {
   EXPECT_EQ(links[1], (List{"Projects/plan.md"}));  // [[y/b]] is no title or name
   // The title "a" beats the later note named a.
   EXPECT_EQ(links[2], (List{"w/plan2.md", "Root.md"}));
-  EXPECT_EQ(links[4], List{});               // its only link is in a code block
-  EXPECT_EQ(links[5], (List{"Root.md"}));    // "Été" equals the title byte for byte
+  EXPECT_EQ(links[4], List{});             // its only link is in a code block
+  EXPECT_EQ(links[5], (List{"Root.md"}));  // "Été" equals the title byte for byte
   EXPECT_EQ(links[6], (List{"Projects/plan.md"}));
   const std::string json = note_links_to_json({all[1]});
   EXPECT_EQ(json.substr(0, 9), "[{\"meta\":");
@@ -146,8 +152,9 @@ TEST(LinkQueriesEmpty, EmptyWorkspace) {
   EXPECT_EQ(backlinks_to_pretty_json({}), "[]");
   EXPECT_EQ(outgoing_links_to_json({{"a", "b", "b"}}),
             "[{\"sourcePath\":\"a\",\"targetPath\":\"b\",\"rawLink\":\"b\"}]");
-  EXPECT_EQ(json_compact(backlinks_to_value({{"s", "t", "p", "x"}})),
-            "[{\"snippet\":\"x\",\"sourcePath\":\"s\",\"sourceTitle\":\"t\",\"targetPath\":\"p\"}]");
+  EXPECT_EQ(
+      json_compact(backlinks_to_value({{"s", "t", "p", "x"}})),
+      "[{\"snippet\":\"x\",\"sourcePath\":\"s\",\"sourceTitle\":\"t\",\"targetPath\":\"p\"}]");
 }
 
 }  // namespace

@@ -58,7 +58,11 @@ TEST(SearchQueryParse, EveryTokenClass) {
        {.tag_filters = {"work"}, .category_filters = {"ideas"}, .title_filters = {"plan"}}},
       {"x x", {.terms = {"x", "x"}}},
       // U+3000 ideographic space, U+00A0 no-break space, U+2028 line separator.
-      {"\xE3\x80\x80" "a\xC2\xA0" "b\xE2\x80\xA8" "c\t", {.terms = {"a", "b", "c"}}},
+      {"\xE3\x80\x80"
+       "a\xC2\xA0"
+       "b\xE2\x80\xA8"
+       "c\t",
+       {.terms = {"a", "b", "c"}}},
       {"Caf\xC3\x89 CAF\xC3\x89", {.terms = {"caf\xC3\x89", "caf\xC3\x89"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_search_query(c.query), c.expected) << c.query;
@@ -119,7 +123,8 @@ TEST(SearchQuery, FiltersAndExclusions) {
     EXPECT_TRUE(hit.snippets.empty());
   }
   // An exclusion found only in the category excludes nothing.
-  EXPECT_EQ(titles_of(search_index_query(index, "tag:work -drafts")), (List{"Abc", "Draft", "Zed"}));
+  EXPECT_EQ(titles_of(search_index_query(index, "tag:work -drafts")),
+            (List{"Abc", "Draft", "Zed"}));
   EXPECT_EQ(titles_of(search_index_query(index, "tag:work -draft")), (List{"Abc", "Zed"}));
   EXPECT_EQ(titles_of(search_index_query(index, "text -homework -PLAY")), (List{"Abc", "Draft"}));
   EXPECT_EQ(titles_of(search_index_query(index, "category:draft text")), (List{"Draft"}));
@@ -154,8 +159,9 @@ TEST(SearchQuery, OrderTiesAndTheHundredCap) {
   EXPECT_EQ(hits[3].note.path, "p9.md");
   EXPECT_EQ(hits[4].note.title, "T1012");
   for (std::size_t i = 1; i < hits.size(); ++i) {
-    const bool ordered = hits[i - 1].score > hits[i].score ||
-                         (hits[i - 1].score == hits[i].score && hits[i - 1].note.title <= hits[i].note.title);
+    const bool ordered =
+        hits[i - 1].score > hits[i].score ||
+        (hits[i - 1].score == hits[i].score && hits[i - 1].note.title <= hits[i].note.title);
     EXPECT_TRUE(ordered) << i;
   }
   // An upserted note moves to the end of the index, so after its equals.
@@ -194,24 +200,31 @@ TEST(SearchExcerpts, WindowsMarksAndMarkdown) {
       // A match at offset 70 keeps the window at the start; at 71 it moves.
       {x70 + "needle", "needle", {x70 + "<mark>needle</mark>"}},
       {"x" + x70 + "needle", "needle", {"\xE2\x80\xA6" + x70 + "<mark>needle</mark>"}},
-      {"needle" + std::string(100, 'y'), "needle",
+      {"needle" + std::string(100, 'y'),
+       "needle",
        {"<mark>needle</mark>" + std::string(70, 'y') + "\xE2\x80\xA6"}},
       // Edges inside a two-byte character move outward.
-      {"a\xC3\xA9" + std::string(69, 'b') + "needle", "needle",
+      {"a\xC3\xA9" + std::string(69, 'b') + "needle",
+       "needle",
        {"\xE2\x80\xA6\xC3\xA9" + std::string(69, 'b') + "<mark>needle</mark>"}},
-      {"needle" + std::string(69, 'c') + "\xC3\xBCzz", "needle",
+      {"needle" + std::string(69, 'c') + "\xC3\xBCzz",
+       "needle",
        {"<mark>needle</mark>" + std::string(69, 'c') + "\xC3\xBC\xE2\x80\xA6"}},
-      {"foo bar foo baz FOO", "foo",
+      {"foo bar foo baz FOO",
+       "foo",
        {"<mark>foo</mark> bar <mark>foo</mark> baz <mark>FOO</mark>"}},
-      {"# Title\n\nSome **bold**  text_with `x` Needle", "needle",
+      {"# Title\n\nSome **bold**  text_with `x` Needle",
+       "needle",
        {"Title Some bold textwith x <mark>Needle</mark>"}},
       {"a < b & c > \"q\" needle", "needle", {"a &lt; b &amp; c &gt; \"q\" <mark>needle</mark>"}},
       // The text after a mark is stripped on its own: its '#' opens a heading run.
       {"needle# x", "needle", {"<mark>needle</mark>x"}},
       // A needle found only in a tag scores but gives no excerpt.
-      {"one two three four", "four one zzz-absent-not",
+      {"one two three four",
+       "four one zzz-absent-not",
        {"one two three <mark>four</mark>", "<mark>one</mark> two three four"}},
-      {"one two three four", "four three two one",
+      {"one two three four",
+       "four three two one",
        {"one two three <mark>four</mark>", "one two <mark>three</mark> four",
         "one <mark>two</mark> three four"}},
       {"a<b", "<", {"a<mark>&lt;</mark>b"}},

@@ -66,6 +66,20 @@ TEST_F(Relink, NameStillBorneByAnotherNoteIsLeftAlone) {
   EXPECT_EQ(logged("history").size(), 1u);  // the rename only
 }
 
+TEST_F(Relink, NoteThatCannotBeWrittenIsSkipped) {
+  note("Plan.md", "x");
+  note("A.md", "[[Plan]]");
+  note("B.md", "[[Plan]] [[plan]]");
+  fs::create_directories(ws() / "A.md.tmp/inside");  // A's temporary file cannot be written
+  auto result = rename_note(vault, "Plan.md", "Roadmap", "");
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result->relinked, std::vector<std::string>{"B.md"});
+  EXPECT_EQ(text_of("A.md"), "[[Plan]]");
+  EXPECT_EQ(text_of("B.md"), "[[Roadmap]] [[Roadmap]]");
+  EXPECT_TRUE(fs::exists(ws() / "A.md.tmp/inside"));
+  EXPECT_TRUE(was_logged("vault", "updated 2 link(s) in 1 note(s) -> Roadmap"));
+}
+
 TEST_F(Relink, CandidatesRule) {
   std::vector<NoteMeta> notes(1);
   notes[0].title = "Kept";

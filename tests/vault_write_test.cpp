@@ -47,6 +47,18 @@ TEST_F(Save, FailedWriteLeavesTheNoteByteIdentical) {
   EXPECT_TRUE(logged("vault").empty());
 }
 
+TEST_F(Save, NeverWritesThroughALinkAtTheTemporaryName) {
+  const fs::path outside = dir.path() / "outside.txt";
+  test::write_text(outside, "keep me");
+  note("Plan.md", "old");
+  fs::create_symlink(outside, ws() / "Plan.md.tmp");
+  auto result = save_note(vault, "Plan.md", "new");
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(test::read_text(outside), "keep me");
+  EXPECT_FALSE(fs::is_symlink(ws() / "Plan.md"));
+  EXPECT_NE(text_of("Plan.md").find("new"), std::string::npos);
+}
+
 TEST_F(Save, AddsAFrontMatterAndSetsUpdated) {
   note("Ideas.md", "x");
   ASSERT_TRUE(save_note(vault, "Ideas.md", "Hello").ok());
