@@ -53,11 +53,15 @@ std::string normalize_attachment_extension(std::string_view ext) {
 
 Result<std::string> write_attachment(const Vault& vault, std::string_view bytes,
                                      std::string_view ext) {
+  return write_attachment_stamped(vault, bytes, ext, format_local_time_now("%Y%m%d-%H%M%S%3f"));
+}
+
+Result<std::string> write_attachment_stamped(const Vault& vault, std::string_view bytes,
+                                             std::string_view ext, std::string_view stamp) {
   const std::string normalized = normalize_attachment_extension(ext);
   if (!is_accepted_extension(normalized)) {
     return make_error(fmt::format("unsupported attachment type: {}", normalized));
   }
-  const std::string stamp = format_local_time_now("%Y%m%d-%H%M%S%3f");
   const auto folder = workspace_dir(vault) / kAttachmentsFolderName;
 
   for (std::uint32_t counter = 0;; ++counter) {

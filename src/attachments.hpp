@@ -23,5 +23,8 @@ std::string normalize_attachment_extension(std::string_view ext);
 // "unsupported attachment type: {}" or the system's error text.
 Result<std::string> write_attachment(const Vault& vault, std::string_view bytes,
                                      std::string_view ext);
+// The same with the stamp given ("%Y%m%d-%H%M%S%3f" of the local time).
+Result<std::string> write_attachment_stamped(const Vault& vault, std::string_view bytes,
+                                             std::string_view ext, std::string_view stamp);
 
 }  // namespace kestro

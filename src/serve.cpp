@@ -240,6 +240,7 @@ void handle_request(const ServeConfig& config, ServeState& state, const httplib:
 
 Status serve_run(const std::string& bind, std::uint16_t port, Vault vault,
                  std::optional<std::string> token) {
+  if (token && token->empty()) return make_error("the access token must not be empty");
   ServeConfig config{bind, std::move(token), is_loopback_bind(bind)};
   httplib::Server server;
   server.set_socket_options(reuse_address_only);
@@ -288,6 +289,8 @@ Status serve_run(const std::string& bind, std::uint16_t port, Vault vault,
     if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
     if (res.status == 413) {
       answer_json_error(res, 413, "request body too large");
+      // The unread body would follow on this connection: end it.
+      res.set_header("Connection", "close");
       return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;

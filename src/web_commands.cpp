@@ -96,13 +96,12 @@ Answer note_list(const Json&, CommandHost& host) {
   return with_vault(host, [](Vault& v) { return metas_record(load_workspace_note_metas(v)); });
 }
 
-// {frontmatter, html} of a note text, the part that note_read and
+// `html` then `frontmatter` of a note text, the part that note_read and
 // render_markdown share.
 Status write_rendered(Json& out, std::string_view text) {
   const FrontmatterSplit split = split_front_matter(text);
-  if (auto written = write_frontmatter_entry(out, split.frontmatter); !written) return written;
   out["html"] = markdown_to_html(split.body);
-  return {};
+  return write_frontmatter_entry(out, split.frontmatter);
 }
 
 Answer note_read(const Json& args, CommandHost& host) {
@@ -111,12 +110,12 @@ Answer note_read(const Json& args, CommandHost& host) {
   return with_vault(host, [&](Vault& vault) -> Answer {
     auto text = read_note_text(vault, *path);
     if (!text) return Error{text.error()};
-    Json out = Json::object();
-    if (auto rendered = write_rendered(out, *text); !rendered) return Error{rendered.error()};
     auto note = load_note(vault, *path);
     if (!note) return Error{note.error()};
+    Json out = Json::object();
+    out["raw"] = *text;
+    if (auto rendered = write_rendered(out, *text); !rendered) return Error{rendered.error()};
     out["meta"] = note_meta_to_record(note->meta);
-    out["raw"] = std::move(text.value());
     return out;
   });
 }

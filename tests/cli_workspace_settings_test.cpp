@@ -166,8 +166,8 @@ TEST_F(CliVault, ServerOptions) {
        "",
        "error: invalid workspace name: a/b\n",
        1},
-      // The MCP server ends quietly, with success, when its input ends; the
-      // web mode's own tests start real servers.
+      // The web mode's own tests start real servers.
+      // The MCP server ends quietly, with success, when its input ends.
       {{"mcp"}, "", "", 0},
   };
   for (const auto& c : cases) expect_cli(c);

@@ -177,7 +177,7 @@ TEST_F(ServeFiles, CommandsNeedTheJsonMediaType) {
   EXPECT_EQ(res->body, "bad request");
 }
 
-// A body over the cap is refused from its announced length alone.
+// A body over the cap is refused without being kept.
 TEST_F(ServeFiles, BodiesAreCapped) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
@@ -187,12 +187,23 @@ TEST_F(ServeFiles, BodiesAreCapped) {
   ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   const std::string request = "POST /api/invoke HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                               "Content-Type: application/json\r\nContent-Length: " +
-                              std::to_string(kMaxRequestBody + 1) + "\r\n\r\n{}";
+                              std::to_string(kMaxRequestBody + 1) + "\r\n\r\n";
   ASSERT_EQ(::write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+  // The whole body: the server reads it past and never keeps it.
+  const std::string chunk(1 << 20, ' ');
+  std::size_t left = kMaxRequestBody + 1;
+  while (left > 0) {
+    const std::size_t n = std::min(left, chunk.size());
+    const ssize_t wrote = ::write(fd, chunk.data(), n);
+    ASSERT_GT(wrote, 0);
+    left -= static_cast<std::size_t>(wrote);
+  }
   std::string answer;
   char buf[4096];
   ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) answer.append(buf, static_cast<std::size_t>(n));
+  while (answer.find("}") == std::string::npos && (n = ::read(fd, buf, sizeof buf)) > 0) {
+    answer.append(buf, static_cast<std::size_t>(n));
+  }
   ::close(fd);
   EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer;
   EXPECT_NE(answer.find(R"({"error":"request body too large"})"), std::string::npos) << answer;
@@ -206,6 +217,16 @@ TEST_F(ServeFiles, SecondServerOnThePortIsRefused) {
                             ": Address already in use (os error 98)\n");
   // The first one still answers.
   EXPECT_EQ(invoke(R"({"cmd":"workspace_active"})").first, 200);
+}
+
+// A token that would guard nothing is refused before anything is bound.
+TEST_F(ServeVault, EmptyOrMissingTokenIsRefused) {
+  const std::string port = std::to_string(port_);
+  expect_cli({{"serve", "--port", port, "--token"}, "", "error: --token needs a value\n", 1});
+  expect_cli({{"serve", "--port", port, "--token", ""},
+              "",
+              "error: the access token must not be empty\n",
+              1});
 }
 
 TEST_F(ServeVault, UnresolvableAddressIsACannotBind) {
