@@ -113,6 +113,15 @@ bool listed_by_the_walk(std::string_view note_path) {
   return !parts.empty() && is_note_file_name(parts.back());
 }
 
+// Whether some candidate appears in the text at all, ASCII case ignored: a
+// note without one needs no closer look.
+bool mentions_any(std::string_view text, const std::vector<std::string>& candidates) {
+  const auto same = [](char a, char b) { return ascii_lower(a) == ascii_lower(b); };
+  return std::any_of(candidates.begin(), candidates.end(), [&](const std::string& name) {
+    return std::search(text.begin(), text.end(), name.begin(), name.end(), same) != text.end();
+  });
+}
+
 bool may_need_rewrite(std::string_view body, const std::vector<std::string>& candidates,
                       std::string_view new_title) {
   for (const WikiLink& link : scan_wikilinks_ignoring_code(body))
@@ -168,7 +177,7 @@ std::vector<std::string> relink_notes_after(const Vault& vault,
     auto file = resolve_note_path(vault, meta.path);
     if (!file) continue;
     auto text = read_utf8_file(*file);
-    if (!text) continue;
+    if (!text || !mentions_any(*text, candidates)) continue;
     const FrontmatterSplit split = split_front_matter(*text);
     if (!may_need_rewrite(split.body, candidates, new_title)) continue;
     const Rewrite rewrite = rewrite_links(split.body, candidates, new_title);
