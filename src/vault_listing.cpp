@@ -6,8 +6,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <memory>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <type_traits>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -106,46 +111,132 @@ bool is_folder_entry(const fs::path& path, unsigned char type) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-template <class Sink>
-void walk_folder(const Vault& vault, const fs::path& folder, std::vector<FolderId>& ancestors,
-                 Sink& sink) {
+// Calls `visit` with the file path of every note file below `folder`, in
+// walk order, before anything is read; stops when `visit` returns false.
+// Returns false when it was stopped.
+template <class Visit>
+bool walk_note_files(const fs::path& folder, std::vector<FolderId>& ancestors, Visit& visit) {
   FolderId id{};
   std::vector<FolderEntry> entries;
-  if (!list_folder(folder, ancestors, id, entries)) return;
+  if (!list_folder(folder, ancestors, id, entries)) return true;
   ancestors.push_back(id);
+  bool going = true;
   for (const FolderEntry& entry : entries) {
-    const fs::path path = folder / entry.name;
-    const std::string name = lossy_utf8(entry.name);
+    fs::path path = folder / entry.name;
     if (is_folder_entry(path, entry.type)) {
-      if (!starts_with(name, ".") && !starts_with(name, "_")) walk_folder(vault, path, ancestors, sink);
-      continue;
+      const char first = entry.name.front();
+      if (first != '.' && first != '_') going = walk_note_files(path, ancestors, visit);
+    } else if (is_note_file_name(entry.name)) {
+      going = visit(std::move(path));
     }
-    if (!is_note_file_name(name)) continue;
-    auto text = read_utf8_file(path);
-    if (!text) {
-      log_warn("vault", fmt::format("unreadable note: {}", path_to_text(path)));
-      continue;
-    }
-    FrontmatterSplit split = split_front_matter(*text);
-    sink(build_note_meta(vault, path, split.frontmatter), std::move(split.body));
+    if (!going) break;
   }
   ancestors.pop_back();
+  return going;
 }
+
+template <class Visit>
+void for_each_note_file(const fs::path& folder, Visit visit) {
+  std::vector<FolderId> ancestors;
+  walk_note_files(folder, ancestors, visit);
+}
+
+std::vector<fs::path> note_files_below(const fs::path& folder) {
+  std::vector<fs::path> files;
+  for_each_note_file(folder, [&](fs::path file) {
+    files.push_back(std::move(file));
+    return true;
+  });
+  return files;
+}
+
+void warn_unreadable(const fs::path& file) {
+  log_warn("vault", fmt::format("unreadable note: {}", path_to_text(file)));
+}
+
+// A note as the walk reads it; empty when the file is unreadable.
+template <class Item>
+std::optional<Item> read_listed_note(const Vault& vault, const fs::path& file) {
+  auto text = read_utf8_file(file);
+  if (!text) return std::nullopt;
+  FrontmatterSplit split = split_front_matter(*text);
+  NoteMeta meta = build_note_meta(vault, file, split.frontmatter);
+  if constexpr (std::is_same_v<Item, Note>)
+    return Note{std::move(meta), std::move(split.body)};
+  else
+    return meta;
+}
+
+// Reading and parsing dominate a listing, so large folders are read by a
+// few threads. Each file's result lands in its own slot; the warnings and
+// the list follow walk order afterwards, as a one-thread walk gives them.
+constexpr std::size_t kFilesPerThread = 64;
+constexpr std::size_t kMaxReaderThreads = 8;
+constexpr std::size_t kFilesPerClaim = 16;
+
+std::size_t reader_thread_count(std::size_t files) {
+  const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
+  return std::clamp<std::size_t>(files / kFilesPerThread, 1, std::min(cores, kMaxReaderThreads));
+}
+
+template <class Item>
+void read_listed_notes(const Vault& vault, const fs::path& folder, std::vector<Item>& out) {
+  const std::vector<fs::path> files = note_files_below(folder);
+  std::vector<std::optional<Item>> slots(files.size());
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (;;) {
+      const std::size_t first = next.fetch_add(kFilesPerClaim);
+      if (first >= files.size()) return;
+      const std::size_t last = std::min(files.size(), first + kFilesPerClaim);
+      for (std::size_t i = first; i < last; ++i) slots[i] = read_listed_note<Item>(vault, files[i]);
+    }
+  };
+  const std::size_t helpers = reader_thread_count(files.size()) - 1;
+  std::vector<std::thread> threads;
+  threads.reserve(helpers);
+  for (std::size_t i = 0; i < helpers; ++i) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the others share the work
+    }
+  }
+  work();
+  for (std::thread& thread : threads) thread.join();
+
+  out.reserve(out.size() + files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (slots[i])
+      out.push_back(std::move(*slots[i]));
+    else
+      warn_unreadable(files[i]);
+  }
+}
+
+// Whether a file the walk yields is listed: it reads as UTF-8 text.
+bool is_listable(const fs::path& file) {
+  if (read_utf8_file(file)) return true;
+  warn_unreadable(file);
+  return false;
+}
+
+// What the lookup compares, taken from the file path alone.
+struct NoteKey {
+  fs::path file;
+  std::string path;
+  std::string name;
+  std::string category;
+};
 
 }  // namespace
 
 void walk_notes(const Vault& vault, const fs::path& folder, std::vector<Note>& out) {
-  std::vector<FolderId> ancestors;
-  auto sink = [&](NoteMeta meta, std::string body) {
-    out.push_back(Note{std::move(meta), std::move(body)});
-  };
-  walk_folder(vault, folder, ancestors, sink);
+  read_listed_notes(vault, folder, out);
 }
 
 void walk_note_metas(const Vault& vault, const fs::path& folder, std::vector<NoteMeta>& out) {
-  std::vector<FolderId> ancestors;
-  auto sink = [&](NoteMeta meta, std::string) { out.push_back(std::move(meta)); };
-  walk_folder(vault, folder, ancestors, sink);
+  read_listed_notes(vault, folder, out);
 }
 
 std::vector<Note> load_workspace_notes(const Vault& vault) {
@@ -162,17 +253,63 @@ std::vector<NoteMeta> load_workspace_note_metas(const Vault& vault) {
   return metas;
 }
 
+bool workspace_has_notes(const Vault& vault) {
+  bool found = false;
+  for_each_note_file(workspace_dir(vault), [&](const fs::path& file) {
+    found = is_listable(file);
+    return !found;
+  });
+  return found;
+}
+
+std::size_t count_workspace_notes(const Vault& vault) {
+  std::size_t count = 0;
+  for_each_note_file(workspace_dir(vault), [&](const fs::path& file) {
+    if (is_listable(file)) ++count;
+    return true;
+  });
+  return count;
+}
+
+// The lookup compares paths and names only, and those come from the file
+// paths; so the walk reads no file, and only the notes that match are read
+// to learn whether they are listed at all. Filtering keeps walk order and
+// the sort is stable, so the matches come in note order as in the full
+// list.
 Result<std::string> find_note(const Vault& vault, std::string_view reference) {
-  const std::vector<NoteMeta> metas = load_workspace_note_metas(vault);
   const std::string query = replace_all(reference, "\\", "/");
   const std::string file_form = ends_with(query, ".md") ? query : query + ".md";
-  for (const NoteMeta& meta : metas)
-    if (meta.path == query || meta.path == file_form) return meta.path;
-
   const std::string stem = strip_md_extension(query);
+
+  std::vector<NoteKey> path_matches;
+  std::vector<NoteKey> name_matches;
+  for_each_note_file(workspace_dir(vault), [&](fs::path file) {
+    NoteKey key{std::move(file), {}, {}, {}};
+    key.path = workspace_relative_path(vault, key.file);
+    key.name = note_name_of(key.file);
+    const bool by_path = key.path == query || key.path == file_form;
+    const bool by_name = ascii_iequals(key.name, stem);
+    if (!by_path && !by_name) return true;
+    key.category = note_category_of(key.path);
+    if (by_path && by_name) name_matches.push_back(key);
+    (by_path ? path_matches : name_matches).push_back(std::move(key));
+    return true;
+  });
+
+  auto note_order = [](std::vector<NoteKey>& keys) {
+    std::stable_sort(keys.begin(), keys.end(), [](const NoteKey& a, const NoteKey& b) {
+      if (const int c = a.category.compare(b.category); c != 0) return c < 0;
+      return a.name.compare(b.name) < 0;
+    });
+  };
+  note_order(path_matches);
+  for (const NoteKey& key : path_matches)
+    if (is_listable(key.file)) return key.path;
+
+  note_order(name_matches);
   std::vector<std::string> matches;
-  for (const NoteMeta& meta : metas)
-    if (ascii_iequals(meta.name, stem)) matches.push_back(meta.path);
+  for (const NoteKey& key : name_matches)
+    if (is_listable(key.file)) matches.push_back(key.path);
   if (matches.size() == 1) return matches.front();
   if (matches.empty()) return make_error(fmt::format("no note matches '{}'", reference));
   return make_error(fmt::format("'{}' is ambiguous: {}", reference, fmt::join(matches, ", ")));
