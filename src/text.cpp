@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -73,10 +74,27 @@ std::size_t utf8_sequence(std::string_view text, std::size_t pos, char32_t* cp,
 
 }  // namespace
 
+namespace {
+
+// Whether the 16 bytes at `p` are all ASCII.
+bool ascii_block(const char* p) {
+  std::uint64_t a;
+  std::uint64_t b;
+  std::memcpy(&a, p, 8);
+  std::memcpy(&b, p + 8, 8);
+  return ((a | b) & 0x8080808080808080ULL) == 0;
+}
+
+}  // namespace
+
 bool is_valid_utf8(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
-    // Fast path over ASCII.
+    // Fast paths over ASCII: whole blocks, then single bytes.
+    if (text.size() - pos >= 16 && ascii_block(text.data() + pos)) {
+      pos += 16;
+      continue;
+    }
     if (static_cast<unsigned char>(text[pos]) < 0x80) {
       ++pos;
       continue;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 #include <sys/stat.h>
 
@@ -174,8 +175,18 @@ constexpr std::size_t kFilesPerThread = 64;
 constexpr std::size_t kMaxReaderThreads = 8;
 constexpr std::size_t kFilesPerClaim = 16;
 
+// The processors this process may run on (its affinity mask), else all.
+std::size_t usable_processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    if (const int count = CPU_COUNT(&set); count > 0) return static_cast<std::size_t>(count);
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 std::size_t reader_thread_count(std::size_t files) {
-  const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
+  const std::size_t cores = usable_processors();
   return std::clamp<std::size_t>(files / kFilesPerThread, 1, std::min(cores, kMaxReaderThreads));
 }
 
