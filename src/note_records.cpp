@@ -55,14 +55,22 @@ NoteMeta build_note_meta(const Vault& vault, const fs::path& file, const Frontma
 }
 
 namespace {
+// Sorts positions rather than the records, which are large to move, and
+// then moves each record once into its place.
 template <class T, class Key>
 void sort_by_category_name(std::vector<T>& list, Key key) {
-  std::stable_sort(list.begin(), list.end(), [&](const T& a, const T& b) {
-    const NoteMeta& ma = key(a);
-    const NoteMeta& mb = key(b);
+  std::vector<std::size_t> order(list.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const NoteMeta& ma = key(list[a]);
+    const NoteMeta& mb = key(list[b]);
     if (const int c = ma.category.compare(mb.category); c != 0) return c < 0;
     return ma.name.compare(mb.name) < 0;
   });
+  std::vector<T> sorted;
+  sorted.reserve(list.size());
+  for (const std::size_t i : order) sorted.push_back(std::move(list[i]));
+  list = std::move(sorted);
 }
 }  // namespace
 

@@ -88,7 +88,7 @@ struct DirCloser {
 // the folder is one of `ancestors` (a link cycle). The folder is closed
 // before its subfolders are walked, so deep trees do not hold one
 // descriptor per level.
-bool list_folder(const fs::path& folder, const std::vector<FolderId>& ancestors, FolderId& id,
+bool list_folder(const std::string& folder, const std::vector<FolderId>& ancestors, FolderId& id,
                  std::vector<FolderEntry>& entries) {
   std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
   if (!dir) return false;
@@ -105,25 +105,38 @@ bool list_folder(const fs::path& folder, const std::vector<FolderId>& ancestors,
 }
 
 // Whether an entry is a folder, following symbolic links.
-bool is_folder_entry(const fs::path& path, unsigned char type) {
+bool is_folder_entry(const std::string& path, unsigned char type) {
   if (type == DT_DIR) return true;
   if (type != DT_LNK && type != DT_UNKNOWN) return false;
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A folder's path joined with an entry's name, as std::filesystem joins
+// them: a separator unless the folder is empty or already ends with one.
+// The walk keeps paths as plain text; building a std::filesystem::path
+// for every entry costs more than the rest of a name-only walk.
+std::string joined_path(const std::string& folder, const std::string& name) {
+  std::string path;
+  path.reserve(folder.size() + 1 + name.size());
+  path += folder;
+  if (!folder.empty() && folder.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
 // Calls `visit` with the file path of every note file below `folder`, in
 // walk order, before anything is read; stops when `visit` returns false.
 // Returns false when it was stopped.
 template <class Visit>
-bool walk_note_files(const fs::path& folder, std::vector<FolderId>& ancestors, Visit& visit) {
+bool walk_note_files(const std::string& folder, std::vector<FolderId>& ancestors, Visit& visit) {
   FolderId id{};
   std::vector<FolderEntry> entries;
   if (!list_folder(folder, ancestors, id, entries)) return true;
   ancestors.push_back(id);
   bool going = true;
   for (const FolderEntry& entry : entries) {
-    fs::path path = folder / entry.name;
+    std::string path = joined_path(folder, entry.name);
     if (is_folder_entry(path, entry.type)) {
       const char first = entry.name.front();
       if (first != '.' && first != '_') going = walk_note_files(path, ancestors, visit);
@@ -139,12 +152,12 @@ bool walk_note_files(const fs::path& folder, std::vector<FolderId>& ancestors, V
 template <class Visit>
 void for_each_note_file(const fs::path& folder, Visit visit) {
   std::vector<FolderId> ancestors;
-  walk_note_files(folder, ancestors, visit);
+  walk_note_files(folder.native(), ancestors, visit);
 }
 
-std::vector<fs::path> note_files_below(const fs::path& folder) {
-  std::vector<fs::path> files;
-  for_each_note_file(folder, [&](fs::path file) {
+std::vector<std::string> note_files_below(const fs::path& folder) {
+  std::vector<std::string> files;
+  for_each_note_file(folder, [&](std::string file) {
     files.push_back(std::move(file));
     return true;
   });
@@ -192,7 +205,7 @@ std::size_t reader_thread_count(std::size_t files) {
 
 template <class Item>
 void read_listed_notes(const Vault& vault, const fs::path& folder, std::vector<Item>& out) {
-  const std::vector<fs::path> files = note_files_below(folder);
+  const std::vector<std::string> files = note_files_below(folder);
   std::vector<std::optional<Item>> slots(files.size());
   std::atomic<std::size_t> next{0};
   auto work = [&] {
@@ -200,7 +213,8 @@ void read_listed_notes(const Vault& vault, const fs::path& folder, std::vector<I
       const std::size_t first = next.fetch_add(kFilesPerClaim);
       if (first >= files.size()) return;
       const std::size_t last = std::min(files.size(), first + kFilesPerClaim);
-      for (std::size_t i = first; i < last; ++i) slots[i] = read_listed_note<Item>(vault, files[i]);
+      for (std::size_t i = first; i < last; ++i)
+        slots[i] = read_listed_note<Item>(vault, fs::path(files[i]));
     }
   };
   const std::size_t helpers = reader_thread_count(files.size()) - 1;
@@ -221,7 +235,7 @@ void read_listed_notes(const Vault& vault, const fs::path& folder, std::vector<I
     if (slots[i])
       out.push_back(std::move(*slots[i]));
     else
-      warn_unreadable(files[i]);
+      warn_unreadable(fs::path(files[i]));
   }
 }
 
@@ -294,12 +308,18 @@ Result<std::string> find_note(const Vault& vault, std::string_view reference) {
 
   std::vector<NoteKey> path_matches;
   std::vector<NoteKey> name_matches;
-  for_each_note_file(workspace_dir(vault), [&](fs::path file) {
-    NoteKey key{std::move(file), {}, {}, {}};
+  for_each_note_file(workspace_dir(vault), [&](std::string file) {
+    // Cheap tests on the file name first: a name match needs the name, and
+    // a path match needs the query to end with the path's last piece.
+    const std::string_view file_name = std::string_view(file).substr(file.rfind('/') + 1);
+    std::string last_piece = replace_all(lossy_utf8(file_name), "\\", "/");
+    const bool maybe_path = ends_with(query, last_piece) || ends_with(file_form, last_piece);
+    const bool by_name = ascii_iequals(lossy_utf8(file_name.substr(0, file_name.rfind('.'))), stem);
+    if (!maybe_path && !by_name) return true;
+    NoteKey key{fs::path(std::move(file)), {}, {}, {}};
     key.path = workspace_relative_path(vault, key.file);
     key.name = note_name_of(key.file);
     const bool by_path = key.path == query || key.path == file_form;
-    const bool by_name = ascii_iequals(key.name, stem);
     if (!by_path && !by_name) return true;
     key.category = note_category_of(key.path);
     if (by_path && by_name) name_matches.push_back(key);

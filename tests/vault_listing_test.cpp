@@ -240,6 +240,7 @@ TEST_F(ListingTest, FindNoteAgreesWithTheFullList) {
   note("Bad/Road.md", "bad \xff bytes");
   note("Bad/Only.md", "bad \xff bytes");
   note("N\xff.md");
+  note("Back\\slash.md");  // a backslash in a file name reads as "/" in its path
   fs::create_symlink(ws() / "gone.md", ws() / "Dangling.md");
   ASSERT_EQ(::mkfifo((ws() / "Pipe.md").c_str(), 0644), 0);
   fs::create_directory_symlink(ws() / "Projects", ws() / "Linked");
@@ -253,7 +254,8 @@ TEST_F(ListingTest, FindNoteAgreesWithTheFullList) {
         "Archive/Solo/Unique", "Uncategorized/Road.md", "Bad/Road.md", "Bad/Only.md", "Only",
         "_hidden/Road.md", "Secret", ".trash/Road", "Pipe", "Pipe.md", "Dangling", "Plan",
         "plan.md", "Plan.md.md", "Projects/Plan.md", "Unique", "unique.MD", "Unique2",
-        "Deep/er/Unique2", "N\xef\xbf\xbd", "F17", "Filler/F299.md", "", ".md", "Nothing"}) {
+        "Deep/er/Unique2", "N\xef\xbf\xbd", "Back/slash", "Back\\slash.md", "slash",
+        "Back\\slash", "F17", "Filler/F299.md", "", ".md", "Nothing"}) {
     auto fast = find_note(vault_, reference);
     auto full = find_note_in_full_list(vault_, reference);
     EXPECT_EQ(fast.ok(), full.ok()) << reference;
@@ -274,6 +276,7 @@ TEST_F(ListingTest, FindNoteAgreesWithTheFullList) {
   EXPECT_EQ(text_of("Unique"),
             "'Unique' is ambiguous: Archive/Solo/Unique.md, Solo/Unique.md");
   EXPECT_EQ(text_of("Archive\\Solo\\Unique"), "Archive/Solo/Unique.md");
+  EXPECT_EQ(text_of("Back\\slash"), "Back/slash.md");
 }
 
 TEST_F(ListingTest, ThreadedListingKeepsWalkOrderAndWarnings) {
