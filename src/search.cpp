@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "byte_find.hpp"
+#include "parallel_for.hpp"
 #include "text.hpp"
 
 namespace kestro {
@@ -157,16 +158,9 @@ Json hit_record(const SearchHit& hit) {
   return obj;
 }
 
-}  // namespace
+constexpr std::size_t kEntriesPerThread = 256;
 
-SearchIndex search_index_build(std::vector<Note> notes) {
-  SearchIndex index;
-  index.reserve(notes.size());
-  for (auto& note : notes) search_index_add(index, std::move(note));
-  return index;
-}
-
-void search_index_add(SearchIndex& index, Note note) {
+SearchEntry search_entry_of(Note note) {
   SearchEntry entry;
   entry.body_lower = ascii_lowercase(note.body);
   entry.title_lower = ascii_lowercase(note.meta.title);
@@ -175,7 +169,22 @@ void search_index_add(SearchIndex& index, Note note) {
   entry.category_lower = ascii_lowercase(note.meta.category);
   entry.note = std::move(note.meta);
   entry.body = std::move(note.body);
-  index.push_back(std::move(entry));
+  return entry;
+}
+
+}  // namespace
+
+SearchIndex search_index_build(std::vector<Note> notes) {
+  // The lower-cased copies are the cost; they are made on a few threads,
+  // each entry in its own place, so the index keeps the notes' order.
+  SearchIndex index(notes.size());
+  parallel_for(notes.size(), kEntriesPerThread,
+               [&](std::size_t i) { index[i] = search_entry_of(std::move(notes[i])); });
+  return index;
+}
+
+void search_index_add(SearchIndex& index, Note note) {
+  index.push_back(search_entry_of(std::move(note)));
 }
 
 void search_index_remove(SearchIndex& index, std::string_view workspace, std::string_view path) {

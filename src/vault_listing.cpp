@@ -2,17 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <type_traits>
 
 #include <fmt/format.h>
@@ -20,6 +16,7 @@
 
 #include "frontmatter.hpp"
 #include "logger.hpp"
+#include "parallel_for.hpp"
 #include "text.hpp"
 
 namespace kestro {
@@ -185,50 +182,14 @@ std::optional<Item> read_listed_note(const Vault& vault, const fs::path& file) {
 // few threads. Each file's result lands in its own slot; the warnings and
 // the list follow walk order afterwards, as a one-thread walk gives them.
 constexpr std::size_t kFilesPerThread = 64;
-constexpr std::size_t kMaxReaderThreads = 8;
-constexpr std::size_t kFilesPerClaim = 16;
-
-// The processors this process may run on (its affinity mask), else all.
-std::size_t usable_processors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
-    if (const int count = CPU_COUNT(&set); count > 0) return static_cast<std::size_t>(count);
-  }
-  return std::max(1u, std::thread::hardware_concurrency());
-}
-
-std::size_t reader_thread_count(std::size_t files) {
-  const std::size_t cores = usable_processors();
-  return std::clamp<std::size_t>(files / kFilesPerThread, 1, std::min(cores, kMaxReaderThreads));
-}
 
 template <class Item>
 void read_listed_notes(const Vault& vault, const fs::path& folder, std::vector<Item>& out) {
   const std::vector<std::string> files = note_files_below(folder);
   std::vector<std::optional<Item>> slots(files.size());
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (;;) {
-      const std::size_t first = next.fetch_add(kFilesPerClaim);
-      if (first >= files.size()) return;
-      const std::size_t last = std::min(files.size(), first + kFilesPerClaim);
-      for (std::size_t i = first; i < last; ++i)
-        slots[i] = read_listed_note<Item>(vault, fs::path(files[i]));
-    }
-  };
-  const std::size_t helpers = reader_thread_count(files.size()) - 1;
-  std::vector<std::thread> threads;
-  threads.reserve(helpers);
-  for (std::size_t i = 0; i < helpers; ++i) {
-    try {
-      threads.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the others share the work
-    }
-  }
-  work();
-  for (std::thread& thread : threads) thread.join();
+  parallel_for(files.size(), kFilesPerThread, [&](std::size_t i) {
+    slots[i] = read_listed_note<Item>(vault, fs::path(files[i]));
+  });
 
   out.reserve(out.size() + files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
