@@ -186,4 +186,25 @@ std::string json_pretty(const JsonValue& value) {
   return value.dump(2, ' ', false, JsonValue::error_handler_t::replace);
 }
 
+std::string json_pretty_array(const std::vector<std::string>& pretty_elements) {
+  if (pretty_elements.empty()) return "[]";
+  std::size_t size = 4;
+  for (const std::string& element : pretty_elements) size += element.size() + 8;
+  std::string out;
+  out.reserve(size);
+  out += "[\n";
+  for (std::size_t i = 0; i < pretty_elements.size(); ++i) {
+    if (i > 0) out += ",\n";
+    // Each line of an element one level deeper; a written string never
+    // holds a raw line break, so every '\n' starts a line.
+    out += "  ";
+    for (const char c : pretty_elements[i]) {
+      out += c;
+      if (c == '\n') out += "  ";
+    }
+  }
+  out += "\n]";
+  return out;
+}
+
 }  // namespace kestro

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -64,5 +65,9 @@ std::string json_compact(const Json& value);
 std::string json_pretty(const Json& value);
 std::string json_compact(const JsonValue& value);
 std::string json_pretty(const JsonValue& value);
+// The indented form of an array, from the indented forms of its elements
+// (each as json_pretty writes it): the same text json_pretty gives for the
+// array, while the elements can be written apart, on several threads.
+std::string json_pretty_array(const std::vector<std::string>& pretty_elements);
 
 }  // namespace kestro
