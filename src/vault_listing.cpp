@@ -46,18 +46,21 @@ Result<std::string> read_utf8_file(const fs::path& path) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return make_error(last_os_error());
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return make_error(kNotRegularFileText);
-  std::string text;
-  text.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
+  // Read straight into the text, one byte more than the size found so that
+  // the end is seen at once; a file that grew meanwhile is read to its end.
+  std::string text(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) + 1, '\0');
+  std::size_t length = 0;
   while (true) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (length == text.size()) text.resize(text.size() * 2);
+    const ssize_t n = ::read(fd, text.data() + length, text.size() - length);
     if (n < 0) {
       if (errno == EINTR) continue;
       return make_error(last_os_error());
     }
     if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
+    length += static_cast<std::size_t>(n);
   }
+  text.resize(length);
   if (!is_valid_utf8(text)) return make_error(kInvalidUtf8Text);
   return text;
 }
