@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -35,12 +37,22 @@ void parallel_for(std::size_t count, std::size_t min_per_thread,
     return;
   }
   std::atomic<std::size_t> next{0};
+  std::mutex failure_lock;
+  std::exception_ptr failure;
   auto work = [&] {
-    for (;;) {
-      const std::size_t first = next.fetch_add(kIndicesPerClaim);
-      if (first >= count) return;
-      const std::size_t last = std::min(count, first + kIndicesPerClaim);
-      for (std::size_t i = first; i < last; ++i) body(i);
+    try {
+      for (;;) {
+        const std::size_t first = next.fetch_add(kIndicesPerClaim);
+        if (first >= count) return;
+        const std::size_t last = std::min(count, first + kIndicesPerClaim);
+        for (std::size_t i = first; i < last; ++i) body(i);
+      }
+    } catch (...) {
+      // The first failure ends the loop for every thread and is passed on
+      // to the caller once all have stopped.
+      next.store(count);
+      const std::lock_guard<std::mutex> hold(failure_lock);
+      if (!failure) failure = std::current_exception();
     }
   };
   std::vector<std::thread> helpers;
@@ -54,6 +66,7 @@ void parallel_for(std::size_t count, std::size_t min_per_thread,
   }
   work();
   for (std::thread& helper : helpers) helper.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace kestro
