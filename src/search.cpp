@@ -1,7 +1,6 @@
 #include "search.hpp"
 
 #include <algorithm>
-#include <optional>
 
 #include "byte_find.hpp"
 #include "parallel_for.hpp"
@@ -209,18 +208,13 @@ std::vector<SearchHit> search_index_query(const SearchIndex& index, const Search
     return {};
   const auto needles = needles_of(query);
 
-  // Entries are scored on a few threads, each into its own place; the
-  // candidates then follow index order as before.
-  std::vector<std::optional<std::uint32_t>> scores(index.size());
-  parallel_for(index.size(), kEntriesPerThread, [&](std::size_t i) {
-    const SearchEntry& entry = index[i];
-    if (is_excluded(entry, query) || !passes_filters(entry, query)) return;
-    std::uint32_t score = 0;
-    if (score_entry(entry, needles, score)) scores[i] = score;
-  });
   std::vector<Candidate> candidates;
-  for (std::size_t i = 0; i < index.size(); ++i)
-    if (scores[i]) candidates.push_back({i, *scores[i]});
+  for (std::size_t i = 0; i < index.size(); ++i) {
+    const SearchEntry& entry = index[i];
+    if (is_excluded(entry, query) || !passes_filters(entry, query)) continue;
+    std::uint32_t score = 0;
+    if (score_entry(entry, needles, score)) candidates.push_back({i, score});
+  }
 
   std::stable_sort(candidates.begin(), candidates.end(),
                    [&](const Candidate& a, const Candidate& b) {
