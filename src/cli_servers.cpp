@@ -20,7 +20,10 @@ Status cli_serve(const CliCommand& cmd) {
     port = static_cast<std::uint16_t>(*parsed);
   }
   const std::string bind = flag_value(cmd.args, "--bind").value_or(kDefaultServeBind);
-  return serve_run(bind, port, cmd.vault, flag_value(cmd.args, "--token"));
+  const auto token = flag_value(cmd.args, "--token");
+  // A --token left without its value must not start an open server.
+  if (has_flag(cmd.args, "--token") && !token) return make_error("--token needs a value");
+  return serve_run(bind, port, cmd.vault, token);
 }
 
 }  // namespace kestro

@@ -1,7 +1,9 @@
 #include "vault_relink.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -113,6 +115,15 @@ bool listed_by_the_walk(std::string_view note_path) {
   return !parts.empty() && is_note_file_name(parts.back());
 }
 
+// Whether some candidate appears in the text at all, ASCII case ignored: a
+// note without one needs no closer look.
+bool mentions_any(std::string_view text, const std::vector<std::string>& candidates) {
+  const auto same = [](char a, char b) { return ascii_lower(a) == ascii_lower(b); };
+  return std::any_of(candidates.begin(), candidates.end(), [&](const std::string& name) {
+    return std::search(text.begin(), text.end(), name.begin(), name.end(), same) != text.end();
+  });
+}
+
 bool may_need_rewrite(std::string_view body, const std::vector<std::string>& candidates,
                       std::string_view new_title) {
   for (const WikiLink& link : scan_wikilinks_ignoring_code(body))
@@ -151,6 +162,52 @@ std::vector<PendingRewrite> commit_rewrites(const fs::path& workspace,
   return done;
 }
 
+struct PreparedRewrite {
+  PendingRewrite job;
+  std::string new_text;
+  bool written = false;
+};
+
+constexpr std::size_t kBatchSize = 256;
+constexpr std::size_t kWriterThreads = 4;
+
+// Takes the copy of each note and writes its temporary file, on a few
+// threads so that the waits for the disk overlap. The helpers share the
+// caller's plugin flag, which decides whether copies are taken. Moves the
+// notes written to `pending`, in order, and empties the batch.
+void write_batch(const fs::path& workspace, std::vector<PreparedRewrite>& batch,
+                 std::vector<PendingRewrite>& pending) {
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < batch.size();) {
+      PreparedRewrite& item = batch[i];
+      try {
+        (void)backup_before_write(workspace, item.job.note_path, item.job.file, item.new_text);
+        item.written = !write_temp_file(item.job.temp, item.new_text);
+        if (!item.written) discard(item.job.temp);
+      } catch (...) {
+        item.written = false;
+      }
+    }
+  };
+  const bool in_plugin = plugin_running();
+  std::vector<std::thread> helpers;
+  try {
+    for (std::size_t k = 1; k < std::min(batch.size(), kWriterThreads); ++k)
+      helpers.emplace_back([&] {
+        set_plugin_running(in_plugin);
+        work();
+      });
+  } catch (...) {
+    // Fewer helpers: the calling thread does the rest.
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  for (PreparedRewrite& item : batch)
+    if (item.written) pending.push_back(std::move(item.job));
+  batch.clear();
+}
+
 // `written`: the note just written, as read back, when the caller has it;
 // it lets a save whose title and name stayed skip the note listing.
 std::vector<std::string> relink_notes_after(const Vault& vault,
@@ -164,24 +221,21 @@ std::vector<std::string> relink_notes_after(const Vault& vault,
   if (candidates.empty()) return rewritten;
   const fs::path workspace = workspace_dir(vault);
   std::vector<PendingRewrite> pending;
+  std::vector<PreparedRewrite> batch;
   for (const NoteMeta& meta : notes) {
     auto file = resolve_note_path(vault, meta.path);
     if (!file) continue;
     auto text = read_utf8_file(*file);
-    if (!text) continue;
+    if (!text || !mentions_any(*text, candidates)) continue;
     const FrontmatterSplit split = split_front_matter(*text);
     if (!may_need_rewrite(split.body, candidates, new_title)) continue;
     const Rewrite rewrite = rewrite_links(split.body, candidates, new_title);
     if (rewrite.replaced == 0) continue;
-    const std::string new_text = with_new_body(*text, split, rewrite.body);
-    (void)backup_before_write(workspace, meta.path, *file, new_text);
-    PendingRewrite job{meta.path, *file, note_temp_path(*file), rewrite.replaced};
-    if (write_temp_file(job.temp, new_text)) {
-      discard(job.temp);
-      continue;
-    }
-    pending.push_back(std::move(job));
+    batch.push_back({{meta.path, *file, note_temp_path(*file), rewrite.replaced},
+                     with_new_body(*text, split, rewrite.body)});
+    if (batch.size() == kBatchSize) write_batch(workspace, batch, pending);
   }
+  write_batch(workspace, batch, pending);
   std::size_t total = 0;
   for (const PendingRewrite& job : commit_rewrites(workspace, pending)) {
     total += job.replaced;

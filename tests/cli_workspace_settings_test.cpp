@@ -166,13 +166,9 @@ TEST_F(CliVault, ServerOptions) {
        "",
        "error: invalid workspace name: a/b\n",
        1},
-      // Until the servers are built their placeholders answer.
-      {{"serve", "--port", "+8421", "--bind", "0.0.0.0"},
-       "",
-       "error: the web mode is not built yet\n",
-       1},
-      {{"serve", "--port"}, "", "error: the web mode is not built yet\n", 1},
-      {{"mcp"}, "", "error: the MCP server is not built yet\n", 1},
+      // The web mode's own tests start real servers.
+      // The MCP server ends quietly, with success, when its input ends.
+      {{"mcp"}, "", "", 0},
   };
   for (const auto& c : cases) expect_cli(c);
 }

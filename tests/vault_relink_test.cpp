@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "vault.hpp"
 #include "vault_fixture.hpp"
 
@@ -78,6 +80,24 @@ TEST_F(Relink, NoteThatCannotBeWrittenIsSkipped) {
   EXPECT_EQ(text_of("B.md"), "[[Roadmap]] [[Roadmap]]");
   EXPECT_TRUE(fs::exists(ws() / "A.md.tmp/inside"));
   EXPECT_TRUE(was_logged("vault", "updated 2 link(s) in 1 note(s) -> Roadmap"));
+}
+
+TEST_F(Relink, ManyNotesAndNoCopiesWhileAPluginRuns) {
+  note("Plan.md", "x");
+  std::vector<std::string> linking;
+  for (int i = 0; i < 300; ++i) {  // more than one batch of writes
+    linking.push_back(fmt::format("L{:03}.md", i));
+    note(linking.back(), "[[Plan]]");
+  }
+  {
+    PluginRunningScope plugin;
+    auto result = rename_note(vault, "Plan.md", "Roadmap", "");
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result->relinked, linking);
+  }
+  EXPECT_FALSE(plugin_running());
+  EXPECT_FALSE(fs::exists(ws() / ".kestro-backups"));
+  for (const std::string& path : linking) EXPECT_EQ(text_of(path), "[[Roadmap]]");
 }
 
 TEST_F(Relink, CandidatesRule) {

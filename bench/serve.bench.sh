@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The web mode under load on loopback: requests per second and latency
+# percentiles of search_query and note_read on the generated vault, measured
+# with wrk; the server's own static page is measured the same way as the
+# floor a command cannot go below.
+set -euo pipefail
+: "${KESTRO_BUILD:?}" "${KESTRO_BENCH_VAULT:?}" "${KESTRO_BENCH_WORK:?}"
+command -v wrk >/dev/null || { echo "wrk is not installed (scripts/install-deps.sh)"; exit 1; }
+work="$KESTRO_BENCH_WORK/serve"
+rm -rf "$work" && mkdir -p "$work/config"
+printf '{"vaultPath":"%s","theme":"fluent-blue","editorFontSize":14,"logLevel":"info","activeWorkspace":"Default"}' \
+  "$KESTRO_BENCH_VAULT" > "$work/config/profile.json"
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+KESTRO_CONFIG_DIR="$work/config" KESTRO_SKIP_BACKUP=1 "$KESTRO_BUILD/kestro" serve --port "$port" > "$work/banner.txt" 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
+for _ in $(seq 1 600); do
+  grep -q "listening" "$work/banner.txt" 2>/dev/null && break
+  kill -0 "$server" 2>/dev/null || { cat "$work/banner.txt"; exit 1; }
+  sleep 0.1
+done
+note=$(cd "$KESTRO_BENCH_VAULT/Workspaces/Default" && find . -name '*.md' -not -path './Kestro/*' | sort | awk 'NR == 1 { sub(/^\.\//, ""); print }')
+
+# One wrk script per command: a POST of a fixed body.
+post_script() {
+  printf 'wrk.method = "POST"\nwrk.headers["Content-Type"] = "application/json"\nwrk.body = [[%s]]\n' "$1" > "$2"
+}
+post_script '{"cmd":"search_query","args":{"q":"project tag:alpha"}}' "$work/search.lua"
+post_script "{\"cmd\":\"note_read\",\"args\":{\"path\":\"$note\"}}" "$work/read.lua"
+
+run() {
+  local label="$1"; shift
+  local out
+  out=$(wrk -t2 -c8 -d"${KESTRO_BENCH_SECONDS:-5}s" --latency "$@" "http://127.0.0.1:$port/api/invoke" 2>&1)
+  local rps p99
+  rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
+  p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
+  printf '%-28s %12s req/s   p99 %s\n' "$label" "$rps" "$p99"
+  if grep -q "Non-2xx" <<<"$out"; then echo "  (some answers were not 200)"; grep "Non-2xx" <<<"$out"; fi
+}
+echo "vault: $KESTRO_BENCH_VAULT (note_read of $note)"
+run "search_query" -s "$work/search.lua"
+run "note_read" -s "$work/read.lua"
+# The floor: the page from the embedded interface (no command work).
+out=$(wrk -t2 -c8 -d"${KESTRO_BENCH_SECONDS:-5}s" --latency "http://127.0.0.1:$port/" 2>&1)
+printf '%-28s %12s req/s   p99 %s\n' "static page (floor)" "$(awk '/Requests\/sec/ {print $2}' <<<"$out")" \
+  "$(awk '$1 == "99%" {print $2}' <<<"$out")"
