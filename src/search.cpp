@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "byte_find.hpp"
+#include "markdown_render.hpp"
 #include "text.hpp"
 
 namespace kestro {
@@ -65,24 +66,6 @@ bool score_entry(const SearchEntry& entry, const std::vector<std::string_view>& 
   return true;
 }
 
-void append_escaped(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-}
-
 // Runs of Unicode white space become one space; both ends are trimmed.
 std::string collapse_whitespace(std::string_view text) {
   std::string out;
@@ -121,13 +104,13 @@ std::string build_excerpt(const SearchEntry& entry, std::string_view needle, std
   std::size_t last = 0;
   for (std::size_t m = find_bytes(window_lower, needle, last); m != kNotFound;
        m = find_bytes(window_lower, needle, last)) {
-    append_escaped(s, markdown_to_plain_text(window.substr(last, m - last)));
+    append_html_escaped(s, markdown_to_plain_text(window.substr(last, m - last)));
     s += "<mark>";
-    append_escaped(s, window.substr(m, needle.size()));
+    append_html_escaped(s, window.substr(m, needle.size()));
     s += "</mark>";
     last = m + needle.size();
   }
-  append_escaped(s, markdown_to_plain_text(window.substr(last)));
+  append_html_escaped(s, markdown_to_plain_text(window.substr(last)));
   if (end < n) s += kEllipsis;
   return collapse_whitespace(s);
 }
