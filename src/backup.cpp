@@ -251,8 +251,7 @@ std::string backup_entries_to_json(const std::vector<BackupEntry>& entries) {
 
 JsonValue backup_entries_to_value(const std::vector<BackupEntry>& entries) {
   JsonValue list = JsonValue::array();
-  for (const BackupEntry& e : entries)
-    list.push_back(JsonValue{{"fileName", e.fileName}, {"ts", e.ts}, {"size", e.size}});
+  for (const BackupEntry& e : entries) list.push_back(to_value(backup_entry_to_record(e)));
   return list;
 }
 

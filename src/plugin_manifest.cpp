@@ -255,16 +255,7 @@ Json plugin_meta_to_json(const PluginMeta& meta) {
 
 JsonValue plugin_entries_to_value(const std::vector<PluginMeta>& plugins) {
   JsonValue list = JsonValue::array();
-  for (const auto& meta : plugins) {
-    JsonValue obj = JsonValue::object();
-    obj["name"] = meta.name;
-    obj["description"] = meta.description;
-    obj["version"] = meta.version;
-    obj["entrypoint"] = meta.entrypoint;
-    obj["args"] = meta.args;
-    obj["dir"] = meta.dir;
-    list.push_back(std::move(obj));
-  }
+  for (const auto& meta : plugins) list.push_back(to_value(plugin_meta_to_json(meta)));
   return list;
 }
 

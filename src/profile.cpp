@@ -430,17 +430,7 @@ Result<std::string> profile_to_pretty_json(const Profile& profile) {
   return json_pretty(profile_record(profile));
 }
 
-JsonValue profile_to_value(const Profile& p) {
-  JsonValue value = JsonValue::object();
-  value["vaultPath"] = p.vaultPath;
-  value["theme"] = p.theme;
-  value["editorFontSize"] = p.editorFontSize;
-  value["logLevel"] = p.logLevel;
-  value["themeMode"] = p.themeMode;
-  value["activeWorkspace"] = p.activeWorkspace;
-  value["mcpAllowedWorkspaces"] = p.mcpAllowedWorkspaces;
-  return value;
-}
+JsonValue profile_to_value(const Profile& profile) { return to_value(profile_record(profile)); }
 
 Status save_profile(const Profile& profile) {
   // Saves from several threads of one process would share the temporary

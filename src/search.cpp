@@ -140,6 +140,12 @@ Json hit_record(const SearchHit& hit) {
   return obj;
 }
 
+Json hits_record(const std::vector<SearchHit>& hits) {
+  Json array = Json::array();
+  for (const auto& hit : hits) array.push_back(hit_record(hit));
+  return array;
+}
+
 }  // namespace
 
 SearchIndex search_index_build(std::vector<Note> notes) {
@@ -208,27 +214,15 @@ std::vector<SearchHit> search_index_query(const SearchIndex& index, const Search
 }
 
 Result<std::string> search_hits_to_pretty_json(const std::vector<SearchHit>& hits) {
-  Json array = Json::array();
-  for (const auto& hit : hits) array.push_back(hit_record(hit));
-  return json_pretty(array);
+  return json_pretty(hits_record(hits));
 }
 
 std::string search_hits_to_json(const std::vector<SearchHit>& hits) {
-  Json array = Json::array();
-  for (const auto& hit : hits) array.push_back(hit_record(hit));
-  return json_compact(array);
+  return json_compact(hits_record(hits));
 }
 
 JsonValue search_hits_to_value(const std::vector<SearchHit>& hits) {
-  JsonValue array = JsonValue::array();
-  for (const auto& hit : hits) {
-    JsonValue obj = JsonValue::object();
-    obj["note"] = note_meta_to_value(hit.note);
-    obj["score"] = hit.score;
-    obj["snippets"] = hit.snippets;
-    array.push_back(std::move(obj));
-  }
-  return array;
+  return to_value(hits_record(hits));
 }
 
 }  // namespace kestro
