@@ -56,6 +56,10 @@ bool json_sax_run(JsonCursor& cursor, JsonSax& handler);
 // The message part of a syntax error reported to parse_error, without the
 // library's prefix.
 std::string json_syntax_message(const nlohmann::detail::exception& ex);
+// What a handler's parse_error reports: that message "at line {} column {}"
+// of the bytes before the one the library stopped at (`position`).
+std::string json_parse_error_text(std::string_view text, std::size_t position,
+                                  const nlohmann::detail::exception& ex);
 
 // Reads one JSON text strictly: a repeated key in an object is refused
 // ("duplicate field `{}`"), nesting deeper than `max_depth` is refused

@@ -69,10 +69,7 @@ class ManifestReader : public JsonSax {
 
   bool parse_error(std::size_t position, const std::string&,
                    const nlohmann::detail::exception& ex) override {
-    if (error_.empty()) {
-      const std::size_t offset = position > 0 ? position - 1 : 0;
-      error_ = json_error_at(json_syntax_message(ex), json_position(cursor_.text(), offset));
-    }
+    if (error_.empty()) error_ = json_parse_error_text(cursor_.text(), position, ex);
     return false;
   }
 

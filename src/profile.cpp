@@ -249,10 +249,7 @@ class ProfileSaxReader : public JsonSax {
 
   bool parse_error(std::size_t position, const std::string&,
                    const nlohmann::detail::exception& ex) override {
-    if (error_.empty()) {
-      const std::size_t offset = position > 0 ? position - 1 : 0;
-      error_ = json_error_at(json_syntax_message(ex), json_position(text_, offset));
-    }
+    if (error_.empty()) error_ = json_parse_error_text(text_, position, ex);
     return false;
   }
 
