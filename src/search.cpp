@@ -213,6 +213,15 @@ std::vector<SearchHit> search_index_query(const SearchIndex& index, const Search
   return hits;
 }
 
+std::string excerpt_with_marks(std::string_view excerpt, std::string_view open,
+                               std::string_view close) {
+  std::string text = replace_all(excerpt, "<mark>", open);
+  text = replace_all(text, "</mark>", close);
+  text = replace_all(text, "&lt;", "<");
+  text = replace_all(text, "&gt;", ">");
+  return replace_all(text, "&amp;", "&");
+}
+
 Result<std::string> search_hits_to_pretty_json(const std::vector<SearchHit>& hits) {
   return json_pretty(hits_record(hits));
 }
