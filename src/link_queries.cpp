@@ -148,9 +148,6 @@ NoteImpact graph_impact(const NoteGraph& graph, std::string_view reference) {
   for (const auto& edge : graph.edges) {
     if (edge.relation != kLinksTo) continue;
     if (unicode_lower(edge.target) == key) impact.incomingLinks.push_back(edge.source);
-  }
-  for (const auto& edge : graph.edges) {
-    if (edge.relation != kLinksTo) continue;
     if (unicode_lower(edge.source) == key) impact.outgoingLinks.push_back(edge.target);
   }
   impact.totalImpactCount = impact.incomingLinks.size() + impact.outgoingLinks.size();
