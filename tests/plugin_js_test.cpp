@@ -5,7 +5,7 @@
 
 #include "logger.hpp"
 #include "plugins.hpp"
-#include "test_support.hpp"
+#include "vault_fixture.hpp"
 
 namespace kestro {
 namespace {
@@ -13,14 +13,13 @@ namespace {
 namespace fs = std::filesystem;
 using test::write_text;
 
-class JsPluginTest : public ::testing::Test {
+class JsPluginTest : public test::LogTest {
  protected:
   void SetUp() override {
-    reset_logger_for_tests();
+    LogTest::SetUp();
     workspace = vault.path() / "Workspaces" / "Default";
     fs::create_directories(workspace);
   }
-  void TearDown() override { reset_logger_for_tests(); }
 
   // Runs `script` as the plugin's main.js and keeps its output.
   PluginRunResult run(const std::string& script, const std::string& note = "") {
