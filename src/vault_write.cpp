@@ -117,8 +117,8 @@ Result<NoteWriteResult> restore_note_backup(const Vault& vault, std::string_view
     return make_error("invalid backup file name");
   auto file = resolve_note_path(vault, note_path);
   if (!file) return make_error(file.error());
-  const fs::path copy = workspace_dir(vault) / ".kestro-backups" /
-                        fs::path(std::string(note_path)) / fs::path(std::string(file_name));
+  const fs::path copy =
+      note_backups_dir(workspace_dir(vault), note_path) / fs::path(std::string(file_name));
   auto text = read_utf8_file(copy);
   if (!text) return make_error(text.error());
   return save_note(vault, note_path, *text);
