@@ -52,8 +52,6 @@ std::string backup_extension(std::string_view note_path) {
 
 namespace {
 
-std::error_code errno_code() { return {errno, std::system_category()}; }
-
 bool backups_switched_off() {
   if (plugin_running()) return true;
   const char* skip = std::getenv("KESTRO_SKIP_BACKUP");
@@ -77,16 +75,7 @@ bool name_taken(const fs::path& path) {
 }
 
 std::error_code write_synced(int fd, std::string_view bytes) {
-  std::error_code ec;
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ec = errno_code();
-      break;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  std::error_code ec = write_all(fd, bytes);
   if (!ec && ::fsync(fd) != 0) ec = errno_code();
   if (::close(fd) != 0 && !ec) ec = errno_code();
   return ec;

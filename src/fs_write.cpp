@@ -11,8 +11,6 @@ namespace kestro {
 
 namespace fs = std::filesystem;
 
-namespace {
-
 std::error_code errno_code() {
   return {errno, std::system_category()};
 }
@@ -31,6 +29,8 @@ std::error_code write_all(int fd, std::string_view contents) {
   }
   return {};
 }
+
+namespace {
 
 std::error_code write_new_fd(int fd, std::string_view contents, bool sync) {
   std::error_code ec = write_all(fd, contents);
