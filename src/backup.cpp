@@ -69,11 +69,6 @@ bool is_relative_note_path(std::string_view note_path) {
   return true;
 }
 
-bool name_taken(const fs::path& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
 std::error_code write_synced(int fd, std::string_view bytes) {
   std::error_code ec = write_all(fd, bytes);
   if (!ec && ::fsync(fd) != 0) ec = errno_code();
@@ -121,7 +116,7 @@ std::error_code move_to_stamped_name(const fs::path& temp, const fs::path& folde
   for (std::uint64_t counter = 0;; ++counter) {
     name = counter == 0 ? fmt::format("{}.{}", stamp, ext) : fmt::format("{}-{}.{}", stamp, counter, ext);
     const fs::path target = folder / name;
-    if (name_taken(target)) continue;
+    if (path_exists(target)) continue;
     const std::error_code ec = move_without_replacing(temp, target);
     if (ec.value() == EEXIST) continue;
     return ec;

@@ -11,6 +11,11 @@ namespace kestro {
 
 namespace fs = std::filesystem;
 
+bool path_exists(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
 std::error_code errno_code() {
   return {errno, std::system_category()};
 }

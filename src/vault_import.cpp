@@ -82,18 +82,13 @@ Status copy_to_new_file(const fs::path& from, const fs::path& to, bool& taken) {
   return {};
 }
 
-bool name_taken(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(path, ec);
-}
-
 // Copies `from` into `folder` as "{base}.md", else "{base}-1.md", ...;
 // a name taken between the check and the copy moves on to the next.
 Result<fs::path> copy_under_free_name(const fs::path& from, const fs::path& folder,
                                       const std::string& base) {
   fs::path target = folder / fmt::format("{}.md", base);
   for (unsigned counter = 1;; ++counter) {
-    if (!name_taken(target)) {
+    if (!path_exists(target)) {
       bool taken_meanwhile = false;
       const auto copied = copy_to_new_file(from, target, taken_meanwhile);
       if (copied) return target;
