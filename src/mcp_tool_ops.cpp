@@ -111,7 +111,7 @@ std::vector<Vault> read_note_search_order(const Vault& vault,
   // something else.
   if (workspace && is_single_folder_name(*workspace) && is_allowed_workspace(*workspace, allowed))
     order.push_back(vault_for_workspace(vault.root, *workspace));
-  order.push_back(vault);
+  order.push_back(clone_vault(vault));
   for (const auto& info : workspaces) {
     if (info.name != vault.workspace && is_allowed_workspace(info.name, allowed))
       order.push_back(vault_for_workspace(vault.root, info.name));

@@ -43,6 +43,7 @@ std::vector<Note> retain_notes_in_allowed_workspaces(std::vector<Note> notes,
                                                      const AllowedWorkspaces& allowed);
 std::vector<std::string> workspace_names(const std::vector<WorkspaceInfo>& workspaces);
 Vault vault_for_workspace(const std::filesystem::path& root, std::string_view workspace);
+inline Vault clone_vault(const Vault& vault) { return vault; }
 
 // The workspaces `read_note` tries, in order: the allowed `workspace`
 // argument (when it is a single folder name), the active one, then every

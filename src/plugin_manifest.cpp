@@ -256,4 +256,8 @@ JsonValue plugin_entries_to_value(const std::vector<PluginMeta>& plugins) {
   return list;
 }
 
+PluginMeta clone_plugin_meta(const PluginMeta& meta) {
+  return meta;
+}
+
 }  // namespace kestro

@@ -33,5 +33,6 @@ std::vector<PluginMeta> discover_plugins(const std::filesystem::path& vault_root
 Json plugin_meta_to_json(const PluginMeta& meta);
 // The value form for the web mode: an array of objects with sorted keys.
 JsonValue plugin_entries_to_value(const std::vector<PluginMeta>& plugins);
+PluginMeta clone_plugin_meta(const PluginMeta& meta);
 
 }  // namespace kestro
