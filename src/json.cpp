@@ -88,11 +88,7 @@ class StrictTreeBuilder : public JsonSax {
 
   bool parse_error(std::size_t position, const std::string&,
                    const nlohmann::detail::exception& ex) override {
-    if (error_.empty()) {
-      // The library counts the byte it stopped at; report the bytes before it.
-      const std::size_t offset = position > 0 ? position - 1 : 0;
-      error_ = json_error_at(json_syntax_message(ex), json_position(cursor_.text(), offset));
-    }
+    if (error_.empty()) error_ = json_parse_error_text(cursor_.text(), position, ex);
     return false;
   }
 
@@ -152,6 +148,13 @@ std::string json_syntax_message(const nlohmann::detail::exception& ex) {
   if (const auto at = what.find(": "); at != std::string_view::npos && what.starts_with("["))
     what.remove_prefix(at + 2);
   return std::string(what);
+}
+
+std::string json_parse_error_text(std::string_view text, std::size_t position,
+                                  const nlohmann::detail::exception& ex) {
+  // The library counts the byte it stopped at; report the bytes before it.
+  const std::size_t offset = position > 0 ? position - 1 : 0;
+  return json_error_at(json_syntax_message(ex), json_position(text, offset));
 }
 
 bool json_sax_run(JsonCursor& cursor, JsonSax& handler) {

@@ -19,6 +19,9 @@ namespace kestro {
 using Json = nlohmann::ordered_json;
 using JsonValue = nlohmann::json;
 
+// The value form of a record: the same members, keys sorted.
+inline JsonValue to_value(const Json& record) { return JsonValue(record); }
+
 struct JsonPosition {
   std::size_t line = 1;    // 1-based
   std::size_t column = 0;  // bytes read on that line
@@ -54,6 +57,10 @@ bool json_sax_run(JsonCursor& cursor, JsonSax& handler);
 // The message part of a syntax error reported to parse_error, without the
 // library's prefix.
 std::string json_syntax_message(const nlohmann::detail::exception& ex);
+// What a handler's parse_error reports: that message "at line {} column {}"
+// of the bytes before the one the library stopped at (`position`).
+std::string json_parse_error_text(std::string_view text, std::size_t position,
+                                  const nlohmann::detail::exception& ex);
 
 // Reads one JSON text strictly: a repeated key in an object is refused
 // ("duplicate field `{}`"), nesting deeper than `max_depth` is refused

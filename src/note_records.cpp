@@ -101,17 +101,6 @@ std::string note_meta_to_pretty_json(const NoteMeta& meta) {
   return json_pretty(note_meta_to_record(meta));
 }
 
-JsonValue note_meta_to_value(const NoteMeta& meta) {
-  JsonValue obj = JsonValue::object();
-  obj["path"] = meta.path;
-  obj["name"] = meta.name;
-  obj["category"] = meta.category;
-  obj["title"] = meta.title;
-  obj["tags"] = meta.tags;
-  obj["created"] = meta.created;
-  obj["updated"] = meta.updated;
-  obj["workspace"] = meta.workspace;
-  return obj;
-}
+JsonValue note_meta_to_value(const NoteMeta& meta) { return to_value(note_meta_to_record(meta)); }
 
 }  // namespace kestro

@@ -8,6 +8,7 @@
 #include "logger.hpp"
 #include "test_support.hpp"
 #include "text.hpp"
+#include "vault_fixture.hpp"
 #include "vault.hpp"
 
 namespace kestro {
@@ -18,10 +19,8 @@ using test::TempDir;
 using test::write_text;
 using ::testing::ElementsAre;
 
-class ListingTest : public ::testing::Test {
+class ListingTest : public test::LogTest {
  protected:
-  void SetUp() override { reset_logger_for_tests(); }
-  void TearDown() override { reset_logger_for_tests(); }
 
   fs::path ws() const { return workspace_dir(vault_); }
   void note(const std::string& rel, std::string_view text = "body\n") { write_text(ws() / rel, text); }
@@ -32,12 +31,7 @@ class ListingTest : public ::testing::Test {
     return paths;
   }
 
-  std::vector<LogEntry> warnings() const {
-    std::vector<LogEntry> out;
-    for (const LogEntry& e : log_history_snapshot())
-      if (e.level == "warn") out.push_back(e);
-    return out;
-  }
+  static std::vector<LogEntry> warnings() { return logged_at("warn"); }
 
   TempDir dir_;
   Vault vault_{dir_.path(), "Default"};
