@@ -4,18 +4,9 @@
 # vault is left alone), each next to ripgrep reading the same notes (one
 # thread, the files in the page cache after the warm-up).
 set -euo pipefail
-build="${KESTRO_BUILD:?}"
-work="${KESTRO_BENCH_WORK:?}/cli"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 runs="${CLI_BENCH_RUNS:-7}"
-
-rm -rf "$work" && mkdir -p "$work/config" "$work/home"
-cp -r "${KESTRO_BENCH_VAULT:?}" "$work/vault"
-export HOME="$work/home" KESTRO_CONFIG_DIR="$work/config"
-printf '{"vaultPath": "%s", "theme": "fluent-blue", "editorFontSize": 14, "logLevel": "info"}' \
-  "$work/vault" >"$work/config/profile.json"
-dir="$work/vault/Workspaces/Default"
-kestro="$build/kestro"
-"$kestro" list >/dev/null  # seeds the guide once
+bench_vault_copy cli
 note=$(find "$dir" -name '*.md' -not -path '*/Kestro/*' | sort | sed -n 4242p)
 name=$(basename "$note" .md)
 

@@ -7,18 +7,9 @@
 # thread, the files in the page cache after the warm-up): the floor of
 # reading every note once, which both tools do on every call.
 set -euo pipefail
-build="${KESTRO_BUILD:?}"
-work="${KESTRO_BENCH_WORK:?}/mcp"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 calls="${MCP_BENCH_CALLS:-20}"
-
-rm -rf "$work" && mkdir -p "$work/config" "$work/home"
-cp -r "${KESTRO_BENCH_VAULT:?}" "$work/vault"
-export HOME="$work/home" KESTRO_CONFIG_DIR="$work/config"
-printf '{"vaultPath": "%s", "theme": "fluent-blue", "editorFontSize": 14, "logLevel": "info", "mcpAllowedWorkspaces": ["Default"]}' \
-  "$work/vault" >"$work/config/profile.json"
-dir="$work/vault/Workspaces/Default"
-kestro="$build/kestro"
-"$kestro" list >/dev/null  # seeds the guide once
+bench_vault_copy mcp '"mcpAllowedWorkspaces": ["Default"]'
 
 mapfile -t names < <(find "$dir" -name '*.md' -not -path '*/Kestro/*' -printf '%f\n' | sort |
   awk 'NR % 997 == 0' | sed 's/\.md$//')

@@ -1,9 +1,17 @@
-# Helper: link a pkg-config module into the core with its headers as system headers.
+# Helpers: link libraries into the core with their headers as system headers
+# (their warnings are not ours).
+function(kestro_link_targets)
+  target_link_libraries(kestro_core PUBLIC ${ARGN})
+  foreach(dep IN LISTS ARGN)
+    get_target_property(dirs ${dep} INTERFACE_INCLUDE_DIRECTORIES)
+    if(dirs)
+      target_include_directories(kestro_core SYSTEM PUBLIC ${dirs})
+    endif()
+  endforeach()
+endfunction()
+
+# A pkg-config module.
 function(kestro_link_pkg name)
   pkg_check_modules(${name} REQUIRED IMPORTED_TARGET ${ARGN})
-  target_link_libraries(kestro_core PUBLIC PkgConfig::${name})
-  get_target_property(dirs PkgConfig::${name} INTERFACE_INCLUDE_DIRECTORIES)
-  if(dirs)
-    target_include_directories(kestro_core SYSTEM PUBLIC ${dirs})
-  endif()
+  kestro_link_targets(PkgConfig::${name})
 endfunction()

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "fs_write.hpp"
 #include "logger.hpp"
 #include "text.hpp"
 
@@ -24,19 +25,6 @@ bool is_accepted_extension(std::string_view ext) {
     if (ext == accepted) return true;
   }
   return false;
-}
-
-// Writes everything to `fd`; the errno of the failure, or 0.
-int write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
 }
 
 std::string candidate_name(std::string_view stamp, std::uint32_t counter, std::string_view ext) {
@@ -72,7 +60,7 @@ Result<std::string> write_attachment_stamped(const Vault& vault, std::string_vie
       if (errno == EEXIST && counter < UINT32_MAX) continue;
       return make_error(last_os_error());
     }
-    int err = write_all(fd, bytes);
+    int err = write_all(fd, bytes).value();
     if (::close(fd) != 0 && err == 0) err = errno;
     if (err != 0) {
       // The name was ours: a half-written image is no use to anyone.

@@ -52,8 +52,6 @@ std::string backup_extension(std::string_view note_path) {
 
 namespace {
 
-std::error_code errno_code() { return {errno, std::system_category()}; }
-
 bool backups_switched_off() {
   if (plugin_running()) return true;
   const char* skip = std::getenv("KESTRO_SKIP_BACKUP");
@@ -71,22 +69,8 @@ bool is_relative_note_path(std::string_view note_path) {
   return true;
 }
 
-bool name_taken(const fs::path& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
 std::error_code write_synced(int fd, std::string_view bytes) {
-  std::error_code ec;
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ec = errno_code();
-      break;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  std::error_code ec = write_all(fd, bytes);
   if (!ec && ::fsync(fd) != 0) ec = errno_code();
   if (::close(fd) != 0 && !ec) ec = errno_code();
   return ec;
@@ -132,7 +116,7 @@ std::error_code move_to_stamped_name(const fs::path& temp, const fs::path& folde
   for (std::uint64_t counter = 0;; ++counter) {
     name = counter == 0 ? fmt::format("{}.{}", stamp, ext) : fmt::format("{}-{}.{}", stamp, counter, ext);
     const fs::path target = folder / name;
-    if (name_taken(target)) continue;
+    if (path_exists(target)) continue;
     const std::error_code ec = move_without_replacing(temp, target);
     if (ec.value() == EEXIST) continue;
     return ec;
@@ -251,8 +235,7 @@ std::string backup_entries_to_json(const std::vector<BackupEntry>& entries) {
 
 JsonValue backup_entries_to_value(const std::vector<BackupEntry>& entries) {
   JsonValue list = JsonValue::array();
-  for (const BackupEntry& e : entries)
-    list.push_back(JsonValue{{"fileName", e.fileName}, {"ts", e.ts}, {"size", e.size}});
+  for (const BackupEntry& e : entries) list.push_back(to_value(backup_entry_to_record(e)));
   return list;
 }
 

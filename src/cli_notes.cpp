@@ -10,12 +10,16 @@
 #include "cli_commands.hpp"
 #include "json.hpp"
 #include "markdown.hpp"
+#include "parallel_for.hpp"
 #include "text.hpp"
 #include "vault.hpp"
 
 namespace kestro {
 
 namespace {
+
+// Writing the JSON records of a long list is shared among a few threads.
+constexpr std::size_t kRecordsPerThread = 512;
 
 // The note named by the first positional word, as a workspace-relative path.
 Result<std::string> find_first_note(const CliCommand& cmd) {
@@ -81,9 +85,10 @@ Status cli_list(const CliCommand& cmd) {
     std::erase_if(metas, [&](const NoteMeta& m) { return !ascii_iequals(m.category, *category); });
   }
   if (has_flag(cmd.args, "--json")) {
-    Json list = Json::array();
-    for (const auto& meta : metas) list.push_back(note_meta_to_record(meta));
-    fmt::print("{}\n", json_pretty(list));
+    std::vector<std::string> records(metas.size());
+    parallel_for(metas.size(), kRecordsPerThread,
+                 [&](std::size_t i) { records[i] = note_meta_to_pretty_json(metas[i]); });
+    fmt::print("{}\n", json_pretty_array(records));
     return {};
   }
   if (metas.empty()) {

@@ -11,13 +11,9 @@ namespace kestro {
 
 namespace {
 
-// The excerpt's marks as bold blue, and the three escaped characters back.
+// The excerpt's marks as bold blue.
 std::string snippet_for_terminal(std::string_view snippet) {
-  std::string text = replace_all(snippet, "<mark>", "\x1b[1;34m");
-  text = replace_all(text, "</mark>", "\x1b[0m");
-  text = replace_all(text, "&lt;", "<");
-  text = replace_all(text, "&gt;", ">");
-  return replace_all(text, "&amp;", "&");
+  return excerpt_with_marks(snippet, "\x1b[1;34m", "\x1b[0m");
 }
 
 }  // namespace

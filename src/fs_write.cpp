@@ -11,7 +11,10 @@ namespace kestro {
 
 namespace fs = std::filesystem;
 
-namespace {
+bool path_exists(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
 
 std::error_code errno_code() {
   return {errno, std::system_category()};
@@ -31,6 +34,8 @@ std::error_code write_all(int fd, std::string_view contents) {
   }
   return {};
 }
+
+namespace {
 
 std::error_code write_new_fd(int fd, std::string_view contents, bool sync) {
   std::error_code ec = write_all(fd, contents);

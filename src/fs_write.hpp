@@ -43,6 +43,14 @@ std::error_code sync_file(const std::filesystem::path& path);
 // Reads a whole file.
 std::error_code read_file(const std::filesystem::path& path, std::string& out);
 
+// Whether anything is at `path`, following links (a broken link is nothing).
+bool path_exists(const std::filesystem::path& path);
+
+// The error of the system call that just failed (errno).
+std::error_code errno_code();
+// Writes all of `contents` to an open file, going on after EINTR.
+std::error_code write_all(int fd, std::string_view contents);
+
 // Creates a folder with all missing parents (0777 before the umask); an
 // existing folder is no error.
 std::error_code create_dirs(const std::filesystem::path& path);

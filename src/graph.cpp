@@ -52,23 +52,19 @@ void enter_note_keys(KeyMap& keys, const NoteMeta& meta) {
     keys[unicode_lower(std::string_view(path).substr(0, path.size() - 3))] = path;
 }
 
-// One builder for both JSON kinds: `Json` keeps the field order, `JsonValue`
-// sorts the keys.
-template <class J>
-J node_record(const GraphNode& node) {
-  J obj = J::object();
+Json node_record(const GraphNode& node) {
+  Json obj = Json::object();
   obj["id"] = node.id;
   obj["label"] = node.label;
   obj["nodeType"] = node.nodeType;
-  obj["category"] = node.category ? J(*node.category) : J(nullptr);
+  obj["category"] = node.category ? Json(*node.category) : Json(nullptr);
   obj["tags"] = node.tags;
   obj["workspace"] = node.workspace;
   return obj;
 }
 
-template <class J>
-J edge_record(const GraphEdge& edge) {
-  J obj = J::object();
+Json edge_record(const GraphEdge& edge) {
+  Json obj = Json::object();
   obj["source"] = edge.source;
   obj["target"] = edge.target;
   obj["relation"] = edge.relation;
@@ -130,25 +126,16 @@ void graph_file_write(const NoteGraph& graph, const Vault& vault) {
   }
 }
 
-namespace {
-
-template <class J>
-J graph_record(const NoteGraph& graph) {
-  J nodes = J::array();
-  for (const auto& node : graph.nodes) nodes.push_back(node_record<J>(node));
-  J edges = J::array();
-  for (const auto& edge : graph.edges) edges.push_back(edge_record<J>(edge));
-  J obj = J::object();
+Json graph_to_record(const NoteGraph& graph) {
+  Json nodes = Json::array();
+  for (const auto& node : graph.nodes) nodes.push_back(node_record(node));
+  Json edges = Json::array();
+  for (const auto& edge : graph.edges) edges.push_back(edge_record(edge));
+  Json obj = Json::object();
   obj["workspace"] = graph.workspace;
   obj["nodes"] = std::move(nodes);
   obj["edges"] = std::move(edges);
   return obj;
-}
-
-}  // namespace
-
-Json graph_to_record(const NoteGraph& graph) {
-  return graph_record<Json>(graph);
 }
 
 std::string graph_to_json(const NoteGraph& graph) {
@@ -157,8 +144,6 @@ std::string graph_to_json(const NoteGraph& graph) {
 std::string graph_to_pretty_json(const NoteGraph& graph) {
   return json_pretty(graph_to_record(graph));
 }
-JsonValue graph_to_value(const NoteGraph& graph) {
-  return graph_record<JsonValue>(graph);
-}
+JsonValue graph_to_value(const NoteGraph& graph) { return to_value(graph_to_record(graph)); }
 
 }  // namespace kestro

@@ -88,11 +88,7 @@ class StrictTreeBuilder : public JsonSax {
 
   bool parse_error(std::size_t position, const std::string&,
                    const nlohmann::detail::exception& ex) override {
-    if (error_.empty()) {
-      // The library counts the byte it stopped at; report the bytes before it.
-      const std::size_t offset = position > 0 ? position - 1 : 0;
-      error_ = json_error_at(json_syntax_message(ex), json_position(cursor_.text(), offset));
-    }
+    if (error_.empty()) error_ = json_parse_error_text(cursor_.text(), position, ex);
     return false;
   }
 
@@ -154,6 +150,13 @@ std::string json_syntax_message(const nlohmann::detail::exception& ex) {
   return std::string(what);
 }
 
+std::string json_parse_error_text(std::string_view text, std::size_t position,
+                                  const nlohmann::detail::exception& ex) {
+  // The library counts the byte it stopped at; report the bytes before it.
+  const std::size_t offset = position > 0 ? position - 1 : 0;
+  return json_error_at(json_syntax_message(ex), json_position(text, offset));
+}
+
 bool json_sax_run(JsonCursor& cursor, JsonSax& handler) {
   const std::string_view text = cursor.text();
   const char* begin = text.data();
@@ -184,6 +187,27 @@ std::string json_compact(const JsonValue& value) {
 }
 std::string json_pretty(const JsonValue& value) {
   return value.dump(2, ' ', false, JsonValue::error_handler_t::replace);
+}
+
+std::string json_pretty_array(const std::vector<std::string>& pretty_elements) {
+  if (pretty_elements.empty()) return "[]";
+  std::size_t size = 4;
+  for (const std::string& element : pretty_elements) size += element.size() + 8;
+  std::string out;
+  out.reserve(size);
+  out += "[\n";
+  for (std::size_t i = 0; i < pretty_elements.size(); ++i) {
+    if (i > 0) out += ",\n";
+    // Each line of an element one level deeper; a written string never
+    // holds a raw line break, so every '\n' starts a line.
+    out += "  ";
+    for (const char c : pretty_elements[i]) {
+      out += c;
+      if (c == '\n') out += "  ";
+    }
+  }
+  out += "\n]";
+  return out;
 }
 
 }  // namespace kestro

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +18,9 @@ namespace kestro {
 
 using Json = nlohmann::ordered_json;
 using JsonValue = nlohmann::json;
+
+// The value form of a record: the same members, keys sorted.
+inline JsonValue to_value(const Json& record) { return JsonValue(record); }
 
 struct JsonPosition {
   std::size_t line = 1;    // 1-based
@@ -53,6 +57,10 @@ bool json_sax_run(JsonCursor& cursor, JsonSax& handler);
 // The message part of a syntax error reported to parse_error, without the
 // library's prefix.
 std::string json_syntax_message(const nlohmann::detail::exception& ex);
+// What a handler's parse_error reports: that message "at line {} column {}"
+// of the bytes before the one the library stopped at (`position`).
+std::string json_parse_error_text(std::string_view text, std::size_t position,
+                                  const nlohmann::detail::exception& ex);
 
 // Reads one JSON text strictly: a repeated key in an object is refused
 // ("duplicate field `{}`"), nesting deeper than `max_depth` is refused
@@ -64,5 +72,9 @@ std::string json_compact(const Json& value);
 std::string json_pretty(const Json& value);
 std::string json_compact(const JsonValue& value);
 std::string json_pretty(const JsonValue& value);
+// The indented form of an array, from the indented forms of its elements
+// (each as json_pretty writes it): the same text json_pretty gives for the
+// array, while the elements can be written apart, on several threads.
+std::string json_pretty_array(const std::vector<std::string>& pretty_elements);
 
 }  // namespace kestro

@@ -64,9 +64,8 @@ std::string snippet_line(const Vault& vault, std::string_view path, std::string_
   return {};
 }
 
-template <class J>
-J backlink_record(const Backlink& link) {
-  J obj = J::object();
+Json backlink_record(const Backlink& link) {
+  Json obj = Json::object();
   obj["sourcePath"] = link.sourcePath;
   obj["sourceTitle"] = link.sourceTitle;
   obj["targetPath"] = link.targetPath;
@@ -74,18 +73,16 @@ J backlink_record(const Backlink& link) {
   return obj;
 }
 
-template <class J>
-J outgoing_record(const OutgoingLink& link) {
-  J obj = J::object();
+Json outgoing_record(const OutgoingLink& link) {
+  Json obj = Json::object();
   obj["sourcePath"] = link.sourcePath;
   obj["targetPath"] = link.targetPath;
   obj["rawLink"] = link.rawLink;
   return obj;
 }
 
-template <class J>
-J impact_record(const NoteImpact& impact) {
-  J obj = J::object();
+Json impact_record(const NoteImpact& impact) {
+  Json obj = Json::object();
   obj["notePath"] = impact.notePath;
   obj["noteTitle"] = impact.noteTitle;
   obj["incomingLinks"] = impact.incomingLinks;
@@ -95,20 +92,16 @@ J impact_record(const NoteImpact& impact) {
   return obj;
 }
 
-template <class J>
-J note_links_record(const NoteLinks& note) {
-  J obj = J::object();
-  if constexpr (std::is_same_v<J, Json>)
-    obj["meta"] = note_meta_to_record(note.meta);
-  else
-    obj["meta"] = note_meta_to_value(note.meta);
+Json note_links_record(const NoteLinks& note) {
+  Json obj = Json::object();
+  obj["meta"] = note_meta_to_record(note.meta);
   obj["links"] = note.links;
   return obj;
 }
 
-template <class J, class T, class F>
-J array_of(const std::vector<T>& items, F record) {
-  J array = J::array();
+template <class T, class F>
+Json array_of(const std::vector<T>& items, F record) {
+  Json array = Json::array();
   for (const auto& item : items) array.push_back(record(item));
   return array;
 }
@@ -155,9 +148,6 @@ NoteImpact graph_impact(const NoteGraph& graph, std::string_view reference) {
   for (const auto& edge : graph.edges) {
     if (edge.relation != kLinksTo) continue;
     if (unicode_lower(edge.target) == key) impact.incomingLinks.push_back(edge.source);
-  }
-  for (const auto& edge : graph.edges) {
-    if (edge.relation != kLinksTo) continue;
     if (unicode_lower(edge.source) == key) impact.outgoingLinks.push_back(edge.target);
   }
   impact.totalImpactCount = impact.incomingLinks.size() + impact.outgoingLinks.size();
@@ -196,37 +186,33 @@ std::vector<NoteLinks> note_links_collect(const Vault& vault) {
 }
 
 std::string backlinks_to_pretty_json(const std::vector<Backlink>& links) {
-  return json_pretty(array_of<Json>(links, backlink_record<Json>));
+  return json_pretty(array_of(links, backlink_record));
 }
 std::string backlinks_to_json(const std::vector<Backlink>& links) {
-  return json_compact(array_of<Json>(links, backlink_record<Json>));
+  return json_compact(array_of(links, backlink_record));
 }
 JsonValue backlinks_to_value(const std::vector<Backlink>& links) {
-  return array_of<JsonValue>(links, backlink_record<JsonValue>);
+  return to_value(array_of(links, backlink_record));
 }
 std::string outgoing_links_to_pretty_json(const std::vector<OutgoingLink>& links) {
-  return json_pretty(array_of<Json>(links, outgoing_record<Json>));
+  return json_pretty(array_of(links, outgoing_record));
 }
 std::string outgoing_links_to_json(const std::vector<OutgoingLink>& links) {
-  return json_compact(array_of<Json>(links, outgoing_record<Json>));
+  return json_compact(array_of(links, outgoing_record));
 }
 JsonValue outgoing_links_to_value(const std::vector<OutgoingLink>& links) {
-  return array_of<JsonValue>(links, outgoing_record<JsonValue>);
+  return to_value(array_of(links, outgoing_record));
 }
 std::string impact_to_pretty_json(const NoteImpact& impact) {
-  return json_pretty(impact_record<Json>(impact));
+  return json_pretty(impact_record(impact));
 }
-std::string impact_to_json(const NoteImpact& impact) {
-  return json_compact(impact_record<Json>(impact));
-}
-JsonValue impact_to_value(const NoteImpact& impact) {
-  return impact_record<JsonValue>(impact);
-}
+std::string impact_to_json(const NoteImpact& impact) { return json_compact(impact_record(impact)); }
+JsonValue impact_to_value(const NoteImpact& impact) { return to_value(impact_record(impact)); }
 std::string note_links_to_json(const std::vector<NoteLinks>& notes) {
-  return json_compact(array_of<Json>(notes, note_links_record<Json>));
+  return json_compact(array_of(notes, note_links_record));
 }
 JsonValue note_links_to_value(const std::vector<NoteLinks>& notes) {
-  return array_of<JsonValue>(notes, note_links_record<JsonValue>);
+  return to_value(array_of(notes, note_links_record));
 }
 
 }  // namespace kestro

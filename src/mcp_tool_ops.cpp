@@ -120,11 +120,7 @@ std::vector<Vault> read_note_search_order(const Vault& vault,
 }
 
 std::string excerpt_to_markdown(std::string_view snippet) {
-  std::string text = replace_all(snippet, "<mark>", "**");
-  text = replace_all(text, "</mark>", "**");
-  text = replace_all(text, "&lt;", "<");
-  text = replace_all(text, "&gt;", ">");
-  return replace_all(text, "&amp;", "&");
+  return excerpt_with_marks(snippet, "**", "**");
 }
 
 std::string search_hits_to_mcp_text(const std::vector<SearchHit>& hits) {

@@ -55,14 +55,22 @@ NoteMeta build_note_meta(const Vault& vault, const fs::path& file, const Frontma
 }
 
 namespace {
+// Sorts positions rather than the records, which are large to move, and
+// then moves each record once into its place.
 template <class T, class Key>
 void sort_by_category_name(std::vector<T>& list, Key key) {
-  std::stable_sort(list.begin(), list.end(), [&](const T& a, const T& b) {
-    const NoteMeta& ma = key(a);
-    const NoteMeta& mb = key(b);
+  std::vector<std::size_t> order(list.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const NoteMeta& ma = key(list[a]);
+    const NoteMeta& mb = key(list[b]);
     if (const int c = ma.category.compare(mb.category); c != 0) return c < 0;
     return ma.name.compare(mb.name) < 0;
   });
+  std::vector<T> sorted;
+  sorted.reserve(list.size());
+  for (const std::size_t i : order) sorted.push_back(std::move(list[i]));
+  list = std::move(sorted);
 }
 }  // namespace
 
@@ -93,17 +101,6 @@ std::string note_meta_to_pretty_json(const NoteMeta& meta) {
   return json_pretty(note_meta_to_record(meta));
 }
 
-JsonValue note_meta_to_value(const NoteMeta& meta) {
-  JsonValue obj = JsonValue::object();
-  obj["path"] = meta.path;
-  obj["name"] = meta.name;
-  obj["category"] = meta.category;
-  obj["title"] = meta.title;
-  obj["tags"] = meta.tags;
-  obj["created"] = meta.created;
-  obj["updated"] = meta.updated;
-  obj["workspace"] = meta.workspace;
-  return obj;
-}
+JsonValue note_meta_to_value(const NoteMeta& meta) { return to_value(note_meta_to_record(meta)); }
 
 }  // namespace kestro

@@ -182,13 +182,6 @@ Result<std::string> read_script(const std::string& script_path) {
   return text;
 }
 
-std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
-  const auto now = std::chrono::steady_clock::now();
-  if (now < start) return 0;
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
-}
-
 // Evaluates the script in a fresh context; the code of its outcome.
 Result<std::int32_t> evaluate_plugin(const std::string& script,
                                      const std::shared_ptr<PluginHostContext>& host,

@@ -69,10 +69,7 @@ class ManifestReader : public JsonSax {
 
   bool parse_error(std::size_t position, const std::string&,
                    const nlohmann::detail::exception& ex) override {
-    if (error_.empty()) {
-      const std::size_t offset = position > 0 ? position - 1 : 0;
-      error_ = json_error_at(json_syntax_message(ex), json_position(cursor_.text(), offset));
-    }
+    if (error_.empty()) error_ = json_parse_error_text(cursor_.text(), position, ex);
     return false;
   }
 
@@ -255,16 +252,7 @@ Json plugin_meta_to_json(const PluginMeta& meta) {
 
 JsonValue plugin_entries_to_value(const std::vector<PluginMeta>& plugins) {
   JsonValue list = JsonValue::array();
-  for (const auto& meta : plugins) {
-    JsonValue obj = JsonValue::object();
-    obj["name"] = meta.name;
-    obj["description"] = meta.description;
-    obj["version"] = meta.version;
-    obj["entrypoint"] = meta.entrypoint;
-    obj["args"] = meta.args;
-    obj["dir"] = meta.dir;
-    list.push_back(std::move(obj));
-  }
+  for (const auto& meta : plugins) list.push_back(to_value(plugin_meta_to_json(meta)));
   return list;
 }
 

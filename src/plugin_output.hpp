@@ -1,6 +1,7 @@
 // What every plugin run shares: its result and the sink its output goes to.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,9 @@ struct PluginRunResult {
   std::int32_t code = 0;
   std::uint64_t durationMs = 0;
 };
+
+// Whole milliseconds since `start`, for durationMs.
+std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start);
 
 // {"code", "durationMs"} in this order.
 Json plugin_run_result_to_value(const PluginRunResult& result);

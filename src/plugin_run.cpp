@@ -18,13 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
-  const auto now = std::chrono::steady_clock::now();
-  if (now < start) return 0;
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
-}
-
 // Hands every line of the pipe to the sink. A line that is not valid UTF-8
 // is handed over with U+FFFD in place of the bad bytes, so the stream goes
 // on (stopping there would lose the rest and break the child's pipe).
@@ -174,6 +167,13 @@ PluginOutputSink emit_plugin_output(std::shared_ptr<PluginEventEmitter> app, std
                               std::string_view stream, std::string_view text) {
     if (app) app->emit_event("plugin-output", plugin_output_payload(plugin, stream, text));
   });
+}
+
+std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
+  const auto now = std::chrono::steady_clock::now();
+  if (now < start) return 0;
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
 }
 
 Json plugin_run_result_to_value(const PluginRunResult& result) {

@@ -249,10 +249,7 @@ class ProfileSaxReader : public JsonSax {
 
   bool parse_error(std::size_t position, const std::string&,
                    const nlohmann::detail::exception& ex) override {
-    if (error_.empty()) {
-      const std::size_t offset = position > 0 ? position - 1 : 0;
-      error_ = json_error_at(json_syntax_message(ex), json_position(text_, offset));
-    }
+    if (error_.empty()) error_ = json_parse_error_text(text_, position, ex);
     return false;
   }
 
@@ -430,17 +427,7 @@ Result<std::string> profile_to_pretty_json(const Profile& profile) {
   return json_pretty(profile_record(profile));
 }
 
-JsonValue profile_to_value(const Profile& p) {
-  JsonValue value = JsonValue::object();
-  value["vaultPath"] = p.vaultPath;
-  value["theme"] = p.theme;
-  value["editorFontSize"] = p.editorFontSize;
-  value["logLevel"] = p.logLevel;
-  value["themeMode"] = p.themeMode;
-  value["activeWorkspace"] = p.activeWorkspace;
-  value["mcpAllowedWorkspaces"] = p.mcpAllowedWorkspaces;
-  return value;
-}
+JsonValue profile_to_value(const Profile& profile) { return to_value(profile_record(profile)); }
 
 Status save_profile(const Profile& profile) {
   // Saves from several threads of one process would share the temporary

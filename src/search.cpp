@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "byte_find.hpp"
+#include "markdown_render.hpp"
+#include "parallel_for.hpp"
 #include "text.hpp"
 
 namespace kestro {
@@ -65,24 +67,6 @@ bool score_entry(const SearchEntry& entry, const std::vector<std::string_view>& 
   return true;
 }
 
-void append_escaped(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-}
-
 // Runs of Unicode white space become one space; both ends are trimmed.
 std::string collapse_whitespace(std::string_view text) {
   std::string out;
@@ -121,13 +105,13 @@ std::string build_excerpt(const SearchEntry& entry, std::string_view needle, std
   std::size_t last = 0;
   for (std::size_t m = find_bytes(window_lower, needle, last); m != kNotFound;
        m = find_bytes(window_lower, needle, last)) {
-    append_escaped(s, markdown_to_plain_text(window.substr(last, m - last)));
+    append_html_escaped(s, markdown_to_plain_text(window.substr(last, m - last)));
     s += "<mark>";
-    append_escaped(s, window.substr(m, needle.size()));
+    append_html_escaped(s, window.substr(m, needle.size()));
     s += "</mark>";
     last = m + needle.size();
   }
-  append_escaped(s, markdown_to_plain_text(window.substr(last)));
+  append_html_escaped(s, markdown_to_plain_text(window.substr(last)));
   if (end < n) s += kEllipsis;
   return collapse_whitespace(s);
 }
@@ -157,16 +141,15 @@ Json hit_record(const SearchHit& hit) {
   return obj;
 }
 
-}  // namespace
-
-SearchIndex search_index_build(std::vector<Note> notes) {
-  SearchIndex index;
-  index.reserve(notes.size());
-  for (auto& note : notes) search_index_add(index, std::move(note));
-  return index;
+Json hits_record(const std::vector<SearchHit>& hits) {
+  Json array = Json::array();
+  for (const auto& hit : hits) array.push_back(hit_record(hit));
+  return array;
 }
 
-void search_index_add(SearchIndex& index, Note note) {
+constexpr std::size_t kEntriesPerThread = 256;
+
+SearchEntry search_entry_of(Note note) {
   SearchEntry entry;
   entry.body_lower = ascii_lowercase(note.body);
   entry.title_lower = ascii_lowercase(note.meta.title);
@@ -175,7 +158,22 @@ void search_index_add(SearchIndex& index, Note note) {
   entry.category_lower = ascii_lowercase(note.meta.category);
   entry.note = std::move(note.meta);
   entry.body = std::move(note.body);
-  index.push_back(std::move(entry));
+  return entry;
+}
+
+}  // namespace
+
+SearchIndex search_index_build(std::vector<Note> notes) {
+  // The lower-cased copies are the cost; they are made on a few threads,
+  // each entry in its own place, so the index keeps the notes' order.
+  SearchIndex index(notes.size());
+  parallel_for(notes.size(), kEntriesPerThread,
+               [&](std::size_t i) { index[i] = search_entry_of(std::move(notes[i])); });
+  return index;
+}
+
+void search_index_add(SearchIndex& index, Note note) {
+  index.push_back(search_entry_of(std::move(note)));
 }
 
 void search_index_remove(SearchIndex& index, std::string_view workspace, std::string_view path) {
@@ -224,28 +222,25 @@ std::vector<SearchHit> search_index_query(const SearchIndex& index, const Search
   return hits;
 }
 
+std::string excerpt_with_marks(std::string_view excerpt, std::string_view open,
+                               std::string_view close) {
+  std::string text = replace_all(excerpt, "<mark>", open);
+  text = replace_all(text, "</mark>", close);
+  text = replace_all(text, "&lt;", "<");
+  text = replace_all(text, "&gt;", ">");
+  return replace_all(text, "&amp;", "&");
+}
+
 Result<std::string> search_hits_to_pretty_json(const std::vector<SearchHit>& hits) {
-  Json array = Json::array();
-  for (const auto& hit : hits) array.push_back(hit_record(hit));
-  return json_pretty(array);
+  return json_pretty(hits_record(hits));
 }
 
 std::string search_hits_to_json(const std::vector<SearchHit>& hits) {
-  Json array = Json::array();
-  for (const auto& hit : hits) array.push_back(hit_record(hit));
-  return json_compact(array);
+  return json_compact(hits_record(hits));
 }
 
 JsonValue search_hits_to_value(const std::vector<SearchHit>& hits) {
-  JsonValue array = JsonValue::array();
-  for (const auto& hit : hits) {
-    JsonValue obj = JsonValue::object();
-    obj["note"] = note_meta_to_value(hit.note);
-    obj["score"] = hit.score;
-    obj["snippets"] = hit.snippets;
-    array.push_back(std::move(obj));
-  }
-  return array;
+  return to_value(hits_record(hits));
 }
 
 }  // namespace kestro

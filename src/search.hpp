@@ -52,6 +52,11 @@ void search_index_upsert(SearchIndex& index, Note note);
 std::vector<SearchHit> search_index_query(const SearchIndex& index, std::string_view query);
 std::vector<SearchHit> search_index_query(const SearchIndex& index, const SearchQuery& query);
 
+// An excerpt as plain text: "<mark>" and "</mark>" become `open` and `close`,
+// "&lt;", "&gt;" and "&amp;" their characters again.
+std::string excerpt_with_marks(std::string_view excerpt, std::string_view open,
+                               std::string_view close);
+
 // An array of {note, score, snippets}, two-space indented ("[]" when empty).
 Result<std::string> search_hits_to_pretty_json(const std::vector<SearchHit>& hits);
 std::string search_hits_to_json(const std::vector<SearchHit>& hits);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -73,10 +74,27 @@ std::size_t utf8_sequence(std::string_view text, std::size_t pos, char32_t* cp,
 
 }  // namespace
 
+namespace {
+
+// Whether the 16 bytes at `p` are all ASCII.
+bool ascii_block(const char* p) {
+  std::uint64_t a;
+  std::uint64_t b;
+  std::memcpy(&a, p, 8);
+  std::memcpy(&b, p + 8, 8);
+  return ((a | b) & 0x8080808080808080ULL) == 0;
+}
+
+}  // namespace
+
 bool is_valid_utf8(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
-    // Fast path over ASCII.
+    // Fast paths over ASCII: whole blocks, then single bytes.
+    if (text.size() - pos >= 16 && ascii_block(text.data() + pos)) {
+      pos += 16;
+      continue;
+    }
     if (static_cast<unsigned char>(text[pos]) < 0x80) {
       ++pos;
       continue;
@@ -188,9 +206,32 @@ std::string_view trim_unicode_space(std::string_view text) {
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
+namespace {
+
+// A..Z to a..z in eight bytes at once; every other byte, UTF-8 ones
+// included, stays as it is.
+std::uint64_t ascii_lower_word(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  const std::uint64_t low7 = word & ~kHigh;
+  const std::uint64_t at_least_a = low7 + kOnes * (0x80 - 'A');
+  const std::uint64_t above_z = low7 + kOnes * (0x7F - 'Z');
+  const std::uint64_t upper = at_least_a & ~above_z & ~word & kHigh;
+  return word | (upper >> 2);
+}
+
+}  // namespace
+
 std::string ascii_lowercase(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = ascii_lower(c);
+  std::size_t i = 0;
+  for (; i + 8 <= out.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, out.data() + i, 8);
+    word = ascii_lower_word(word);
+    std::memcpy(out.data() + i, &word, 8);
+  }
+  for (; i < out.size(); ++i) out[i] = ascii_lower(out[i]);
   return out;
 }
 

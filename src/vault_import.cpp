@@ -22,10 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::error_code errno_code() {
-  return {errno, std::system_category()};
-}
-
 // The last component, trailing separators and "." parts passed over; a
 // root, ".." or nothing are no plain name.
 std::optional<fs::path> plain_file_name(const fs::path& path) {
@@ -73,15 +69,7 @@ Status copy_to_new_file(const fs::path& from, const fs::path& to, bool& taken) {
       break;
     }
     if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(n - done));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        ec = errno_code();
-        break;
-      }
-      done += w;
-    }
+    ec = write_all(out, std::string_view(buf, static_cast<std::size_t>(n)));
   }
   // The permission bits exactly, whatever the umask.
   if (!ec && ::fchmod(out, mode) != 0) ec = errno_code();
@@ -94,18 +82,13 @@ Status copy_to_new_file(const fs::path& from, const fs::path& to, bool& taken) {
   return {};
 }
 
-bool name_taken(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(path, ec);
-}
-
 // Copies `from` into `folder` as "{base}.md", else "{base}-1.md", ...;
 // a name taken between the check and the copy moves on to the next.
 Result<fs::path> copy_under_free_name(const fs::path& from, const fs::path& folder,
                                       const std::string& base) {
   fs::path target = folder / fmt::format("{}.md", base);
   for (unsigned counter = 1;; ++counter) {
-    if (!name_taken(target)) {
+    if (!path_exists(target)) {
       bool taken_meanwhile = false;
       const auto copied = copy_to_new_file(from, target, taken_meanwhile);
       if (copied) return target;

@@ -105,7 +105,7 @@ void seed_guide_pages(const fs::path& guide_dir) {
 }
 
 void seed_welcome_note(const Vault& vault) {
-  if (!load_workspace_note_metas(vault).empty()) return;
+  if (workspace_has_notes(vault)) return;
   (void)create_new_file(workspace_dir(vault) / std::string(kWelcomeFileName),
                         frontmattered(kWelcomeTitle, {std::string(kWelcomeTag)},
                                       welcome_note_body()));

@@ -8,12 +8,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
+#include <type_traits>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
 #include "frontmatter.hpp"
 #include "logger.hpp"
+#include "parallel_for.hpp"
 #include "text.hpp"
 
 namespace kestro {
@@ -43,18 +46,21 @@ Result<std::string> read_utf8_file(const fs::path& path) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return make_error(last_os_error());
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return make_error(kNotRegularFileText);
-  std::string text;
-  text.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
+  // Read straight into the text, one byte more than the size found so that
+  // the end is seen at once; a file that grew meanwhile is read to its end.
+  std::string text(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) + 1, '\0');
+  std::size_t length = 0;
   while (true) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (length == text.size()) text.resize(text.size() * 2);
+    const ssize_t n = ::read(fd, text.data() + length, text.size() - length);
     if (n < 0) {
       if (errno == EINTR) continue;
       return make_error(last_os_error());
     }
     if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
+    length += static_cast<std::size_t>(n);
   }
+  text.resize(length);
   if (!is_valid_utf8(text)) return make_error(kInvalidUtf8Text);
   return text;
 }
@@ -82,7 +88,7 @@ struct DirCloser {
 // the folder is one of `ancestors` (a link cycle). The folder is closed
 // before its subfolders are walked, so deep trees do not hold one
 // descriptor per level.
-bool list_folder(const fs::path& folder, const std::vector<FolderId>& ancestors, FolderId& id,
+bool list_folder(const std::string& folder, const std::vector<FolderId>& ancestors, FolderId& id,
                  std::vector<FolderEntry>& entries) {
   std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
   if (!dir) return false;
@@ -99,53 +105,127 @@ bool list_folder(const fs::path& folder, const std::vector<FolderId>& ancestors,
 }
 
 // Whether an entry is a folder, following symbolic links.
-bool is_folder_entry(const fs::path& path, unsigned char type) {
+bool is_folder_entry(const std::string& path, unsigned char type) {
   if (type == DT_DIR) return true;
   if (type != DT_LNK && type != DT_UNKNOWN) return false;
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-template <class Sink>
-void walk_folder(const Vault& vault, const fs::path& folder, std::vector<FolderId>& ancestors,
-                 Sink& sink) {
+// A folder's path joined with an entry's name, as std::filesystem joins
+// them: a separator unless the folder is empty or already ends with one.
+// The walk keeps paths as plain text; building a std::filesystem::path
+// for every entry costs more than the rest of a name-only walk.
+std::string joined_path(const std::string& folder, const std::string& name) {
+  std::string path;
+  path.reserve(folder.size() + 1 + name.size());
+  path += folder;
+  if (!folder.empty() && folder.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+// Calls `visit` with the file path of every note file below `folder`, in
+// walk order, before anything is read; stops when `visit` returns false.
+// Returns false when it was stopped.
+template <class Visit>
+bool walk_note_files(const std::string& folder, std::vector<FolderId>& ancestors, Visit& visit) {
   FolderId id{};
   std::vector<FolderEntry> entries;
-  if (!list_folder(folder, ancestors, id, entries)) return;
+  if (!list_folder(folder, ancestors, id, entries)) return true;
   ancestors.push_back(id);
+  bool going = true;
   for (const FolderEntry& entry : entries) {
-    const fs::path path = folder / entry.name;
-    const std::string name = lossy_utf8(entry.name);
+    std::string path = joined_path(folder, entry.name);
     if (is_folder_entry(path, entry.type)) {
-      if (!starts_with(name, ".") && !starts_with(name, "_")) walk_folder(vault, path, ancestors, sink);
-      continue;
+      const char first = entry.name.front();
+      if (first != '.' && first != '_') going = walk_note_files(path, ancestors, visit);
+    } else if (is_note_file_name(entry.name)) {
+      going = visit(std::move(path));
     }
-    if (!is_note_file_name(name)) continue;
-    auto text = read_utf8_file(path);
-    if (!text) {
-      log_warn("vault", fmt::format("unreadable note: {}", path_to_text(path)));
-      continue;
-    }
-    FrontmatterSplit split = split_front_matter(*text);
-    sink(build_note_meta(vault, path, split.frontmatter), std::move(split.body));
+    if (!going) break;
   }
   ancestors.pop_back();
+  return going;
 }
+
+template <class Visit>
+void for_each_note_file(const fs::path& folder, Visit visit) {
+  std::vector<FolderId> ancestors;
+  walk_note_files(folder.native(), ancestors, visit);
+}
+
+std::vector<std::string> note_files_below(const fs::path& folder) {
+  std::vector<std::string> files;
+  for_each_note_file(folder, [&](std::string file) {
+    files.push_back(std::move(file));
+    return true;
+  });
+  return files;
+}
+
+void warn_unreadable(const fs::path& file) {
+  log_warn("vault", fmt::format("unreadable note: {}", path_to_text(file)));
+}
+
+// A note as the walk reads it; empty when the file is unreadable.
+template <class Item>
+std::optional<Item> read_listed_note(const Vault& vault, const fs::path& file) {
+  auto text = read_utf8_file(file);
+  if (!text) return std::nullopt;
+  FrontmatterSplit split = split_front_matter(*text);
+  NoteMeta meta = build_note_meta(vault, file, split.frontmatter);
+  if constexpr (std::is_same_v<Item, Note>)
+    return Note{std::move(meta), std::move(split.body)};
+  else
+    return meta;
+}
+
+// Reading and parsing dominate a listing, so large folders are read by a
+// few threads. Each file's result lands in its own slot; the warnings and
+// the list follow walk order afterwards, as a one-thread walk gives them.
+constexpr std::size_t kFilesPerThread = 64;
+
+template <class Item>
+void read_listed_notes(const Vault& vault, const fs::path& folder, std::vector<Item>& out) {
+  const std::vector<std::string> files = note_files_below(folder);
+  std::vector<std::optional<Item>> slots(files.size());
+  parallel_for(files.size(), kFilesPerThread, [&](std::size_t i) {
+    slots[i] = read_listed_note<Item>(vault, fs::path(files[i]));
+  });
+
+  out.reserve(out.size() + files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (slots[i])
+      out.push_back(std::move(*slots[i]));
+    else
+      warn_unreadable(fs::path(files[i]));
+  }
+}
+
+// Whether a file the walk yields is listed: it reads as UTF-8 text.
+bool is_listable(const fs::path& file) {
+  if (read_utf8_file(file)) return true;
+  warn_unreadable(file);
+  return false;
+}
+
+// What the lookup compares, taken from the file path alone.
+struct NoteKey {
+  fs::path file;
+  std::string path;
+  std::string name;
+  std::string category;
+};
 
 }  // namespace
 
 void walk_notes(const Vault& vault, const fs::path& folder, std::vector<Note>& out) {
-  std::vector<FolderId> ancestors;
-  auto sink = [&](NoteMeta meta, std::string body) {
-    out.push_back(Note{std::move(meta), std::move(body)});
-  };
-  walk_folder(vault, folder, ancestors, sink);
+  read_listed_notes(vault, folder, out);
 }
 
 void walk_note_metas(const Vault& vault, const fs::path& folder, std::vector<NoteMeta>& out) {
-  std::vector<FolderId> ancestors;
-  auto sink = [&](NoteMeta meta, std::string) { out.push_back(std::move(meta)); };
-  walk_folder(vault, folder, ancestors, sink);
+  read_listed_notes(vault, folder, out);
 }
 
 std::vector<Note> load_workspace_notes(const Vault& vault) {
@@ -162,17 +242,69 @@ std::vector<NoteMeta> load_workspace_note_metas(const Vault& vault) {
   return metas;
 }
 
+bool workspace_has_notes(const Vault& vault) {
+  bool found = false;
+  for_each_note_file(workspace_dir(vault), [&](const fs::path& file) {
+    found = is_listable(file);
+    return !found;
+  });
+  return found;
+}
+
+std::size_t count_workspace_notes(const Vault& vault) {
+  std::size_t count = 0;
+  for_each_note_file(workspace_dir(vault), [&](const fs::path& file) {
+    if (is_listable(file)) ++count;
+    return true;
+  });
+  return count;
+}
+
+// The lookup compares paths and names only, and those come from the file
+// paths; so the walk reads no file, and only the notes that match are read
+// to learn whether they are listed at all. Filtering keeps walk order and
+// the sort is stable, so the matches come in note order as in the full
+// list.
 Result<std::string> find_note(const Vault& vault, std::string_view reference) {
-  const std::vector<NoteMeta> metas = load_workspace_note_metas(vault);
   const std::string query = replace_all(reference, "\\", "/");
   const std::string file_form = ends_with(query, ".md") ? query : query + ".md";
-  for (const NoteMeta& meta : metas)
-    if (meta.path == query || meta.path == file_form) return meta.path;
-
   const std::string stem = strip_md_extension(query);
+
+  std::vector<NoteKey> path_matches;
+  std::vector<NoteKey> name_matches;
+  for_each_note_file(workspace_dir(vault), [&](std::string file) {
+    // Cheap tests on the file name first: a name match needs the name, and
+    // a path match needs the query to end with the path's last piece.
+    const std::string_view file_name = std::string_view(file).substr(file.rfind('/') + 1);
+    std::string last_piece = replace_all(lossy_utf8(file_name), "\\", "/");
+    const bool maybe_path = ends_with(query, last_piece) || ends_with(file_form, last_piece);
+    const bool by_name = ascii_iequals(lossy_utf8(file_name.substr(0, file_name.rfind('.'))), stem);
+    if (!maybe_path && !by_name) return true;
+    NoteKey key{fs::path(std::move(file)), {}, {}, {}};
+    key.path = workspace_relative_path(vault, key.file);
+    key.name = note_name_of(key.file);
+    const bool by_path = key.path == query || key.path == file_form;
+    if (!by_path && !by_name) return true;
+    key.category = note_category_of(key.path);
+    if (by_path && by_name) name_matches.push_back(key);
+    (by_path ? path_matches : name_matches).push_back(std::move(key));
+    return true;
+  });
+
+  auto note_order = [](std::vector<NoteKey>& keys) {
+    std::stable_sort(keys.begin(), keys.end(), [](const NoteKey& a, const NoteKey& b) {
+      if (const int c = a.category.compare(b.category); c != 0) return c < 0;
+      return a.name.compare(b.name) < 0;
+    });
+  };
+  note_order(path_matches);
+  for (const NoteKey& key : path_matches)
+    if (is_listable(key.file)) return key.path;
+
+  note_order(name_matches);
   std::vector<std::string> matches;
-  for (const NoteMeta& meta : metas)
-    if (ascii_iequals(meta.name, stem)) matches.push_back(meta.path);
+  for (const NoteKey& key : name_matches)
+    if (is_listable(key.file)) matches.push_back(key.path);
   if (matches.size() == 1) return matches.front();
   if (matches.empty()) return make_error(fmt::format("no note matches '{}'", reference));
   return make_error(fmt::format("'{}' is ambiguous: {}", reference, fmt::join(matches, ", ")));

@@ -1,6 +1,7 @@
 // Listing, looking up and reading the notes of a workspace. Nothing is
 // indexed or cached: every listing walks the workspace folder and reads
-// every note file.
+// every note file (large folders with a few threads). The lookup and the
+// emptiness test read only the files they need.
 #pragma once
 
 #include <filesystem>
@@ -28,6 +29,12 @@ void walk_note_metas(const Vault& vault, const std::filesystem::path& folder,
 // The notes of the vault's workspace in note order; never fails.
 std::vector<Note> load_workspace_notes(const Vault& vault);
 std::vector<NoteMeta> load_workspace_note_metas(const Vault& vault);
+
+// Whether the workspace lists at least one note: the walk stops at the
+// first note file that reads as UTF-8 text.
+bool workspace_has_notes(const Vault& vault);
+// How many notes the workspace lists, without parsing any of them.
+std::size_t count_workspace_notes(const Vault& vault);
 
 // The note path a user's reference names: an exact path match, else a
 // unique name match ignoring ASCII case. Fails with "no note matches '{}'"

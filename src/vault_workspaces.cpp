@@ -47,7 +47,7 @@ std::string read_description(const fs::path& folder) {
 }
 
 std::uint64_t note_count(const fs::path& root, const std::string& name) {
-  return load_workspace_note_metas(Vault{root, name}).size();
+  return count_workspace_notes(Vault{root, name});
 }
 
 // The workspace folders' names as the folder listing gives them.
@@ -183,7 +183,7 @@ Status trash_workspace(const Vault& vault, std::string_view name) {
     return make_error("cannot delete the only remaining workspace");
   if (!names_existing_workspace(vault.root, name))
     return make_error(fmt::format("workspace not found: {}", name));
-  if (!load_workspace_note_metas(Vault{vault.root, std::string(name)}).empty())
+  if (workspace_has_notes(Vault{vault.root, std::string(name)}))
     return make_error(
         "Cannot delete a workspace that contains notes. Please delete or move all notes first.");
   if (auto trashed = platform::move_to_trash(workspace_folder(vault.root, name)); !trashed)

@@ -23,11 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool exists_following_links(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(path, ec);
-}
-
 std::string stem_text(const fs::path& file) {
   return file.stem().native();
 }
@@ -64,7 +59,7 @@ Result<std::string> rename_after_title(const Vault& vault, std::string_view note
   const std::string new_path = sibling_note_path(note_path, name);
   auto new_file = resolve_note_path(vault, new_path);
   if (!new_file) return make_error(new_file.error());
-  if (exists_following_links(*new_file)) return std::string(note_path);
+  if (path_exists(*new_file)) return std::string(note_path);
   if (const auto ec = rename_no_replace(file, *new_file)) {
     // Taken since the check: keep the old name.
     if (ec == std::errc::file_exists) return std::string(note_path);
@@ -117,8 +112,8 @@ Result<NoteWriteResult> restore_note_backup(const Vault& vault, std::string_view
     return make_error("invalid backup file name");
   auto file = resolve_note_path(vault, note_path);
   if (!file) return make_error(file.error());
-  const fs::path copy = workspace_dir(vault) / ".kestro-backups" /
-                        fs::path(std::string(note_path)) / fs::path(std::string(file_name));
+  const fs::path copy =
+      note_backups_dir(workspace_dir(vault), note_path) / fs::path(std::string(file_name));
   auto text = read_utf8_file(copy);
   if (!text) return make_error(text.error());
   return save_note(vault, note_path, *text);
@@ -134,7 +129,7 @@ Result<Note> create_note(const Vault& vault, std::string_view name, std::string_
   auto file = resolve_note_path(vault, note_path);
   if (!file) return make_error(file.error());
   const auto taken = [&] { return make_error(fmt::format("note already exists: {}", note_path)); };
-  if (exists_following_links(*file)) return taken();
+  if (path_exists(*file)) return taken();
   if (const auto ec = create_dirs(file->parent_path())) return make_error(os_error_text(ec));
   if (const auto ec = create_new_file(*file, new_note_text(clean))) {
     if (ec == std::errc::file_exists) return taken();
@@ -167,7 +162,7 @@ Result<Note> duplicate_note(const Vault& vault, std::string_view note_path) {
   const std::string stem = lossy_utf8(stem_text(*file));
   fs::path copy = folder / fmt::format("{} copy.md", stem);
   for (unsigned counter = 2;; ++counter) {
-    if (!exists_following_links(copy)) {
+    if (!path_exists(copy)) {
       const auto ec = create_new_file(copy, *text);
       if (!ec) break;
       if (ec != std::errc::file_exists) return make_error(os_error_text(ec));

@@ -234,8 +234,13 @@ Answer note_list_all(const Json&, CommandHost& host) {
 
 Answer vault_refresh(const Json&, CommandHost& host) {
   return with_vault(host, [&](Vault& vault) -> Answer {
-    const auto metas = metas_of_notes(load_workspace_notes(vault));
-    SearchIndex fresh = search_index_build(load_all_notes(vault.root));
+    std::vector<Note> all = load_all_notes(vault.root);
+    // The active workspace's notes are among them, so every note file is
+    // read once.
+    std::vector<NoteMeta> metas;
+    for (const auto& note : all)
+      if (note.meta.workspace == vault.workspace) metas.push_back(note.meta);
+    SearchIndex fresh = search_index_build(std::move(all));
     host.with_index([&](SearchIndex& index) { index = std::move(fresh); });
     return metas_record(metas);
   });

@@ -8,6 +8,7 @@
 #include <yaml.h>
 
 #include "yaml_schema.hpp"
+#include "yaml_simple.hpp"
 
 namespace kestro {
 namespace {
@@ -158,6 +159,12 @@ std::string core_tag(std::string_view name) {
 
 Result<std::optional<NodePtr>> read_yaml_document(std::string_view text,
                                                   const YamlReadLimits& limits) {
+  if (auto simple = read_simple_yaml_mapping(text, limits)) return std::optional<NodePtr>(*simple);
+  return parse_yaml_document(text, limits);
+}
+
+Result<std::optional<NodePtr>> parse_yaml_document(std::string_view text,
+                                                   const YamlReadLimits& limits) {
   Parser parser;
   yaml_parser_set_input_string(&parser.raw, reinterpret_cast<const unsigned char*>(text.data()),
                                text.size());

@@ -42,6 +42,10 @@ struct YamlReadLimits {
 // unknown alias or a limit passed.
 Result<std::optional<std::shared_ptr<const YamlNode>>> read_yaml_document(
     std::string_view text, const YamlReadLimits& limits = {});
+// The same through libyaml in every case; read_yaml_document takes a
+// shortcut for simple front matter (yaml_simple.hpp).
+Result<std::optional<std::shared_ptr<const YamlNode>>> parse_yaml_document(
+    std::string_view text, const YamlReadLimits& limits = {});
 
 // The node as a YamlValue: plain scalars typed by the core schema, standard
 // tags applied, other tags kept as tagged values. Fails on a repeated key in

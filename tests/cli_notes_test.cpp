@@ -1,11 +1,9 @@
 // The note commands through the real executable: list, show, new, edit,
 // rename, delete and import, each as a table of command lines.
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -222,20 +220,12 @@ TEST_F(CliNotes, OutputToAPipeWithoutReaderEndsAsAnError) {
   ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
   close(out[0]);
   const fs::path err_file = tmp_.path() / "err.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT, 0644);
-  std::vector<std::string> argv_s{kestro_binary(), "list", "--workspace", "Work"};
-  std::vector<char*> argv;
-  for (auto& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(err, 0);
+  const int status = spawn_kestro_raw({"list", "--workspace", "Work"}, 0, out[1], err);
   close(out[1]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  close(err);
+  ASSERT_NE(status, -1);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_TRUE(read_text(err_file).starts_with("error: ")) << read_text(err_file);

@@ -53,4 +53,20 @@ TEST(JsonText, InvalidUtf8IsReplacedNotThrown) {
 }
 
 }  // namespace
+// An array written from its elements' own indented forms reads exactly as
+// the array written whole.
+TEST(JsonText, PrettyArrayFromPrettyElements) {
+  const std::vector<Json> arrays = {
+      Json::array(),
+      Json::parse(R"([1])"),
+      Json::parse(R"([{"path": "a.md", "tags": [], "deep": {"x": [1, {"y": {}}]}},
+                      "line\nbreak", [], {}, null, {"tags": ["a", "b"], "t": "q\"uote"}])"),
+  };
+  for (const Json& array : arrays) {
+    std::vector<std::string> elements;
+    for (const Json& element : array) elements.push_back(json_pretty(element));
+    EXPECT_EQ(json_pretty_array(elements), json_pretty(array)) << json_compact(array);
+  }
+}
+
 }  // namespace kestro

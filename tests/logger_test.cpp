@@ -3,17 +3,15 @@
 #include <thread>
 
 #include "logger.hpp"
-#include "test_support.hpp"
+#include "vault_fixture.hpp"
 
 namespace kestro {
 namespace {
 
 namespace fs = std::filesystem;
 
-class LoggerTest : public ::testing::Test {
+class LoggerTest : public test::LogTest {
  protected:
-  void SetUp() override { reset_logger_for_tests(); }
-  void TearDown() override { reset_logger_for_tests(); }
   test::TempDir dir;
 };
 

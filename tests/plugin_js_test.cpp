@@ -3,9 +3,10 @@
 #include <mutex>
 #include <thread>
 
+#include "guide_pages.hpp"
 #include "logger.hpp"
 #include "plugins.hpp"
-#include "test_support.hpp"
+#include "vault_fixture.hpp"
 
 namespace kestro {
 namespace {
@@ -13,14 +14,13 @@ namespace {
 namespace fs = std::filesystem;
 using test::write_text;
 
-class JsPluginTest : public ::testing::Test {
+class JsPluginTest : public test::LogTest {
  protected:
   void SetUp() override {
-    reset_logger_for_tests();
+    LogTest::SetUp();
     workspace = vault.path() / "Workspaces" / "Default";
     fs::create_directories(workspace);
   }
-  void TearDown() override { reset_logger_for_tests(); }
 
   // Runs `script` as the plugin's main.js and keeps its output.
   PluginRunResult run(const std::string& script, const std::string& note = "") {
@@ -185,19 +185,9 @@ TEST_F(JsPluginTest, RunsOffTheMainThreadAndInParallel) {
 
 TEST_F(JsPluginTest, WordCountSamplePrintsItsReport) {
   const fs::path dir = vault.path() / "_plugins" / "WordCount";
-  write_text(dir / "plugin.json",
-             "{\n  \"name\": \"WordCount\",\n  \"description\": \"Counts words across the active "
-             "workspace\",\n  \"version\": \"2.0.0\",\n  \"entrypoint\": \"main.js\",\n  \"args\": "
-             "[]\n}\n");
-  write_text(dir / "main.js",
-             "// Kestro sample plugin: counts words per note in the active workspace.\n"
-             "// Runs on the embedded engine \xE2\x80\x94 works on every OS, no dependencies.\n"
-             "kestro.log(\"Word count for workspace: \" + kestro.workspaceName);\n"
-             "for (const n of kestro.notes()) {\n"
-             "  const words = kestro.read(n.rel).split(/\\s+/).filter(Boolean).length;\n"
-             "  kestro.log(String(words).padStart(6) + \"  \" + n.rel);\n"
-             "}\n"
-             "if (kestro.noteRel) kestro.log(\"Current note: \" + kestro.noteRel);\n");
+  // The sample every new vault is seeded with.
+  write_text(dir / "plugin.json", sample_plugin_manifest());
+  write_text(dir / "main.js", sample_plugin_script());
   EXPECT_EQ(test::read_text(dir / "plugin.json").size(), 150u);
   EXPECT_EQ(test::read_text(dir / "main.js").size(), 439u);
   write_text(workspace / "Ideas" / "plan.md", "one two  three\nfour\n");

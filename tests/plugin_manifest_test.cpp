@@ -2,7 +2,7 @@
 
 #include "logger.hpp"
 #include "plugins.hpp"
-#include "test_support.hpp"
+#include "vault_fixture.hpp"
 
 namespace kestro {
 namespace {
@@ -65,10 +65,8 @@ TEST(PluginManifest, ErrorsNameTheProblemAndThePosition) {
   EXPECT_TRUE(parse_plugin_manifest(R"({"x":1,"x":2,"name":"a","entrypoint":"e"})"));
 }
 
-class DiscoveryTest : public ::testing::Test {
+class DiscoveryTest : public test::LogTest {
  protected:
-  void SetUp() override { reset_logger_for_tests(); }
-  void TearDown() override { reset_logger_for_tests(); }
 
   fs::path plugin(const std::string& folder, const std::string& manifest,
                   const char* entry = nullptr) {

@@ -7,7 +7,7 @@
 #include "backup.hpp"
 #include "logger.hpp"
 #include "plugins.hpp"
-#include "test_support.hpp"
+#include "vault_fixture.hpp"
 
 namespace kestro {
 namespace {
@@ -33,10 +33,8 @@ struct Collector {
   }
 };
 
-class ShellPluginTest : public ::testing::Test {
+class ShellPluginTest : public test::LogTest {
  protected:
-  void SetUp() override { reset_logger_for_tests(); }
-  void TearDown() override { reset_logger_for_tests(); }
 
   PluginMeta plugin(const std::string& entry, const std::string& body,
                     std::vector<std::string> args = {}, bool executable = false) {

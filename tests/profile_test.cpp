@@ -9,7 +9,7 @@
 
 #include "logger.hpp"
 #include "profile.hpp"
-#include "test_support.hpp"
+#include "vault_fixture.hpp"
 
 namespace kestro {
 namespace {
@@ -216,23 +216,17 @@ TEST(ProfileFieldVisitor, KeysAreExact) {
   EXPECT_EQ(default_active_workspace(), "Default");
 }
 
-class ProfileFileTest : public ::testing::Test {
+class ProfileFileTest : public test::LogTest {
  protected:
   void SetUp() override {
-    reset_logger_for_tests();
+    LogTest::SetUp();
     env_.set("KESTRO_CONFIG_DIR", dir_.path().c_str());
   }
-  void TearDown() override { reset_logger_for_tests(); }
 
   fs::path file() const { return dir_.path() / "profile.json"; }
   fs::path bak() const { return dir_.path() / "profile.json.bak"; }
 
-  std::vector<LogEntry> errors() const {
-    std::vector<LogEntry> out;
-    for (const LogEntry& e : log_history_snapshot())
-      if (e.level == "error") out.push_back(e);
-    return out;
-  }
+  static std::vector<LogEntry> errors() { return logged_at("error"); }
 
   TempDir dir_;
   EnvGuard env_;

@@ -17,6 +17,37 @@ TEST(Text, Utf8) {
   EXPECT_EQ(lossy_utf8("\xE2\x82"), "\xEF\xBF\xBD");  // one maximal subpart
 }
 
+// Long ASCII runs are checked a block at a time: a sequence at any offset,
+// across a block's edge or cut off at the end, is still seen.
+TEST(Text, Utf8InLongAsciiText) {
+  const std::string ascii(40, 'a');
+  for (std::size_t at = 0; at <= ascii.size(); ++at) {
+    std::string with = ascii;
+    EXPECT_TRUE(is_valid_utf8(with.insert(at, "\xE2\x82\xAC"))) << at;
+    with = ascii;
+    EXPECT_FALSE(is_valid_utf8(with.insert(at, "\xFF"))) << at;
+    with = ascii;
+    EXPECT_FALSE(is_valid_utf8(with.insert(at, "\xED\xA0\x80"))) << at;
+    EXPECT_FALSE(is_valid_utf8(ascii.substr(0, at) + "\xE2\x82")) << at;
+  }
+}
+
+// Lowering works eight bytes at a time: every byte value at every offset
+// must come out as the one-byte rule gives it.
+TEST(Text, AsciiLowercaseEveryByte) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  for (std::size_t shift = 0; shift < 8; ++shift) {
+    const std::string text = std::string(shift, 'Q') + all;
+    const std::string lowered = ascii_lowercase(text);
+    ASSERT_EQ(lowered.size(), text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      EXPECT_EQ(lowered[i], (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c) << shift << " " << i;
+    }
+  }
+}
+
 TEST(Text, UnicodeTrim) {
   EXPECT_EQ(trim_unicode_space("\xC2\xA0 \t a b \xE3\x80\x80\n"), "a b");
   EXPECT_EQ(trim_unicode_space_end("---  \r\n"), "---");

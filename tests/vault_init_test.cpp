@@ -9,7 +9,7 @@
 #include <set>
 
 #include "logger.hpp"
-#include "test_support.hpp"
+#include "vault_fixture.hpp"
 #include "text.hpp"
 #include "vault.hpp"
 
@@ -82,10 +82,8 @@ std::map<std::string, std::pair<std::string, fs::file_time_type>> snapshot(const
   return files;
 }
 
-class InitVaultTest : public ::testing::Test {
+class InitVaultTest : public test::LogTest {
  protected:
-  void SetUp() override { reset_logger_for_tests(); }
-  void TearDown() override { reset_logger_for_tests(); }
 
   std::vector<std::string> vault_log() const {
     std::vector<std::string> out;

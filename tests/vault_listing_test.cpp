@@ -7,6 +7,8 @@
 
 #include "logger.hpp"
 #include "test_support.hpp"
+#include "text.hpp"
+#include "vault_fixture.hpp"
 #include "vault.hpp"
 
 namespace kestro {
@@ -17,10 +19,8 @@ using test::TempDir;
 using test::write_text;
 using ::testing::ElementsAre;
 
-class ListingTest : public ::testing::Test {
+class ListingTest : public test::LogTest {
  protected:
-  void SetUp() override { reset_logger_for_tests(); }
-  void TearDown() override { reset_logger_for_tests(); }
 
   fs::path ws() const { return workspace_dir(vault_); }
   void note(const std::string& rel, std::string_view text = "body\n") { write_text(ws() / rel, text); }
@@ -31,12 +31,7 @@ class ListingTest : public ::testing::Test {
     return paths;
   }
 
-  std::vector<LogEntry> warnings() const {
-    std::vector<LogEntry> out;
-    for (const LogEntry& e : log_history_snapshot())
-      if (e.level == "warn") out.push_back(e);
-    return out;
-  }
+  static std::vector<LogEntry> warnings() { return logged_at("warn"); }
 
   TempDir dir_;
   Vault vault_{dir_.path(), "Default"};
@@ -207,6 +202,137 @@ TEST_F(ListingTest, LoadNoteReadsAnyFileBelowTheWorkspace) {
   EXPECT_EQ(load_note(vault_, "/etc/passwd").error(), "invalid note path: /etc/passwd");
   EXPECT_EQ(load_note(vault_, "Nope.md").error(),
             "cannot read Nope.md: No such file or directory (os error 2)");
+}
+
+// The lookup as the full listing gives it, to hold the fast lookup against.
+Result<std::string> find_note_in_full_list(const Vault& vault, std::string_view reference) {
+  const std::vector<NoteMeta> metas = load_workspace_note_metas(vault);
+  const std::string query = replace_all(reference, "\\", "/");
+  const std::string file_form = ends_with(query, ".md") ? query : query + ".md";
+  for (const NoteMeta& meta : metas)
+    if (meta.path == query || meta.path == file_form) return meta.path;
+  const std::string stem = strip_md_extension(query);
+  std::vector<std::string> matches;
+  for (const NoteMeta& meta : metas)
+    if (ascii_iequals(meta.name, stem)) matches.push_back(meta.path);
+  if (matches.size() == 1) return matches.front();
+  if (matches.empty()) return make_error("no note matches '" + std::string(reference) + "'");
+  std::string joined;
+  for (const std::string& path : matches) joined += (joined.empty() ? "" : ", ") + path;
+  return make_error("'" + std::string(reference) + "' is ambiguous: " + joined);
+}
+
+// Duplicates across folders (one in a folder named Uncategorized), a
+// case-variant name, unreadable notes with matching names, hidden and
+// underscore folders, links to folders with a cycle, a name that is not
+// UTF-8, and enough filler notes that the listing reads with threads.
+TEST_F(ListingTest, FindNoteAgreesWithTheFullList) {
+  for (const char* rel : {"Road.md", "Projects/Road.md", "Uncategorized/Road.md", "Archive/road.md",
+                          "_hidden/Road.md", ".trash/Road.md", "_hidden/Secret.md", "Plan.md",
+                          "Projects/Plan.md.md", "Solo/Unique.md", "Deep/er/Unique2.md"})
+    note(rel);
+  note("Bad/Road.md", "bad \xff bytes");
+  note("Bad/Only.md", "bad \xff bytes");
+  note("N\xff.md");
+  note("Back\\slash.md");  // a backslash in a file name reads as "/" in its path
+  fs::create_symlink(ws() / "gone.md", ws() / "Dangling.md");
+  ASSERT_EQ(::mkfifo((ws() / "Pipe.md").c_str(), 0644), 0);
+  fs::create_directory_symlink(ws() / "Projects", ws() / "Linked");
+  fs::create_directory_symlink(ws(), ws() / "Projects/loop");
+  fs::create_directory_symlink("../Solo", ws() / "Archive/Solo");
+  for (int i = 0; i < 300; ++i) note("Filler/F" + std::to_string(i) + ".md");
+
+  for (const char* reference :
+       {"Road", "road", "ROAD.md", "Road.md", "Road.md.md", "Projects/Road", "Projects\\Road.md",
+        "projects/road", "Linked/Road", "Linked\\Road.md", "Linked/loop/Road.md",
+        "Archive/Solo/Unique", "Uncategorized/Road.md", "Bad/Road.md", "Bad/Only.md", "Only",
+        "_hidden/Road.md", "Secret", ".trash/Road", "Pipe", "Pipe.md", "Dangling", "Plan",
+        "plan.md", "Plan.md.md", "Projects/Plan.md", "Unique", "unique.MD", "Unique2",
+        "Deep/er/Unique2", "N\xef\xbf\xbd", "Back/slash", "Back\\slash.md", "slash",
+        "Back\\slash", "F17", "Filler/F299.md", "", ".md", "Nothing"}) {
+    auto fast = find_note(vault_, reference);
+    auto full = find_note_in_full_list(vault_, reference);
+    EXPECT_EQ(fast.ok(), full.ok()) << reference;
+    EXPECT_EQ(fast.ok() ? *fast : fast.error(), full.ok() ? *full : full.error()) << reference;
+  }
+  // The fixture holds each case it is meant to.
+  const auto text_of = [&](std::string_view reference) {
+    auto found = find_note(vault_, reference);
+    return found.ok() ? *found : found.error();
+  };
+  // The two in category Uncategorized come in walk order.
+  EXPECT_THAT(text_of("road"),
+              ::testing::AnyOf("'road' is ambiguous: Archive/road.md, Linked/Road.md, "
+                               "Projects/Road.md, Road.md, Uncategorized/Road.md",
+                               "'road' is ambiguous: Archive/road.md, Linked/Road.md, "
+                               "Projects/Road.md, Uncategorized/Road.md, Road.md"));
+  EXPECT_EQ(text_of("Only"), "no note matches 'Only'");
+  EXPECT_EQ(text_of("Unique"),
+            "'Unique' is ambiguous: Archive/Solo/Unique.md, Solo/Unique.md");
+  EXPECT_EQ(text_of("Archive\\Solo\\Unique"), "Archive/Solo/Unique.md");
+  EXPECT_EQ(text_of("Back\\slash"), "Back/slash.md");
+}
+
+TEST_F(ListingTest, ThreadedListingKeepsWalkOrderAndWarnings) {
+  // More files than one thread takes, in two folders, with equal category
+  // and name pairs whose order only the walk decides.
+  for (int i = 0; i < 400; ++i) {
+    const std::string name = "N" + std::to_string(i % 50) + ".md";
+    const std::string folder = i < 200 ? "" : "Uncategorized/";
+    note(folder + std::to_string(i / 50) + "/" + name, "---\ntitle: T" + std::to_string(i) +
+                                                          "\n---\n\nbody " + std::to_string(i));
+  }
+  std::vector<fs::path> bad;
+  for (int i = 0; i < 20; ++i) {
+    bad.push_back(ws() / ("Bad" + std::to_string(i) + ".md"));
+    write_text(bad.back(), "\xff");
+  }
+  note("Uncategorized/Same.md", "first");
+  note("Same.md", "second");
+
+  // The order a one-thread walk would give: the folder listing's order.
+  std::vector<fs::path> walk_order;
+  for (auto it = fs::recursive_directory_iterator(ws()); it != fs::recursive_directory_iterator();
+       ++it)
+    if (it->is_regular_file()) walk_order.push_back(it->path());
+  std::vector<std::string> expected_warnings;
+  std::vector<std::string> expected_same;
+  for (const fs::path& file : walk_order) {
+    if (std::find(bad.begin(), bad.end(), file) != bad.end())
+      expected_warnings.push_back("unreadable note: " + file.string());
+    if (file.filename() == "Same.md") expected_same.push_back(test::read_text(file));
+  }
+
+  const std::vector<Note> notes = load_workspace_notes(vault_);
+  ASSERT_EQ(notes.size(), 402u);
+  std::vector<std::string> same;
+  for (const Note& n : notes) {
+    if (n.meta.name == "Same") {
+      same.push_back(n.body);
+      continue;
+    }
+    // Each note carries its own file's text.
+    EXPECT_EQ("body " + n.meta.title.substr(1), n.body) << n.meta.path;
+  }
+  EXPECT_EQ(same, expected_same);
+  std::vector<std::string> messages;
+  for (const LogEntry& e : warnings()) messages.push_back(e.message);
+  EXPECT_EQ(messages, expected_warnings);
+  EXPECT_EQ(load_workspace_note_metas(vault_).size(), 402u);
+  EXPECT_EQ(count_workspace_notes(vault_), 402u);
+}
+
+TEST_F(ListingTest, HasNotesStopsAtTheFirstListedNote) {
+  EXPECT_FALSE(workspace_has_notes(vault_));
+  note("_attachements/x.md");
+  note(".trash/y.md");
+  note("notes.txt");
+  write_text(ws() / "Bad.md", "\xff");
+  EXPECT_FALSE(workspace_has_notes(vault_));
+  EXPECT_EQ(warnings().size(), 1u);
+  note("Deep/Good.md");
+  EXPECT_TRUE(workspace_has_notes(vault_));
+  EXPECT_EQ(count_workspace_notes(vault_), 1u);
 }
 
 }  // namespace

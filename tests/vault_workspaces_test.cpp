@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "logger.hpp"
-#include "test_support.hpp"
+#include "vault_fixture.hpp"
 #include "vault.hpp"
 
 namespace kestro {
@@ -16,10 +16,8 @@ using test::TempDir;
 using test::write_text;
 using ::testing::ElementsAre;
 
-class WorkspacesTest : public ::testing::Test {
+class WorkspacesTest : public test::LogTest {
  protected:
-  void SetUp() override { reset_logger_for_tests(); }
-  void TearDown() override { reset_logger_for_tests(); }
 
   fs::path ws(const std::string& name) const { return root() / "Workspaces" / name; }
   const fs::path& root() const { return dir_.path(); }
@@ -28,12 +26,6 @@ class WorkspacesTest : public ::testing::Test {
   std::vector<std::string> names() const {
     std::vector<std::string> out;
     for (const WorkspaceInfo& info : list_workspaces(root())) out.push_back(info.name);
-    return out;
-  }
-  std::vector<std::string> logged(std::string_view source) const {
-    std::vector<std::string> out;
-    for (const LogEntry& e : log_history_snapshot())
-      if (e.source == source) out.push_back(e.message);
     return out;
   }
 

@@ -1,10 +1,4 @@
 # KSyntaxHighlighting (KF5, on Qt5Core): the code highlighter of rendered notes.
 find_package(Qt5Core REQUIRED)
 find_package(KF5SyntaxHighlighting REQUIRED)
-target_link_libraries(kestro_core PUBLIC KF5::SyntaxHighlighting Qt5::Core)
-foreach(dep IN ITEMS KF5::SyntaxHighlighting Qt5::Core)
-  get_target_property(dirs ${dep} INTERFACE_INCLUDE_DIRECTORIES)
-  if(dirs)
-    target_include_directories(kestro_core SYSTEM PUBLIC ${dirs})
-  endif()
-endforeach()
+kestro_link_targets(KF5::SyntaxHighlighting Qt5::Core)

@@ -37,4 +37,9 @@ RunResult run_kestro(const std::vector<std::string>& args, const std::string& in
 
 std::string kestro_binary();
 
+// Spawns kestro with SIGPIPE at its default and the given descriptors as
+// stdin/stdout/stderr (-1 closes it); the raw wait status, or -1 when it
+// could not be started.
+int spawn_kestro_raw(const std::vector<std::string>& args, int in_fd, int out_fd, int err_fd);
+
 }  // namespace kestro::test
