@@ -57,9 +57,9 @@ Result<std::string> rename_after_title(const Vault& vault, std::string_view note
   if (name.empty() || name == current) return std::string(note_path);
 
   const std::string new_path = sibling_note_path(note_path, name);
+  // A title that names no note path (a NUL in it) keeps the old name.
   auto new_file = resolve_note_path(vault, new_path);
-  if (!new_file) return make_error(new_file.error());
-  if (path_exists(*new_file)) return std::string(note_path);
+  if (!new_file || path_exists(*new_file)) return std::string(note_path);
   if (const auto ec = rename_no_replace(file, *new_file)) {
     // Taken since the check: keep the old name.
     if (ec == std::errc::file_exists) return std::string(note_path);

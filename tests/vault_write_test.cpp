@@ -118,6 +118,15 @@ TEST_F(Save, TakenTitleNameKeepsTheFile) {
   EXPECT_EQ(text_of("Roadmap.md"), "theirs");
 }
 
+TEST_F(Save, TitleWithANulKeepsTheFile) {
+  note("Plan.md", "---\ntitle: Plan\n---\n\nx");
+  auto result = save_note(vault, "Plan.md", "---\ntitle: \"Road\\0map\"\n---\n\nmine");
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result->note.meta.path, "Plan.md");
+  EXPECT_EQ(result->note.body, "mine");
+  EXPECT_FALSE(fs::exists(ws() / "Road"));
+}
+
 class Create : public test::VaultTest {};
 
 TEST_F(Create, NamesCategoriesAndErrors) {
