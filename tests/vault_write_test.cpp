@@ -47,6 +47,15 @@ TEST_F(Save, FailedWriteLeavesTheNoteByteIdentical) {
   EXPECT_TRUE(logged("vault").empty());
 }
 
+TEST_F(Save, FailedRenameLeavesNoTemporaryFile) {
+  note("Box.md/inside.md", "x");  // a folder where the note should be
+  auto result = save_note(vault, "Box.md", "new");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "Is a directory (os error 21)");
+  EXPECT_FALSE(fs::exists(ws() / "Box.md.tmp"));
+  EXPECT_EQ(text_of("Box.md/inside.md"), "x");
+}
+
 TEST_F(Save, NeverWritesThroughALinkAtTheTemporaryName) {
   const fs::path outside = dir.path() / "outside.txt";
   test::write_text(outside, "keep me");
