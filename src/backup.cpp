@@ -61,7 +61,8 @@ bool backups_switched_off() {
 // The note-path rules of the vault: a copy never lands outside the
 // workspace's backups folder.
 bool is_relative_note_path(std::string_view note_path) {
-  if (note_path.empty()) return false;
+  // The system reads a path only up to a NUL.
+  if (note_path.empty() || note_path.find('\0') != std::string_view::npos) return false;
   const std::string normal = replace_all(note_path, "\\", "/");
   if (normal.front() == '/') return false;
   for (std::string_view piece : split(normal, '/'))

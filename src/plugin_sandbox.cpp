@@ -106,6 +106,10 @@ fs::path plugin_backups_dir() {
 }
 
 Result<fs::path> resolve_sandboxed_path(const PluginHostContext& host, std::string_view path) {
+  // The system reads a path only up to a NUL: "<vault>/..\0" would name the
+  // folder above the vault while passing every check below.
+  if (path.find('\0') != std::string_view::npos)
+    return make_error(fmt::format("path escapes sandbox: {}", path));
   const fs::path candidate =
       starts_with(path, "/") ? fs::path(path) : fs::path(host.workspace) / fs::path(path);
   fs::path normal;

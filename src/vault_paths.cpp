@@ -12,7 +12,8 @@ fs::path workspace_dir(const Vault& vault) { return vault.root / "Workspaces" / 
 
 Result<fs::path> resolve_note_path(const Vault& vault, std::string_view note_path) {
   const auto invalid = [&] { return make_error(fmt::format("invalid note path: {}", note_path)); };
-  if (note_path.empty()) return invalid();
+  // The system reads a path only up to a NUL, so "a\0" would name "a".
+  if (note_path.empty() || note_path.find('\0') != std::string_view::npos) return invalid();
   std::string normal(note_path);
   for (char& c : normal)
     if (c == '\\') c = '/';

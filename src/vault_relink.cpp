@@ -310,6 +310,11 @@ Result<NoteWriteResult> rename_note(const Vault& vault, std::string_view note_pa
   auto prepared = prepare_category(category);
   if (!prepared) return make_error(prepared.error());
 
+  const std::string wanted_path =
+      prepared->empty() ? name + ".md" : fmt::format("{}/{}.md", *prepared, name);
+  if (auto wanted = resolve_note_path(vault, wanted_path); !wanted)
+    return make_error(wanted.error());
+
   const fs::path workspace = workspace_dir(vault);
   const fs::path folder = prepared->empty() ? workspace : workspace / *prepared;
   if (const auto ec = create_dirs(folder)) return make_error(os_error_text(ec));

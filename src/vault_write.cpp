@@ -57,9 +57,9 @@ Result<std::string> rename_after_title(const Vault& vault, std::string_view note
   if (name.empty() || name == current) return std::string(note_path);
 
   const std::string new_path = sibling_note_path(note_path, name);
+  // A title that names no note path (a NUL in it) keeps the old name.
   auto new_file = resolve_note_path(vault, new_path);
-  if (!new_file) return make_error(new_file.error());
-  if (path_exists(*new_file)) return std::string(note_path);
+  if (!new_file || path_exists(*new_file)) return std::string(note_path);
   if (const auto ec = rename_no_replace(file, *new_file)) {
     // Taken since the check: keep the old name.
     if (ec == std::errc::file_exists) return std::string(note_path);
@@ -95,8 +95,12 @@ Result<NoteWriteResult> save_note(const Vault& vault, std::string_view note_path
   const std::string stem = stem_text(*file);
   const std::string text = text_to_save(content, is_valid_utf8(stem) ? stem : "Untitled");
   (void)backup_before_write(workspace_dir(vault), note_path, *file, text);
-  if (const auto err = replace_file_via(*file, note_temp_path(*file), text))
+  const fs::path temp = note_temp_path(*file);
+  if (const auto err = replace_file_via(*file, temp, text)) {
+    // The temporary file, when it was ours, goes; a folder of that name stays.
+    if (!fs::is_directory(fs::symlink_status(temp, ec))) fs::remove(temp, ec);
     return make_error(os_error_text(err));
+  }
   log_info("vault", fmt::format("saved {}", note_path));
   log_info("history", fmt::format("update note: {}", note_path));
 

@@ -219,6 +219,8 @@ Answer note_restore_backup(const Json& args, CommandHost& host) {
     auto restored = restore_note_backup(vault, *path, *file_name);
     if (!restored) return Error{restored.error()};
     host.with_index([&](SearchIndex& index) {
+      // The restored title may have renamed the note.
+      if (restored->note.meta.path != *path) search_index_remove(index, vault.workspace, *path);
       search_index_upsert(index, restored->note);
       upsert_relinked(vault, index, restored->relinked);
     });

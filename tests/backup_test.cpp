@@ -112,6 +112,10 @@ TEST_F(BackupTest, RefusesNotePathsOutsideTheWorkspace) {
   EXPECT_EQ(backup_before_write(ws(), "../../../x.md", dir_.path() / "x.md", std::nullopt).error(),
             "invalid note path: ../../../x.md");
   EXPECT_FALSE(fs::exists(dir_.path() / kBackupsFolderName));
+  // Read up to its NUL, this path names the backups folder's parent.
+  const std::string nul_path("..\0", 3);
+  EXPECT_EQ(store_backup_copy(ws(), nul_path, "bytes", "20240102-030405678").error(),
+            "invalid note path: " + nul_path);
 }
 
 TEST_F(BackupTest, ClashesTakeTheNextCounterAndNeverReplace) {

@@ -66,6 +66,9 @@ TEST_F(PluginApiTest, SandboxResolvesLexically) {
   refused(vault.path().string() + "x/a",
           "path outside vault/backups sandbox: " + vault.path().string() + "x/a");
   refused("/../x", "path escapes sandbox: /../x");
+  // A NUL ends the path for the system: this one names the vault's parent.
+  const std::string nul_tail = vault.path().string() + "/.." + std::string(1, '\0');
+  refused(nul_tail, "path escapes sandbox: " + nul_tail);
   refused(std::string(40, '.').replace(0, 40, "../../../../../../../../../../../../../../"),
           "path escapes sandbox: ../../../../../../../../../../../../../../");
 }

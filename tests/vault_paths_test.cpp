@@ -33,6 +33,7 @@ TEST(ResolveNotePath, Table) {
       {"./x.md", false, "invalid note path: ./x.md"},
       {"a/./x.md", false, "invalid note path: a/./x.md"},
       {".", false, "invalid note path: ."},
+      {std::string("a.md\0x", 6), false, std::string("invalid note path: a.md\0x", 25)},
   };
   for (const auto& c : cases) {
     auto r = resolve_note_path(kVault, c.input);

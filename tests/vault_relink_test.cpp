@@ -158,6 +158,9 @@ TEST_F(Relink, RenameErrors) {
       {"Plan.md", "A", " /a/../b/ ", "invalid category: a/../b"},
       // A backslash separates folders here too.
       {"Plan.md", "A", "a\\..\\..", "invalid category: a/../.."},
+      // The system would read these names only up to the NUL.
+      {"Plan.md", std::string("A\0B", 3), "", std::string("invalid note path: A\0B.md", 25)},
+      {"Plan.md", "A", std::string("x\0y", 3), std::string("invalid note path: x\0y/A.md", 27)},
   };
   for (const Case& c : cases) {
     auto result = rename_note(vault, c.path, c.name, c.category);

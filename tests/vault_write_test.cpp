@@ -47,6 +47,15 @@ TEST_F(Save, FailedWriteLeavesTheNoteByteIdentical) {
   EXPECT_TRUE(logged("vault").empty());
 }
 
+TEST_F(Save, FailedRenameLeavesNoTemporaryFile) {
+  note("Box.md/inside.md", "x");  // a folder where the note should be
+  auto result = save_note(vault, "Box.md", "new");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "Is a directory (os error 21)");
+  EXPECT_FALSE(fs::exists(ws() / "Box.md.tmp"));
+  EXPECT_EQ(text_of("Box.md/inside.md"), "x");
+}
+
 TEST_F(Save, NeverWritesThroughALinkAtTheTemporaryName) {
   const fs::path outside = dir.path() / "outside.txt";
   test::write_text(outside, "keep me");
@@ -116,6 +125,15 @@ TEST_F(Save, TakenTitleNameKeepsTheFile) {
   EXPECT_EQ(result->note.meta.path, "Plan.md");
   EXPECT_EQ(result->note.body, "mine");
   EXPECT_EQ(text_of("Roadmap.md"), "theirs");
+}
+
+TEST_F(Save, TitleWithANulKeepsTheFile) {
+  note("Plan.md", "---\ntitle: Plan\n---\n\nx");
+  auto result = save_note(vault, "Plan.md", "---\ntitle: \"Road\\0map\"\n---\n\nmine");
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result->note.meta.path, "Plan.md");
+  EXPECT_EQ(result->note.body, "mine");
+  EXPECT_FALSE(fs::exists(ws() / "Road"));
 }
 
 class Create : public test::VaultTest {};

@@ -202,6 +202,18 @@ TEST_F(WebCommands, RestoreBackup) {
   EXPECT_EQ(search_paths("second"), std::vector<std::string>{});
 }
 
+TEST_F(WebCommands, RestoreThatRenamesAfterTheTitleDropsTheOldEntry) {
+  write_note("Default", "Draft.md", "Elsewhere", "", "2024-05-05", "First words.\n");
+  ok("vault_refresh");
+  ok("note_save", R"({"path":"Draft.md","content":"---\ntitle: Draft\n---\n\nLater words.\n"})");
+  const std::string file = ok("note_backups", R"({"path":"Draft.md"})")[0]["fileName"];
+  // The copy bears the title "Elsewhere": the restored note takes that name.
+  const auto restored =
+      ok("note_restore_backup", R"({"path":"Draft.md","fileName":")" + file + "\"}");
+  EXPECT_EQ(restored["path"], "Elsewhere.md");
+  EXPECT_EQ(search_paths("words"), (std::vector<std::string>{"Default:Elsewhere.md"}));
+}
+
 TEST_F(WebCommands, Workspaces) {
   const auto created = ok("workspace_create", R"({"name":"Lab"})");
   EXPECT_EQ(created, JsonValue::parse(R"({"description":"","name":"Lab","noteCount":0})"));
