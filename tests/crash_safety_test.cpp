@@ -38,11 +38,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-int env_number(const char* name, int fallback) {
-  const char* text = std::getenv(name);
-  return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
-}
-
 int crash_rounds() { return env_number("KESTRO_CRASH_ROUNDS", 60); }
 
 // Starts kestro with its output thrown away.

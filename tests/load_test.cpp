@@ -37,11 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-int env_number(const char* name, int fallback) {
-  const char* text = std::getenv(name);
-  return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
-}
-
 // ---- web mode ----------------------------------------------------------------
 
 constexpr int kWriters = 4;
@@ -244,11 +239,10 @@ class McpProcess {
   bool start(const std::vector<std::string>& args) {
     int in_pipe[2], out_pipe[2];
     if (::pipe(in_pipe) != 0 || ::pipe(out_pipe) != 0) return false;
-    std::vector<std::string> full = {kestro_binary(), "mcp"};
+    std::vector<std::string> full = {"mcp"};
     full.insert(full.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : full) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    full = kestro_command(full);
+    std::vector<char*> argv = c_argv(full);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);

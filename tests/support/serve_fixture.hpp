@@ -52,11 +52,10 @@ class ServerProcess {
   bool start(const std::vector<std::string>& args, int banner_lines = 2) {
     int out_pipe[2];
     if (::pipe(out_pipe) != 0) return false;
-    std::vector<std::string> full = {kestro_binary(), "serve"};
+    std::vector<std::string> full = {"serve"};
     full.insert(full.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : full) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    full = kestro_command(full);
+    std::vector<char*> argv = c_argv(full);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);

@@ -44,6 +44,25 @@ std::string read_text(const fs::path& path) {
 
 std::string kestro_binary() { return KESTRO_BIN; }
 
+std::vector<std::string> kestro_command(const std::vector<std::string>& args) {
+  std::vector<std::string> words{kestro_binary()};
+  words.insert(words.end(), args.begin(), args.end());
+  return words;
+}
+
+std::vector<char*> c_argv(std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+int env_number(const char* name, int fallback) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
+}
+
 RunResult run_kestro(const std::vector<std::string>& args, const std::string& input,
                      const std::vector<std::string>& extra_env) {
   std::signal(SIGPIPE, SIG_IGN);
@@ -57,11 +76,8 @@ RunResult run_kestro(const std::vector<std::string>& args, const std::string& in
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
 
-  std::vector<std::string> argv_s{kestro_binary()};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<std::string> argv_s = kestro_command(args);
+  std::vector<char*> argv = c_argv(argv_s);
 
   std::vector<std::string> env_s;
   for (char** e = environ; *e != nullptr; ++e) env_s.emplace_back(*e);
@@ -144,11 +160,8 @@ int spawn_kestro_raw(const std::vector<std::string>& args, int in_fd, int out_fd
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-  std::vector<std::string> argv_s{kestro_binary()};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<std::string> argv_s = kestro_command(args);
+  std::vector<char*> argv = c_argv(argv_s);
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);

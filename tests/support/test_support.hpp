@@ -37,6 +37,15 @@ RunResult run_kestro(const std::vector<std::string>& args, const std::string& in
 
 std::string kestro_binary();
 
+// kestro's path followed by `args`; keep the vector alive while the
+// pointers of c_argv are in use.
+std::vector<std::string> kestro_command(const std::vector<std::string>& args);
+// The null-terminated pointer array that exec and posix_spawn take.
+std::vector<char*> c_argv(std::vector<std::string>& words);
+
+// A whole number from the environment, or `fallback` when unset or empty.
+int env_number(const char* name, int fallback);
+
 // Spawns kestro with SIGPIPE at its default and the given descriptors as
 // stdin/stdout/stderr (-1 closes it); the raw wait status, or -1 when it
 // could not be started.
