@@ -61,4 +61,4 @@ clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
 
 format:
-	@clang-format -i src/*.cpp src/*.hpp src/platform/*.cpp src/platform/*.hpp tests/*.cpp
+	@find src tests -name "*.[ch]pp" -not -path "*/node_modules/*" -print0 | xargs -0 clang-format -i

@@ -13,7 +13,7 @@
 
 #include <fmt/format.h>
 
-#include "markdown_render.hpp"
+#include "markdown/markdown_render.hpp"
 
 namespace {
 

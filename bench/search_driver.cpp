@@ -9,9 +9,9 @@
 
 #include <fmt/format.h>
 
-#include "graph.hpp"
-#include "search.hpp"
-#include "vault_workspaces.hpp"
+#include "graph/note_graph.hpp"
+#include "search/search.hpp"
+#include "vault/vault_workspaces.hpp"
 
 namespace {
 

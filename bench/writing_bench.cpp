@@ -10,9 +10,9 @@
 
 #include <fmt/format.h>
 
-#include "fs_write.hpp"
-#include "logger.hpp"
-#include "vault.hpp"
+#include "platform/fs_write.hpp"
+#include "config/logger.hpp"
+#include "vault/vault.hpp"
 
 namespace fs = std::filesystem;
 using namespace kestro;

@@ -2,9 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frontmatter.hpp"
+#include "markdown/frontmatter.hpp"
 #include "fuzz_support.hpp"
-#include "yaml_read.hpp"
+#include "yaml/yaml_read.hpp"
 
 using namespace kestro;
 

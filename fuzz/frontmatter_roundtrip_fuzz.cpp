@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frontmatter.hpp"
+#include "markdown/frontmatter.hpp"
 #include "fuzz_support.hpp"
-#include "text.hpp"
+#include "base/text.hpp"
 
 using namespace kestro;
 

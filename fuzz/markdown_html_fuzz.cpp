@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz_support.hpp"
-#include "html_attributes.hpp"
-#include "markdown_render.hpp"
+#include "markdown/html_attributes.hpp"
+#include "markdown/markdown_render.hpp"
 
 using namespace kestro;
 

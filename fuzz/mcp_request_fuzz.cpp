@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "fuzz_support.hpp"
-#include "json.hpp"
-#include "mcp_protocol.hpp"
+#include "base/json.hpp"
+#include "mcp/mcp_protocol.hpp"
 
 using namespace kestro;
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "fuzz_support.hpp"
-#include "plain_text.hpp"
-#include "text.hpp"
+#include "markdown/plain_text.hpp"
+#include "base/text.hpp"
 
 using namespace kestro;
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "fuzz_support.hpp"
-#include "json.hpp"
-#include "plugin_manifest.hpp"
+#include "base/json.hpp"
+#include "plugins/plugin_manifest.hpp"
 
 using namespace kestro;
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "fuzz_support.hpp"
-#include "json.hpp"
-#include "profile.hpp"
+#include "base/json.hpp"
+#include "config/profile.hpp"
 
 using namespace kestro;
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
-#include "search.hpp"
-#include "text.hpp"
+#include "search/search.hpp"
+#include "base/text.hpp"
 
 using namespace kestro;
 

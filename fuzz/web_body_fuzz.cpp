@@ -14,9 +14,9 @@
 #include <string>
 
 #include "fuzz_support.hpp"
-#include "json.hpp"
-#include "search.hpp"
-#include "web_commands.hpp"
+#include "base/json.hpp"
+#include "search/search.hpp"
+#include "commands/web_commands.hpp"
 
 using namespace kestro;
 

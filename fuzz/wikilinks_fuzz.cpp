@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
-#include "text.hpp"
-#include "vault_relink.hpp"
-#include "wikilinks.hpp"
+#include "base/text.hpp"
+#include "vault/vault_relink.hpp"
+#include "markdown/wikilinks.hpp"
 
 using namespace kestro;
 

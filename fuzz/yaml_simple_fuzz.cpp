@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "fuzz_support.hpp"
-#include "yaml_read.hpp"
-#include "yaml_simple.hpp"
+#include "yaml/yaml_read.hpp"
+#include "yaml/yaml_simple.hpp"
 
 using namespace kestro;
 

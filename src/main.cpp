@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cli.hpp"
-#include "desktop_prepare.hpp"
+#include "cli/cli.hpp"
+#include "desktop/desktop.hpp"
 
 namespace {
 

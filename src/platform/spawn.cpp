@@ -11,7 +11,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "text.hpp"
+#include "base/text.hpp"
 
 extern char** environ;
 

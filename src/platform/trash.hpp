@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "result.hpp"
+#include "base/result.hpp"
 
 namespace kestro::platform {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "logger.hpp"
+#include "config/logger.hpp"
 #include "test_support.hpp"
-#include "vault_paths.hpp"
+#include "vault/vault_paths.hpp"
 
 namespace kestro::test {
 

@@ -1,0 +1,71 @@
+#include "base/byte_find.hpp"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kestro {
+namespace {
+
+// Scalar search from `i`: memchr to each candidate first byte, then compare.
+std::size_t find_scalar(const char* s, std::size_t n, std::string_view needle, std::size_t i) {
+  const std::size_t len = needle.size();
+  const char first = needle[0];
+  while (i + len <= n) {
+    const void* hit = std::memchr(s + i, first, n - len + 1 - i);
+    if (hit == nullptr) return kNotFound;
+    i = static_cast<std::size_t>(static_cast<const char*>(hit) - s);
+    if (std::memcmp(s + i + 1, needle.data() + 1, len - 1) == 0) return i;
+    ++i;
+  }
+  return kNotFound;
+}
+
+}  // namespace
+
+std::size_t find_bytes(std::string_view haystack, std::string_view needle, std::size_t from) {
+  const std::size_t len = needle.size();
+  if (from > haystack.size()) return kNotFound;
+  if (len == 0) return from;
+  const char* s = haystack.data() + from;
+  const std::size_t n = haystack.size() - from;
+  if (len > n) return kNotFound;
+  if (len == 1) {
+    const void* hit = std::memchr(s, needle[0], n);
+    return hit == nullptr ? kNotFound
+                          : from + static_cast<std::size_t>(static_cast<const char*>(hit) - s);
+  }
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(needle[0]);
+  const __m128i last = _mm_set1_epi8(needle[len - 1]);
+  for (; i + len - 1 + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + len - 1));
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+    while (mask != 0) {
+      const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+      if (std::memcmp(s + i + bit + 1, needle.data() + 1, len - 2) == 0) return from + i + bit;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  const std::size_t found = find_scalar(s, n, needle, i);
+  return found == kNotFound ? kNotFound : from + found;
+}
+
+std::uint32_t count_bytes(std::string_view haystack, std::string_view needle) {
+  if (needle.empty()) return 0;
+  std::uint32_t count = 0;
+  std::size_t pos = find_bytes(haystack, needle, 0);
+  while (pos != kNotFound) {
+    ++count;
+    pos = find_bytes(haystack, needle, pos + needle.size());
+  }
+  return count;
+}
+
+}  // namespace kestro

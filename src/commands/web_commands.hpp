@@ -1,0 +1,71 @@
+// The interface's commands as the web mode offers them: a command core over
+// a vault and a search index, and the request-body entry `web_invoke`.
+//
+// The core takes no lock of its own: it reaches the vault and the index
+// through a CommandHost, which decides how each is guarded (the web mode's
+// ServeState with two mutexes; the desktop can wrap its own state the same
+// way). When a command needs both, it asks for the index while it holds the
+// vault, never the other way round.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "base/json.hpp"
+#include "base/result.hpp"
+#include "search/search.hpp"
+#include "vault/vault.hpp"
+
+namespace kestro {
+
+class CommandHost {
+ public:
+  virtual ~CommandHost() = default;
+  // Runs `fn` with the vault held for the whole call.
+  virtual void with_vault(const std::function<void(Vault&)>& fn) = 0;
+  // Runs `fn` with the index held for the whole call.
+  virtual void with_index(const std::function<void(SearchIndex&)>& fn) = 0;
+};
+
+// The web mode's state: the server's vault and its index of all workspaces,
+// each behind its own mutex (vault first when both are taken).
+class ServeState final : public CommandHost {
+ public:
+  ServeState(Vault vault, SearchIndex index)
+      : vault_(std::move(vault)), index_(std::move(index)) {}
+
+  void with_vault(const std::function<void(Vault&)>& fn) override {
+    std::lock_guard lock(vault_mutex_);
+    fn(vault_);
+  }
+  void with_index(const std::function<void(SearchIndex&)>& fn) override {
+    std::lock_guard lock(index_mutex_);
+    fn(index_);
+  }
+
+ private:
+  std::mutex vault_mutex_;
+  Vault vault_;
+  std::mutex index_mutex_;
+  SearchIndex index_;
+};
+
+// The 32 names the web mode runs.
+bool is_web_command(std::string_view name);
+
+// Runs one command with its arguments (any JSON value; an object normally).
+// The answer keeps each record's own key order. Fails with the command's
+// error text, "missing arg: {}" or "unsupported command in web mode: {}".
+Result<Json> run_web_command(std::string_view name, const Json& args, CommandHost& host);
+
+// The bytes of an attachment_save array: each non-negative integer gives its
+// low 8 bits, every other element is skipped.
+std::string json_array_to_bytes(const Json& array);
+
+// A request body {"cmd", "args"}: parsed, dispatched and answered as a value
+// whose objects have their keys in byte order, recursively.
+Result<JsonValue> web_invoke(std::string_view body, CommandHost& host);
+
+}  // namespace kestro

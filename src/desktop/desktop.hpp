@@ -1,0 +1,4 @@
+// The desktop application.
+#pragma once
+
+#include "desktop/desktop_prepare.hpp"

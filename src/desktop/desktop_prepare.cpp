@@ -1,0 +1,47 @@
+// The desktop start up to the window: log, profile, vault, plugins and the
+// search index, in that order, all on the calling thread.
+#include "desktop/desktop_prepare.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "config/config.hpp"
+#include "base/text.hpp"
+#include "vault/vault.hpp"
+
+namespace kestro {
+
+DesktopStartState prepare_desktop() {
+  init_logger(config_dir() / "kestro.log");
+  ProfileLoad load = load_profile();
+  DesktopStartState state;
+  state.setup.profile_error = load.error;
+  state.setup.first_launch = load.created;
+  std::vector<Note> notes;
+  if (!load.error && !load.created) {
+    auto vault = init_vault(load.profile);
+    if (vault) {
+      log_info("app", fmt::format("vault: {}", path_to_text(vault->root)));
+      state.plugins = discover_plugins(vault->root);
+      notes = load_all_notes(vault->root);
+      state.active_vault = std::move(*vault);
+    } else {
+      log_error("vault", vault.error());
+      state.setup.vault_error = vault.error();
+    }
+  }
+  state.search_index = search_index_build(std::move(notes));
+  return state;
+}
+
+void run_desktop() {
+  // The desktop's state store takes this over once the window is built.
+  [[maybe_unused]] const DesktopStartState state = prepare_desktop();
+  fmt::print(stderr, "error while running kestro: desktop support is not built yet\n");
+  std::fflush(stdout);
+  std::exit(101);
+}
+
+}  // namespace kestro

@@ -1,0 +1,39 @@
+// The desktop start: everything the window needs prepared before the
+// desktop framework takes over.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plugins/plugins.hpp"
+#include "search/search.hpp"
+#include "vault/vault.hpp"
+
+namespace kestro {
+
+// Why the first-run wizard shows, as the interface is told.
+struct SetupState {
+  std::optional<std::string> vault_error;
+  std::optional<std::string> profile_error;
+  bool first_launch = false;
+};
+
+// The desktop state as the start-up hands it over: the vault (none when the
+// profile is new or unusable, or the vault failed), the search index over
+// every workspace, the discovered plugins and the set-up state.
+struct DesktopStartState {
+  std::optional<Vault> active_vault;
+  SearchIndex search_index;
+  std::vector<PluginMeta> plugins;
+  SetupState setup;
+};
+
+// Starts the logger, loads the profile, opens the vault, discovers the
+// plugins and indexes every note. Never writes profile.json.
+DesktopStartState prepare_desktop();
+
+// The desktop branch of the process entry; never returns.
+[[noreturn]] void run_desktop();
+
+}  // namespace kestro

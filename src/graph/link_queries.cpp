@@ -1,0 +1,218 @@
+#include "graph/link_queries.hpp"
+
+#include <functional>
+#include <unordered_map>
+
+#include "base/text.hpp"
+#include "base/unicode_case.hpp"
+#include "vault/vault.hpp"
+#include "markdown/markdown.hpp"
+
+namespace kestro {
+namespace {
+
+constexpr std::string_view kLinksTo = "links_to";
+
+using NodeTest = std::function<bool(const GraphNode&)>;
+
+// The first note node that passes any test, each node tried with all tests
+// before the next one.
+const GraphNode* first_note_node(const NoteGraph& graph, const NodeTest& test) {
+  for (const auto& node : graph.nodes)
+    if (node.nodeType == "note" && test(node)) return &node;
+  return nullptr;
+}
+
+// Backlinks: id, label or id without ".md", all after full Unicode
+// lower-casing.
+const GraphNode* resolve_unicode(const NoteGraph& graph, std::string_view reference) {
+  const std::string ref = unicode_lower(reference);
+  const std::string ref_md = ref + ".md";
+  return first_note_node(graph, [&](const GraphNode& node) {
+    const std::string id = unicode_lower(node.id);
+    return id == ref || unicode_lower(node.label) == ref || id == ref_md;
+  });
+}
+
+// Impact: the same three tests, folding ASCII letters only; the ".md" test
+// wants a lower-case ".md" after exactly the reference.
+const GraphNode* resolve_ascii(const NoteGraph& graph, std::string_view reference) {
+  return first_note_node(graph, [&](const GraphNode& node) {
+    const std::string_view id = node.id;
+    return ascii_iequals(id, reference) || ascii_iequals(node.label, reference) ||
+           (id.size() == reference.size() + 3 && ends_with(id, ".md") &&
+            ascii_iequals(id.substr(0, reference.size()), reference));
+  });
+}
+
+const GraphNode* node_with_id(const NoteGraph& graph, std::string_view id) {
+  for (const auto& node : graph.nodes)
+    if (node.id == id) return &node;
+  return nullptr;
+}
+
+// The first line (without "\r") whose lower-cased form holds `needle`,
+// trimmed; empty when the file cannot be read or no line holds it.
+std::string snippet_line(const Vault& vault, std::string_view path, std::string_view needle) {
+  const auto text = read_note_text(vault, path);
+  if (!text) return {};
+  for (std::string_view line : split(*text, '\n')) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (unicode_lower(line).find(needle) != std::string::npos)
+      return std::string(trim_unicode_space(line));
+  }
+  return {};
+}
+
+Json backlink_record(const Backlink& link) {
+  Json obj = Json::object();
+  obj["sourcePath"] = link.sourcePath;
+  obj["sourceTitle"] = link.sourceTitle;
+  obj["targetPath"] = link.targetPath;
+  obj["snippet"] = link.snippet;
+  return obj;
+}
+
+Json outgoing_record(const OutgoingLink& link) {
+  Json obj = Json::object();
+  obj["sourcePath"] = link.sourcePath;
+  obj["targetPath"] = link.targetPath;
+  obj["rawLink"] = link.rawLink;
+  return obj;
+}
+
+Json impact_record(const NoteImpact& impact) {
+  Json obj = Json::object();
+  obj["notePath"] = impact.notePath;
+  obj["noteTitle"] = impact.noteTitle;
+  obj["incomingLinks"] = impact.incomingLinks;
+  obj["outgoingLinks"] = impact.outgoingLinks;
+  obj["tags"] = impact.tags;
+  obj["totalImpactCount"] = impact.totalImpactCount;
+  return obj;
+}
+
+Json note_links_record(const NoteLinks& note) {
+  Json obj = Json::object();
+  obj["meta"] = note_meta_to_record(note.meta);
+  obj["links"] = note.links;
+  return obj;
+}
+
+template <class T, class F>
+Json array_of(const std::vector<T>& items, F record) {
+  Json array = Json::array();
+  for (const auto& item : items) array.push_back(record(item));
+  return array;
+}
+
+using PathMap = std::unordered_map<std::string, std::string>;
+
+// The title map first: a title beats a name even of a later note.
+const std::string* lookup(const PathMap& by_title, const PathMap& by_name, const std::string& key) {
+  if (auto found = by_title.find(key); found != by_title.end()) return &found->second;
+  if (auto found = by_name.find(key); found != by_name.end()) return &found->second;
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<Backlink> graph_backlinks(const NoteGraph& graph, std::string_view reference,
+                                      const Vault& vault) {
+  const GraphNode* resolved = resolve_unicode(graph, reference);
+  const std::string target = resolved ? resolved->id : std::string(reference);
+  const std::string target_lower = unicode_lower(target);
+  const std::string q = unicode_lower(reference);
+  std::vector<Backlink> links;
+  for (const auto& edge : graph.edges) {
+    if (edge.relation != kLinksTo || unicode_lower(edge.target) != target_lower) continue;
+    const GraphNode* source = node_with_id(graph, edge.source);
+    if (source == nullptr) continue;
+    links.push_back({source->id, source->label, target, snippet_line(vault, source->id, q)});
+  }
+  return links;
+}
+
+NoteImpact graph_impact(const NoteGraph& graph, std::string_view reference) {
+  NoteImpact impact;
+  impact.notePath = std::string(reference);
+  std::string key;
+  if (const GraphNode* node = resolve_ascii(graph, reference)) {
+    impact.noteTitle = node->label;
+    impact.tags = node->tags;
+    key = unicode_lower(node->id);
+  } else {
+    impact.noteTitle = std::string(reference);
+    key = unicode_lower(reference);
+  }
+  for (const auto& edge : graph.edges) {
+    if (edge.relation != kLinksTo) continue;
+    if (unicode_lower(edge.target) == key) impact.incomingLinks.push_back(edge.source);
+    if (unicode_lower(edge.source) == key) impact.outgoingLinks.push_back(edge.target);
+  }
+  impact.totalImpactCount = impact.incomingLinks.size() + impact.outgoingLinks.size();
+  return impact;
+}
+
+std::vector<OutgoingLink> graph_outgoing_links(const std::vector<GraphEdge>& edges,
+                                               std::string_view path) {
+  const std::string key = unicode_lower(path);
+  std::vector<OutgoingLink> links;
+  for (const auto& edge : edges)
+    if (edge.relation == kLinksTo && unicode_lower(edge.source) == key)
+      links.push_back({std::string(path), edge.target, edge.target});
+  return links;
+}
+
+std::vector<NoteLinks> note_links_collect(const Vault& vault) {
+  const std::vector<Note> notes = load_workspace_notes(vault);
+  PathMap by_title;
+  PathMap by_name;
+  for (const auto& note : notes) by_title[ascii_lowercase(note.meta.title)] = note.meta.path;
+  for (const auto& note : notes) by_name[ascii_lowercase(note.meta.name)] = note.meta.path;
+
+  std::vector<NoteLinks> result;
+  result.reserve(notes.size());
+  for (const auto& note : notes) {
+    NoteLinks entry{note.meta, {}};
+    for (const auto& link : extract_wikilinks(note.body)) {
+      const std::string* path = lookup(by_title, by_name, ascii_lowercase(link.target));
+      if (path == nullptr || *path == note.meta.path) continue;
+      entry.links.push_back(*path);
+    }
+    result.push_back(std::move(entry));
+  }
+  return result;
+}
+
+std::string backlinks_to_pretty_json(const std::vector<Backlink>& links) {
+  return json_pretty(array_of(links, backlink_record));
+}
+std::string backlinks_to_json(const std::vector<Backlink>& links) {
+  return json_compact(array_of(links, backlink_record));
+}
+JsonValue backlinks_to_value(const std::vector<Backlink>& links) {
+  return to_value(array_of(links, backlink_record));
+}
+std::string outgoing_links_to_pretty_json(const std::vector<OutgoingLink>& links) {
+  return json_pretty(array_of(links, outgoing_record));
+}
+std::string outgoing_links_to_json(const std::vector<OutgoingLink>& links) {
+  return json_compact(array_of(links, outgoing_record));
+}
+JsonValue outgoing_links_to_value(const std::vector<OutgoingLink>& links) {
+  return to_value(array_of(links, outgoing_record));
+}
+std::string impact_to_pretty_json(const NoteImpact& impact) {
+  return json_pretty(impact_record(impact));
+}
+std::string impact_to_json(const NoteImpact& impact) { return json_compact(impact_record(impact)); }
+JsonValue impact_to_value(const NoteImpact& impact) { return to_value(impact_record(impact)); }
+std::string note_links_to_json(const std::vector<NoteLinks>& notes) {
+  return json_compact(array_of(notes, note_links_record));
+}
+JsonValue note_links_to_value(const std::vector<NoteLinks>& notes) {
+  return to_value(array_of(notes, note_links_record));
+}
+
+}  // namespace kestro

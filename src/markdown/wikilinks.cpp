@@ -1,0 +1,255 @@
+#include "markdown/wikilinks.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+
+#include "markdown/cmark.hpp"
+#include "base/text.hpp"
+
+namespace kestro {
+
+namespace {
+
+struct ByteRange {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+// Byte offsets of the first byte of every line; a line ends with "\n",
+// "\r\n" or a lone "\r", as the markdown parser reads them.
+class LineTable {
+ public:
+  explicit LineTable(std::string_view text) : size_(text.size()) {
+    starts_.push_back(0);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      if (text[i] == '\n' || text[i] == '\r') starts_.push_back(i + 1);
+    }
+  }
+
+  // Offset of the first byte of 1-based line `line`, clamped to the text.
+  std::size_t line_begin(int line) const {
+    if (line < 1) return 0;
+    const auto index = static_cast<std::size_t>(line - 1);
+    return index < starts_.size() ? starts_[index] : size_;
+  }
+  // Offset just past 1-based line `line`, its line ending included.
+  std::size_t line_end(int line) const { return line_begin(line + 1); }
+
+ private:
+  std::vector<std::size_t> starts_;
+  std::size_t size_;
+};
+
+bool is_ascii_punct(char c) {
+  return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
+         (c >= '{' && c <= '~');
+}
+
+std::size_t backtick_run(std::string_view text, std::size_t pos, std::size_t end) {
+  std::size_t n = 0;
+  while (pos + n < end && text[pos + n] == '`') ++n;
+  return n;
+}
+
+// What a code span's content and the parser's literal of it share: the
+// parser turns line endings into spaces, drops a space at each end, strips
+// container prefixes (indentation, block-quote markers) from continuation
+// lines but not from lazy ones, reads NUL as U+FFFD, and in table cells
+// (and a paragraph a table was cut from) reads "\|" as "|". Comparing
+// without white space, '>' and the backslash before a pipe makes the two
+// agree whatever the line structure.
+std::string skeleton(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '>') continue;
+    if (c == '\\') {
+      std::size_t run_end = i;
+      while (run_end < text.size() && text[run_end] == '\\') ++run_end;
+      if (run_end < text.size() && text[run_end] == '|') {
+        i = run_end - 1;  // the backslashes before a pipe
+        continue;
+      }
+    }
+    if (c == '\0')
+      out += "\xEF\xBF\xBD";
+    else
+      out.push_back(c);
+  }
+  return out;
+}
+
+// Finds the code spans of one inline segment of the source by CommonMark's
+// backtick rules and keeps those that match, in order, the code nodes the
+// parser found there. A candidate the parser did not take as code (inside
+// raw HTML, an autolink or a link destination) is passed over. In a table
+// row (`cells`), a span ends at the cell's edge: a pipe without a backslash
+// before it.
+void find_code_spans(std::string_view text, ByteRange segment, bool cells,
+                     std::deque<std::string>& literals, std::vector<ByteRange>& out) {
+  std::size_t pos = segment.begin;
+  while (pos < segment.end && !literals.empty()) {
+    const char c = text[pos];
+    if (c == '\\' && pos + 1 < segment.end && is_ascii_punct(text[pos + 1])) {
+      pos += 2;
+      continue;
+    }
+    if (c != '`') {
+      ++pos;
+      continue;
+    }
+    const std::size_t run = backtick_run(text, pos, segment.end);
+    std::size_t closer = std::string_view::npos;
+    for (std::size_t q = pos + run; q < segment.end;) {
+      if (cells && text[q] == '|' && text[q - 1] != '\\') break;
+      if (text[q] != '`') {
+        ++q;
+        continue;
+      }
+      const std::size_t other = backtick_run(text, q, segment.end);
+      if (other == run) {
+        closer = q;
+        break;
+      }
+      q += other;
+    }
+    if (closer == std::string_view::npos) {
+      pos += run;
+      continue;
+    }
+    const std::string content = skeleton(text.substr(pos + run, closer - pos - run));
+    if (content == literals.front()) {
+      out.push_back({pos, closer + run});
+      literals.pop_front();
+      pos = closer + run;
+    } else {
+      pos += run;
+    }
+  }
+}
+
+std::deque<std::string> code_literals_below(cmark_node* node) {
+  std::deque<std::string> literals;
+  cmark_iter* iter = cmark_iter_new(node);
+  for (cmark_event_type ev; (ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+    cmark_node* cur = cmark_iter_get_node(iter);
+    if (ev == CMARK_EVENT_ENTER && cmark_node_get_type(cur) == CMARK_NODE_CODE) {
+      const char* literal = cmark_node_get_literal(cur);
+      literals.push_back(skeleton(literal != nullptr ? literal : ""));
+    }
+  }
+  cmark_iter_free(iter);
+  return literals;
+}
+
+bool type_is(cmark_node* node, const char* name) {
+  const char* type = cmark_node_get_type_string(node);
+  return type != nullptr && std::strcmp(type, name) == 0;
+}
+
+// The line of a table's header row. When the header row was the last line
+// of a paragraph, the parser gives the table and its header the
+// paragraph's first line; the body rows keep theirs, and the delimiter row
+// lies between header and body (or ends a table without body).
+int header_line_of(cmark_node* table) {
+  cmark_node* header = cmark_node_first_child(table);
+  cmark_node* first_row = header != nullptr ? cmark_node_next(header) : nullptr;
+  if (first_row != nullptr && cmark_node_get_start_line(first_row) > 2)
+    return cmark_node_get_start_line(first_row) - 2;
+  if (cmark_node_get_end_line(table) > 1) return cmark_node_get_end_line(table) - 1;
+  return cmark_node_get_start_line(table);
+}
+
+// The source lines of a block. A paragraph whose last line became a table's
+// header row comes without positions: it holds the lines from the table's
+// given start to its header row.
+ByteRange block_lines(const LineTable& lines, cmark_node* node) {
+  const int first = cmark_node_get_start_line(node);
+  if (first > 0)
+    return {lines.line_begin(first),
+            lines.line_end(std::max(first, cmark_node_get_end_line(node)))};
+  cmark_node* next = cmark_node_next(node);
+  if (next == nullptr || !type_is(next, "table")) return {0, 0};
+  const std::size_t begin = lines.line_begin(cmark_node_get_start_line(next));
+  return {begin, std::max(begin, lines.line_begin(header_line_of(next)))};
+}
+
+// A table row is one line; its code nodes, cell by cell, come in line order.
+void add_table_row_spans(std::string_view text, const LineTable& lines, cmark_node* row,
+                         std::vector<ByteRange>& out) {
+  const int line = type_is(row, "table_header") ? header_line_of(cmark_node_parent(row))
+                                                : cmark_node_get_start_line(row);
+  auto literals = code_literals_below(row);
+  if (!literals.empty())
+    find_code_spans(text, {lines.line_begin(line), lines.line_end(line)}, true, literals, out);
+}
+
+std::vector<ByteRange> code_ranges(std::string_view text) {
+  std::vector<ByteRange> ranges;
+  CmarkDocument doc(text, CMARK_OPT_DEFAULT);
+  const LineTable lines(text);
+  cmark_iter* iter = cmark_iter_new(doc.root());
+  for (cmark_event_type ev; (ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+    if (ev != CMARK_EVENT_ENTER) continue;
+    cmark_node* node = cmark_iter_get_node(iter);
+    const cmark_node_type type = cmark_node_get_type(node);
+    if (type == CMARK_NODE_CODE_BLOCK) {
+      // Whole lines: the bytes before the block on its first line can only
+      // be container markers.
+      ranges.push_back(block_lines(lines, node));
+    } else if (type == CMARK_NODE_PARAGRAPH || type == CMARK_NODE_HEADING) {
+      auto literals = code_literals_below(node);
+      if (!literals.empty())
+        find_code_spans(text, block_lines(lines, node), false, literals, ranges);
+    } else if (type_is(node, "table_row") || type_is(node, "table_header")) {
+      add_table_row_spans(text, lines, node, ranges);
+    }
+  }
+  cmark_iter_free(iter);
+  return ranges;
+}
+
+bool inside_code(const std::vector<ByteRange>& ranges, std::size_t open, std::size_t end) {
+  return std::any_of(ranges.begin(), ranges.end(),
+                     [&](const ByteRange& r) { return r.begin <= open && r.end >= end; });
+}
+
+// The scan over the raw text; a link whose "[[" and target lie inside one
+// of `code` is left out.
+std::vector<WikiLink> scan_links(std::string_view body, const std::vector<ByteRange>& code) {
+  std::vector<WikiLink> links;
+  std::size_t pos = 0;
+  while (true) {
+    const std::size_t open = body.find("[[", pos);
+    if (open == std::string_view::npos) break;
+    const std::size_t close = body.find("]]", open + 1);
+    if (close == std::string_view::npos) break;
+    pos = close + 2;
+    const std::string_view inner = body.substr(open + 2, close - open - 2);
+    if (inner.empty() || inner.find('[') != std::string_view::npos) continue;
+    const std::string_view part = inner.substr(0, inner.find('|'));
+    const std::string_view target = trim_unicode_space(part);
+    if (target.empty()) continue;
+    const std::size_t start = static_cast<std::size_t>(target.data() - body.data());
+    const std::size_t end = start + target.size();
+    if (inside_code(code, open, end)) continue;
+    links.push_back({std::string(target), start, end});
+  }
+  return links;
+}
+
+}  // namespace
+
+std::vector<WikiLink> extract_wikilinks(std::string_view body) {
+  if (body.find("[[") == std::string_view::npos) return {};
+  return scan_links(body, code_ranges(body));
+}
+
+std::vector<WikiLink> scan_wikilinks_ignoring_code(std::string_view body) {
+  return scan_links(body, {});
+}
+
+}  // namespace kestro

@@ -1,0 +1,94 @@
+#include "mcp/mcp.hpp"
+
+#include <sys/types.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "mcp/mcp_protocol.hpp"
+#include "mcp/mcp_tools.hpp"
+#include "base/text.hpp"
+
+namespace kestro {
+
+namespace {
+
+// Standard input, locked for the whole run, read one line at a time into
+// one buffer that grows to the longest line.
+class StdinLines {
+ public:
+  StdinLines() { ::flockfile(stdin); }
+  ~StdinLines() {
+    ::funlockfile(stdin);
+    std::free(buffer_);
+  }
+  StdinLines(const StdinLines&) = delete;
+  StdinLines& operator=(const StdinLines&) = delete;
+
+  // The next line with its line feed; nothing at the end of input or when
+  // reading fails.
+  std::optional<std::string_view> next() {
+    const ssize_t length = ::getline(&buffer_, &capacity_, stdin);
+    if (length < 0) return std::nullopt;
+    return std::string_view(buffer_, static_cast<std::size_t>(length));
+  }
+
+ private:
+  char* buffer_ = nullptr;
+  std::size_t capacity_ = 0;
+};
+
+struct McpServer {
+  const Vault& vault;
+  bool read_write;
+  const std::vector<std::string>& allowed_workspaces;
+
+  JsonRpcOutcome run_method(const JsonRpcRequest& request) const {
+    if (request.method == "initialize") return mcp_initialize_result();
+    if (request.method == "tools/list") return mcp_list_tools(read_write);
+    if (request.method == "tools/call")
+      return mcp_call_tool(request.params, vault, read_write, allowed_workspaces);
+    return JsonRpcError{kMethodNotFoundCode, fmt::format("Method not found: {}", request.method)};
+  }
+
+  // The answer line of one trimmed, non-empty request line; nothing for a
+  // notification, which is never run.
+  std::optional<std::string> answer(std::string_view line) const {
+    auto request = decode_request(line);
+    if (!request) {
+      return response_line(std::nullopt,
+                           JsonRpcError{kParseErrorCode, fmt::format("Parse error: {}", request.error())});
+    }
+    if (!request->id) return std::nullopt;
+    return response_line(request->id, run_method(*request));
+  }
+};
+
+// Writes one answer line and flushes it; false when standard output is gone.
+bool write_answer_line(std::string line) {
+  line += '\n';
+  return std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && std::fflush(stdout) == 0;
+}
+
+}  // namespace
+
+Status mcp_serve(const Vault& vault, bool read_write,
+                 const std::vector<std::string>& allowed_workspaces) {
+  const McpServer server{vault, read_write, allowed_workspaces};
+  StdinLines input;
+  while (const auto line = input.next()) {
+    if (!is_valid_utf8(*line)) break;
+    const std::string_view request = trim_unicode_space(*line);
+    if (request.empty()) continue;
+    const auto answer = server.answer(request);
+    // With no one left to read the answers there is nothing more to do.
+    if (answer && !write_answer_line(*answer)) break;
+  }
+  return {};
+}
+
+}  // namespace kestro

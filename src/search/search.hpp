@@ -1,0 +1,65 @@
+// The in-memory search index over note records, its queries with scored
+// hits and highlighted HTML excerpts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json.hpp"
+#include "vault/vault.hpp"
+#include "markdown/markdown.hpp"
+#include "base/result.hpp"
+#include "search/search_query.hpp"
+
+namespace kestro {
+
+// One indexed note. The lower-cased copies fold the ASCII letters only, so
+// each has its source's byte length and character boundaries.
+struct SearchEntry {
+  NoteMeta note;
+  std::string body;
+  std::string body_lower;
+  std::string title_lower;
+  std::vector<std::string> tags_lower;
+  std::string category_lower;
+};
+
+// Entries in insertion order, which breaks ties between equal hits.
+using SearchIndex = std::vector<SearchEntry>;
+
+struct SearchHit {
+  NoteMeta note;
+  std::uint32_t score = 0;
+  std::vector<std::string> snippets;  // up to three excerpts, in needle order
+
+  bool operator==(const SearchHit&) const = default;
+};
+
+inline constexpr std::size_t kMaxSearchHits = 100;
+
+SearchIndex search_index_build(std::vector<Note> notes);
+void search_index_add(SearchIndex& index, Note note);
+// Removes the entries of the note at `path` in `workspace`; notes of other
+// workspaces with the same relative path stay.
+void search_index_remove(SearchIndex& index, std::string_view workspace, std::string_view path);
+// Replaces the note's entry (same workspace and path); it moves to the end.
+void search_index_upsert(SearchIndex& index, Note note);
+
+// Hits by score descending, then title in byte order, then index order; at
+// most 100. Never fails.
+std::vector<SearchHit> search_index_query(const SearchIndex& index, std::string_view query);
+std::vector<SearchHit> search_index_query(const SearchIndex& index, const SearchQuery& query);
+
+// An excerpt as plain text: "<mark>" and "</mark>" become `open` and `close`,
+// "&lt;", "&gt;" and "&amp;" their characters again.
+std::string excerpt_with_marks(std::string_view excerpt, std::string_view open,
+                               std::string_view close);
+
+// An array of {note, score, snippets}, two-space indented ("[]" when empty).
+Result<std::string> search_hits_to_pretty_json(const std::vector<SearchHit>& hits);
+std::string search_hits_to_json(const std::vector<SearchHit>& hits);
+JsonValue search_hits_to_value(const std::vector<SearchHit>& hits);
+
+}  // namespace kestro

@@ -1,0 +1,305 @@
+// The web mode's server: binding, the banner, and the routes for the
+// interface's files, the workspace's files and the commands.
+#include "serve/serve.hpp"
+
+#include <netdb.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+#include <fmt/format.h>
+#include <httplib.h>
+
+#include "platform/fs_write.hpp"
+#include "base/json.hpp"
+#include "search/search.hpp"
+#include "base/text.hpp"
+#include "vault/vault.hpp"
+#include "context/context.hpp"
+#include "commands/commands.hpp"
+
+namespace kestro {
+namespace {
+
+constexpr const char* kTextType = "text/plain; charset=UTF-8";
+constexpr const char* kJsonType = "application/json";
+
+struct ServeConfig {
+  std::string bind;
+  std::optional<std::string> token;
+  bool loopback = true;
+};
+
+// SO_REUSEADDR only: the library's default also sets SO_REUSEPORT, which
+// would let a second server share the port instead of failing to bind.
+void reuse_address_only(socket_t sock) {
+  int yes = 1;
+  setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+// Why `host`:`port` cannot be bound, found by trying it once ourselves.
+std::string bind_failure_reason(const std::string& host, std::uint16_t port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(port);
+  if (const int rc = getaddrinfo(host.c_str(), service.c_str(), &hints, &found); rc != 0) {
+    return gai_strerror(rc);
+  }
+  std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, freeaddrinfo);
+  std::string reason = "no address to bind";
+  for (addrinfo* ai = found; ai; ai = ai->ai_next) {
+    const int fd = socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
+    if (fd < 0) {
+      reason = last_os_error();
+      continue;
+    }
+    reuse_address_only(fd);
+    const bool bound = bind(fd, ai->ai_addr, ai->ai_addrlen) == 0 && listen(fd, 1) == 0;
+    if (!bound) reason = last_os_error();
+    close(fd);
+    if (bound) return "the address became busy while binding";
+  }
+  return reason;
+}
+
+// 32 hexadecimal characters from the system's random source.
+Result<std::string> generate_token() {
+  unsigned char raw[16];
+  std::size_t filled = 0;
+  while (filled < sizeof raw) {
+    const ssize_t n = getrandom(raw + filled, sizeof raw - filled, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return make_error(last_os_error());
+    }
+    filled += static_cast<std::size_t>(n);
+  }
+  std::string hex;
+  for (unsigned char b : raw) hex += fmt::format("{:02x}", b);
+  return hex;
+}
+
+void print_banner(const ServeConfig& config, std::uint16_t port, bool generated) {
+  const std::string host = config.bind == "0.0.0.0" ? fmt::format("localhost:{}", port)
+                                                     : fmt::format("{}:{}", config.bind, port);
+  const std::string address = "http://" + host;
+  fmt::print("Kestro web server listening on {}\n", address);
+  if (!config.token) {
+    fmt::print(
+        "No access token set (--token to require one). Anyone who can reach this address can "
+        "read/write your vault.\n");
+  } else if (generated) {
+    fmt::print("Access token required; one was generated for this run (--token to choose one).\n");
+    fmt::print("Open {}/?token={} in a browser.\n", address, *config.token);
+  } else {
+    fmt::print("Access token required (the --token value).\n");
+    fmt::print("Open {}/?token=<your token> in a browser.\n", address);
+  }
+  std::fflush(stdout);
+}
+
+// --- answers -------------------------------------------------------------
+
+void answer_text(httplib::Response& res, int status, std::string_view text) {
+  res.status = status;
+  res.set_content(std::string(text), kTextType);
+}
+
+void answer_json_error(httplib::Response& res, int status, std::string_view text) {
+  res.status = status;
+  res.set_content(json_compact(JsonValue{{"error", std::string(text)}}), kJsonType);
+}
+
+// --- checks before the API -----------------------------------------------
+
+const std::string* first_header(const httplib::Request& req, const char* name) {
+  const auto it = req.headers.find(name);  // case-insensitive, first received
+  return it == req.headers.end() ? nullptr : &it->second;
+}
+
+// A loopback server answers only requests addressed to a loopback name, so
+// a page of another site cannot reach it through a rebound DNS name.
+bool host_allowed(const ServeConfig& config, const httplib::Request& req) {
+  if (!config.loopback) return true;
+  const std::string* host = first_header(req, "Host");
+  if (!host) return false;
+  const std::string_view name = host_header_name(*host);
+  return ascii_iequals(name, "localhost") || name == "[::1]" || name == config.bind ||
+         (is_loopback_bind(name) && name.find(':') == std::string_view::npos);
+}
+
+// The reason a request from another site is refused, or none.
+std::optional<std::string> cross_site_refusal(const httplib::Request& req) {
+  if (const std::string* site = first_header(req, "Sec-Fetch-Site")) {
+    if (ascii_iequals(*site, "cross-site")) return "cross-site request refused";
+  }
+  if (const std::string* origin = first_header(req, "Origin")) {
+    const std::string* host = first_header(req, "Host");
+    if (!host || *origin != "http://" + *host) return "cross-origin request refused";
+  }
+  return std::nullopt;
+}
+
+bool token_passes(const std::string& token, const httplib::Request& req,
+                  std::string_view query) {
+  if (const std::string* auth = first_header(req, "Authorization")) {
+    if (starts_with(*auth, "Bearer ") &&
+        constant_time_equals(std::string_view(*auth).substr(7), token)) {
+      return true;
+    }
+  }
+  if (const auto piece = query_piece_value(query, "token")) {
+    return constant_time_equals(*piece, token);
+  }
+  return false;
+}
+
+// "application/json", ignoring case and parameters.
+bool is_json_media_type(const httplib::Request& req) {
+  const std::string* type = first_header(req, "Content-Type");
+  if (!type) return false;
+  std::string_view media = *type;
+  media = media.substr(0, std::min(media.find(';'), media.size()));
+  return ascii_iequals(trim_unicode_space(media), "application/json");
+}
+
+// --- routes ----------------------------------------------------------------
+
+void serve_workspace_file(ServeState& state, std::string_view query, httplib::Response& res) {
+  const auto raw = query_piece_value(query, "path");
+  if (!raw) return answer_text(res, 400, "missing path");
+  const std::string path = decode_query_value(*raw);
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_header("Content-Security-Policy", "sandbox");
+  if (path.find('\0') != std::string::npos) {
+    return answer_text(res, 400, fmt::format("invalid note path: {}", path));
+  }
+  state.with_vault([&](Vault& vault) {
+    const auto file = resolve_note_path(vault, path);
+    if (!file) return answer_text(res, 400, file.error());
+    std::string bytes;
+    if (read_file(*file, bytes)) return answer_text(res, 404, "not found");
+    res.status = 200;
+    res.set_content(std::move(bytes), std::string(mime_type_for(path_to_text(*file))));
+  });
+}
+
+void run_command(ServeState& state, const httplib::Request& req, httplib::Response& res) {
+  if (!is_json_media_type(req)) {
+    return answer_json_error(res, 415, "the request body must be sent as application/json");
+  }
+  if (!is_valid_utf8(req.body)) return answer_text(res, 400, "bad request");
+  auto answer = web_invoke(req.body, state);
+  if (!answer) return answer_json_error(res, 400, answer.error());
+  res.status = 200;
+  res.set_content(json_compact(*answer), kJsonType);
+}
+
+void serve_interface_file(std::string_view path, httplib::Response& res) {
+  const AssetEntry* entry = web_asset_lookup(path);
+  if (!entry || entry->is_dir) return answer_text(res, 404, "not found");
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  if (path.empty()) path = "index.html";
+  res.status = 200;
+  res.set_content(std::string(entry->bytes()), std::string(mime_type_for(path)));
+}
+
+void handle_request(const ServeConfig& config, ServeState& state, const httplib::Request& req,
+                    httplib::Response& res) {
+  // Routing looks at the target exactly as sent, never at decoded forms.
+  const std::string_view target = req.target;
+  const auto question = target.find('?');
+  const std::string_view path = target.substr(0, question);
+  const std::string_view query =
+      question == std::string_view::npos ? std::string_view{} : target.substr(question + 1);
+
+  if (!host_allowed(config, req)) return answer_json_error(res, 403, "host not allowed");
+  const bool is_asset = path == "/api/asset";
+  const bool is_invoke = path == "/api/invoke" && req.method == "POST";
+  if (!is_asset && !is_invoke) return serve_interface_file(path, res);
+
+  if (const auto refusal = cross_site_refusal(req)) {
+    return answer_json_error(res, 403, *refusal);
+  }
+  if (config.token && !token_passes(*config.token, req, query)) {
+    return answer_text(res, 401, "unauthorized");
+  }
+  if (is_asset) return serve_workspace_file(state, query, res);
+  run_command(state, req, res);
+}
+
+}  // namespace
+
+Status serve_run(const std::string& bind, std::uint16_t port, Vault vault,
+                 std::optional<std::string> token) {
+  if (token && token->empty()) return make_error("the access token must not be empty");
+  ServeConfig config{bind, std::move(token), is_loopback_bind(bind)};
+  httplib::Server server;
+  server.set_socket_options(reuse_address_only);
+  server.set_payload_max_length(kMaxRequestBody);
+  // Headers and body go out in separate writes: without this, each answer
+  // waits for the client's delayed acknowledgement.
+  server.set_tcp_nodelay(true);
+  server.set_keep_alive_max_count(1000);
+  server.set_default_headers({{"Referrer-Policy", "no-referrer"}, {"Cache-Control", "no-store"}});
+
+  // 1. Bind, before anything is loaded.
+  if (!server.bind_to_port(bind, port)) {
+    return make_error(
+        fmt::format("cannot bind {}:{}: {}", bind, port, bind_failure_reason(bind, port)));
+  }
+
+  // 2. A server others can reach never runs without a token.
+  bool generated = false;
+  if (!config.token && !config.loopback) {
+    auto fresh = generate_token();
+    if (!fresh) return make_error(fresh.error());
+    config.token = std::move(fresh.value());
+    generated = true;
+  }
+
+  // 3. Load every note of the vault into the index.
+  SearchIndex index = search_index_build(load_all_notes(vault.root));
+  ServeState state(std::move(vault), std::move(index));
+
+  // 4. One request at a time: the library's threads read requests, each is
+  // handled whole under this lock.
+  std::mutex request_mutex;
+  const auto handler = [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(request_mutex);
+    handle_request(config, state, req, res);
+  };
+  const std::string any = "[\\s\\S]*";
+  server.Get(any, handler);
+  server.Post(any, handler);
+  server.Put(any, handler);
+  server.Patch(any, handler);
+  server.Delete(any, handler);
+  server.Options(any, handler);
+  server.set_error_handler(httplib::Server::HandlerWithResponse(
+      [](const httplib::Request&, httplib::Response& res) {
+    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+    if (res.status == 413) {
+      answer_json_error(res, 413, "request body too large");
+      // The unread body would follow on this connection: end it.
+      res.set_header("Connection", "close");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  }));
+
+  // 5. The banner, then the request loop.
+  print_banner(config, port, generated);
+  server.listen_after_bind();
+  return {};
+}
+
+}  // namespace kestro

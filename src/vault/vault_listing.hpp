@@ -1,0 +1,61 @@
+// Listing, looking up and reading the notes of a workspace. Nothing is
+// indexed or cached: every listing walks the workspace folder and reads
+// every note file (large folders with a few threads). The lookup and the
+// emptiness test read only the files they need.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vault/note_records.hpp"
+#include "base/result.hpp"
+#include "vault/vault_paths.hpp"
+
+namespace kestro {
+
+// A note file name: ends in a lower-case ".md" with something before it.
+bool is_note_file_name(std::string_view name);
+
+// Append every note found below `folder` (depth first, in listing order,
+// unsorted). Folders whose names begin with '.' or '_' are passed over;
+// links to folders are walked like folders, except one that leads back to
+// a folder being walked. Unreadable notes are logged and left out.
+void walk_notes(const Vault& vault, const std::filesystem::path& folder, std::vector<Note>& out);
+void walk_note_metas(const Vault& vault, const std::filesystem::path& folder,
+                     std::vector<NoteMeta>& out);
+
+// The notes of the vault's workspace in note order; never fails.
+std::vector<Note> load_workspace_notes(const Vault& vault);
+std::vector<NoteMeta> load_workspace_note_metas(const Vault& vault);
+
+// Whether the workspace lists at least one note: the walk stops at the
+// first note file that reads as UTF-8 text.
+bool workspace_has_notes(const Vault& vault);
+// How many notes the workspace lists, without parsing any of them.
+std::size_t count_workspace_notes(const Vault& vault);
+
+// The note path a user's reference names: an exact path match, else a
+// unique name match ignoring ASCII case. Fails with "no note matches '{}'"
+// or "'{}' is ambiguous: {}".
+Result<std::string> find_note(const Vault& vault, std::string_view reference);
+
+// The whole note file, front matter included. Fails with
+// "invalid note path: {}" or "cannot read {}: {}".
+Result<std::string> read_note_text(const Vault& vault, std::string_view note_path);
+// The note at a note path, wherever it lies below the workspace folder.
+Result<Note> load_note(const Vault& vault, std::string_view note_path);
+
+// The text for a file that is not valid UTF-8.
+inline constexpr const char* kInvalidUtf8Text = "stream did not contain valid UTF-8";
+
+// The text for a file that is neither a regular file nor a folder (a named
+// pipe, a socket, a device).
+inline constexpr const char* kNotRegularFileText = "not a regular file";
+
+// Reads a whole file as UTF-8 text; the error text is the system's,
+// kInvalidUtf8Text or kNotRegularFileText.
+Result<std::string> read_utf8_file(const std::filesystem::path& path);
+
+}  // namespace kestro

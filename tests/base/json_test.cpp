@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "base/json.hpp"
+
+namespace kestro {
+namespace {
+
+TEST(StrictJson, ReadsValuesInOrder) {
+  auto r = parse_json_strict(R"( {"b": 1, "a": [true, null, "x", 1.5, -2]} )");
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(json_compact(*r), R"({"b":1,"a":[true,null,"x",1.5,-2]})");
+}
+
+TEST(StrictJson, Errors) {
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"{\"a\": 1,\n \"a\": 2}", "duplicate field `a` at line 2 column 4"},
+      {"{\"x\": {\"k\": 1, \"k\": 2}}", "duplicate field `k` at line 1 column 18"},
+      {"[[[1]]]", ""},
+  };
+  for (const auto& c : cases) {
+    auto r = parse_json_strict(c.text);
+    if (c.error.empty()) {
+      EXPECT_TRUE(r.ok()) << c.text;
+    } else {
+      ASSERT_FALSE(r.ok()) << c.text;
+      EXPECT_EQ(r.error(), c.error);
+    }
+  }
+  for (const std::string bad : {"", "{", "[1,]", "{} x", "\"\xff\"", "nul", "{\"a\" 1}"}) {
+    auto r = parse_json_strict(bad);
+    ASSERT_FALSE(r.ok()) << bad;
+    EXPECT_NE(r.error().find(" at line 1 column "), std::string::npos) << r.error();
+  }
+  auto second_line = parse_json_strict("{\n  \"a\": tru }");
+  ASSERT_FALSE(second_line.ok());
+  EXPECT_NE(second_line.error().find("at line 2 column"), std::string::npos) << second_line.error();
+}
+
+TEST(StrictJson, DepthLimit) {
+  EXPECT_TRUE(parse_json_strict(std::string(128, '[') + std::string(128, ']')).ok());
+  auto deep = parse_json_strict(std::string(129, '[') + std::string(129, ']'));
+  ASSERT_FALSE(deep.ok());
+  EXPECT_EQ(deep.error().substr(0, 24), "recursion limit exceeded");
+}
+
+TEST(JsonText, InvalidUtf8IsReplacedNotThrown) {
+  Json v = std::string("a\xff");
+  EXPECT_EQ(json_compact(v), "\"a\xEF\xBF\xBD\"");
+}
+
+}  // namespace
+// An array written from its elements' own indented forms reads exactly as
+// the array written whole.
+TEST(JsonText, PrettyArrayFromPrettyElements) {
+  const std::vector<Json> arrays = {
+      Json::array(),
+      Json::parse(R"([1])"),
+      Json::parse(R"([{"path": "a.md", "tags": [], "deep": {"x": [1, {"y": {}}]}},
+                      "line\nbreak", [], {}, null, {"tags": ["a", "b"], "t": "q\"uote"}])"),
+  };
+  for (const Json& array : arrays) {
+    std::vector<std::string> elements;
+    for (const Json& element : array) elements.push_back(json_pretty(element));
+    EXPECT_EQ(json_pretty_array(elements), json_pretty(array)) << json_compact(array);
+  }
+}
+
+}  // namespace kestro

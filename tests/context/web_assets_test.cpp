@@ -1,0 +1,80 @@
+// The embedded copies of the interface against the files under ui/.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "test_support.hpp"
+#include "context/web_assets.hpp"
+
+namespace kestro::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kUi = fs::path(KESTRO_SOURCE_DIR) / "ui";
+
+// Every file under ui/, as '/'-separated relative paths.
+std::vector<std::string> ui_files() {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(kUi)) {
+    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), kUi).generic_string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+void collect(std::span<const AssetEntry> entries, std::vector<std::string>& order) {
+  for (const auto& entry : entries) {
+    order.emplace_back(entry.path_text());
+    if (entry.is_dir) collect(entry.children(), order);
+  }
+}
+
+TEST(WebAssets, TreeHoldsEveryFileInByteOrderWithFullPaths) {
+  std::vector<std::string> files;
+  for (const auto& rel : ui_files()) {
+    const AssetEntry* entry = web_asset_lookup("/" + rel);
+    ASSERT_NE(entry, nullptr) << rel;
+    EXPECT_FALSE(entry->is_dir);
+    EXPECT_EQ(entry->path_text(), rel);
+    EXPECT_EQ(std::string(entry->bytes()), read_text(kUi / rel)) << rel;
+  }
+  std::vector<std::string> order;
+  collect(web_asset_tree(), order);
+  for (std::size_t i = 1; i < web_asset_tree().size(); ++i) {
+    EXPECT_LT(web_asset_tree()[i - 1].path_text(), web_asset_tree()[i].path_text());
+  }
+  EXPECT_NE(std::find(order.begin(), order.end(), "fonts"), order.end());
+  EXPECT_NE(std::find(order.begin(), order.end(), "fonts/OFL.txt"), order.end());
+}
+
+TEST(WebAssets, Lookups) {
+  EXPECT_EQ(web_asset_lookup("/")->path_text(), "index.html");
+  EXPECT_EQ(web_asset_lookup("")->path_text(), "index.html");
+  EXPECT_TRUE(web_asset_lookup("/fonts/")->is_dir);
+  EXPECT_EQ(web_asset_lookup("fonts//OFL.txt")->path_text(), "fonts/OFL.txt");
+  EXPECT_EQ(web_asset_lookup("/OFL.txt"), nullptr);
+  EXPECT_EQ(web_asset_lookup("/INDEX.html"), nullptr);
+  EXPECT_EQ(web_asset_lookup("/fonts/../index.html"), nullptr);
+}
+
+TEST(WebAssets, DesktopTableUnpacksToTheFiles) {
+  const auto files = ui_files();
+  ASSERT_EQ(embedded_asset_table().size(), files.size());
+  std::size_t packed = 0, plain = 0;
+  for (const auto& rel : files) {
+    const auto bytes = embedded_asset_get("/" + rel);
+    ASSERT_TRUE(bytes) << rel;
+    EXPECT_EQ(*bytes, read_text(kUi / rel)) << rel;
+    plain += bytes->size();
+  }
+  for (const auto& asset : embedded_asset_table()) {
+    packed += static_cast<std::size_t>(asset.end - asset.begin);
+  }
+  EXPECT_LT(packed, plain);
+  EXPECT_FALSE(embedded_asset_get("index.html"));
+  EXPECT_FALSE(embedded_asset_get("/missing.js"));
+}
+
+}  // namespace
+}  // namespace kestro::test

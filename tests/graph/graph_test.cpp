@@ -1,0 +1,167 @@
+#include "graph/note_graph.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unicode/uloc.h>
+
+#include "link_fixture.hpp"
+#include "base/unicode_case.hpp"
+
+namespace kestro {
+namespace {
+
+using List = std::vector<std::string>;
+
+class Graph : public test::LinkFixture {};
+
+GraphNode node(std::string id, std::string label, std::string type,
+               std::optional<std::string> category = std::nullopt, List tags = {}) {
+  return GraphNode{std::move(id),       std::move(label), std::move(type),
+                   std::move(category), std::move(tags),  "Default"};
+}
+
+TEST_F(Graph, NodesAndEdgesInOrder) {
+  const NoteGraph graph = graph_build(vault);
+  EXPECT_EQ(graph.workspace, "Default");
+  const std::vector<GraphNode> nodes = {
+      node("Projects/plan.md", "Plan", "note", "Projects",
+           {"ideas", "#ideas", "#q3", "#a.b", "#later"}),
+      node("Root.md", "\xC3\x89t\xC3\xA9", "note", "Uncategorized"),
+      node("x/a.md", "Same", "note", "x"),
+      node("y/b.md", "Same", "note", "y"),
+      node("z/crlf.md", "crlf", "note", "z"),
+      node("cat:Projects", "Projects", "category"),
+      node("#ideas", "#ideas", "tag"),
+      node("#q3", "#q3", "tag"),
+      node("#a.b", "#a.b", "tag"),
+      node("#later", "#later", "tag"),
+      node("cat:Uncategorized", "Uncategorized", "category"),
+      node("cat:x", "x", "category"),
+      node("cat:y", "y", "category"),
+      node("cat:z", "z", "category"),
+  };
+  EXPECT_EQ(graph.nodes, nodes);
+  const std::vector<GraphEdge> edges = {
+      {"Projects/plan.md", "cat:Projects", "in_category"},
+      {"Projects/plan.md", "#ideas", "tagged_with"},
+      {"Projects/plan.md", "#ideas", "tagged_with"},
+      {"Projects/plan.md", "#q3", "tagged_with"},
+      {"Projects/plan.md", "#a.b", "tagged_with"},
+      {"Projects/plan.md", "#later", "tagged_with"},
+      // "Same" names two notes: the later one wins; the self-link and the
+      // unknown title give nothing; the link written twice gives two edges.
+      {"Projects/plan.md", "y/b.md", "links_to"},
+      {"Projects/plan.md", "y/b.md", "links_to"},
+      {"Root.md", "cat:Uncategorized", "in_category"},
+      {"Root.md", "y/b.md", "links_to"},
+      {"Root.md", "Projects/plan.md", "links_to"},
+      {"x/a.md", "cat:x", "in_category"},
+      {"x/a.md", "Projects/plan.md", "links_to"},  // inside a code block
+      {"y/b.md", "cat:y", "in_category"},
+      {"y/b.md", "Projects/plan.md", "links_to"},
+      {"y/b.md", "Root.md", "links_to"},  // [[Été]] by Unicode lower-casing
+      {"z/crlf.md", "cat:z", "in_category"},
+      {"z/crlf.md", "Projects/plan.md", "links_to"},
+  };
+  EXPECT_EQ(graph.edges, edges);
+}
+
+TEST_F(Graph, LaterTitleBeatsEarlierName) {
+  note("a/target.md", "first");
+  note("b/other.md", "---\ntitle: target\n---\n\nsecond");
+  note("c/linker.md", "[[TARGET]] [[target.md]] [[a/target]]");
+  const NoteGraph graph = graph_build(vault);
+  List targets;
+  for (const auto& e : graph.edges)
+    if (e.source == "c/linker.md" && e.relation == "links_to") targets.push_back(e.target);
+  // [[target.md]] is no key at all: only paths lose their ".md".
+  EXPECT_EQ(targets, (List{"b/other.md", "a/target.md"}));
+}
+
+TEST_F(Graph, FileHoldsTheIndentedGraphWithoutFinalLineBreak) {
+  Vault empty{vault.root, "Empty"};
+  const NoteGraph none = graph_build(empty);
+  EXPECT_EQ(none, (NoteGraph{"Empty", {}, {}}));
+  graph_file_write(none, empty);
+  EXPECT_EQ(test::read_text(workspace_dir(empty) / ".kestro" / "graph.json"),
+            "{\n  \"workspace\": \"Empty\",\n  \"nodes\": [],\n  \"edges\": []\n}");
+
+  const NoteGraph graph = graph_build(vault);
+  graph_file_write(graph, vault);
+  const std::string text = test::read_text(ws() / ".kestro" / "graph.json");
+  EXPECT_EQ(text, graph_to_pretty_json(graph));
+  EXPECT_NE(text.back(), '\n');
+  EXPECT_FALSE(std::filesystem::exists(ws() / ".kestro" / "graph.json.tmp"));
+}
+
+TEST_F(Graph, FileWriteIgnoresFailures) {
+  test::write_text(ws() / ".kestro", "a file where the folder belongs");
+  graph_file_write(graph_build(vault), vault);
+  EXPECT_EQ(test::read_text(ws() / ".kestro"), "a file where the folder belongs");
+  // A folder where the file belongs: nothing replaced, no temporary file left.
+  Vault other{vault.root, "Other"};
+  std::filesystem::create_directories(workspace_dir(other) / ".kestro" / "graph.json");
+  graph_file_write(graph_build(other), other);
+  EXPECT_TRUE(std::filesystem::is_directory(workspace_dir(other) / ".kestro" / "graph.json"));
+  EXPECT_FALSE(std::filesystem::exists(workspace_dir(other) / ".kestro" / "graph.json.tmp"));
+}
+
+TEST(GraphJson, FormsKeepKeysAndNullCategory) {
+  const NoteGraph graph{"W",
+                        {GraphNode{"a.md", "A", "note", "C", {"t"}, "W"},
+                         GraphNode{"#t", "#t", "tag", std::nullopt, {}, "W"}},
+                        {GraphEdge{"a.md", "#t", "tagged_with"}}};
+  EXPECT_EQ(
+      graph_to_json(graph),
+      "{\"workspace\":\"W\",\"nodes\":[{\"id\":\"a.md\",\"label\":\"A\",\"nodeType\":\"note\","
+      "\"category\":\"C\",\"tags\":[\"t\"],\"workspace\":\"W\"},{\"id\":\"#t\",\"label\":\"#t\","
+      "\"nodeType\":\"tag\",\"category\":null,\"tags\":[],\"workspace\":\"W\"}],\"edges\":"
+      "[{\"source\":\"a.md\",\"target\":\"#t\",\"relation\":\"tagged_with\"}]}");
+  const JsonValue value = graph_to_value(graph);
+  EXPECT_TRUE(value["nodes"][1]["category"].is_null());
+  EXPECT_EQ(json_compact(value["edges"][0]),
+            "{\"relation\":\"tagged_with\",\"source\":\"a.md\",\"target\":\"#t\"}");
+}
+
+TEST(GraphLinkTargets, ScannerCases) {
+  EXPECT_EQ(graph_link_targets("[[Plan|the plan]] [[ plan ]] [[a]b]] [[ ]] [[x\ny]] `[[code]]`"),
+            (List{"Plan", "plan", "a]b", "x\ny", "code"}));
+  EXPECT_EQ(graph_link_targets("[[a [[b]] [x] [[c"), (List{"a [[b"}));
+  EXPECT_EQ(graph_link_targets("[[\xC2\xA0t\xC2\xA0|l]]"), (List{"t"}));
+}
+
+struct TagCase {
+  const char* body;
+  List tags;
+};
+
+TEST(InlineTags, Words) {
+  const std::vector<TagCase> cases = {
+      {"# Title\n#Title ##Title (#x) #x, #2024 #q3 #a.b", {"#Title", "#x", "#q3", "#a.b"}},
+      {"```js\n#later\n~~~\n#after", {"#after"}},
+      {"~~~\n#in\n```\n#out\r\n  ```\n#fenced", {"#out"}},
+      {"#a-b_c/d/ #-x- #_ #dup #dup", {"#a-b_c/d/", "#-x-", "#_", "#dup"}},
+      // Indic vowel signs are Alphabetic and stay inside a tag; other
+      // scripts' digits are numbers.
+      {"#\xE0\xA4\xB9\xE0\xA4\xBF\xE0\xA4\x82\xE0\xA4\xA6\xE0\xA5\x80, "
+       "#\xE0\xA5\xA8\xE0\xA5\xA6 #\xC2\xBD #caf\xC3\xA9\xE2\x80\x9D",
+       {"#\xE0\xA4\xB9\xE0\xA4\xBF\xE0\xA4\x82\xE0\xA4\xA6\xE0\xA5\x80", "#caf\xC3\xA9"}},
+      {"a\xE3\x80\x80#wide\xC2\xA0#nbsp", {"#wide", "#nbsp"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(extract_inline_tags(c.body), c.tags) << c.body;
+}
+
+TEST(UnicodeLower, RootLocaleWhateverTheDefault) {
+  const std::string before = uloc_getDefault();
+  UErrorCode status = U_ZERO_ERROR;
+  uloc_setDefault("tr_TR", &status);
+  EXPECT_EQ(unicode_lower("I"), "i");
+  EXPECT_EQ(unicode_lower("\xC4\xB0"
+                          "X"),
+            "i\xCC\x87x");  // İ becomes i + U+0307
+  EXPECT_EQ(unicode_lower("\xC3\x89T\xC3\x89 \xCE\xA3"), "\xC3\xA9t\xC3\xA9 \xCF\x83");
+  uloc_setDefault(before.c_str(), &status);
+}
+
+}  // namespace
+}  // namespace kestro

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "markdown/wikilinks.hpp"
+
+namespace kestro {
+namespace {
+
+using namespace std::string_literals;
+
+std::vector<std::string> targets_of(const std::string& body) {
+  std::vector<std::string> out;
+  for (const WikiLink& link : extract_wikilinks(body)) {
+    // The span holds exactly the target.
+    EXPECT_EQ(body.substr(link.start, link.end - link.start), link.target) << body;
+    out.push_back(link.target);
+  }
+  return out;
+}
+
+TEST(Wikilinks, SpanOfTheTarget) {
+  const auto plain = extract_wikilinks("[[Project Roadmap]]");
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_EQ(plain[0], (WikiLink{"Project Roadmap", 2, 17}));
+  EXPECT_EQ(extract_wikilinks("[[Project Roadmap|the roadmap]]"), plain);
+  const auto spaced = extract_wikilinks("[[  Plan \t| a | b ]]");
+  ASSERT_EQ(spaced.size(), 1u);
+  EXPECT_EQ(spaced[0], (WikiLink{"Plan", 4, 8}));
+  // Byte offsets, and no-break spaces trimmed.
+  const auto wide = extract_wikilinks("é [[\u00a0Plan\u00a0]]");
+  ASSERT_EQ(wide.size(), 1u);
+  EXPECT_EQ(wide[0].start, 7u);
+  EXPECT_EQ(wide[0].target, "Plan");
+}
+
+struct Case {
+  const char* name;
+  std::string body;
+  std::vector<std::string> targets;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class WikilinkCases : public testing::TestWithParam<Case> {};
+
+TEST_P(WikilinkCases, Targets) {
+  EXPECT_EQ(targets_of(GetParam().body), GetParam().targets);
+}
+
+const Case kCases[] = {
+    {"empty_forms", "[[]] [[  ]] [[ |x]] [[a]]", {"a"}},
+    {"unclosed_stops_the_scan", "[[a]] [[b [c]] [[d]] [[e", {"a", "d"}},
+    {"bracket_inside", "[[[x]] [[y]]", {"y"}},
+    {"emphasis_and_line_break", "[[*a*\nb]]", {"*a*\nb"}},
+    {"backslash_does_not_stop", "\\[[a]]", {"a"}},
+    {"inline_code", "[[a]] `[[b]]` [[c]]", {"a", "c"}},
+    {"double_backtick_code", "``x ` [[b]]`` [[c]]", {"c"}},
+    {"unclosed_backticks_are_text", "`` [[a]] `", {"a"}},
+    {"escaped_backtick", "\\`[[a]]` [[b]]", {"a", "b"}},
+    {"code_hides_next_link", "`[[x` [[y]]", {}},
+    {"link_ending_after_code", "`[[a` b]]", {"a` b"}},
+    {"fenced_block", "[[a]]\n\n```\n[[b]]\n```\n[[c]]", {"a", "c"}},
+    {"unclosed_fence", "[[a]]\n~~~\n[[b]]\n", {"a"}},
+    {"indented_block", "[[a]]\n\n    [[b]]\n\n[[c]]", {"a", "c"}},
+    {"list_items", "- [[a]] `[[b]]`\n  - `[[c]]` [[d]]\n\n  ```\n  [[e]]\n  ```\n", {"a", "d"}},
+    {"block_quote", "> [[a]] `[[b]]`\n> ```\n> [[c]]\n> ```\n> [[d]]", {"a", "d"}},
+    {"multi_line_span_in_quote", "> x `[[a]]\n> [[b]]` [[c]]", {"c"}},
+    {"lazy_line", "> x `a\nb [[b]]` [[c]]", {"c"}},
+    {"lazy_line_in_list", "- x `a\n[[b]]` [[c]]", {"c"}},
+    {"multi_line_span_indented", "x `a\n    [[b]]` [[c]]", {"c"}},
+    {"crlf", "x `a\r\n[[b]]` [[c]]\r\n\r\n```\r\n[[d]]\r\n```\r\n[[e]]", {"c", "e"}},
+    {"tabs", "x\t`\t[[a]]\t`\t[[b]]\n\n\t[[c]]\n\n[[d]]", {"b", "d"}},
+    {"nul_bytes", "a\0b `\0[[a]]` [[b]]\n\n\0 `[[c]]` [[d]]"s, {"b", "d"}},
+    {"table_cells",
+     "| a | b |\n|---|---|\n| [[x]] | `[[y]]` |\n| `a\\|[[z]]` | [[w]] |",
+     {"x", "w"}},
+    {"table_header_cells", "| `[[a]]` | [[b]] |\n|---|---|\n| x | y |", {"b"}},
+    {"table_without_outer_pipes", "a | b\n--|--\n`[[x]]` | [[y]] `[[z]]`", {"y"}},
+    {"paragraph_after_reference", "[r]: /u \"`t`\"\n`[[a]]` [[b]]\n\n[r]", {"b"}},
+    {"setext_heading", "`a\n[[b]]` [[c]]\n===", {"c"}},
+    {"lazy_line_keeps_its_indent", "> x `a\n   [[b]]` [[c]]", {"c"}},
+    {"table_in_quote", "> | `[[a]]` | [[b]] |\n> |---|---|\n> | `[[c]]` | [[d]] |", {"b", "d"}},
+    {"table_cut_from_paragraph",
+     "p `[[a]]` [[b]]\n| `[[c]]` | [[d]] |\n|---|---|\n| `[[e]]` | [[f]] |",
+     {"b", "d", "f"}},
+    {"backslashes_before_pipe", "| a |\n|---|\n| `[[x]]\\\\|` [[y]] |", {"y"}},
+    {"table_code_does_not_cross_cells", "| a | b |\n|---|---|\n| `x | [[y]]` |", {"y"}},
+    {"heading_html_and_link_text",
+     "# [[a]]\n\n<div>[[b]]</div>\n\n[[[c]]](u) [t [[d]]](u)",
+     {"a", "b", "d"}},
+    {"backtick_in_raw_html", "<a title=\"`\">[[a]]</a> `[[b]]` [[c]]", {"a", "c"}},
+    {"space_stripped_code", "`` `[[a]]` `` [[b]]", {"b"}},
+    {"footnote", "x[^1]\n\n[^1]: `[[a]]` [[b]]", {"b"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bodies, WikilinkCases, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kestro

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+#include <sys/time.h>
+
+#include "test_support.hpp"
+#include "vault/vault.hpp"
+
+namespace kestro {
+namespace {
+
+namespace fs = std::filesystem;
+
+void set_mtime(const fs::path& p, std::time_t when) {
+  timeval times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(::utimes(p.c_str(), times), 0);
+}
+
+TEST(BuildNoteMeta, DerivesFields) {
+  test::TempDir dir;
+  const Vault vault{dir.path(), "Default"};
+  const fs::path ws = workspace_dir(vault);
+  test::write_text(ws / "Plan.md", "x");
+  test::write_text(ws / "Projects/2024/a.b.md", "x");
+  test::write_text(ws / ".hidden.md", "x");
+  set_mtime(ws / "Plan.md", 1714557600);  // 2024-05-01 10:00 UTC
+
+  NoteMeta plan = build_note_meta(vault, ws / "Plan.md", {});
+  EXPECT_EQ(plan.path, "Plan.md");
+  EXPECT_EQ(plan.name, "Plan");
+  EXPECT_EQ(plan.category, "Uncategorized");
+  EXPECT_EQ(plan.title, "Plan");
+  EXPECT_EQ(plan.created, "2024-05-01");
+  EXPECT_EQ(plan.updated, "2024-05-01");
+  EXPECT_EQ(plan.workspace, "Default");
+
+  NoteMeta deep = build_note_meta(vault, ws / "Projects/2024/a.b.md", {});
+  EXPECT_EQ(deep.category, "Projects/2024");
+  EXPECT_EQ(deep.name, "a.b");
+  EXPECT_EQ(build_note_meta(vault, ws / ".hidden.md", {}).name, ".hidden");
+
+  Frontmatter fm;
+  fm.title = "";
+  fm.created = "2020-01-01";
+  fm.tags = {"b", "a", "b"};
+  NoteMeta with_fm = build_note_meta(vault, ws / "Plan.md", fm);
+  EXPECT_EQ(with_fm.title, "");
+  EXPECT_EQ(with_fm.created, "2020-01-01");
+  EXPECT_EQ(with_fm.updated, "2024-05-01");
+  EXPECT_EQ(with_fm.tags, (std::vector<std::string>{"b", "a", "b"}));
+
+  NoteMeta gone = build_note_meta(vault, ws / "Missing.md", {});
+  EXPECT_EQ(gone.created, "");
+  EXPECT_EQ(gone.updated, "");
+}
+
+TEST(SortNotes, ByteOrderAndStable) {
+  auto meta = [](std::string cat, std::string name, std::string path) {
+    NoteMeta m;
+    m.category = std::move(cat);
+    m.name = std::move(name);
+    m.path = std::move(path);
+    return m;
+  };
+  std::vector<NoteMeta> list = {
+      meta("Uncategorized", "x", "1"), meta("archive", "x", "2"), meta("Archive", "x", "3"),
+      meta("A/b", "x", "4"), meta("A b", "x", "5"), meta("Archive", "Note 9", "6"),
+      meta("Archive", "Note 10", "7"), meta("Uncategorized", "x", "8")};
+  sort_note_metas(list);
+  std::vector<std::string> order;
+  for (const auto& m : list) order.push_back(m.path);
+  EXPECT_EQ(order, (std::vector<std::string>{"5", "4", "7", "6", "3", "1", "8", "2"}));
+}
+
+TEST(NoteMetaJson, ThreeForms) {
+  NoteMeta m{"P/a.md", "a", "P", "A", {"t"}, "c", "u", "W"};
+  EXPECT_EQ(note_meta_to_json(m),
+            R"({"path":"P/a.md","name":"a","category":"P","title":"A","tags":["t"],"created":"c","updated":"u","workspace":"W"})");
+  EXPECT_EQ(note_meta_to_value(m).dump(),
+            R"({"category":"P","created":"c","name":"a","path":"P/a.md","tags":["t"],"title":"A","updated":"u","workspace":"W"})");
+  EXPECT_EQ(note_meta_to_pretty_json(m).substr(0, 22), "{\n  \"path\": \"P/a.md\",\n");
+}
+
+}  // namespace
+}  // namespace kestro

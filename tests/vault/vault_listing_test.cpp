@@ -1,0 +1,339 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "config/logger.hpp"
+#include "test_support.hpp"
+#include "base/text.hpp"
+#include "vault_fixture.hpp"
+#include "vault/vault.hpp"
+
+namespace kestro {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+using test::write_text;
+using ::testing::ElementsAre;
+
+class ListingTest : public test::LogTest {
+ protected:
+
+  fs::path ws() const { return workspace_dir(vault_); }
+  void note(const std::string& rel, std::string_view text = "body\n") { write_text(ws() / rel, text); }
+
+  std::vector<std::string> listed_paths() const {
+    std::vector<std::string> paths;
+    for (const NoteMeta& meta : load_workspace_note_metas(vault_)) paths.push_back(meta.path);
+    return paths;
+  }
+
+  static std::vector<LogEntry> warnings() { return logged_at("warn"); }
+
+  TempDir dir_;
+  Vault vault_{dir_.path(), "Default"};
+};
+
+TEST_F(ListingTest, ListsOnlyNoteFilesOutsideHiddenAndUnderscoreFolders) {
+  for (const char* rel : {"Plan.md", "Projects/Road.md", ".trash/Old.md", "_attachements/x.md",
+                          "notes.txt", "x.md/Inner.md", ".hidden.md", "_notes.md", "a.b.md",
+                          "Plan.MD", "Plan.md.bak", "Plan.markdown", ".md", "Deep/er/_skip/N.md",
+                          "Deep/er/N.md"})
+    note(rel);
+  EXPECT_THAT(listed_paths(),
+              ElementsAre("Deep/er/N.md", "Projects/Road.md", ".hidden.md", "Plan.md", "_notes.md",
+                          "a.b.md", "x.md/Inner.md"));
+  EXPECT_TRUE(warnings().empty());
+}
+
+TEST_F(ListingTest, WalkIsDepthFirst) {
+  for (const char* rel : {"a.md", "b.md", "Sub/one.md", "Sub/two.md", "Sub/Inner/three.md", "z.md"})
+    note(rel);
+  std::vector<NoteMeta> metas;
+  walk_note_metas(vault_, ws(), metas);
+  ASSERT_EQ(metas.size(), 6u);
+  // Whatever order the folder listing gives, a folder's notes come as one block.
+  const auto in_sub = [](const NoteMeta& m) { return m.path.starts_with("Sub/"); };
+  const auto first = std::find_if(metas.begin(), metas.end(), in_sub);
+  const auto past = std::find_if_not(first, metas.end(), in_sub);
+  EXPECT_EQ(past - first, 3);
+  EXPECT_EQ(std::find_if(past, metas.end(), in_sub), metas.end());
+}
+
+TEST_F(ListingTest, NotesCarryBodiesAndMetadata) {
+  note("Projects/Road.md", "the road\n");
+  const std::vector<Note> notes = load_workspace_notes(vault_);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].meta.path, "Projects/Road.md");
+  EXPECT_EQ(notes[0].meta.name, "Road");
+  EXPECT_EQ(notes[0].meta.category, "Projects");
+  EXPECT_EQ(notes[0].meta.workspace, "Default");
+  EXPECT_EQ(notes[0].body, "the road\n");
+}
+
+TEST_F(ListingTest, MetadataComesFromTheFrontMatter) {
+  note("Projects/Road.md", "---\ntitle: The Road\ntags: [a, b]\ncreated: 2024-01-02\nupdated: 2024-03-04\n---\n\nbody\n");
+  note("Broken.md", "---\ntitle: [unclosed\n---\n\nkept body\n");
+  const std::vector<Note> notes = load_workspace_notes(vault_);
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0].meta.title, "The Road");
+  EXPECT_THAT(notes[0].meta.tags, ElementsAre("a", "b"));
+  EXPECT_EQ(notes[0].meta.created, "2024-01-02");
+  EXPECT_EQ(notes[0].meta.updated, "2024-03-04");
+  EXPECT_EQ(notes[0].body, "body\n");
+  // An unreadable front matter is no error: the note lists under its name.
+  EXPECT_EQ(notes[1].meta.path, "Broken.md");
+  EXPECT_EQ(notes[1].meta.title, "Broken");
+  EXPECT_EQ(notes[1].body, "kept body\n");
+  // The title plays no part in a lookup.
+  EXPECT_EQ(find_note(vault_, "The Road").error(), "no note matches 'The Road'");
+}
+
+TEST_F(ListingTest, FollowsLinksToFoldersAndNotes) {
+  note("Real/N.md");
+  write_text(dir_.path() / "outside/Out.md", "x");
+  fs::create_directory_symlink(ws() / "Real", ws() / "LinkA");
+  fs::create_directory_symlink("Real", ws() / "LinkB");
+  fs::create_directory_symlink(dir_.path() / "outside", ws() / "Ext");
+  fs::create_symlink(ws() / "Real/N.md", ws() / "Alias.md");
+  fs::create_directory_symlink(ws() / "Real", ws() / "_hiddenlink");
+  // A second link to the same folder is no cycle: its notes are listed again.
+  EXPECT_THAT(listed_paths(),
+              ElementsAre("Ext/Out.md", "LinkA/N.md", "LinkB/N.md", "Real/N.md", "Alias.md"));
+}
+
+TEST_F(ListingTest, LinkCyclesEnd) {
+  note("Projects/Road.md");
+  note("A/a.md");
+  note("B/b.md");
+  fs::create_directory_symlink(ws(), ws() / "Projects/loop");
+  fs::create_directory_symlink("..", ws() / "Projects/up");
+  fs::create_directory_symlink(ws() / "B", ws() / "A/toB");
+  fs::create_directory_symlink(ws() / "A", ws() / "B/toA");
+  EXPECT_THAT(listed_paths(),
+              ElementsAre("A/a.md", "A/toB/b.md", "B/b.md", "B/toA/a.md", "Projects/Road.md"));
+}
+
+TEST_F(ListingTest, UnreadableNotesAreLeftOutWithAWarning) {
+  note("Good.md");
+  note("Plan.md", "bad \xff\xfe bytes");
+  fs::create_symlink(ws() / "gone.md", ws() / "Broken.md");
+  ASSERT_EQ(::mkfifo((ws() / "Pipe.md").c_str(), 0644), 0);  // must not stall the walk
+  EXPECT_THAT(listed_paths(), ElementsAre("Good.md"));
+  std::vector<std::string> messages;
+  for (const LogEntry& e : warnings()) {
+    EXPECT_EQ(e.source, "vault");
+    messages.push_back(e.message);
+  }
+  std::sort(messages.begin(), messages.end());
+  EXPECT_THAT(messages, ElementsAre("unreadable note: " + (ws() / "Broken.md").string(),
+                                    "unreadable note: " + (ws() / "Pipe.md").string(),
+                                    "unreadable note: " + (ws() / "Plan.md").string()));
+  EXPECT_EQ(read_note_text(vault_, "Pipe.md").error(), "cannot read Pipe.md: not a regular file");
+}
+
+TEST_F(ListingTest, MissingWorkspaceIsEmptyAndSilent) {
+  EXPECT_TRUE(load_workspace_notes(vault_).empty());
+  EXPECT_TRUE(load_workspace_note_metas(vault_).empty());
+  EXPECT_TRUE(log_history_snapshot().empty());
+}
+
+TEST_F(ListingTest, FindNote) {
+  note("Projects/Road.md");
+  note("Plan.md");
+  note("Solo/Unique.md");
+  struct Case {
+    std::string reference;
+    std::string expected;  // the note path, or the error text
+  };
+  const std::vector<Case> cases = {
+      {"Projects/Road", "Projects/Road.md"},
+      {"Projects\\Road.md", "Projects/Road.md"},
+      {"Projects/Road.md", "Projects/Road.md"},
+      {"plan", "Plan.md"},
+      {"PLAN.md", "Plan.md"},
+      {"unique.md.md", "Solo/Unique.md"},
+      {"road.md", "Projects/Road.md"},
+      {"road.MD", "no note matches 'road.MD'"},
+      {"Projects/road", "no note matches 'Projects/road'"},
+      {"", "no note matches ''"},
+  };
+  for (const Case& c : cases) {
+    auto found = find_note(vault_, c.reference);
+    EXPECT_EQ(found.ok() ? *found : found.error(), c.expected) << c.reference;
+  }
+  note("Road.md");
+  auto ambiguous = find_note(vault_, "road");
+  ASSERT_FALSE(ambiguous.ok());
+  EXPECT_EQ(ambiguous.error(), "'road' is ambiguous: Projects/Road.md, Road.md");
+  // An exact path match wins over an ambiguous name.
+  EXPECT_EQ(*find_note(vault_, "Road"), "Road.md");
+  EXPECT_EQ(*find_note(vault_, "Road.md"), "Road.md");
+}
+
+TEST_F(ListingTest, ReadNoteText) {
+  note("Plan.md", "---\ntitle: T\n---\n\nbody");
+  note("Folder/x.md");
+  EXPECT_EQ(*read_note_text(vault_, "Plan.md"), "---\ntitle: T\n---\n\nbody");
+  EXPECT_EQ(read_note_text(vault_, "../x.md").error(), "invalid note path: ../x.md");
+  EXPECT_EQ(read_note_text(vault_, "Missing.md").error(),
+            "cannot read Missing.md: No such file or directory (os error 2)");
+  EXPECT_EQ(read_note_text(vault_, "Folder").error(),
+            "cannot read Folder: Is a directory (os error 21)");
+  note("Bad.md", "\xc3(");
+  EXPECT_EQ(read_note_text(vault_, "Bad.md").error(),
+            "cannot read Bad.md: stream did not contain valid UTF-8");
+}
+
+TEST_F(ListingTest, LoadNoteReadsAnyFileBelowTheWorkspace) {
+  note("_archive/Old.md", "old body");
+  note(".hidden/Notes.txt", "text");
+  auto old = load_note(vault_, "_archive\\Old.md");
+  ASSERT_TRUE(old.ok()) << old.error();
+  EXPECT_EQ(old->meta.path, "_archive/Old.md");
+  EXPECT_EQ(old->meta.category, "_archive");
+  EXPECT_EQ(old->body, "old body");
+  auto txt = load_note(vault_, ".hidden/Notes.txt");
+  ASSERT_TRUE(txt.ok()) << txt.error();
+  EXPECT_EQ(txt->meta.name, "Notes");
+  EXPECT_EQ(load_note(vault_, "/etc/passwd").error(), "invalid note path: /etc/passwd");
+  EXPECT_EQ(load_note(vault_, "Nope.md").error(),
+            "cannot read Nope.md: No such file or directory (os error 2)");
+}
+
+// The lookup as the full listing gives it, to hold the fast lookup against.
+Result<std::string> find_note_in_full_list(const Vault& vault, std::string_view reference) {
+  const std::vector<NoteMeta> metas = load_workspace_note_metas(vault);
+  const std::string query = replace_all(reference, "\\", "/");
+  const std::string file_form = ends_with(query, ".md") ? query : query + ".md";
+  for (const NoteMeta& meta : metas)
+    if (meta.path == query || meta.path == file_form) return meta.path;
+  const std::string stem = strip_md_extension(query);
+  std::vector<std::string> matches;
+  for (const NoteMeta& meta : metas)
+    if (ascii_iequals(meta.name, stem)) matches.push_back(meta.path);
+  if (matches.size() == 1) return matches.front();
+  if (matches.empty()) return make_error("no note matches '" + std::string(reference) + "'");
+  std::string joined;
+  for (const std::string& path : matches) joined += (joined.empty() ? "" : ", ") + path;
+  return make_error("'" + std::string(reference) + "' is ambiguous: " + joined);
+}
+
+// Duplicates across folders (one in a folder named Uncategorized), a
+// case-variant name, unreadable notes with matching names, hidden and
+// underscore folders, links to folders with a cycle, a name that is not
+// UTF-8, and enough filler notes that the listing reads with threads.
+TEST_F(ListingTest, FindNoteAgreesWithTheFullList) {
+  for (const char* rel : {"Road.md", "Projects/Road.md", "Uncategorized/Road.md", "Archive/road.md",
+                          "_hidden/Road.md", ".trash/Road.md", "_hidden/Secret.md", "Plan.md",
+                          "Projects/Plan.md.md", "Solo/Unique.md", "Deep/er/Unique2.md"})
+    note(rel);
+  note("Bad/Road.md", "bad \xff bytes");
+  note("Bad/Only.md", "bad \xff bytes");
+  note("N\xff.md");
+  note("Back\\slash.md");  // a backslash in a file name reads as "/" in its path
+  fs::create_symlink(ws() / "gone.md", ws() / "Dangling.md");
+  ASSERT_EQ(::mkfifo((ws() / "Pipe.md").c_str(), 0644), 0);
+  fs::create_directory_symlink(ws() / "Projects", ws() / "Linked");
+  fs::create_directory_symlink(ws(), ws() / "Projects/loop");
+  fs::create_directory_symlink("../Solo", ws() / "Archive/Solo");
+  for (int i = 0; i < 300; ++i) note("Filler/F" + std::to_string(i) + ".md");
+
+  for (const char* reference :
+       {"Road", "road", "ROAD.md", "Road.md", "Road.md.md", "Projects/Road", "Projects\\Road.md",
+        "projects/road", "Linked/Road", "Linked\\Road.md", "Linked/loop/Road.md",
+        "Archive/Solo/Unique", "Uncategorized/Road.md", "Bad/Road.md", "Bad/Only.md", "Only",
+        "_hidden/Road.md", "Secret", ".trash/Road", "Pipe", "Pipe.md", "Dangling", "Plan",
+        "plan.md", "Plan.md.md", "Projects/Plan.md", "Unique", "unique.MD", "Unique2",
+        "Deep/er/Unique2", "N\xef\xbf\xbd", "Back/slash", "Back\\slash.md", "slash",
+        "Back\\slash", "F17", "Filler/F299.md", "", ".md", "Nothing"}) {
+    auto fast = find_note(vault_, reference);
+    auto full = find_note_in_full_list(vault_, reference);
+    EXPECT_EQ(fast.ok(), full.ok()) << reference;
+    EXPECT_EQ(fast.ok() ? *fast : fast.error(), full.ok() ? *full : full.error()) << reference;
+  }
+  // The fixture holds each case it is meant to.
+  const auto text_of = [&](std::string_view reference) {
+    auto found = find_note(vault_, reference);
+    return found.ok() ? *found : found.error();
+  };
+  // The two in category Uncategorized come in walk order.
+  EXPECT_THAT(text_of("road"),
+              ::testing::AnyOf("'road' is ambiguous: Archive/road.md, Linked/Road.md, "
+                               "Projects/Road.md, Road.md, Uncategorized/Road.md",
+                               "'road' is ambiguous: Archive/road.md, Linked/Road.md, "
+                               "Projects/Road.md, Uncategorized/Road.md, Road.md"));
+  EXPECT_EQ(text_of("Only"), "no note matches 'Only'");
+  EXPECT_EQ(text_of("Unique"),
+            "'Unique' is ambiguous: Archive/Solo/Unique.md, Solo/Unique.md");
+  EXPECT_EQ(text_of("Archive\\Solo\\Unique"), "Archive/Solo/Unique.md");
+  EXPECT_EQ(text_of("Back\\slash"), "Back/slash.md");
+}
+
+TEST_F(ListingTest, ThreadedListingKeepsWalkOrderAndWarnings) {
+  // More files than one thread takes, in two folders, with equal category
+  // and name pairs whose order only the walk decides.
+  for (int i = 0; i < 400; ++i) {
+    const std::string name = "N" + std::to_string(i % 50) + ".md";
+    const std::string folder = i < 200 ? "" : "Uncategorized/";
+    note(folder + std::to_string(i / 50) + "/" + name, "---\ntitle: T" + std::to_string(i) +
+                                                          "\n---\n\nbody " + std::to_string(i));
+  }
+  std::vector<fs::path> bad;
+  for (int i = 0; i < 20; ++i) {
+    bad.push_back(ws() / ("Bad" + std::to_string(i) + ".md"));
+    write_text(bad.back(), "\xff");
+  }
+  note("Uncategorized/Same.md", "first");
+  note("Same.md", "second");
+
+  // The order a one-thread walk would give: the folder listing's order.
+  std::vector<fs::path> walk_order;
+  for (auto it = fs::recursive_directory_iterator(ws()); it != fs::recursive_directory_iterator();
+       ++it)
+    if (it->is_regular_file()) walk_order.push_back(it->path());
+  std::vector<std::string> expected_warnings;
+  std::vector<std::string> expected_same;
+  for (const fs::path& file : walk_order) {
+    if (std::find(bad.begin(), bad.end(), file) != bad.end())
+      expected_warnings.push_back("unreadable note: " + file.string());
+    if (file.filename() == "Same.md") expected_same.push_back(test::read_text(file));
+  }
+
+  const std::vector<Note> notes = load_workspace_notes(vault_);
+  ASSERT_EQ(notes.size(), 402u);
+  std::vector<std::string> same;
+  for (const Note& n : notes) {
+    if (n.meta.name == "Same") {
+      same.push_back(n.body);
+      continue;
+    }
+    // Each note carries its own file's text.
+    EXPECT_EQ("body " + n.meta.title.substr(1), n.body) << n.meta.path;
+  }
+  EXPECT_EQ(same, expected_same);
+  std::vector<std::string> messages;
+  for (const LogEntry& e : warnings()) messages.push_back(e.message);
+  EXPECT_EQ(messages, expected_warnings);
+  EXPECT_EQ(load_workspace_note_metas(vault_).size(), 402u);
+  EXPECT_EQ(count_workspace_notes(vault_), 402u);
+}
+
+TEST_F(ListingTest, HasNotesStopsAtTheFirstListedNote) {
+  EXPECT_FALSE(workspace_has_notes(vault_));
+  note("_attachements/x.md");
+  note(".trash/y.md");
+  note("notes.txt");
+  write_text(ws() / "Bad.md", "\xff");
+  EXPECT_FALSE(workspace_has_notes(vault_));
+  EXPECT_EQ(warnings().size(), 1u);
+  note("Deep/Good.md");
+  EXPECT_TRUE(workspace_has_notes(vault_));
+  EXPECT_EQ(count_workspace_notes(vault_), 1u);
+}
+
+}  // namespace
+}  // namespace kestro
