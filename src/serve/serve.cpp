@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -87,7 +88,9 @@ Result<std::string> generate_token() {
   return hex;
 }
 
-void print_banner(const ServeConfig& config, std::uint16_t port, bool generated) {
+// Fails when the banner cannot be written: nobody would learn the address
+// (or the generated token) of a server that went on listening.
+Status print_banner(const ServeConfig& config, std::uint16_t port, bool generated) {
   const std::string host = config.bind == "0.0.0.0" ? fmt::format("localhost:{}", port)
                                                      : fmt::format("{}:{}", config.bind, port);
   const std::string address = "http://" + host;
@@ -103,7 +106,11 @@ void print_banner(const ServeConfig& config, std::uint16_t port, bool generated)
     fmt::print("Access token required (the --token value).\n");
     fmt::print("Open {}/?token=<your token> in a browser.\n", address);
   }
-  std::fflush(stdout);
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
+    return make_error(
+        fmt::format("cannot write to file: {}", std::strerror(errno != 0 ? errno : EIO)));
+  return {};
 }
 
 // --- answers -------------------------------------------------------------
@@ -297,7 +304,7 @@ Status serve_run(const std::string& bind, std::uint16_t port, Vault vault,
   }));
 
   // 5. The banner, then the request loop.
-  print_banner(config, port, generated);
+  if (Status shown = print_banner(config, port, generated); !shown) return shown;
   server.listen_after_bind();
   return {};
 }

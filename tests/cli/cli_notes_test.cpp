@@ -236,7 +236,8 @@ TEST_F(CliNotes, Import) {
   EXPECT_FALSE(fs::exists(workspace("Work") / "Plan-2.md"));
 }
 
-TEST_F(CliNotes, OutputToAPipeWithoutReaderEndsAsAnError) {
+// A reader that went away wants no reason: status 1, nothing printed.
+TEST_F(CliNotes, OutputToAPipeWithoutReaderEndsQuietlyAsAnError) {
   for (int i = 0; i < 100; ++i) {
     write_note("Work", "Many/Note" + std::to_string(i) + ".md", "Note", "", "2024-05-02", "x\n");
   }
@@ -252,7 +253,7 @@ TEST_F(CliNotes, OutputToAPipeWithoutReaderEndsAsAnError) {
   ASSERT_NE(status, -1);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_TRUE(read_text(err_file).starts_with("error: ")) << read_text(err_file);
+  EXPECT_EQ(read_text(err_file), "");
 }
 
 }  // namespace
