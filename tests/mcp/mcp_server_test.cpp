@@ -178,6 +178,23 @@ TEST_F(McpServer, MalformedJsonGetsOneParseErrorEach) {
   }
 }
 
+// A NUL byte after a request is no end of the line: one parse error, and
+// neither request runs.
+TEST_F(McpServer, NulAfterARequestIsOneParseError) {
+  const std::string nul_message =
+      "syntax error while parsing value - invalid literal; last read: '<U+0000>'; expected end "
+      "of input at line 1 column 40";
+  const std::string first = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+  const std::string second = R"({"jsonrpc":"2.0","id":2,"method":"ping"})";
+  const std::vector<std::string> lines = {first + std::string(1, '\0') + second,
+                                          first + std::string(1, '\0'),
+                                          first + std::string(1, '\0') + "junk"};
+  for (const std::string& line : lines) {
+    EXPECT_EQ(serve(line + "\n"), std::vector<std::string>{parse_error(nul_message)})
+        << ::testing::PrintToString(line);
+  }
+}
+
 TEST_F(McpServer, AnswersInOrderAndStopsAtInvalidUtf8) {
   const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
   const std::string answer = rpc_error("1", -32601, "Method not found: ping");

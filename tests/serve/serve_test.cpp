@@ -175,6 +175,16 @@ TEST_F(ServeFiles, CommandsNeedTheJsonMediaType) {
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 400);
   EXPECT_EQ(res->body, "bad request");
+  // A NUL byte after a valid command does not end the body: nothing runs.
+  for (const std::string tail : {"", "junk", R"({"cmd":"workspace_active"})"}) {
+    auto nul = cl.Post("/api/invoke", body + std::string(1, '\0') + tail, "application/json");
+    ASSERT_TRUE(nul);
+    EXPECT_EQ(nul->status, 400) << tail;
+    EXPECT_EQ(nul->body,
+              R"({"error":"syntax error while parsing value - invalid literal; last read: )"
+              R"('<U+0000>'; expected end of input at line 1 column 26"})")
+        << tail;
+  }
 }
 
 // A body over the cap is refused without being kept.
