@@ -71,6 +71,14 @@ std::string bind_failure_reason(const std::string& host, std::uint16_t port) {
   return reason;
 }
 
+// The host to bind for the address text: an IPv6 address may be written
+// in brackets as in a URL, which the resolver does not take.
+std::string bind_host(const std::string& bind) {
+  if (bind.size() >= 2 && bind.front() == '[' && bind.back() == ']')
+    return bind.substr(1, bind.size() - 2);
+  return bind;
+}
+
 // 32 hexadecimal characters from the system's random source.
 Result<std::string> generate_token() {
   unsigned char raw[16];
@@ -248,7 +256,8 @@ void handle_request(const ServeConfig& config, ServeState& state, const httplib:
 Status serve_run(const std::string& bind, std::uint16_t port, Vault vault,
                  std::optional<std::string> token) {
   if (token && token->empty()) return make_error("the access token must not be empty");
-  ServeConfig config{bind, std::move(token), is_loopback_bind(bind)};
+  const std::string host = bind_host(bind);
+  ServeConfig config{bind, std::move(token), is_loopback_bind(host)};
   httplib::Server server;
   server.set_socket_options(reuse_address_only);
   server.set_payload_max_length(kMaxRequestBody);
@@ -259,9 +268,9 @@ Status serve_run(const std::string& bind, std::uint16_t port, Vault vault,
   server.set_default_headers({{"Referrer-Policy", "no-referrer"}, {"Cache-Control", "no-store"}});
 
   // 1. Bind, before anything is loaded.
-  if (!server.bind_to_port(bind, port)) {
+  if (!server.bind_to_port(host, port)) {
     return make_error(
-        fmt::format("cannot bind {}:{}: {}", bind, port, bind_failure_reason(bind, port)));
+        fmt::format("cannot bind {}:{}: {}", bind, port, bind_failure_reason(host, port)));
   }
 
   // 2. A server others can reach never runs without a token.

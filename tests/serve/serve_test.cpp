@@ -322,6 +322,26 @@ TEST_F(ServeVault, QueryTokenAndRepeatedKeys) {
   }
 }
 
+// IPv6 loopback, bracketed as in a URL or bare: the banner keeps the text
+// as typed, and the server answers there.
+TEST_F(ServeVault, BindsIpv6Loopback) {
+  const std::string port = std::to_string(port_);
+  for (const std::string bind : {"[::1]", "::1"}) {
+    ServerProcess server;
+    ASSERT_TRUE(server.start({"--port", port, "--bind", bind}, 2)) << bind;
+    ASSERT_FALSE(server.lines().empty()) << bind;
+    EXPECT_EQ(server.lines()[0], "Kestro web server listening on http://" + bind + ":" + port);
+    httplib::Client c("::1", port_);
+    c.set_connection_timeout(5);
+    auto res = c.Post("/api/invoke", {{"Host", "[::1]:" + port}}, R"({"cmd":"workspace_active"})",
+                      "application/json");
+    ASSERT_TRUE(res) << bind;
+    EXPECT_EQ(res->status, 200) << bind;
+    EXPECT_EQ(res->body, "\"Default\"") << bind;
+    server.stop();
+  }
+}
+
 // A server reachable from the network always needs a token: one is made
 // and shown once, in the address to open.
 TEST_F(ServeVault, NonLoopbackBindGeneratesAToken) {
