@@ -8,20 +8,33 @@ JOBS ?= $(shell nproc)
 DEMO ?= $(BUILD)/demo
 ARGS ?= list
 
-.PHONY: all deps build run test asan bench fuzz crash load clean format
+# The targets `make run` builds: the program and its modules.
+RUN_TARGETS ?= kestro
+
+.PHONY: all deps run-deps build program run test asan bench fuzz crash load clean format
 
 all: build
 
 deps:
 	@bash scripts/install-deps.sh
 
+run-deps:
+	@bash scripts/install-deps.sh run
+
 build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# Only the program, quietly: the build's output is shown when it fails. A
+# build folder that is configured already keeps its configuration.
+program: run-deps
+	@mkdir -p $(BUILD); log=$(BUILD)/program-build.log; \
+	{ [ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo; } >$$log 2>&1 && \
+	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS) >>$$log 2>&1 || { cat $$log; exit 1; }
+
 # Runs the program on a demo vault and configuration folder under the build
 # folder; the real home is never touched.
-run: build
+run: program
 	@bash scripts/demo.sh $(BUILD)/kestro $(DEMO) $(ARGS)
 
 test: build

@@ -13,7 +13,7 @@ runs="${RENDER_BENCH_RUNS:-7}"
 reference=(cmark-gfm --unsafe -e table -e strikethrough -e tasklist -e footnotes)
 
 if ! command -v cmark-gfm >/dev/null; then
-  echo "render: cmark-gfm is not installed (see scripts/deps/bench.txt)" >&2
+  echo "render: cmark-gfm is not installed (see scripts/deps/tools/bench.txt)" >&2
   exit 1
 fi
 dir="$work/render"

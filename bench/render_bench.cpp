@@ -4,6 +4,13 @@
 //   render_bench --samples DIR [KB]  writes DIR/plain.md (no code) and
 //                                    DIR/code.md (many code blocks), each of
 //                                    about KB kilobytes (default 4096)
+//   render_bench --shapes DIR        writes DIR/<shape>-<KB>.md for the
+//                                    deep-container shapes and DIR/plain-<KB>.md,
+//                                    an ordinary note, at 10, 100 and 1024 KB
+//   render_bench --time FILE...      prints each file's name and the median
+//                                    milliseconds of markdown_to_html on it
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -83,12 +90,64 @@ void write_file(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+std::string repeat(std::string_view piece, std::size_t bytes) {
+  std::string out;
+  out.reserve(bytes + piece.size());
+  while (out.size() < bytes) out += piece;
+  return out;
+}
+
+// Lists nested by indentation, one level a line, then the run on the last.
+std::string indented_list(std::size_t bytes, std::string_view run) {
+  std::string out;
+  std::size_t level = 0;
+  while (out.size() < bytes / 2) out += std::string(2 * level++, ' ') + "- x\n";
+  return out + std::string(2 * level, ' ') + "- " + repeat(run, bytes / 2);
+}
+
+// Container depth next to a run of inline openers in one paragraph: the
+// shapes the markdown library takes super-linear time on.
+std::string deep_shape(std::string_view shape, std::size_t bytes) {
+  const std::size_t half = bytes / 2;
+  if (shape == "quote-brackets") return repeat(">", half) + repeat("[", half);
+  if (shape == "quote-angles") return repeat(">", half) + repeat("<", half);
+  if (shape == "quote-images") return repeat(">", half) + repeat("![a", half);
+  if (shape == "spaced-quote-brackets") return repeat("> ", half) + repeat("[", half);
+  if (shape == "lazy-quote-brackets") return repeat(">", half) + " x\n" + repeat("[", half);
+  if (shape == "list-brackets") return repeat("- ", half) + repeat("[", half);
+  if (shape == "ordered-list-angles") return repeat("1. ", half) + repeat("<", half);
+  if (shape == "quote-list-images") return repeat("> - ", half) + repeat("![a", half);
+  return indented_list(bytes, "[");
+}
+
+const std::vector<std::string> kShapes = {
+    "quote-brackets",        "quote-angles",        "quote-images",
+    "spaced-quote-brackets", "lazy-quote-brackets", "list-brackets",
+    "ordered-list-angles",   "quote-list-images",   "indented-list-brackets"};
+
+std::string plain_note(std::size_t bytes) {
+  Rng rng;
+  std::string plain = "# Plain note\n\n";
+  for (std::size_t n = 0; plain.size() < bytes; ++n) plain += prose_section(rng, n);
+  return plain;
+}
+
+int write_shapes(const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir);
+  for (const std::size_t kilobytes : {10, 100, 1024}) {
+    const std::size_t bytes = kilobytes * 1024;
+    write_file(dir / fmt::format("plain-{}.md", kilobytes), plain_note(bytes));
+    for (const std::string& shape : kShapes)
+      write_file(dir / fmt::format("{}-{}.md", shape, kilobytes), deep_shape(shape, bytes));
+  }
+  return 0;
+}
+
 int write_samples(const std::filesystem::path& dir, std::size_t kilobytes) {
   std::filesystem::create_directories(dir);
   const std::size_t target = kilobytes * 1024;
   Rng rng;
-  std::string plain = "# Plain note\n\n";
-  for (std::size_t n = 0; plain.size() < target; ++n) plain += prose_section(rng, n);
+  const std::string plain = plain_note(target);
   std::string code = "# Code note\n\n";
   for (std::size_t n = 0; code.size() < target; ++n) {
     code += fmt::format("{} [[Note {:05}]].\n\n", words(rng, 10), rng.below(10000));
@@ -101,6 +160,36 @@ int write_samples(const std::filesystem::path& dir, std::size_t kilobytes) {
 
 }  // namespace
 
+std::string read_file(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return {};
+  std::string body;
+  in.seekg(0, std::ios::end);
+  body.resize(static_cast<std::size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(body.data(), static_cast<std::streamsize>(body.size()));
+  return body;
+}
+
+// The median of five renders, after one to warm up.
+int time_files(const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    const std::string body = read_file(file);
+    std::size_t html_bytes = kestro::markdown_to_html(body).size();
+    std::vector<double> ms;
+    for (int i = 0; i < 5; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      html_bytes += kestro::markdown_to_html(body).size();
+      ms.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count());
+    }
+    std::sort(ms.begin(), ms.end());
+    fmt::print("{} {:.3f} {}\n", file, ms[2], html_bytes);
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
@@ -109,6 +198,8 @@ int main(int argc, char** argv) {
   }
   if (args[0] == "--samples" && args.size() >= 2)
     return write_samples(args[1], args.size() > 2 ? std::stoul(args[2]) : 4096);
+  if (args[0] == "--shapes" && args.size() == 2) return write_shapes(args[1]);
+  if (args[0] == "--time") return time_files({args.begin() + 1, args.end()});
   for (const std::string& file : args) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {

@@ -1,12 +1,24 @@
 #!/usr/bin/env bash
-# Installs every Debian (and npm) package that building and testing need.
+# Installs the Debian (and npm) packages the project needs.
+#   install-deps.sh run   only what building and running the program needs
+#   install-deps.sh       that and the test, fuzz and benchmark tools
 # Idempotent: when everything is present it only checks and returns.
-# The Debian package lists live in scripts/deps/*.txt, one name per line;
-# npm test tools are installed by scripts/deps/*.npm.sh hooks.
+# The program's Debian package lists are scripts/deps/*.txt, one name per
+# line; the tools' are scripts/deps/tools/*.txt, and their npm packages are
+# installed by scripts/deps/tools/*.npm.sh hooks.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+mode="${1:-all}"
+case "$mode" in
+  run) lists=("$here"/deps/*.txt) ;;
+  all) lists=("$here"/deps/*.txt "$here"/deps/tools/*.txt) ;;
+  *)
+    echo "usage: install-deps.sh [run]" >&2
+    exit 2
+    ;;
+esac
 
-mapfile -t wanted < <(cat "$here"/deps/*.txt | sed -e 's/#.*//' -e 's/[[:space:]]//g' | grep -v '^$' | sort -u)
+mapfile -t wanted < <(cat "${lists[@]}" | sed -e 's/#.*//' -e 's/[[:space:]]//g' | grep -v '^$' | sort -u)
 
 missing=()
 for pkg in "${wanted[@]}"; do
@@ -24,7 +36,8 @@ if ((${#missing[@]} > 0)); then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-for hook in "$here"/deps/*.npm.sh; do
+[ "$mode" = all ] || exit 0
+for hook in "$here"/deps/tools/*.npm.sh; do
   [ -e "$hook" ] || continue
   bash "$hook"
 done

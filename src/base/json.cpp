@@ -1,3 +1,4 @@
+// The strict JSON reader and the compact and indented writers.
 #include "base/json.hpp"
 
 #include <iterator>
@@ -162,8 +163,25 @@ bool json_sax_run(JsonCursor& cursor, JsonSax& handler) {
   const char* begin = text.data();
   CountingIterator first(begin, begin, &cursor);
   CountingIterator last(begin, begin + text.size(), nullptr);
-  return Json::sax_parse(first, last, &handler, nlohmann::detail::input_format_t::json,
-                         /*strict=*/true);
+  if (!Json::sax_parse(first, last, &handler, nlohmann::detail::input_format_t::json,
+                       /*strict=*/true))
+    return false;
+  // The library's reader takes a NUL byte for the end of the input, so a
+  // complete value followed by a NUL and anything at all would pass. A raw
+  // NUL inside a string is refused on its own, so any NUL left here stands
+  // after the value.
+  const std::size_t nul = text.find('\0');
+  if (nul == std::string_view::npos) return true;
+  cursor.advance_to(nul);
+  const std::size_t byte = nul + 1;
+  handler.parse_error(
+      byte, "<U+0000>",
+      nlohmann::detail::parse_error::create(
+          101, byte,
+          "syntax error while parsing value - invalid literal; last read: '<U+0000>'; expected "
+          "end of input",
+          nullptr));
+  return false;
 }
 
 Result<Json> parse_json_strict(std::string_view text, std::size_t max_depth) {

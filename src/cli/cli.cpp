@@ -1,11 +1,15 @@
+// The command-line entry: help, version, the dash check, the profile and vault, the outcome.
 #include "cli/cli.hpp"
 
 #include <glib.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -129,15 +133,44 @@ std::optional<std::string> smart_dash_hint(std::string_view arg) {
   return "--" + std::string(rest);
 }
 
+namespace {
+
+// A reader that went away wants nothing more, not even the reason.
+int lost_output(int errnum, const char* message) {
+  if (errnum != EPIPE) std::fprintf(stderr, "error: %s\n", message);
+  return 1;
+}
+
+// The servers answer a lost reader themselves (the MCP loop just ends);
+// every other command has printed all it will and must know it arrived.
+bool is_one_shot(const std::vector<std::string>& args) {
+  return args.empty() || (args.front() != "mcp" && args.front() != "serve");
+}
+
+int flush_output(int status) {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+  // An earlier failed write leaves only the error flag behind.
+  const int errnum = errno != 0 ? errno : EIO;
+  const std::string message = fmt::format("cannot write to file: {}", std::strerror(errnum));
+  return lost_output(errnum, message.c_str());
+}
+
+}  // namespace
+
 int cli_run(const std::vector<std::string>& args) {
+  int status = 1;
   try {
-    return run_cli(args);
+    status = run_cli(args);
+  } catch (const std::system_error& ex) {
+    // Output that cannot be written ends the run as an error instead of
+    // aborting the process.
+    return lost_output(ex.code().value(), ex.what());
   } catch (const std::exception& ex) {
-    // Output that cannot be written (a reader that went away) ends the run
-    // as an error instead of aborting the process.
     std::fprintf(stderr, "error: %s\n", ex.what());
     return 1;
   }
+  return is_one_shot(args) ? flush_output(status) : status;
 }
 
 }  // namespace kestro

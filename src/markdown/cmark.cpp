@@ -1,5 +1,7 @@
+// The markdown library's parser with the extensions, and the guards around it.
 #include "markdown/cmark.hpp"
 
+#include "markdown/cmark_depth_limit.hpp"
 #include "markdown/cmark_table_limit.hpp"
 
 #include <cstdlib>
@@ -33,7 +35,12 @@ CmarkDocument::CmarkDocument(std::string_view text, int options, cmark_mem* mem)
   if (estimate_padded_table_cells(text) <= kMaxPaddedTableCells) attach(parser_.get(), "table");
   attach(parser_.get(), "strikethrough");
   attach(parser_.get(), "tasklist");
-  cmark_parser_feed(parser_.get(), text.data(), text.size());
+  // A text nesting containers deep around many inline nodes is read with
+  // its deepest markers blanked, so parsing stays linear; the bytes keep
+  // their offsets and lines.
+  const std::optional<std::string> capped = cap_container_depth(text);
+  const std::string_view fed = capped ? std::string_view(*capped) : text;
+  cmark_parser_feed(parser_.get(), fed.data(), fed.size());
   root_.reset(cmark_parser_finish(parser_.get()));
 }
 

@@ -1,3 +1,4 @@
+// The wikilink scanner: [[target]] spans of a note body, outside code as the renderer sees it.
 #include "markdown/wikilinks.hpp"
 
 #include <algorithm>
@@ -177,6 +178,19 @@ ByteRange block_lines(const LineTable& lines, cmark_node* node) {
   return {begin, std::max(begin, lines.line_begin(header_line_of(next)))};
 }
 
+// A fence left open ends with its container, and the parser then gives it
+// the line that ended the container as its last line, as if that line were
+// its closing fence; the container's own last line is the right one.
+ByteRange code_block_lines(const LineTable& lines, cmark_node* block) {
+  ByteRange range = block_lines(lines, block);
+  cmark_node* parent = cmark_node_parent(block);
+  if (parent == nullptr || cmark_node_get_type(parent) == CMARK_NODE_DOCUMENT) return range;
+  const int parent_end = cmark_node_get_end_line(parent);
+  if (parent_end >= cmark_node_get_start_line(block))
+    range.end = std::min(range.end, lines.line_end(parent_end));
+  return range;
+}
+
 // A table row is one line; its code nodes, cell by cell, come in line order.
 void add_table_row_spans(std::string_view text, const LineTable& lines, cmark_node* row,
                          std::vector<ByteRange>& out) {
@@ -199,7 +213,7 @@ std::vector<ByteRange> code_ranges(std::string_view text) {
     if (type == CMARK_NODE_CODE_BLOCK) {
       // Whole lines: the bytes before the block on its first line can only
       // be container markers.
-      ranges.push_back(block_lines(lines, node));
+      ranges.push_back(code_block_lines(lines, node));
     } else if (type == CMARK_NODE_PARAGRAPH || type == CMARK_NODE_HEADING) {
       auto literals = code_literals_below(node);
       if (!literals.empty())

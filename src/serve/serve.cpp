@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -70,6 +71,14 @@ std::string bind_failure_reason(const std::string& host, std::uint16_t port) {
   return reason;
 }
 
+// The host to bind for the address text: an IPv6 address may be written
+// in brackets as in a URL, which the resolver does not take.
+std::string bind_host(const std::string& bind) {
+  if (bind.size() >= 2 && bind.front() == '[' && bind.back() == ']')
+    return bind.substr(1, bind.size() - 2);
+  return bind;
+}
+
 // 32 hexadecimal characters from the system's random source.
 Result<std::string> generate_token() {
   unsigned char raw[16];
@@ -87,7 +96,9 @@ Result<std::string> generate_token() {
   return hex;
 }
 
-void print_banner(const ServeConfig& config, std::uint16_t port, bool generated) {
+// Fails when the banner cannot be written: nobody would learn the address
+// (or the generated token) of a server that went on listening.
+Status print_banner(const ServeConfig& config, std::uint16_t port, bool generated) {
   const std::string host = config.bind == "0.0.0.0" ? fmt::format("localhost:{}", port)
                                                      : fmt::format("{}:{}", config.bind, port);
   const std::string address = "http://" + host;
@@ -103,7 +114,11 @@ void print_banner(const ServeConfig& config, std::uint16_t port, bool generated)
     fmt::print("Access token required (the --token value).\n");
     fmt::print("Open {}/?token=<your token> in a browser.\n", address);
   }
-  std::fflush(stdout);
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
+    return make_error(
+        fmt::format("cannot write to file: {}", std::strerror(errno != 0 ? errno : EIO)));
+  return {};
 }
 
 // --- answers -------------------------------------------------------------
@@ -241,7 +256,8 @@ void handle_request(const ServeConfig& config, ServeState& state, const httplib:
 Status serve_run(const std::string& bind, std::uint16_t port, Vault vault,
                  std::optional<std::string> token) {
   if (token && token->empty()) return make_error("the access token must not be empty");
-  ServeConfig config{bind, std::move(token), is_loopback_bind(bind)};
+  const std::string host = bind_host(bind);
+  ServeConfig config{bind, std::move(token), is_loopback_bind(host)};
   httplib::Server server;
   server.set_socket_options(reuse_address_only);
   server.set_payload_max_length(kMaxRequestBody);
@@ -252,9 +268,9 @@ Status serve_run(const std::string& bind, std::uint16_t port, Vault vault,
   server.set_default_headers({{"Referrer-Policy", "no-referrer"}, {"Cache-Control", "no-store"}});
 
   // 1. Bind, before anything is loaded.
-  if (!server.bind_to_port(bind, port)) {
+  if (!server.bind_to_port(host, port)) {
     return make_error(
-        fmt::format("cannot bind {}:{}: {}", bind, port, bind_failure_reason(bind, port)));
+        fmt::format("cannot bind {}:{}: {}", bind, port, bind_failure_reason(host, port)));
   }
 
   // 2. A server others can reach never runs without a token.
@@ -297,7 +313,7 @@ Status serve_run(const std::string& bind, std::uint16_t port, Vault vault,
   }));
 
   // 5. The banner, then the request loop.
-  print_banner(config, port, generated);
+  if (Status shown = print_banner(config, port, generated); !shown) return shown;
   server.listen_after_bind();
   return {};
 }

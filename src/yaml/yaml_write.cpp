@@ -1,5 +1,8 @@
+// Writes one YAML document through libyaml's emitter, block style, texts unescaped.
 #include "yaml/yaml_write.hpp"
 
+#include <map>
+#include <set>
 #include <string_view>
 
 #include <yaml.h>
@@ -32,6 +35,78 @@ bool suits_literal_block(std::string_view text) {
          text.find("\xE2\x80\xA8") == std::string_view::npos &&
          text.find("\xE2\x80\xA9") == std::string_view::npos;
 }
+
+// libyaml's emitter takes every character above U+FFFF for one it cannot
+// print and escapes it ("\U0001F422"), unicode switch or not. Such
+// characters go through it as private-use characters that occur nowhere in
+// the document and are put back in its output, so they are written as they
+// are and count as printable when it picks a scalar's style. Should the
+// private-use range run out, the rest stay escaped, which still reads back.
+class SupplementaryStandIns {
+ public:
+  explicit SupplementaryStandIns(const YamlValue& root) {
+    collect(root);
+    char32_t next = kFirstStandIn;
+    for (auto& [original, stand_in] : to_stand_in_) {
+      while (next <= kLastStandIn && used_.count(next) != 0) ++next;
+      if (next > kLastStandIn) break;
+      stand_in = next;
+      from_stand_in_[next] = original;
+      ++next;
+    }
+  }
+
+  std::string hide(const std::string& text) const {
+    if (from_stand_in_.empty()) return text;
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+      const char32_t cp = decode_utf8(text, pos);
+      const auto found = cp > 0xFFFF ? to_stand_in_.find(cp) : to_stand_in_.end();
+      append_utf8(out, found != to_stand_in_.end() && found->second != 0 ? found->second : cp);
+    }
+    return out;
+  }
+
+  std::string restore(const std::string& written) const {
+    if (from_stand_in_.empty()) return written;
+    std::string out;
+    out.reserve(written.size());
+    for (std::size_t pos = 0; pos < written.size();) {
+      const char32_t cp = decode_utf8(written, pos);
+      const auto found = from_stand_in_.find(cp);
+      append_utf8(out, found != from_stand_in_.end() ? found->second : cp);
+    }
+    return out;
+  }
+
+ private:
+  static constexpr char32_t kFirstStandIn = 0xE000;
+  static constexpr char32_t kLastStandIn = 0xF8FF;
+
+  void collect(const YamlValue& v) {
+    note_text(v.text);
+    for (const YamlValue& item : v.items) collect(item);
+    for (const auto& [key, item] : v.entries) {
+      collect(key);
+      collect(item);
+    }
+  }
+
+  void note_text(const std::string& text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+      const char32_t cp = decode_utf8(text, pos);
+      if (cp > 0xFFFF)
+        to_stand_in_.emplace(cp, 0);
+      else if (cp >= kFirstStandIn && cp <= kLastStandIn)
+        used_.insert(cp);
+    }
+  }
+
+  std::set<char32_t> used_;
+  std::map<char32_t, char32_t> to_stand_in_;  // 0: none left, written escaped
+  std::map<char32_t, char32_t> from_stand_in_;
+};
 
 class Emitter {
  public:
@@ -71,7 +146,8 @@ class Emitter {
 
 class DocumentWriter {
  public:
-  explicit DocumentWriter(Emitter& emitter) : emitter_(emitter) {}
+  DocumentWriter(Emitter& emitter, const SupplementaryStandIns& stand_ins)
+      : emitter_(emitter), stand_ins_(stand_ins) {}
 
   bool document(const YamlValue& root) {
     yaml_event_t event;
@@ -122,11 +198,17 @@ class DocumentWriter {
   }
 
   bool string(const std::string& tag, const std::string& raw_text) {
-    const std::string text = is_valid_utf8(raw_text) ? raw_text : lossy_utf8(raw_text);
+    const std::string text =
+        stand_ins_.hide(is_valid_utf8(raw_text) ? raw_text : lossy_utf8(raw_text));
     // Quoted when plain would read as null, a boolean or a number; the
     // emitter itself quotes what plain style cannot carry.
     if (!plain_scalar_is_text(text))
       return scalar(tag, text, YAML_SINGLE_QUOTED_SCALAR_STYLE, false);
+    // The emitter would write these two as raw line breaks in single
+    // quotes, which only a YAML 1.1 reader gives back as they were.
+    if (text.find("\xE2\x80\xA8") != std::string::npos ||
+        text.find("\xE2\x80\xA9") != std::string::npos)
+      return scalar(tag, text, YAML_DOUBLE_QUOTED_SCALAR_STYLE, false);
     if (suits_literal_block(text)) return scalar(tag, text, YAML_LITERAL_SCALAR_STYLE, true);
     return scalar(tag, text, YAML_ANY_SCALAR_STYLE, true);
   }
@@ -156,16 +238,20 @@ class DocumentWriter {
   }
 
   Emitter& emitter_;
+  const SupplementaryStandIns& stand_ins_;
 };
 
 }  // namespace
 
 Result<std::string> write_yaml_document(const YamlValue& root) {
   std::string out;
-  Emitter emitter(out);
-  DocumentWriter writer(emitter);
-  if (!writer.document(root)) return make_error(emitter.error());
-  return out;
+  const SupplementaryStandIns stand_ins(root);
+  {
+    Emitter emitter(out);
+    DocumentWriter writer(emitter, stand_ins);
+    if (!writer.document(root)) return make_error(emitter.error());
+  }
+  return stand_ins.restore(out);
 }
 
 }  // namespace kestro

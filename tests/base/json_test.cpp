@@ -1,3 +1,4 @@
+// The strict JSON reader and the JSON writers.
 #include <gtest/gtest.h>
 
 #include "base/json.hpp"
@@ -38,6 +39,38 @@ TEST(StrictJson, Errors) {
   auto second_line = parse_json_strict("{\n  \"a\": tru }");
   ASSERT_FALSE(second_line.ok());
   EXPECT_NE(second_line.error().find("at line 2 column"), std::string::npos) << second_line.error();
+}
+
+// The library reads a NUL byte as the end of its input; the strict reader
+// refuses one wherever it stands outside a string.
+TEST(StrictJson, NulIsASyntaxErrorAtItsPosition) {
+  using namespace std::string_literals;
+  const std::string after =
+      "syntax error while parsing value - invalid literal; last read: '<U+0000>'; expected end "
+      "of input";
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"{\"a\":1}\0{\"b\":2}"s, after + " at line 1 column 7"},
+      {"{\"a\":1}\0"s, after + " at line 1 column 7"},
+      {"[1]\n \0junk"s, after + " at line 2 column 1"},
+      {"1 \0"s, after + " at line 1 column 2"},
+      {"\0{}"s,
+       "syntax error while parsing value - unexpected end of input; expected '[', '{', or "
+       "a literal at line 1 column 0"},
+      {"{\"a\":\0 1}"s, ""},
+      {"\"a\0b\""s, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
+    auto r = parse_json_strict(c.text);
+    ASSERT_FALSE(r.ok());
+    if (!c.error.empty()) {
+      EXPECT_EQ(r.error(), c.error);
+    }
+    EXPECT_NE(r.error().find(" at line "), std::string::npos) << r.error();
+  }
 }
 
 TEST(StrictJson, DepthLimit) {

@@ -158,6 +158,30 @@ TEST_F(CliNotes, Rename) {
   for (const auto& c : cases) expect_cli(c);
 }
 
+// Characters above U+FFFF stay as they are when a note is saved and when
+// a note nobody edited has its links rewritten.
+TEST_F(CliNotes, FrontMatterKeepsSupplementaryCharacters) {
+  const fs::path turtle = workspace("Work") / "Turtle.md";
+  write_text(turtle, "---\ntitle: Turtle 🐢\ntags: [𠀋]\n---\n\nSee [[Plan]].\n");
+  const std::vector<CliCase> cases = {
+      {{"rename", "plan", "Roadmap", "--workspace", "Work"},
+       "renamed to Projects/Roadmap.md\nupdated links in 2 note(s):\n  Caf\u00e9.md\n  Turtle.md\n",
+       "",
+       0},
+      {{"edit", "lower", "--workspace", "Work", "--stdin"},
+       "saved projects/Lower 🐢.md\n",
+       "",
+       0,
+       "---\ntitle: Lower 🐢\nmood: \"🐢\\u2028\"\n---\n\nSlow.\n"},
+  };
+  for (const auto& c : cases) expect_cli(c);
+  EXPECT_TRUE(read_text(turtle).starts_with("---\ntitle: Turtle 🐢\ntags:\n- 𠀋\n"))
+      << read_text(turtle);
+  const std::string lower = read_text(workspace("Work") / "projects/Lower 🐢.md");
+  EXPECT_TRUE(lower.starts_with("---\ntitle: Lower 🐢\n")) << lower;
+  EXPECT_NE(lower.find("\nmood: \"🐢\\L\"\n"), std::string::npos) << lower;
+}
+
 TEST_F(CliNotes, DeleteAsksOnStandardError) {
   const std::string question = "delete 'Projects/Plan.md' (moves to trash)? [y/N] ";
   const fs::path plan = workspace("Work") / "Projects/Plan.md";
@@ -212,7 +236,8 @@ TEST_F(CliNotes, Import) {
   EXPECT_FALSE(fs::exists(workspace("Work") / "Plan-2.md"));
 }
 
-TEST_F(CliNotes, OutputToAPipeWithoutReaderEndsAsAnError) {
+// A reader that went away wants no reason: status 1, nothing printed.
+TEST_F(CliNotes, OutputToAPipeWithoutReaderEndsQuietlyAsAnError) {
   for (int i = 0; i < 100; ++i) {
     write_note("Work", "Many/Note" + std::to_string(i) + ".md", "Note", "", "2024-05-02", "x\n");
   }
@@ -228,7 +253,7 @@ TEST_F(CliNotes, OutputToAPipeWithoutReaderEndsAsAnError) {
   ASSERT_NE(status, -1);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_TRUE(read_text(err_file).starts_with("error: ")) << read_text(err_file);
+  EXPECT_EQ(read_text(err_file), "");
 }
 
 }  // namespace

@@ -70,12 +70,14 @@ TEST_F(LoggerTest, ReadBackTakesTheLast500LinesAndSkipsInvalidOnes) {
 
 TEST_F(LoggerTest, ReadBackForms) {
   const fs::path log = dir.path() / "kestro.log";
-  test::write_text(log, std::string(R"(["a","b","c","d"])") + "\n" +
-                            R"( {"message":"m","source":"s","level":"l","ts":"t"} )" + "\n" +
-                            R"({"ts":"t","ts":"t","level":"l","source":"s","message":"dup"})" + "\n" +
-                            R"(["a","b","c"])" + "\n" + R"({"ts":1,"level":"l","source":"s","message":"m"})" +
-                            "\n\n" + R"({"ts":"t","level":"l","source":"s","message":"m"} x)" + "\n" +
-                            "[\"bad\xff\"]\n" + R"(["after","bad","utf","8"])");
+  test::write_text(
+      log, std::string(R"(["a","b","c","d"])") + "\n" +
+               R"( {"message":"m","source":"s","level":"l","ts":"t"} )" + "\n" +
+               R"({"ts":"t","ts":"t","level":"l","source":"s","message":"dup"})" + "\n" +
+               R"(["a","b","c"])" + "\n" + R"({"ts":1,"level":"l","source":"s","message":"m"})" +
+               "\n\n" + R"({"ts":"t","level":"l","source":"s","message":"m"} x)" + "\n" +
+               R"({"ts":"t","level":"l","source":"s","message":"nul"})" + std::string(1, '\0') +
+               "text after\n" + "[\"bad\xff\"]\n" + R"(["after","bad","utf","8"])");
   init_logger(log);
   auto history = log_history_snapshot();
   ASSERT_EQ(history.size(), 2u);

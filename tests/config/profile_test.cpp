@@ -166,6 +166,22 @@ TEST(ProfileReader, Reasons) {
       {R"({"vaultPath":"/v","theme":"t","editorFontSize":1,"logLevel":"i","mcpAllowedWorkspaces":["A",2]})",
        "invalid type: integer `2`, expected a string at line 1 column 93"},
   };
+  // After a complete profile, a NUL byte does not end the text.
+  const std::string nul_reason =
+      "syntax error while parsing value - invalid literal; last read: '<U+0000>'; expected end "
+      "of input at line 1 column ";
+  const std::string profile =
+      R"({"vaultPath":"/v","theme":"t","editorFontSize":14,"logLevel":"i"})";
+  const std::vector<std::pair<std::string, std::string>> nul_cases = {
+      {profile + std::string(1, '\0') + "garbage", nul_reason + "65"},
+      {profile + "\n" + std::string(1, '\0'),
+       nul_reason.substr(0, nul_reason.size() - 14) + "line 2 column 0"},
+  };
+  for (const auto& [text, reason] : nul_cases) {
+    auto parsed = parse_profile_text(text);
+    ASSERT_FALSE(parsed.ok()) << text;
+    EXPECT_EQ(parsed.error(), reason) << text;
+  }
   for (const auto& [text, reason] : cases) {
     auto parsed = parse_profile_text(text);
     ASSERT_FALSE(parsed.ok()) << text;

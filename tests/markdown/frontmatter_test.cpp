@@ -337,6 +337,40 @@ TEST(SerializeFrontMatter, KeepsTextUnescapedAndUnfolded) {
   EXPECT_NE(text.find("long: " + repeated("word", 3000, " ") + "\n"), std::string::npos);
 }
 
+// Characters above U+FFFF stand as they are; the ones a reader would not
+// give back stay escaped beside them.
+TEST(SerializeFrontMatter, WritesSupplementaryCharactersUnescaped) {
+  const struct {
+    std::string title;
+    std::string line;
+  } cases[] = {
+      {"Turtle 🐢", "title: Turtle 🐢\n"},
+      {"𠀋", "title: 𠀋\n"},
+      {"🐢 and 𠀋 and 🐢", "title: 🐢 and 𠀋 and 🐢\n"},
+      {"\xEE\x80\x80 🐢", "title: \xEE\x80\x80 🐢\n"},
+      {"🐢: x", "title: '🐢: x'\n"},
+      {"🐢\x01", "title: \"🐢\\x01\"\n"},
+      {"🐢\xC2\x85", "title: \"🐢\\N\"\n"},
+      {"🐢\xE2\x80\xA8", "title: \"🐢\\L\"\n"},
+      {"🐢\xE2\x80\xA9", "title: \"🐢\\P\"\n"},
+      {"\xEF\xBB\xBF🐢", "title: \"\\uFEFF🐢\"\n"},
+      {"🐢\xEF\xBF\xBE\xEF\xBF\xBF", "title: \"🐢\\uFFFE\\uFFFF\"\n"},
+      {"🐢\xC2\x9F", "title: \"🐢\\x9F\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    Frontmatter fm;
+    fm.title = c.title;
+    fm.extra[c.title] = YamlValue::sequence({YamlValue::string(c.title)});
+    const std::string text = serialize_front_matter(fm, "");
+    EXPECT_EQ(text.substr(0, 4 + c.line.size()), "---\n" + c.line) << text;
+    EXPECT_EQ(text.find("\\U"), std::string::npos) << text;
+    const FrontmatterSplit split = split_front_matter(text);
+    ASSERT_TRUE(split.readable) << text;
+    EXPECT_EQ(split.frontmatter, fm) << text;
+  }
+}
+
 TEST(SerializeFrontMatter, InvalidUtf8IsWrittenReplacedNotDropped) {
   Frontmatter fm;
   fm.title =
@@ -422,6 +456,16 @@ const std::vector<std::string>& tricky_strings() {
       "Café",
       "日本語",
       "🙂 emoji",
+      "Turtle 🐢",
+      "𠀋",
+      "🐢\x01",
+      "🐢\xC2\x85",
+      "🐢\xE2\x80\xA9",
+      "\xEF\xBB\xBF🐢",
+      "🐢\xEF\xBF\xBE\xEF\xBF\xBF",
+      "\xEE\x80\x80🐢\xEE\x80\x81",
+      "🐢\n𠀋\n",
+      "'🐢'",
       std::string(200, 'k'),
       repeated("long line of words", 500, " "),
   };

@@ -1,8 +1,10 @@
+// The wikilink scanner: targets, spans, and the code it passes over.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "markdown/markdown_render.hpp"
 #include "markdown/wikilinks.hpp"
 
 namespace kestro {
@@ -99,6 +101,48 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Bodies, WikilinkCases, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The targets of the wikilink anchors the renderer wrote, in order.
+std::vector<std::string> rendered_targets(const std::string& body) {
+  const std::string html = markdown_to_html(body);
+  const std::string marker = "class=\"wikilink\" data-target=\"";
+  std::vector<std::string> out;
+  for (std::size_t at = html.find(marker); at != std::string::npos; at = html.find(marker, at)) {
+    at += marker.size();
+    out.push_back(html.substr(at, html.find('"', at) - at));
+  }
+  return out;
+}
+
+// A fence left open inside a block quote or a list item ends with its
+// container; what follows is read as the renderer reads it.
+TEST(Wikilinks, OpenFencesInContainersEndWhereTheRendererEndsThem) {
+  const struct {
+    const char* first;
+    const char* more;
+  } containers[] = {{"> ", "> "},     {"> > ", "> > "}, {"- ", "  "}, {"1. ", "   "},
+                    {"- > ", "  > "}, {"> - ", ">   "}, {"* ", "  "}, {"- - ", "    "}};
+  const std::vector<std::string> fences = {"```", "~~~", " ```", "````", "~~~ js"};
+  const std::vector<std::string> codes = {"", "code", "code [[In]]"};
+  const std::vector<std::string> afters = {
+      "after [[Old]]", "> after [[Old]]", "- [[Old]] b",  "  x [[Old]]", "> > [[Old]]",
+      "\n[[Old]]",     "1. [[Old]]",      "```\n[[Old]]", "    [[Old]]", "[[Old]] ```",
+  };
+  for (const auto& container : containers) {
+    for (const std::string& fence : fences) {
+      for (const std::string& code : codes) {
+        for (const std::string& after : afters) {
+          std::string body =
+              std::string(container.first) + "a [[Before]]\n" + container.more + fence + "\n";
+          if (!code.empty()) body += container.more + code + "\n";
+          body += after + "\n\n[[End]]\n";
+          SCOPED_TRACE(body);
+          EXPECT_EQ(targets_of(body), rendered_targets(body));
+        }
+      }
+    }
+  }
+}
 
 }  // namespace
 }  // namespace kestro

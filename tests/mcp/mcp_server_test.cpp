@@ -178,6 +178,23 @@ TEST_F(McpServer, MalformedJsonGetsOneParseErrorEach) {
   }
 }
 
+// A NUL byte after a request is no end of the line: one parse error, and
+// neither request runs.
+TEST_F(McpServer, NulAfterARequestIsOneParseError) {
+  const std::string nul_message =
+      "syntax error while parsing value - invalid literal; last read: '<U+0000>'; expected end "
+      "of input at line 1 column 40";
+  const std::string first = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+  const std::string second = R"({"jsonrpc":"2.0","id":2,"method":"ping"})";
+  const std::vector<std::string> lines = {first + std::string(1, '\0') + second,
+                                          first + std::string(1, '\0'),
+                                          first + std::string(1, '\0') + "junk"};
+  for (const std::string& line : lines) {
+    EXPECT_EQ(serve(line + "\n"), std::vector<std::string>{parse_error(nul_message)})
+        << ::testing::PrintToString(line);
+  }
+}
+
 TEST_F(McpServer, AnswersInOrderAndStopsAtInvalidUtf8) {
   const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
   const std::string answer = rpc_error("1", -32601, "Method not found: ping");
@@ -384,27 +401,38 @@ TEST_F(McpServer, WriteNote) {
   const std::string twin = note_text("Work", "Ideas/Twin.md");
   expect_cases(
       {
-          {call("write_note", R"({"content":"x"})"), rpc_error("1", -32602, "Missing 'path' argument")},
-          {call("write_note", R"({"path":"Fresh"})"), rpc_error("1", -32602, "Missing 'content' argument")},
+          {call("write_note", R"({"content":"x"})"),
+           rpc_error("1", -32602, "Missing 'path' argument")},
+          {call("write_note", R"({"path":"Fresh"})"),
+           rpc_error("1", -32602, "Missing 'content' argument")},
           // Several notes match: nothing is written, nothing is created.
           {call("write_note", R"({"path":"Twin","content":"lost"})"),
-           tool_error("1", "Error resolving note path: 'Twin' is ambiguous: Ideas/Twin.md, "
-                           "Projects/Twin.md")},
+           tool_error("1",
+                      "Error resolving note path: 'Twin' is ambiguous: Ideas/Twin.md, "
+                      "Projects/Twin.md")},
           {call("write_note", R"({"path":"Meetings/standup","content":"# Standup\n\nnotes\n"})"),
            tool_text("1", "Successfully saved note to Meetings/standup.md")},
           {call("write_note", R"({"path":"retro.md.md","content":"retro body\n"})"),
            tool_text("1", "Successfully saved note to retro.md")},
           {call("write_note", R"({"path":"../escape","content":"x"})"),
            tool_error("1", "Error creating note: invalid category: ..")},
-          {call("write_note", R"({"path":"goal","content":"---\ntitle: Target\n---\n\nnew goal\n"})"),
-           tool_text("1", "Successfully saved note to Target.md\nUpdated wikilinks in 1 other "
-                          "note(s): Ideas/Plan.md")},
+          {call("write_note",
+                R"({"path":"turtle","content":"---\ntitle: Turtle 🐢 𠀋\n---\n\nslow\n"})"),
+           tool_text("1", "Successfully saved note to Turtle 🐢 𠀋.md")},
+          {call("write_note",
+                R"({"path":"goal","content":"---\ntitle: Target\n---\n\nnew goal\n"})"),
+           tool_text("1",
+                     "Successfully saved note to Target.md\nUpdated wikilinks in 1 other "
+                     "note(s): Ideas/Plan.md")},
       },
       rw);
   EXPECT_EQ(note_text("Work", "Ideas/Twin.md"), twin);
   EXPECT_FALSE(fs::exists(workspace("Work") / "Twin.md"));
   EXPECT_NE(note_text("Work", "Meetings/standup.md").find("# Standup\n\nnotes\n"), std::string::npos);
   EXPECT_NE(note_text("Work", "retro.md").find("retro body\n"), std::string::npos);
+  // Written as it is, not escaped.
+  EXPECT_TRUE(note_text("Work", "Turtle 🐢 𠀋.md").starts_with("---\ntitle: Turtle 🐢 𠀋\n"))
+      << note_text("Work", "Turtle 🐢 𠀋.md");
   EXPECT_FALSE(fs::exists(vault_ / "Workspaces" / "escape.md"));
   EXPECT_FALSE(fs::exists(workspace("Work") / "Goal.md"));
   EXPECT_NE(note_text("Work", "Target.md").find("new goal\n"), std::string::npos);

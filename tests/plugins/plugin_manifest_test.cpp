@@ -61,6 +61,15 @@ TEST(PluginManifest, ErrorsNameTheProblemAndThePosition) {
     EXPECT_NE(parsed.error().find(c.error), std::string::npos)
         << c.text << " -> " << parsed.error();
   }
+  // A NUL byte after a complete manifest does not end the text.
+  for (const std::string tail : {"", "garbage", "{}"}) {
+    const std::string text = R"({"name":"a","entrypoint":"x"})" + std::string(1, '\0') + tail;
+    auto parsed = parse_plugin_manifest(text);
+    ASSERT_FALSE(parsed) << tail;
+    EXPECT_NE(parsed.error().find("'<U+0000>'; expected end of input at line 1 column 29"),
+              std::string::npos)
+        << parsed.error();
+  }
   // A repeated key that is not one of the manifest's own is skipped like any other.
   EXPECT_TRUE(parse_plugin_manifest(R"({"x":1,"x":2,"name":"a","entrypoint":"e"})"));
 }

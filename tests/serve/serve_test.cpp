@@ -175,6 +175,16 @@ TEST_F(ServeFiles, CommandsNeedTheJsonMediaType) {
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 400);
   EXPECT_EQ(res->body, "bad request");
+  // A NUL byte after a valid command does not end the body: nothing runs.
+  for (const std::string tail : {"", "junk", R"({"cmd":"workspace_active"})"}) {
+    auto nul = cl.Post("/api/invoke", body + std::string(1, '\0') + tail, "application/json");
+    ASSERT_TRUE(nul);
+    EXPECT_EQ(nul->status, 400) << tail;
+    EXPECT_EQ(nul->body,
+              R"({"error":"syntax error while parsing value - invalid literal; last read: )"
+              R"('<U+0000>'; expected end of input at line 1 column 26"})")
+        << tail;
+  }
 }
 
 // A body over the cap is refused without being kept.
@@ -309,6 +319,26 @@ TEST_F(ServeVault, QueryTokenAndRepeatedKeys) {
   for (const auto& c : cases) {
     EXPECT_EQ(invoke(R"({"cmd":"workspace_active"})", c.headers, c.query).first, c.status)
         << c.what;
+  }
+}
+
+// IPv6 loopback, bracketed as in a URL or bare: the banner keeps the text
+// as typed, and the server answers there.
+TEST_F(ServeVault, BindsIpv6Loopback) {
+  const std::string port = std::to_string(port_);
+  for (const std::string bind : {"[::1]", "::1"}) {
+    ServerProcess server;
+    ASSERT_TRUE(server.start({"--port", port, "--bind", bind}, 2)) << bind;
+    ASSERT_FALSE(server.lines().empty()) << bind;
+    EXPECT_EQ(server.lines()[0], "Kestro web server listening on http://" + bind + ":" + port);
+    httplib::Client c("::1", port_);
+    c.set_connection_timeout(5);
+    auto res = c.Post("/api/invoke", {{"Host", "[::1]:" + port}}, R"({"cmd":"workspace_active"})",
+                      "application/json");
+    ASSERT_TRUE(res) << bind;
+    EXPECT_EQ(res->status, 200) << bind;
+    EXPECT_EQ(res->body, "\"Default\"") << bind;
+    server.stop();
   }
 }
 

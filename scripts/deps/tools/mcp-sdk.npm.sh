@@ -3,7 +3,7 @@
 # tests/mcp-sdk for the MCP server's peer test. Does nothing when the
 # installed tree already matches the lock file.
 set -euo pipefail
-dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tests/mcp-sdk" && pwd)"
+dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../tests/mcp-sdk" && pwd)"
 installed="$dir/node_modules/.package-lock.json"
 if [ -f "$installed" ] && [ "$installed" -nt "$dir/package-lock.json" ] &&
   [ -d "$dir/node_modules/@modelcontextprotocol/sdk" ]; then

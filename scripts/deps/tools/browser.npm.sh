@@ -3,7 +3,7 @@
 # in tests/browser/package-lock.json, driving the system's Chromium (no
 # browser is downloaded). Quick when it is already installed.
 set -euo pipefail
-dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tests/browser" && pwd)"
+dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../tests/browser" && pwd)"
 want=$(node -e 'console.log(require(process.argv[1]).packages["node_modules/playwright-core"].version)' \
   "$dir/package-lock.json")
 have=$(node -e 'try { console.log(require(process.argv[1]).version) } catch { console.log("") }' \
