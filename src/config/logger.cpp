@@ -1,11 +1,12 @@
+// The process-wide logger: its history, kestro.log and the application sink.
 #include "config/logger.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
-#include <fstream>
 #include <mutex>
 
 #include "platform/fs_write.hpp"
@@ -49,18 +50,32 @@ void append_line(const std::filesystem::path& path, const std::string& line) {
   ::close(fd);
 }
 
-// Splits the file into lines, stopping at the first line that is not UTF-8.
-std::vector<std::string> read_valid_lines(const std::filesystem::path& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!is_valid_utf8(line)) break;
-    lines.push_back(std::move(line));
-    line.clear();
+// The lines before the first one that is not UTF-8 (a line ends at '\n',
+// a last piece without one counts when it is not empty). A line break never
+// sits inside a sequence, so one pass over the whole text finds that line.
+std::string_view valid_lines_part(std::string_view text) {
+  const std::size_t bad = valid_utf8_prefix(text);
+  if (bad == text.size()) return text;
+  const std::size_t line_break = bad == 0 ? std::string_view::npos : text.rfind('\n', bad - 1);
+  return text.substr(0, line_break == std::string_view::npos ? 0 : line_break + 1);
+}
+
+// The last `limit` lines of `text`, in file order, each without its '\n'
+// and one '\r' before it.
+std::vector<std::string_view> last_lines(std::string_view text, std::size_t limit) {
+  std::vector<std::string_view> lines;
+  std::size_t end = text.size();
+  while (end > 0 && lines.size() < limit) {
+    const std::size_t content_end = text[end - 1] == '\n' ? end - 1 : end;
+    const std::size_t line_break =
+        content_end == 0 ? std::string_view::npos : text.rfind('\n', content_end - 1);
+    const std::size_t start = line_break == std::string_view::npos ? 0 : line_break + 1;
+    std::string_view line = text.substr(start, content_end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    end = start;
   }
+  std::reverse(lines.begin(), lines.end());
   return lines;
 }
 
@@ -106,13 +121,16 @@ LogEntry clone_log_entry(const LogEntry& entry) { return entry; }
 void init_logger(std::filesystem::path path) {
   auto& s = state();
   create_dirs(path.parent_path());
-  std::vector<std::string> lines = read_valid_lines(path);
-  const std::size_t first = lines.size() > kLogHistoryLimit ? lines.size() - kLogHistoryLimit : 0;
+  // Only the last lines become entries, but the whole file is checked: a
+  // line that is not UTF-8 ends what is read.
+  std::string text;
+  if (read_file(path, text)) text.clear();
+  const std::vector<std::string_view> lines = last_lines(valid_lines_part(text), kLogHistoryLimit);
   {
     std::lock_guard lock(s.mutex);
-    for (std::size_t i = first; i < lines.size(); ++i) {
+    for (const std::string_view line : lines) {
       LogEntry entry;
-      if (!parse_log_line(lines[i], entry)) continue;
+      if (!parse_log_line(line, entry)) continue;
       if (s.history.size() >= kLogHistoryLimit) s.history.pop_front();
       s.history.push_back(std::move(entry));
     }
