@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <mutex>
 
@@ -50,14 +53,57 @@ void append_line(const std::filesystem::path& path, const std::string& line) {
   ::close(fd);
 }
 
-// The lines before the first one that is not UTF-8 (a line ends at '\n',
-// a last piece without one counts when it is not empty). A line break never
-// sits inside a sequence, so one pass over the whole text finds that line.
-std::string_view valid_lines_part(std::string_view text) {
-  const std::size_t bad = valid_utf8_prefix(text);
-  if (bad == text.size()) return text;
-  const std::size_t line_break = bad == 0 ? std::string_view::npos : text.rfind('\n', bad - 1);
-  return text.substr(0, line_break == std::string_view::npos ? 0 : line_break + 1);
+// The lines of kestro.log that start-up reads: those before the first line
+// that is not UTF-8 (a line ends at '\n'; a last piece without one counts
+// when it is not empty), of which only the last `limit` are kept. The file
+// goes once through a small buffer, checked a run of whole lines at a time
+// (a line break never sits inside a sequence), remembering where the last
+// lines start; only those are read back as text.
+std::string read_log_tail(const std::filesystem::path& path, std::size_t limit) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string buffer(std::size_t{1} << 18, '\0');
+  std::size_t kept = 0;     // an unfinished line at the buffer's start
+  std::uint64_t base = 0;   // the file offset of buffer[0]
+  std::uint64_t end = 0;    // where the lines read so far end
+  std::deque<std::uint64_t> starts{0};
+  for (bool done = false; !done;) {
+    if (kept == buffer.size()) buffer.resize(buffer.size() * 2);
+    const ssize_t n = ::read(fd, buffer.data() + kept, buffer.size() - kept);
+    if (n < 0 && errno == EINTR) continue;
+    done = n <= 0;
+    const std::size_t filled = kept + static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+    const std::string_view text(buffer.data(), filled);
+    std::size_t complete = filled;
+    if (!done) {
+      const std::size_t last_break = text.rfind('\n');
+      complete = last_break == std::string_view::npos ? 0 : last_break + 1;
+    }
+    if (const std::size_t bad = valid_utf8_prefix(text.substr(0, complete)); bad < complete) {
+      const std::size_t line_break = bad == 0 ? std::string_view::npos : text.rfind('\n', bad - 1);
+      complete = line_break == std::string_view::npos ? 0 : line_break + 1;
+      done = true;
+    }
+    for (std::size_t p = text.find('\n'); p < complete; p = text.find('\n', p + 1)) {
+      starts.push_back(base + p + 1);
+      if (starts.size() > limit + 1) starts.pop_front();
+    }
+    end = base + complete;
+    kept = filled - complete;
+    std::memmove(buffer.data(), buffer.data() + complete, kept);
+    base += complete;
+  }
+  // A start at `end` begins no line; of the others the last `limit` count.
+  while (!starts.empty() && starts.back() >= end) starts.pop_back();
+  while (starts.size() > limit) starts.pop_front();
+  std::string tail;
+  if (!starts.empty()) {
+    tail.resize(static_cast<std::size_t>(end - starts.front()));
+    const ssize_t n = ::pread(fd, tail.data(), tail.size(), static_cast<off_t>(starts.front()));
+    tail.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  }
+  ::close(fd);
+  return tail;
 }
 
 // The last `limit` lines of `text`, in file order, each without its '\n'
@@ -123,9 +169,8 @@ void init_logger(std::filesystem::path path) {
   create_dirs(path.parent_path());
   // Only the last lines become entries, but the whole file is checked: a
   // line that is not UTF-8 ends what is read.
-  std::string text;
-  if (read_file(path, text)) text.clear();
-  const std::vector<std::string_view> lines = last_lines(valid_lines_part(text), kLogHistoryLimit);
+  const std::string tail = read_log_tail(path, kLogHistoryLimit);
+  const std::vector<std::string_view> lines = last_lines(tail, kLogHistoryLimit);
   {
     std::lock_guard lock(s.mutex);
     for (const std::string_view line : lines) {
