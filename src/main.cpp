@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,33 @@ void reopen_closed_std_streams() {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRO_FULL_TEARDOWN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRO_FULL_TEARDOWN 1
+#endif
+#endif
+#ifdef KESTRO_FULL_TEARDOWN
+constexpr bool kFullTeardown = true;
+#else
+constexpr bool kFullTeardown = false;
+#endif
+
+// A command line ends here: its output is flushed and checked (a full disk
+// shows only now), then the process ends without freeing what the system
+// frees anyway; the log wrote each line at once. Sanitizer builds tear
+// down as usual, so leak checking still sees everything.
 [[noreturn]] void exit_after_flush(int status) {
-  std::fflush(stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (status == 0) {
+      std::fprintf(stderr, "error: cannot write output: %s\n", std::strerror(errno));
+      status = 1;
+    }
+  }
   std::fflush(stderr);
-  std::exit(status);
+  if (kFullTeardown) std::exit(status);
+  std::_Exit(status);
 }
 
 void app_main(int argc, char** argv) {

@@ -13,7 +13,7 @@
 namespace kestro {
 namespace {
 
-constexpr std::size_t kMaxThreads = 8;
+constexpr std::size_t kMaxThreads = kMaxParallelWorkers;
 constexpr std::size_t kIndicesPerClaim = 16;
 
 // The processors this process may run on (its affinity mask), else all.
@@ -30,22 +30,27 @@ std::size_t usable_processors() {
 
 void parallel_for(std::size_t count, std::size_t min_per_thread,
                   const std::function<void(std::size_t)>& body) {
+  parallel_for_workers(count, min_per_thread, [&](std::size_t, std::size_t i) { body(i); });
+}
+
+void parallel_for_workers(std::size_t count, std::size_t min_per_thread,
+                          const std::function<void(std::size_t, std::size_t)>& body) {
   const std::size_t wanted = count / std::max<std::size_t>(1, min_per_thread);
   const std::size_t threads = std::clamp<std::size_t>(wanted, 1, std::min(usable_processors(), kMaxThreads));
   if (threads == 1) {
-    for (std::size_t i = 0; i < count; ++i) body(i);
+    for (std::size_t i = 0; i < count; ++i) body(0, i);
     return;
   }
   std::atomic<std::size_t> next{0};
   std::mutex failure_lock;
   std::exception_ptr failure;
-  auto work = [&] {
+  auto work = [&](std::size_t worker) {
     try {
       for (;;) {
         const std::size_t first = next.fetch_add(kIndicesPerClaim);
         if (first >= count) return;
         const std::size_t last = std::min(count, first + kIndicesPerClaim);
-        for (std::size_t i = first; i < last; ++i) body(i);
+        for (std::size_t i = first; i < last; ++i) body(worker, i);
       }
     } catch (...) {
       // The first failure ends the loop for every thread and is passed on
@@ -59,12 +64,12 @@ void parallel_for(std::size_t count, std::size_t min_per_thread,
   helpers.reserve(threads - 1);
   for (std::size_t i = 0; i + 1 < threads; ++i) {
     try {
-      helpers.emplace_back(work);
+      helpers.emplace_back(work, i + 1);
     } catch (const std::system_error&) {
       break;  // no more threads to be had: the others share the work
     }
   }
-  work();
+  work(0);
   for (std::thread& helper : helpers) helper.join();
   if (failure) std::rethrow_exception(failure);
 }

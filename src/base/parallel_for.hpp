@@ -15,4 +15,12 @@ namespace kestro {
 void parallel_for(std::size_t count, std::size_t min_per_thread,
                   const std::function<void(std::size_t)>& body);
 
+// The most threads a loop runs on; workers are numbered below it.
+inline constexpr std::size_t kMaxParallelWorkers = 8;
+
+// The same, telling the body which thread runs it (0 is the calling
+// thread): for results gathered per thread without a lock.
+void parallel_for_workers(std::size_t count, std::size_t min_per_thread,
+                          const std::function<void(std::size_t worker, std::size_t index)>& body);
+
 }  // namespace kestro

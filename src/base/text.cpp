@@ -87,7 +87,7 @@ bool ascii_block(const char* p) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view text) {
+std::size_t valid_utf8_prefix(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     // Fast paths over ASCII: whole blocks, then single bytes.
@@ -102,11 +102,13 @@ bool is_valid_utf8(std::string_view text) {
     char32_t cp;
     std::size_t bad;
     const std::size_t len = utf8_sequence(text, pos, &cp, &bad);
-    if (len == 0) return false;
+    if (len == 0) return pos;
     pos += len;
   }
-  return true;
+  return pos;
 }
+
+bool is_valid_utf8(std::string_view text) { return valid_utf8_prefix(text) == text.size(); }
 
 std::string lossy_utf8(std::string_view text) {
   if (is_valid_utf8(text)) return std::string(text);

@@ -20,6 +20,8 @@ std::string os_error_text(const std::error_code& ec);
 std::string last_os_error();
 
 bool is_valid_utf8(std::string_view text);
+// Where the first sequence that is not UTF-8 starts; the size when none.
+std::size_t valid_utf8_prefix(std::string_view text);
 // Replaces every invalid UTF-8 sequence by U+FFFD (one per maximal invalid
 // subpart, as the Unicode standard recommends).
 std::string lossy_utf8(std::string_view text);

@@ -21,8 +21,8 @@ std::string snippet_for_terminal(std::string_view snippet) {
 Status cli_search(const CliCommand& cmd) {
   const std::string* query = cmd.positional(0);
   if (query == nullptr) return usage_error();
-  const SearchIndex index = search_index_build(load_all_notes(cmd.vault.root));
-  const std::vector<SearchHit> hits = search_index_query(index, *query);
+  const std::vector<SearchHit> hits =
+      search_vault_once(cmd.vault.root, *query, [](std::string_view) { return true; });
   if (has_flag(cmd.args, "--json")) {
     auto json = search_hits_to_pretty_json(hits);
     if (!json) return make_error(json.error());

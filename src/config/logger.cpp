@@ -1,11 +1,15 @@
+// The process-wide logger: its history, kestro.log and the application sink.
 #include "config/logger.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <deque>
-#include <fstream>
 #include <mutex>
 
 #include "platform/fs_write.hpp"
@@ -49,18 +53,75 @@ void append_line(const std::filesystem::path& path, const std::string& line) {
   ::close(fd);
 }
 
-// Splits the file into lines, stopping at the first line that is not UTF-8.
-std::vector<std::string> read_valid_lines(const std::filesystem::path& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!is_valid_utf8(line)) break;
-    lines.push_back(std::move(line));
-    line.clear();
+// The lines of kestro.log that start-up reads: those before the first line
+// that is not UTF-8 (a line ends at '\n'; a last piece without one counts
+// when it is not empty), of which only the last `limit` are kept. The file
+// goes once through a small buffer, checked a run of whole lines at a time
+// (a line break never sits inside a sequence), remembering where the last
+// lines start; only those are read back as text.
+std::string read_log_tail(const std::filesystem::path& path, std::size_t limit) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string buffer(std::size_t{1} << 18, '\0');
+  std::size_t kept = 0;     // an unfinished line at the buffer's start
+  std::uint64_t base = 0;   // the file offset of buffer[0]
+  std::uint64_t end = 0;    // where the lines read so far end
+  std::deque<std::uint64_t> starts{0};
+  for (bool done = false; !done;) {
+    if (kept == buffer.size()) buffer.resize(buffer.size() * 2);
+    const ssize_t n = ::read(fd, buffer.data() + kept, buffer.size() - kept);
+    if (n < 0 && errno == EINTR) continue;
+    done = n <= 0;
+    const std::size_t filled = kept + static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+    const std::string_view text(buffer.data(), filled);
+    std::size_t complete = filled;
+    if (!done) {
+      const std::size_t last_break = text.rfind('\n');
+      complete = last_break == std::string_view::npos ? 0 : last_break + 1;
+    }
+    if (const std::size_t bad = valid_utf8_prefix(text.substr(0, complete)); bad < complete) {
+      const std::size_t line_break = bad == 0 ? std::string_view::npos : text.rfind('\n', bad - 1);
+      complete = line_break == std::string_view::npos ? 0 : line_break + 1;
+      done = true;
+    }
+    for (std::size_t p = text.find('\n'); p < complete; p = text.find('\n', p + 1)) {
+      starts.push_back(base + p + 1);
+      if (starts.size() > limit + 1) starts.pop_front();
+    }
+    end = base + complete;
+    kept = filled - complete;
+    std::memmove(buffer.data(), buffer.data() + complete, kept);
+    base += complete;
   }
+  // A start at `end` begins no line; of the others the last `limit` count.
+  while (!starts.empty() && starts.back() >= end) starts.pop_back();
+  while (starts.size() > limit) starts.pop_front();
+  std::string tail;
+  if (!starts.empty()) {
+    tail.resize(static_cast<std::size_t>(end - starts.front()));
+    const ssize_t n = ::pread(fd, tail.data(), tail.size(), static_cast<off_t>(starts.front()));
+    tail.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  }
+  ::close(fd);
+  return tail;
+}
+
+// The last `limit` lines of `text`, in file order, each without its '\n'
+// and one '\r' before it.
+std::vector<std::string_view> last_lines(std::string_view text, std::size_t limit) {
+  std::vector<std::string_view> lines;
+  std::size_t end = text.size();
+  while (end > 0 && lines.size() < limit) {
+    const std::size_t content_end = text[end - 1] == '\n' ? end - 1 : end;
+    const std::size_t line_break =
+        content_end == 0 ? std::string_view::npos : text.rfind('\n', content_end - 1);
+    const std::size_t start = line_break == std::string_view::npos ? 0 : line_break + 1;
+    std::string_view line = text.substr(start, content_end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    end = start;
+  }
+  std::reverse(lines.begin(), lines.end());
   return lines;
 }
 
@@ -106,13 +167,15 @@ LogEntry clone_log_entry(const LogEntry& entry) { return entry; }
 void init_logger(std::filesystem::path path) {
   auto& s = state();
   create_dirs(path.parent_path());
-  std::vector<std::string> lines = read_valid_lines(path);
-  const std::size_t first = lines.size() > kLogHistoryLimit ? lines.size() - kLogHistoryLimit : 0;
+  // Only the last lines become entries, but the whole file is checked: a
+  // line that is not UTF-8 ends what is read.
+  const std::string tail = read_log_tail(path, kLogHistoryLimit);
+  const std::vector<std::string_view> lines = last_lines(tail, kLogHistoryLimit);
   {
     std::lock_guard lock(s.mutex);
-    for (std::size_t i = first; i < lines.size(); ++i) {
+    for (const std::string_view line : lines) {
       LogEntry entry;
-      if (!parse_log_line(lines[i], entry)) continue;
+      if (!parse_log_line(line, entry)) continue;
       if (s.history.size() >= kLogHistoryLimit) s.history.pop_front();
       s.history.push_back(std::move(entry));
     }

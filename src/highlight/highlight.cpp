@@ -1,3 +1,4 @@
+// The highlighting module: KSyntaxHighlighting behind the table of highlight_module.hpp.
 #include "highlight/highlight.hpp"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <KSyntaxHighlighting/Theme>
 #include <QtGlobal>
 
+#include "highlight/highlight_module.hpp"
 #include "highlight/highlight_themes.hpp"
 #include "markdown/markdown.hpp"
 #include "base/text.hpp"
@@ -313,14 +315,6 @@ std::size_t line_break_length(std::string_view line) {
   return ends_with(line, "\n") ? 1 : 0;
 }
 
-void write_plain(std::string_view code, std::string& out) {
-  out += "<span class=\"";
-  out += scope_classes(kPlainTextScope);
-  out += "\">";
-  append_html_escaped(out, code);
-  out += "</span>";
-}
-
 void write_highlighted(const Syntax& syntax, std::string_view code, std::string& out) {
   SpanWriter writer(*syntax.definition);
   out += "<span class=\"";
@@ -339,35 +333,47 @@ void write_highlighted(const Syntax& syntax, std::string_view code, std::string&
   out += "</span>";
 }
 
-}  // namespace
-
-bool highlight_definitions_loaded() {
+bool definitions_loaded() {
   const std::lock_guard lock(library_mutex());
   return syntax_set_storage().has_value();
 }
 
-std::string highlight_syntax_name(std::string_view language) {
-  if (language.empty()) return std::string(kPlainTextSyntax);
-  const std::lock_guard lock(library_mutex());
-  return syntax_set_locked().find(language).name;
-}
-
-std::string highlight_code(std::string_view language, std::string_view code) {
+void highlight_into(const char* language_data, std::size_t language_size, const char* code_data,
+                    std::size_t code_size, HighlightTextSink sink, void* context) {
+  const std::string_view language(language_data, language_size);
+  const std::string_view code(code_data, code_size);
   std::string out;
-  if (code.empty()) return out;
   out.reserve(code.size() * 2);
-  if (language.empty()) {
-    write_plain(code, out);
-    return out;
+  {
+    const std::lock_guard lock(library_mutex());
+    const Syntax& syntax = syntax_set_locked().find(language);
+    if (!syntax.definition) {
+      write_plain_code(code, out);
+    } else {
+      write_highlighted(syntax, code, out);
+    }
   }
-  const std::lock_guard lock(library_mutex());
-  const Syntax& syntax = syntax_set_locked().find(language);
-  if (!syntax.definition) {
-    write_plain(code, out);
-  } else {
-    write_highlighted(syntax, code, out);
-  }
-  return out;
+  sink(context, out.data(), out.size());
 }
 
+void syntax_name_into(const char* language, std::size_t language_size, HighlightTextSink sink,
+                      void* context) {
+  std::string name;
+  {
+    const std::lock_guard lock(library_mutex());
+    name = syntax_set_locked().find(std::string_view(language, language_size)).name;
+  }
+  sink(context, name.data(), name.size());
+}
+
+constexpr HighlightModuleTable kTable{
+    kHighlightModuleAbi,
+    highlight_into,
+    syntax_name_into,
+    [] { return definitions_loaded() ? 1 : 0; },
+};
+
+}  // namespace
 }  // namespace kestro
+
+extern "C" const void* kestro_module_highlight() { return &kestro::kTable; }

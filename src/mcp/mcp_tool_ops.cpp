@@ -189,9 +189,9 @@ McpToolAnswer mcp_search_notes(const Json& arguments, const Vault& vault,
                                const AllowedWorkspaces& allowed) {
   const auto query = string_argument(arguments, "query");
   if (!query) return missing_argument("query");
-  const SearchIndex index =
-      search_index_build(retain_notes_in_allowed_workspaces(load_all_notes(vault.root), allowed));
-  return success(search_hits_to_mcp_text(search_index_query(index, *query)));
+  return success(search_hits_to_mcp_text(search_vault_once(
+      vault.root, *query,
+      [&](std::string_view workspace) { return is_allowed_workspace(workspace, allowed); })));
 }
 
 McpToolAnswer mcp_get_note_graph(const Json&, const Vault& vault) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace kestro {
@@ -123,21 +124,26 @@ std::error_code read_file(const fs::path& path, std::string& out) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno_code();
   out.clear();
+  // Straight into the text, sized from the file and grown when it grew.
   struct stat st {};
+  std::size_t capacity = 65536;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-    out.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
+    capacity = static_cast<std::size_t>(st.st_size) + 1;
+  std::size_t size = 0;
   while (true) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (out.size() < size + 1) out.resize(std::max(capacity, size * 2));
+    const ssize_t n = ::read(fd, out.data() + size, out.size() - size);
     if (n < 0) {
       if (errno == EINTR) continue;
       const auto ec = errno_code();
       ::close(fd);
+      out.clear();
       return ec;
     }
     if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
+    size += static_cast<std::size_t>(n);
   }
+  out.resize(size);
   ::close(fd);
   return {};
 }

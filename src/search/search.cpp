@@ -23,14 +23,16 @@ bool any_contains(const std::vector<std::string>& fields, std::string_view needl
                      [&](const std::string& field) { return contains_bytes(field, needle); });
 }
 
-bool is_excluded(const SearchEntry& entry, const SearchQuery& query) {
+template <class Entry>
+bool is_excluded(const Entry& entry, const SearchQuery& query) {
   return std::any_of(query.exclusions.begin(), query.exclusions.end(), [&](const std::string& x) {
     return contains_bytes(entry.body_lower, x) || contains_bytes(entry.title_lower, x) ||
            any_contains(entry.tags_lower, x);
   });
 }
 
-bool passes_filters(const SearchEntry& entry, const SearchQuery& query) {
+template <class Entry>
+bool passes_filters(const Entry& entry, const SearchQuery& query) {
   for (const auto& f : query.tag_filters)
     if (!any_contains(entry.tags_lower, f)) return false;
   for (const auto& f : query.category_filters)
@@ -51,7 +53,8 @@ std::vector<std::string_view> needles_of(const SearchQuery& query) {
 
 // 10·t + 6·g + 4·c + b over all needles, modulo 2^32; false when some needle
 // occurs nowhere in the entry.
-bool score_entry(const SearchEntry& entry, const std::vector<std::string_view>& needles,
+template <class Entry>
+bool score_entry(const Entry& entry, const std::vector<std::string_view>& needles,
                  std::uint32_t& score) {
   score = 0;
   for (const auto needle : needles) {
@@ -149,6 +152,63 @@ Json hits_record(const std::vector<SearchHit>& hits) {
 
 constexpr std::size_t kEntriesPerThread = 256;
 
+// The lower-cased fields of one note being read, reused from note to note
+// on each reading thread.
+struct LoweredFields {
+  std::string body_lower;
+  std::string title_lower;
+  std::vector<std::string> tags_lower;
+  std::string category_lower;
+};
+
+void lower_into(std::string& out, std::string_view text) {
+  out.assign(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
+void lower_fields_of(const Note& note, LoweredFields& fields) {
+  lower_into(fields.body_lower, note.body);
+  lower_into(fields.title_lower, note.meta.title);
+  lower_into(fields.category_lower, note.meta.category);
+  fields.tags_lower.resize(note.meta.tags.size());
+  for (std::size_t i = 0; i < note.meta.tags.size(); ++i)
+    lower_into(fields.tags_lower[i], note.meta.tags[i]);
+}
+
+// A match of the one-shot search, with its place in the index order that a
+// full index would give it: workspace, then category and name, then walk.
+struct OnceMatch {
+  std::uint32_t score;
+  std::size_t workspace_index;
+  std::size_t walk_index;
+  Note note;
+};
+
+bool index_order_less(const OnceMatch& a, const OnceMatch& b) {
+  if (a.workspace_index != b.workspace_index) return a.workspace_index < b.workspace_index;
+  if (const int c = a.note.meta.category.compare(b.note.meta.category); c != 0) return c < 0;
+  if (const int c = a.note.meta.name.compare(b.note.meta.name); c != 0) return c < 0;
+  return a.walk_index < b.walk_index;
+}
+
+// The final order of hits: score, then title, then index order.
+bool hit_order_less(const OnceMatch& a, const OnceMatch& b) {
+  if (a.score != b.score) return a.score > b.score;
+  if (byte_less(a.note.meta.title, b.note.meta.title)) return true;
+  if (byte_less(b.note.meta.title, a.note.meta.title)) return false;
+  return index_order_less(a, b);
+}
+
+// Keeps the best kMaxSearchHits of one thread; trimmed only now and then,
+// so that most matches cost no ordering at all.
+void keep_best(std::vector<OnceMatch>& kept, OnceMatch match) {
+  kept.push_back(std::move(match));
+  if (kept.size() < 2 * kMaxSearchHits) return;
+  std::nth_element(kept.begin(), kept.begin() + kMaxSearchHits - 1, kept.end(), hit_order_less);
+  kept.resize(kMaxSearchHits);
+}
+
 SearchEntry search_entry_of(Note note) {
   SearchEntry entry;
   entry.body_lower = ascii_lowercase(note.body);
@@ -218,6 +278,49 @@ std::vector<SearchHit> search_index_query(const SearchIndex& index, const Search
   for (const auto& c : candidates) {
     const SearchEntry& entry = index[c.index];
     hits.push_back({entry.note, c.score, build_snippets(entry, needles)});
+  }
+  return hits;
+}
+
+std::vector<SearchHit> search_vault_once(
+    const std::filesystem::path& root, std::string_view query_text,
+    const std::function<bool(std::string_view workspace)>& searched) {
+  const SearchQuery query = parse_search_query(query_text);
+  const bool empty = query.terms.empty() && query.phrases.empty() && query.tag_filters.empty() &&
+                     query.category_filters.empty() && query.title_filters.empty();
+  const auto needles = needles_of(query);
+  std::vector<std::vector<OnceMatch>> kept(kMaxParallelWorkers);
+  std::vector<LoweredFields> scratch(kMaxParallelWorkers);
+  std::size_t workspace_index = 0;
+  bool workspace_searched = false;
+  // Every workspace is read even when nothing can match, so that the
+  // warnings about unreadable notes stay those of a full listing.
+  visit_all_notes(
+      root,
+      [&](std::size_t index, const std::string& name) {
+        workspace_index = index;
+        workspace_searched = !empty && searched(name);
+      },
+      [&](std::size_t worker, std::size_t walk_index, Note note) {
+        if (!workspace_searched) return;
+        LoweredFields& fields = scratch[worker];
+        lower_fields_of(note, fields);
+        if (is_excluded(fields, query) || !passes_filters(fields, query)) return;
+        std::uint32_t score = 0;
+        if (!score_entry(fields, needles, score)) return;
+        keep_best(kept[worker], OnceMatch{score, workspace_index, walk_index, std::move(note)});
+      });
+
+  std::vector<OnceMatch> matches;
+  for (auto& list : kept)
+    for (auto& match : list) matches.push_back(std::move(match));
+  std::sort(matches.begin(), matches.end(), hit_order_less);
+  if (matches.size() > kMaxSearchHits) matches.resize(kMaxSearchHits);
+  std::vector<SearchHit> hits;
+  hits.reserve(matches.size());
+  for (auto& match : matches) {
+    const SearchEntry entry = search_entry_of(std::move(match.note));
+    hits.push_back({entry.note, match.score, build_snippets(entry, needles)});
   }
   return hits;
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +53,14 @@ void search_index_upsert(SearchIndex& index, Note note);
 // most 100. Never fails.
 std::vector<SearchHit> search_index_query(const SearchIndex& index, std::string_view query);
 std::vector<SearchHit> search_index_query(const SearchIndex& index, const SearchQuery& query);
+
+// The hits of one query over the vault without an index: every workspace
+// is read as load_all_notes reads it, the notes of those `searched` accepts
+// are matched on the threads that read them, and only the best are kept.
+// Same hits as search_index_query over an index of those notes.
+std::vector<SearchHit> search_vault_once(
+    const std::filesystem::path& root, std::string_view query,
+    const std::function<bool(std::string_view workspace)>& searched);
 
 // An excerpt as plain text: "<mark>" and "</mark>" become `open` and `close`,
 // "&lt;", "&gt;" and "&amp;" their characters again.

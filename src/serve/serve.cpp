@@ -1,6 +1,7 @@
 // The web mode's server: binding, the banner, and the routes for the
 // interface's files, the workspace's files and the commands.
 #include "serve/serve.hpp"
+#include "serve/serve_module.hpp"
 
 #include <netdb.h>
 #include <sys/random.h>
@@ -253,8 +254,8 @@ void handle_request(const ServeConfig& config, ServeState& state, const httplib:
 
 }  // namespace
 
-Status serve_run(const std::string& bind, std::uint16_t port, Vault vault,
-                 std::optional<std::string> token) {
+Status serve_listen(const std::string& bind, std::uint16_t port, Vault vault,
+                    std::optional<std::string> token) {
   if (token && token->empty()) return make_error("the access token must not be empty");
   const std::string host = bind_host(bind);
   ServeConfig config{bind, std::move(token), is_loopback_bind(host)};

@@ -235,6 +235,21 @@ std::vector<Note> load_workspace_notes(const Vault& vault) {
   return notes;
 }
 
+void visit_workspace_notes(const Vault& vault, const NoteVisitor& visit) {
+  const std::vector<std::string> files = note_files_below(workspace_dir(vault));
+  std::vector<char> unreadable(files.size(), 0);
+  parallel_for_workers(files.size(), kFilesPerThread, [&](std::size_t worker, std::size_t i) {
+    std::optional<Note> note = read_listed_note<Note>(vault, fs::path(files[i]));
+    if (!note) {
+      unreadable[i] = 1;
+      return;
+    }
+    visit(worker, i, std::move(*note));
+  });
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (unreadable[i]) warn_unreadable(fs::path(files[i]));
+}
+
 std::vector<NoteMeta> load_workspace_note_metas(const Vault& vault) {
   std::vector<NoteMeta> metas;
   walk_note_metas(vault, workspace_dir(vault), metas);

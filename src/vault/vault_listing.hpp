@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,15 @@ bool is_note_file_name(std::string_view name);
 void walk_notes(const Vault& vault, const std::filesystem::path& folder, std::vector<Note>& out);
 void walk_note_metas(const Vault& vault, const std::filesystem::path& folder,
                      std::vector<NoteMeta>& out);
+
+// Receives a note on the thread that read it: which of the reading threads
+// (below kMaxParallelWorkers) and the note's place in walk order.
+using NoteVisitor = std::function<void(std::size_t worker, std::size_t walk_index, Note note)>;
+
+// Reads the notes of the vault's workspace as load_workspace_notes does,
+// but hands each to `visit` instead of keeping them; unreadable notes are
+// logged afterwards in walk order, as a listing logs them.
+void visit_workspace_notes(const Vault& vault, const NoteVisitor& visit);
 
 // The notes of the vault's workspace in note order; never fails.
 std::vector<Note> load_workspace_notes(const Vault& vault);

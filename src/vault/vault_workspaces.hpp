@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/json.hpp"
 #include "vault/note_records.hpp"
+#include "vault/vault_listing.hpp"
 #include "base/result.hpp"
 #include "vault/vault_paths.hpp"
 
@@ -49,6 +51,13 @@ Status set_workspace_description(const std::filesystem::path& root, std::string_
 // The notes of every workspace, workspace by workspace in workspace order,
 // each in note order. Never fails.
 std::vector<Note> load_all_notes(const std::filesystem::path& root);
+// Reads every note as load_all_notes does, handing each to `visit` on the
+// thread that read it; `workspace_index` is the workspace's place in that
+// order, `name` its name.
+void visit_all_notes(const std::filesystem::path& root,
+                     const std::function<void(std::size_t workspace_index,
+                                              const std::string& name)>& begin_workspace,
+                     const NoteVisitor& visit);
 // Bytes below a folder, following links to folders; a folder reached twice
 // (a link cycle, or two links to one folder) counts once. Never fails.
 std::uint64_t dir_size(const std::filesystem::path& folder);

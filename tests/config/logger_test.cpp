@@ -86,6 +86,44 @@ TEST_F(LoggerTest, ReadBackForms) {
   EXPECT_EQ(history[1].level, "l");
 }
 
+// Where reading stops and which lines are the last 500, for texts whose
+// cut lies far from the end, on a line break, or in a last piece.
+TEST_F(LoggerTest, ReadBackStopsAtTheFirstLineThatIsNotUtf8) {
+  const auto entry = [](int i) {
+    return R"({"ts":"t","level":"info","source":"s","message":")" + std::to_string(i) + "\"}";
+  };
+  const auto lines = [&](int from, int to) {
+    std::string text;
+    for (int i = from; i <= to; ++i) text += entry(i) + "\n";
+    return text;
+  };
+  struct Case {
+    std::string text;
+    std::size_t size;
+    std::string first;
+    std::string last;
+  };
+  const Case cases[] = {
+      {lines(1, 299) + "\xC3\n" + lines(301, 1000), 299, "1", "299"},
+      {lines(1, 600) + entry(601) + "\xE2\x82\n" + lines(602, 700), 500, "101", "600"},
+      {lines(1, 10) + entry(11), 11, "1", "11"},
+      {"\xFF" + lines(1, 10), 0, "", ""},
+      {lines(1, 10) + std::string(495, '\n'), 5, "6", "10"},
+      {lines(1, 3) + "\xF0\x9F\x98\x80\n" + lines(4, 5), 5, "1", "5"},
+  };
+  for (const Case& c : cases) {
+    reset_logger_for_tests();
+    const fs::path log = dir.path() / "kestro.log";
+    test::write_text(log, c.text);
+    init_logger(log);
+    const auto history = log_history_snapshot();
+    ASSERT_EQ(history.size(), c.size) << c.first << ".." << c.last;
+    if (c.size == 0) continue;
+    EXPECT_EQ(history.front().message, c.first);
+    EXPECT_EQ(history.back().message, c.last);
+  }
+}
+
 TEST_F(LoggerTest, ConcurrentAppendsKeepLinesWhole) {
   const fs::path log = dir.path() / "kestro.log";
   init_logger(log);

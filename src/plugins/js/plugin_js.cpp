@@ -1,4 +1,5 @@
 #include "plugins/js/plugin_js.hpp"
+#include "plugins/js/plugin_js_module.hpp"
 
 #include <charconv>
 #include <chrono>
@@ -221,7 +222,7 @@ std::optional<std::int32_t> plugin_exit_code(std::string_view error_text) {
   return static_cast<std::int32_t>(value);
 }
 
-Result<PluginRunResult> run_js_plugin(const std::string& script_path, const std::string& vault,
+Result<PluginRunResult> run_js_script(const std::string& script_path, const std::string& vault,
                                       const std::string& workspace, const std::string& note,
                                       const PluginOutputSink& sink) {
   auto script = read_script(script_path);

@@ -1,0 +1,82 @@
+# Modules opened on demand: code with heavy libraries kept out of the
+# program's start. kestro_add_module(name SOURCES ... [PKG ...] [LIBS ...])
+# builds <build>/lib/kestro/<name>.so (installed to lib/kestro/) from the
+# sources, which leave the core. The module's C entry point is
+# `extern "C" const void* kestro_module_<name>()`; the core reaches it with
+# load_module(name) (platform/module_loader.hpp). Programs that link the
+# code instead (tests, fuzz targets, benchmarks) call kestro_link_modules().
+
+function(kestro_add_module name)
+  cmake_parse_arguments(PARSE_ARGV 1 MOD "" "" "SOURCES;PKG;LIBS")
+  set(objects kestro_module_${name}_objects)
+  add_library(${objects} OBJECT ${MOD_SOURCES})
+  # The same objects go into the shared module and into linked programs.
+  set_target_properties(${objects} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_include_directories(${objects} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_include_directories(${objects} SYSTEM PUBLIC
+    $<TARGET_PROPERTY:kestro_core,INTERFACE_SYSTEM_INCLUDE_DIRECTORIES>)
+  target_link_libraries(${objects} PUBLIC fmt::fmt nlohmann_json::nlohmann_json)
+  set(index 0)
+  foreach(pkg IN LISTS MOD_PKG)
+    set(prefix KESTRO_MODULE_${name}_${index})
+    pkg_check_modules(${prefix} REQUIRED IMPORTED_TARGET ${pkg})
+    list(APPEND MOD_LIBS PkgConfig::${prefix})
+    math(EXPR index "${index} + 1")
+  endforeach()
+  foreach(lib IN LISTS MOD_LIBS)
+    target_link_libraries(${objects} PUBLIC ${lib})
+    get_target_property(dirs ${lib} INTERFACE_INCLUDE_DIRECTORIES)
+    if(dirs)
+      target_include_directories(${objects} SYSTEM PUBLIC ${dirs})
+    endif()
+  endforeach()
+
+  # The module's symbols from the core resolve against the program, which
+  # exports them; it never links a second copy of the core.
+  add_library(kestro_module_${name} MODULE)
+  target_link_libraries(kestro_module_${name} PRIVATE ${objects})
+  set_target_properties(kestro_module_${name} PROPERTIES
+    PREFIX "" OUTPUT_NAME ${name}
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/kestro)
+  install(TARGETS kestro_module_${name} LIBRARY DESTINATION lib/kestro)
+
+  # For linked programs: the module registers its entry point at start.
+  set(registrar ${CMAKE_BINARY_DIR}/generated/modules/linked_${name}.cpp)
+  file(CONFIGURE OUTPUT ${registrar} CONTENT
+"// Links the ${name} module's code into this program instead of opening it.
+#include \"platform/module_loader.hpp\"
+
+extern \"C\" const void* kestro_module_${name}();
+
+namespace {
+[[maybe_unused]] const bool registered = kestro::register_linked_module(\"${name}\", &kestro_module_${name});
+}  // namespace
+")
+  add_library(kestro_module_${name}_linked OBJECT ${registrar})
+  target_include_directories(kestro_module_${name}_linked PRIVATE ${CMAKE_SOURCE_DIR}/src)
+
+  foreach(source IN LISTS MOD_SOURCES)
+    get_filename_component(abs ${source} ABSOLUTE BASE_DIR ${CMAKE_SOURCE_DIR})
+    set_property(GLOBAL APPEND PROPERTY KESTRO_MODULE_SOURCES ${abs})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY KESTRO_MODULES ${name})
+endfunction()
+
+# Links every module's code into `target`, for programs that test or
+# measure it without opening the shared modules.
+function(kestro_link_modules target)
+  get_property(modules GLOBAL PROPERTY KESTRO_MODULES)
+  foreach(name IN LISTS modules)
+    target_link_libraries(${target} PRIVATE kestro_module_${name}_objects kestro_module_${name}_linked)
+  endforeach()
+endfunction()
+
+# The program exports the core's symbols for the modules and is built
+# with them, so that a build always has its modules beside it.
+function(kestro_program_with_modules target)
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  get_property(modules GLOBAL PROPERTY KESTRO_MODULES)
+  foreach(name IN LISTS modules)
+    add_dependencies(${target} kestro_module_${name})
+  endforeach()
+endfunction()

@@ -1,0 +1,67 @@
+// The one-shot search against a full index of the same vault: same hits in
+// the same order, same warnings, with ties that only the index order breaks
+// and more matches than are kept.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "search/search.hpp"
+#include "vault/vault.hpp"
+#include "vault_fixture.hpp"
+
+namespace kestro {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SearchOnce : public test::VaultTest {
+ protected:
+  void SetUp() override {
+    test::VaultTest::SetUp();
+    // 600 notes in three workspaces: titles repeat, so equal scores are
+    // ordered by workspace, category, name and walk; bodies differ in
+    // how often they hold the terms.
+    const char* const workspaces[] = {"Default", "Work", "archive"};
+    for (int i = 0; i < 600; ++i) {
+      const fs::path folder = vault.root / "Workspaces" / workspaces[i % 3];
+      const std::string category = i % 4 == 0 ? "" : fmt::format("Cat{}/", i % 5);
+      const std::string body =
+          fmt::format("River {} and {}.\n", i % 7 == 0 ? "river RIVER" : "stone",
+                      i % 11 == 0 ? "design review" : "design, review");
+      test::write_text(folder / fmt::format("{}n{:03}.md", category, (i * 37) % 600),
+                       fmt::format("---\ntitle: T{}\ntags: [t{}, River]\n---\n{}", i % 9,
+                                   i % 2, body));
+    }
+    test::write_text(vault.root / "Workspaces" / "Work" / "bad.md", "river \xff");
+  }
+
+  std::vector<SearchHit> indexed(std::string_view query,
+                                 const std::function<bool(std::string_view)>& searched) {
+    std::vector<Note> notes = load_all_notes(vault.root);
+    std::erase_if(notes, [&](const Note& n) { return !searched(n.meta.workspace); });
+    return search_index_query(search_index_build(std::move(notes)), query);
+  }
+};
+
+TEST_F(SearchOnce, SameHitsAndWarningsAsTheIndex) {
+  const std::vector<std::function<bool(std::string_view)>> filters = {
+      [](std::string_view) { return true; },
+      [](std::string_view ws) { return ws != "Work"; },
+  };
+  for (const char* query : {"river", "RIVER stone", "\"design review\"", "tag:t1 river",
+                            "category:cat3 -stone", "title:t4", "nothing-here", "", "-river"}) {
+    for (const auto& searched : filters) {
+      reset_logger_for_tests();
+      const auto expected = indexed(query, searched);
+      const auto warnings = logged("vault");
+      reset_logger_for_tests();
+      const auto got = search_vault_once(vault.root, query, searched);
+      EXPECT_EQ(got, expected) << query;
+      EXPECT_EQ(logged("vault"), warnings) << query;
+    }
+  }
+  EXPECT_EQ(search_vault_once(vault.root, "river", filters[0]).size(), kMaxSearchHits);
+}
+
+}  // namespace
+}  // namespace kestro
