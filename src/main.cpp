@@ -43,17 +43,12 @@ constexpr bool kFullTeardown = true;
 constexpr bool kFullTeardown = false;
 #endif
 
-// A command line ends here: its output is flushed and checked (a full disk
-// shows only now), then the process ends without freeing what the system
-// frees anyway; the log wrote each line at once. Sanitizer builds tear
-// down as usual, so leak checking still sees everything.
+// A command line ends here (the command line has checked its own output),
+// without freeing what the system frees anyway; the log wrote each line at
+// once. Sanitizer builds tear down as usual, so leak checking still sees
+// everything.
 [[noreturn]] void exit_after_flush(int status) {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    if (status == 0) {
-      std::fprintf(stderr, "error: cannot write output: %s\n", std::strerror(errno));
-      status = 1;
-    }
-  }
+  std::fflush(stdout);
   std::fflush(stderr);
   if (kFullTeardown) std::exit(status);
   std::_Exit(status);
