@@ -50,7 +50,9 @@ std::vector<NoteMeta> metas_of_notes(const std::vector<Note>& notes) {
   return metas;
 }
 
-Json as_record(const JsonValue& value) { return Json(value); }
+Json as_record(const JsonValue& value) {
+  return Json(value);
+}
 
 // Marks and re-indexes each re-linked note, with the index already held; a
 // note that no longer loads is marked but not re-indexed.
@@ -112,9 +114,8 @@ namespace commands {
 // --- notes ----------------------------------------------------------------
 
 Answer note_list(CommandHost& host) {
-  return in_vault_or_empty(host, [](Vault& v) -> Answer {
-    return metas_record(load_workspace_note_metas(v));
-  });
+  return in_vault_or_empty(
+      host, [](Vault& v) -> Answer { return metas_record(load_workspace_note_metas(v)); });
 }
 
 Answer note_list_all(CommandHost& host) {
@@ -240,7 +241,8 @@ Answer note_restore_backup(CommandHost& host, const NoteRestoreArgs& args) {
 // --- workspaces ---------------------------------------------------------------
 
 Answer workspace_list(CommandHost& host) {
-  return in_vault(host, [](Vault& v) -> Answer { return workspaces_record(list_workspaces(v.root)); });
+  return in_vault(host,
+                  [](Vault& v) -> Answer { return workspaces_record(list_workspaces(v.root)); });
 }
 
 Answer workspace_active(CommandHost& host) {
@@ -332,7 +334,9 @@ Answer highlight_css() {
   return Json{{"light", css.light}, {"dark", css.dark}};
 }
 
-Answer settings_get() { return as_record(profile_to_value(load_profile().profile)); }
+Answer settings_get() {
+  return as_record(profile_to_value(load_profile().profile));
+}
 
 Answer attachment_save(CommandHost& host, const AttachmentSaveArgs& args) {
   return in_vault(host, [&](Vault& vault) -> Answer {
