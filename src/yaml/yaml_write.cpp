@@ -164,7 +164,7 @@ Result<std::string> write_yaml_document(const YamlValue& root) {
   std::string out;
   Emitter emitter(out);
   DocumentWriter writer(emitter);
-  if (!writer.document(root)) return emitter.failure();
+  if (!writer.document(root)) return make_error(emitter.error());
   return out;
 }
 
