@@ -25,7 +25,7 @@ Status cli_search(const CliCommand& cmd) {
       search_vault_once(cmd.vault.root, *query, [](std::string_view) { return true; });
   if (has_flag(cmd.args, "--json")) {
     auto json = search_hits_to_pretty_json(hits);
-    if (!json) return make_error(json.error());
+    if (!json) return json.failure();
     fmt::print("{}\n", *json);
     return {};
   }

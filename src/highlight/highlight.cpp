@@ -16,10 +16,10 @@
 #include <KSyntaxHighlighting/Theme>
 #include <QtGlobal>
 
+#include "base/html_escape.hpp"
+#include "base/text.hpp"
 #include "highlight/highlight_module.hpp"
 #include "highlight/highlight_themes.hpp"
-#include "markdown/markdown.hpp"
-#include "base/text.hpp"
 
 namespace kestro {
 

@@ -23,7 +23,7 @@
 #include "base/text.hpp"
 #include "vault/vault.hpp"
 #include "context/context.hpp"
-#include "commands/commands.hpp"
+#include "serve/web_commands.hpp"
 
 namespace kestro {
 namespace {
@@ -278,7 +278,7 @@ Status serve_listen(const std::string& bind, std::uint16_t port, Vault vault,
   bool generated = false;
   if (!config.token && !config.loopback) {
     auto fresh = generate_token();
-    if (!fresh) return make_error(fresh.error());
+    if (!fresh) return fresh.failure();
     config.token = std::move(fresh.value());
     generated = true;
   }
