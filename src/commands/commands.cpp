@@ -77,12 +77,15 @@ Json workspaces_record(const std::vector<WorkspaceInfo>& workspaces) {
   return list;
 }
 
-// Sets the profile's active workspace; a profile that cannot be read gives
-// the defaults, a failed save is ignored (the command itself succeeded).
+// Sets the profile's active workspace. A profile.json that exists but
+// cannot be read is left alone (saving the defaults over it would lose the
+// user's settings; it keeps no copy); a missing one is written. A failed
+// save is ignored: the command itself succeeded.
 void remember_active_workspace(const std::string& name) {
-  Profile profile = load_profile().profile;
-  profile.activeWorkspace = name;
-  (void)save_profile(profile);
+  ProfileLoad load = load_profile();
+  if (load.error) return;
+  load.profile.activeWorkspace = name;
+  (void)save_profile(load.profile);
 }
 
 }  // namespace

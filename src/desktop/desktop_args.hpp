@@ -11,6 +11,7 @@
 
 #include "base/json.hpp"
 #include "base/result.hpp"
+#include "commands/commands.hpp"
 #include "config/config.hpp"
 
 namespace kestro {
@@ -35,6 +36,30 @@ class DesktopArgs {
 
   std::string command_;
   const Json& args_;
+};
+
+// The same wording for the command core's shared operations.
+class DesktopArgReader final : public ArgReader {
+ public:
+  Result<std::string> text(std::string_view command, const Json& args, const char* key) override {
+    return DesktopArgs(command, args).text(key);
+  }
+  Result<std::optional<std::string>> optional_text(std::string_view command, const Json& args,
+                                                   const char* key) override {
+    return DesktopArgs(command, args).optional_text(key);
+  }
+  Result<bool> flag(std::string_view command, const Json& args, const char* key) override {
+    return DesktopArgs(command, args).boolean(key);
+  }
+  Result<std::vector<std::string>> texts(std::string_view command, const Json& args,
+                                         const char* key) override {
+    return DesktopArgs(command, args).texts(key);
+  }
+  Result<std::string> bytes(std::string_view command, const Json& args, const char* key) override {
+    auto list = DesktopArgs(command, args).bytes(key);
+    if (!list) return list.failure();
+    return std::string(list->begin(), list->end());
+  }
 };
 
 // "invalid type: {found}, expected {expected}", the JSON reader's wording.

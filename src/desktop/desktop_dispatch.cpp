@@ -1,4 +1,6 @@
-// The table of the desktop's 46 commands and the threads they run on.
+// The desktop's dispatch over the command core's table of the 46 names:
+// the shared operations through the desktop's host and argument texts, the
+// desktop's own commands, and the threads they run on.
 #include "desktop/desktop_dispatch.hpp"
 
 #include <array>
@@ -8,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "desktop/desktop_app.hpp"
+#include "desktop/desktop_command_host.hpp"
 #include "desktop/desktop_commands.hpp"
 
 namespace kestro {
@@ -18,52 +21,27 @@ enum class RunsOn {
   own_thread,  // waits long (a plugin, a dialog): must not hold up the rest
 };
 
-struct CommandEntry {
+// The commands the core leaves to each front end.
+struct DesktopOwn {
   std::string_view name;
   DesktopCommand run;
   RunsOn runs_on = RunsOn::worker;
 };
 
-constexpr std::array<CommandEntry, 46> kCommands = {{
-    {"settings_get", settings_get_command},
+constexpr std::array<DesktopOwn, 20> kDesktopOwn = {{
     {"settings_set", settings_set_command},
     {"setup_status", setup_status_command},
     {"pick_vault_directory", pick_vault_directory_command, RunsOn::own_thread},
     {"open_vault_folder", open_vault_folder_command},
     {"mcp_set_allowed_workspaces", mcp_set_allowed_workspaces_command},
     {"log_history", log_history_command},
-    {"note_list", note_list_command},
-    {"note_list_all", note_list_all_command},
-    {"vault_refresh", vault_refresh_command},
-    {"note_read", note_read_command},
-    {"note_backups", note_backups_command},
-    {"vault_stats", vault_stats_command},
-    {"render_markdown", render_markdown_command},
-    {"note_save", note_save_command},
-    {"note_create", note_create_command},
-    {"note_rename", note_rename_command},
-    {"note_delete", note_delete_command},
-    {"note_duplicate", note_duplicate_command},
-    {"note_restore_backup", note_restore_backup_command},
-    {"note_resolve_or_create", note_resolve_or_create_command},
-    {"workspace_list", workspace_list_command},
-    {"workspace_active", workspace_active_command},
-    {"workspace_create", workspace_create_command},
-    {"workspace_rename", workspace_rename_command},
-    {"workspace_delete", workspace_delete_command},
-    {"workspace_switch", workspace_switch_command},
-    {"workspace_set_description", workspace_set_description_command},
     {"plugin_list", plugin_list_command},
     {"plugin_run", plugin_run_command, RunsOn::own_thread},
     {"plugin_delete", plugin_delete_command},
     {"plugin_open_folder", plugin_open_folder_command},
     {"open_plugins_folder", open_plugins_folder_command},
-    {"search_query", search_query_command},
-    {"get_note_graph", get_note_graph_command},
-    {"note_link_graph", note_link_graph_command},
     {"get_note_impact", get_note_impact_command},
     {"get_note_backlinks", get_note_backlinks_command},
-    {"highlight_css", highlight_css_command},
     {"open_external_path", open_external_path_command},
     {"open_note_in_folder", open_note_in_folder_command},
     {"reference_pick", reference_pick_command},
@@ -73,24 +51,36 @@ constexpr std::array<CommandEntry, 46> kCommands = {{
     {"import_dropped_paths", import_dropped_paths_command},
 }};
 
-const CommandEntry* find_command(std::string_view name) {
-  for (const CommandEntry& entry : kCommands) {
-    if (entry.name == name) return &entry;
+const DesktopOwn* find_own(std::string_view name) {
+  for (const DesktopOwn& own : kDesktopOwn) {
+    if (own.name == name) return &own;
   }
   return nullptr;
 }
 
-DesktopAnswer run_command(DesktopApp& app, const CommandEntry& entry, const Json& args) {
+CommandAnswer run_row(DesktopApp& app, const CommandInfo& row, const Json& args) {
+  if (const DesktopOwn* own = find_own(row.name)) return own->run(app, DesktopArgs(row.name, args));
+  if (!row.run) return not_built_yet(row.name);
+  DesktopArgReader reader;
+  DesktopCommandHost host(app);
+  return row.run(row.name, args, reader, host);
+}
+
+DesktopAnswer run_command(DesktopApp& app, const CommandInfo& row, const Json& args) {
   try {
-    const DesktopArgs reader(entry.name, args);
-    CommandAnswer answer = entry.run(app, reader);
+    CommandAnswer answer = run_row(app, row, args);
     if (!answer) return DesktopAnswer{false, answer.error()};
     return DesktopAnswer{true, json_compact(answer.value())};
   } catch (const std::exception& ex) {
     return DesktopAnswer{false, ex.what()};
   } catch (...) {
-    return DesktopAnswer{false, fmt::format("command {} failed", entry.name)};
+    return DesktopAnswer{false, fmt::format("command {} failed", row.name)};
   }
+}
+
+RunsOn runs_on(std::string_view name) {
+  const DesktopOwn* own = find_own(name);
+  return own ? own->runs_on : RunsOn::worker;
 }
 
 }  // namespace
@@ -98,7 +88,7 @@ DesktopAnswer run_command(DesktopApp& app, const CommandEntry& entry, const Json
 bool is_desktop_command(std::string_view name) { return find_command(name) != nullptr; }
 
 void invoke_handler(DesktopApp& app, std::string_view name, Json args, Responder respond) {
-  const CommandEntry* entry = find_command(name);
+  const CommandInfo* entry = find_command(name);
   if (!entry) {
     respond(DesktopAnswer{false, fmt::format("Command {} not found", name)});
     return;
@@ -106,7 +96,7 @@ void invoke_handler(DesktopApp& app, std::string_view name, Json args, Responder
   auto job = [&app, entry, args = std::move(args), respond = std::move(respond)] {
     respond(run_command(app, *entry, args));
   };
-  if (entry->runs_on == RunsOn::own_thread) {
+  if (runs_on(entry->name) == RunsOn::own_thread) {
     app.tasks.spawn(std::move(job));
   } else {
     app.worker.post(std::move(job));

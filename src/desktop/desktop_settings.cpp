@@ -19,29 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Json profile_record(const Profile& p) {
-  Json out = Json::object();
-  out["vaultPath"] = p.vaultPath;
-  out["theme"] = p.theme;
-  out["editorFontSize"] = p.editorFontSize;
-  out["logLevel"] = p.logLevel;
-  out["themeMode"] = p.themeMode;
-  out["activeWorkspace"] = p.activeWorkspace;
-  out["mcpAllowedWorkspaces"] = p.mcpAllowedWorkspaces;
-  return out;
-}
-
 Json optional_text_record(const std::optional<std::string>& text) {
   return text ? Json(*text) : Json(nullptr);
 }
 
 }  // namespace
 
-Error no_vault_error() { return make_error(ErrorKind::no_vault, kNoVaultText); }
-
-CommandAnswer settings_get_command(DesktopApp&, const DesktopArgs&) {
-  return profile_record(load_profile().profile);
-}
+Error no_vault_error() { return make_error(ErrorKind::no_vault, std::string(kNoVaultText)); }
 
 CommandAnswer settings_set_command(DesktopApp& app, const DesktopArgs& args) {
   auto profile = args.profile("profile");

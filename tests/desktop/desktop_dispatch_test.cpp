@@ -12,6 +12,7 @@ namespace kestro {
 namespace {
 
 using test::DesktopFixture;
+using test::write_text;
 
 class DesktopDispatch : public DesktopFixture {};
 

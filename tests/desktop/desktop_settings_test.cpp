@@ -1,5 +1,6 @@
 // The settings, set-up and workspace commands, and the profile they leave
 // on disk, also when profile.json is missing or cannot be read.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "desktop_fixture.hpp"
