@@ -170,8 +170,10 @@ Result<Json> parse_json_strict(std::string_view text, std::size_t max_depth) {
   JsonCursor cursor(text);
   StrictTreeBuilder builder(cursor, max_depth);
   if (!json_sax_run(cursor, builder)) {
-    if (builder.error().empty()) return make_error(json_error_at("invalid JSON", cursor.position()));
-    return make_error(builder.error());
+    if (builder.error().empty()) {
+      return make_error(ErrorKind::parse, json_error_at("invalid JSON", cursor.position()));
+    }
+    return make_error(ErrorKind::parse, builder.error());
   }
   return builder.take();
 }

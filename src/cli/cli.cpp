@@ -84,7 +84,7 @@ int run_command(const std::vector<std::string>& args) {
   const CliArgs rest(args.begin() + 1, args.end());
   const Status status = cli_dispatch(args.front(), rest, std::move(*vault), load.profile);
   if (status) return 0;
-  if (status.error() == kUsageErrorText) {
+  if (status.kind() == ErrorKind::usage) {
     print_usage(stderr);
     return 2;
   }

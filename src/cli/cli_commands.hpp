@@ -1,5 +1,5 @@
 // The command words behind the command-line entry. Each command prints its
-// output and answers success or an error text; the error text "usage" asks
+// output and answers success or an error; an error of the usage kind asks
 // the entry to print the usage text.
 #pragma once
 
@@ -17,7 +17,7 @@ namespace kestro {
 
 inline constexpr std::string_view kUsageErrorText = "usage";
 inline Error usage_error() {
-  return make_error(std::string(kUsageErrorText));
+  return make_error(ErrorKind::usage, std::string(kUsageErrorText));
 }
 
 // What every command gets: its raw arguments (after the command word), their

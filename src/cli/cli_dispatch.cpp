@@ -47,7 +47,7 @@ Status cli_dispatch(std::string_view command, const CliArgs& args, Vault vault,
   if (it == table.end()) return usage_error();
   if (it->second.uses_active_workspace) {
     std::string workspace = flag_value(args, "--workspace").value_or(profile.activeWorkspace);
-    if (auto valid = validate_workspace_name(workspace); !valid) return make_error(valid.error());
+    if (auto valid = validate_workspace_name(workspace); !valid) return valid.failure();
     vault.workspace = std::move(workspace);
   }
   const CliCommand cmd{args, positional_args(args), std::move(vault), profile};

@@ -82,7 +82,7 @@ void print_note_row(std::string_view category, std::string_view name, std::strin
 Status cli_list(const CliCommand& cmd) {
   std::vector<NoteMeta> metas = load_workspace_note_metas(cmd.vault);
   if (const auto category = flag_value(cmd.args, "--category")) {
-    std::erase_if(metas, [&](const NoteMeta& m) { return !ascii_iequals(m.category, *category); });
+    metas = retain_notes_in_category(std::move(metas), *category);
   }
   if (has_flag(cmd.args, "--json")) {
     std::vector<std::string> records(metas.size());
@@ -103,9 +103,9 @@ Status cli_list(const CliCommand& cmd) {
 
 Status cli_show(const CliCommand& cmd) {
   auto path = find_first_note(cmd);
-  if (!path) return make_error(path.error());
+  if (!path) return path.failure();
   auto text = read_note_text(cmd.vault, *path);
-  if (!text) return make_error(text.error());
+  if (!text) return text.failure();
   if (has_flag(cmd.args, "--html")) {
     fmt::print("{}\n", markdown_to_html(split_front_matter(*text).body));
   } else {
@@ -119,18 +119,18 @@ Status cli_new(const CliCommand& cmd) {
   if (name == nullptr) return usage_error();
   const std::string category = flag_value(cmd.args, "--category").value_or("");
   auto note = create_note(cmd.vault, *name, category);
-  if (!note) return make_error(note.error());
+  if (!note) return note.failure();
   fmt::print("created {}\n", note->meta.path);
   return {};
 }
 
 Status cli_edit(const CliCommand& cmd) {
   auto path = find_first_note(cmd);
-  if (!path) return make_error(path.error());
+  if (!path) return path.failure();
   std::string content;
   if (has_flag(cmd.args, "--stdin")) {
     auto input = read_all_stdin();
-    if (!input) return make_error(input.error());
+    if (!input) return input.failure();
     content = std::move(*input);
   } else if (const auto file = flag_value(cmd.args, "--content-file")) {
     auto text = read_utf8_file(*file);
@@ -140,7 +140,7 @@ Status cli_edit(const CliCommand& cmd) {
     return usage_error();
   }
   auto saved = save_note(cmd.vault, *path, content);
-  if (!saved) return make_error(saved.error());
+  if (!saved) return saved.failure();
   fmt::print("saved {}\n", saved->note.meta.path);
   print_updated_links(saved->relinked);
   return {};
@@ -148,13 +148,13 @@ Status cli_edit(const CliCommand& cmd) {
 
 Status cli_rename(const CliCommand& cmd) {
   auto path = find_first_note(cmd);
-  if (!path) return make_error(path.error());
+  if (!path) return path.failure();
   const std::string* new_name = cmd.positional(1);
   if (new_name == nullptr) return usage_error();
   auto note = load_note(cmd.vault, *path);
-  if (!note) return make_error(note.error());
+  if (!note) return note.failure();
   auto renamed = rename_note(cmd.vault, *path, *new_name, note->meta.category);
-  if (!renamed) return make_error(renamed.error());
+  if (!renamed) return renamed.failure();
   fmt::print("renamed to {}\n", renamed->note.meta.path);
   print_updated_links(renamed->relinked);
   return {};
@@ -162,20 +162,20 @@ Status cli_rename(const CliCommand& cmd) {
 
 Status cli_delete(const CliCommand& cmd) {
   auto path = find_first_note(cmd);
-  if (!path) return make_error(path.error());
+  if (!path) return path.failure();
   if (!has_flag(cmd.args, "--force")) {
     std::fflush(stdout);
     fmt::print(stderr, "delete '{}' (moves to trash)? [y/N] ", *path);
     std::fflush(stderr);
     auto answer = read_stdin_line();
-    if (!answer) return make_error(answer.error());
+    if (!answer) return answer.failure();
     const std::string_view reply = trim_unicode_space(*answer);
     if (reply != "y" && reply != "Y") {
       fmt::print("aborted\n");
       return {};
     }
   }
-  if (auto trashed = trash_note(cmd.vault, *path); !trashed) return make_error(trashed.error());
+  if (auto trashed = trash_note(cmd.vault, *path); !trashed) return trashed.failure();
   fmt::print("deleted {}\n", *path);
   return {};
 }

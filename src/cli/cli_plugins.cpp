@@ -45,18 +45,20 @@ Status cli_run_plugin(const CliCommand& cmd) {
   if (name == nullptr) return usage_error();
   const std::vector<PluginMeta> plugins = discover_plugins(cmd.vault.root);
   const PluginMeta* plugin = find_plugin_ignore_case(plugins, *name);
-  if (plugin == nullptr) return make_error(fmt::format("plugin not found: {}", *name));
+  if (plugin == nullptr) {
+    return make_error(ErrorKind::not_found, fmt::format("plugin not found: {}", *name));
+  }
   std::string note_file;
   if (const auto note = flag_value(cmd.args, "--note")) {
     auto path = find_note(cmd.vault, *note);
-    if (!path) return make_error(path.error());
+    if (!path) return path.failure();
     auto file = resolve_note_path(cmd.vault, *path);
-    if (!file) return make_error(file.error());
+    if (!file) return file.failure();
     note_file = path_to_text(*file);
   }
   auto result = run_plugin_cli(*plugin, path_to_text(cmd.vault.root),
                                path_to_text(workspace_dir(cmd.vault)), note_file);
-  if (!result) return make_error(result.error());
+  if (!result) return result.failure();
   std::fflush(stderr);
   fmt::print("-- exit code {} ({} ms)\n", result->code, result->durationMs);
   if (result->code != 0) return make_error(fmt::format("plugin exited with code {}", result->code));

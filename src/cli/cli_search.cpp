@@ -25,7 +25,7 @@ Status cli_search(const CliCommand& cmd) {
   const std::vector<SearchHit> hits = search_index_query(index, *query);
   if (has_flag(cmd.args, "--json")) {
     auto json = search_hits_to_pretty_json(hits);
-    if (!json) return make_error(json.error());
+    if (!json) return json.failure();
     fmt::print("{}\n", *json);
     return {};
   }

@@ -36,7 +36,7 @@ Status cli_settings(const CliCommand& cmd) {
   const std::string* sub = cmd.positional(0);
   if (sub == nullptr || *sub == "get") {
     auto text = profile_to_pretty_json(cmd.profile);
-    if (!text) return make_error(text.error());
+    if (!text) return text.failure();
     fmt::print("{}\n", *text);
     return {};
   }
@@ -46,7 +46,7 @@ Status cli_settings(const CliCommand& cmd) {
   if (key == nullptr || value == nullptr) return usage_error();
   Profile updated = cmd.profile;
   if (auto set = set_profile_key(updated, *key, *value); !set) return set;
-  if (auto saved = save_profile(updated); !saved) return make_error(saved.error());
+  if (auto saved = save_profile(updated); !saved) return saved.failure();
   fmt::print("{} = {}\n", *key, *value);
   return {};
 }

@@ -26,7 +26,7 @@ Status new_workspace_command(const CliCommand& cmd) {
   const std::string* name = cmd.positional(1);
   if (name == nullptr) return usage_error();
   auto created = create_workspace(cmd.vault.root, *name);
-  if (!created) return make_error(created.error());
+  if (!created) return created.failure();
   fmt::print("created workspace {}\n", created->name);
   return {};
 }
@@ -36,12 +36,12 @@ Status rename_workspace_command(const CliCommand& cmd) {
   const std::string* new_name = cmd.positional(2);
   if (old_name == nullptr || new_name == nullptr) return usage_error();
   if (auto renamed = rename_workspace(cmd.vault.root, *old_name, *new_name); !renamed) {
-    return make_error(renamed.error());
+    return renamed.failure();
   }
   if (*old_name == cmd.profile.activeWorkspace) {
     Profile updated = cmd.profile;
     updated.activeWorkspace = sanitize_note_name(*new_name);
-    if (auto saved = save_profile(updated); !saved) return make_error(saved.error());
+    if (auto saved = save_profile(updated); !saved) return saved.failure();
   }
   fmt::print("renamed workspace {} -> {}\n", *old_name, *new_name);
   return {};
@@ -50,8 +50,7 @@ Status rename_workspace_command(const CliCommand& cmd) {
 Status delete_workspace_command(const CliCommand& cmd) {
   const std::string* name = cmd.positional(1);
   if (name == nullptr) return usage_error();
-  if (auto trashed = trash_workspace(cmd.vault, *name); !trashed)
-    return make_error(trashed.error());
+  if (auto trashed = trash_workspace(cmd.vault, *name); !trashed) return trashed.failure();
   fmt::print("deleted workspace {}\n", *name);
   return {};
 }

@@ -11,8 +11,8 @@ using Answer = Result<Json>;
 
 // The argument readers run in the table's key order, so the first failing
 // key is the one reported.
-#define KESTRO_READ(var, expr)              \
-  auto var = (expr);                        \
+#define KESTRO_READ(var, expr) \
+  auto var = (expr);           \
   if (!var) return var.failure()
 
 Answer run_note_list(std::string_view, const Json&, ArgReader&, CommandHost& host) {
@@ -50,13 +50,11 @@ Answer run_note_read(std::string_view name, const Json& args, ArgReader& in, Com
   KESTRO_READ(path, in.text(name, args, "path"));
   return commands::note_read(host, {std::move(*path)});
 }
-Answer run_note_backups(std::string_view name, const Json& args, ArgReader& in,
-                        CommandHost& host) {
+Answer run_note_backups(std::string_view name, const Json& args, ArgReader& in, CommandHost& host) {
   KESTRO_READ(path, in.text(name, args, "path"));
   return commands::note_backups(host, {std::move(*path)});
 }
-Answer run_render_markdown(std::string_view name, const Json& args, ArgReader& in,
-                           CommandHost&) {
+Answer run_render_markdown(std::string_view name, const Json& args, ArgReader& in, CommandHost&) {
   KESTRO_READ(content, in.text(name, args, "content"));
   return commands::render_markdown({std::move(*content)});
 }
@@ -65,22 +63,19 @@ Answer run_note_save(std::string_view name, const Json& args, ArgReader& in, Com
   KESTRO_READ(content, in.text(name, args, "content"));
   return commands::note_save(host, {std::move(*path), std::move(*content)});
 }
-Answer run_note_create(std::string_view name, const Json& args, ArgReader& in,
-                       CommandHost& host) {
+Answer run_note_create(std::string_view name, const Json& args, ArgReader& in, CommandHost& host) {
   KESTRO_READ(note_name, in.text(name, args, "name"));
   KESTRO_READ(category, in.text(name, args, "category"));
   return commands::note_create(host, {std::move(*note_name), std::move(*category)});
 }
-Answer run_note_rename(std::string_view name, const Json& args, ArgReader& in,
-                       CommandHost& host) {
+Answer run_note_rename(std::string_view name, const Json& args, ArgReader& in, CommandHost& host) {
   KESTRO_READ(path, in.text(name, args, "path"));
   KESTRO_READ(new_name, in.text(name, args, "newName"));
   KESTRO_READ(new_category, in.text(name, args, "newCategory"));
   return commands::note_rename(host,
                                {std::move(*path), std::move(*new_name), std::move(*new_category)});
 }
-Answer run_note_delete(std::string_view name, const Json& args, ArgReader& in,
-                       CommandHost& host) {
+Answer run_note_delete(std::string_view name, const Json& args, ArgReader& in, CommandHost& host) {
   KESTRO_READ(path, in.text(name, args, "path"));
   return commands::note_delete(host, {std::move(*path)});
 }
@@ -128,8 +123,7 @@ Answer run_workspace_set_description(std::string_view name, const Json& args, Ar
   return commands::workspace_set_description(host,
                                              {std::move(*workspace), std::move(*description)});
 }
-Answer run_search_query(std::string_view name, const Json& args, ArgReader& in,
-                        CommandHost& host) {
+Answer run_search_query(std::string_view name, const Json& args, ArgReader& in, CommandHost& host) {
   KESTRO_READ(q, in.text(name, args, "q"));
   return commands::search_query(host, {std::move(*q)});
 }
@@ -197,7 +191,9 @@ constexpr std::array<CommandInfo, 46> kCommands = {{
 
 }  // namespace
 
-std::span<const CommandInfo> command_table() { return kCommands; }
+std::span<const CommandInfo> command_table() {
+  return kCommands;
+}
 
 const CommandInfo* find_command(std::string_view name) {
   for (const CommandInfo& command : kCommands) {

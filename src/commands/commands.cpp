@@ -50,7 +50,9 @@ std::vector<NoteMeta> metas_of_notes(const std::vector<Note>& notes) {
   return metas;
 }
 
-Json as_record(const JsonValue& value) { return Json(value); }
+Json as_record(const JsonValue& value) {
+  return Json(value);
+}
 
 // Marks and re-indexes each re-linked note, with the index already held; a
 // note that no longer loads is marked but not re-indexed.
@@ -88,6 +90,32 @@ void remember_active_workspace(const std::string& name) {
   (void)save_profile(load.profile);
 }
 
+// A command that makes a note (create, duplicate, resolve or create): the
+// vault operation, then the marks and the index upkeep of the note.
+template <class Make>
+Answer make_note(CommandHost& host, Make&& make) {
+  return in_vault(host, [&](Vault& vault) -> Answer {
+    auto note = make(vault);
+    if (!note) return note.failure();
+    after_note_write(host, vault, *note, {}, {});
+    return note_meta_to_record(note->meta);
+  });
+}
+
+// A command that rewrites the note at `path` (save, rename, restore): marks
+// the path before the write, then the upkeep of the written note, which
+// replaces the entries of `path`, and of the notes whose links it rewrote.
+template <class Write>
+Answer rewrite_note(CommandHost& host, std::string_view path, Write&& write) {
+  return in_vault(host, [&](Vault& vault) -> Answer {
+    mark_note_path(host, vault, path);
+    auto written = write(vault);
+    if (!written) return written.failure();
+    after_note_write(host, vault, written->note, path, written->relinked);
+    return note_meta_to_record(written->note.meta);
+  });
+}
+
 }  // namespace
 
 void mark_note_path(CommandHost& host, const Vault& vault, std::string_view path) {
@@ -115,9 +143,8 @@ namespace commands {
 // --- notes ----------------------------------------------------------------
 
 Answer note_list(CommandHost& host) {
-  return in_vault_or_empty(host, [](Vault& v) -> Answer {
-    return metas_record(load_workspace_note_metas(v));
-  });
+  return in_vault_or_empty(
+      host, [](Vault& v) -> Answer { return metas_record(load_workspace_note_metas(v)); });
 }
 
 Answer note_list_all(CommandHost& host) {
@@ -176,31 +203,18 @@ Answer render_markdown(const ContentArgs& args) {
 }
 
 Answer note_save(CommandHost& host, const NoteSaveArgs& args) {
-  return in_vault(host, [&](Vault& vault) -> Answer {
-    mark_note_path(host, vault, args.path);
-    auto saved = save_note(vault, args.path, args.content);
-    if (!saved) return saved.failure();
-    after_note_write(host, vault, saved->note, args.path, saved->relinked);
-    return note_meta_to_record(saved->note.meta);
-  });
+  return rewrite_note(host, args.path,
+                      [&](Vault& vault) { return save_note(vault, args.path, args.content); });
 }
 
 Answer note_create(CommandHost& host, const NoteCreateArgs& args) {
-  return in_vault(host, [&](Vault& vault) -> Answer {
-    auto note = create_note(vault, args.name, args.category);
-    if (!note) return note.failure();
-    after_note_write(host, vault, *note, {}, {});
-    return note_meta_to_record(note->meta);
-  });
+  return make_note(host,
+                   [&](Vault& vault) { return create_note(vault, args.name, args.category); });
 }
 
 Answer note_rename(CommandHost& host, const NoteRenameArgs& args) {
-  return in_vault(host, [&](Vault& vault) -> Answer {
-    mark_note_path(host, vault, args.path);
-    auto moved = rename_note(vault, args.path, args.new_name, args.new_category);
-    if (!moved) return moved.failure();
-    after_note_write(host, vault, moved->note, args.path, moved->relinked);
-    return note_meta_to_record(moved->note.meta);
+  return rewrite_note(host, args.path, [&](Vault& vault) {
+    return rename_note(vault, args.path, args.new_name, args.new_category);
   });
 }
 
@@ -215,39 +229,30 @@ Answer note_delete(CommandHost& host, const PathArgs& args) {
 }
 
 Answer note_duplicate(CommandHost& host, const PathArgs& args) {
-  return in_vault(host, [&](Vault& vault) -> Answer {
-    auto copy = duplicate_note(vault, args.path);
-    if (!copy) return copy.failure();
-    after_note_write(host, vault, *copy, {}, {});
-    return note_meta_to_record(copy->meta);
-  });
+  return make_note(host, [&](Vault& vault) { return duplicate_note(vault, args.path); });
 }
 
 Answer note_resolve_or_create(CommandHost& host, const TitleArgs& args) {
-  return in_vault(host, [&](Vault& vault) -> Answer {
-    auto note = resolve_or_create_note(vault, args.title);
-    if (!note) return note.failure();
-    after_note_write(host, vault, *note, {}, {});
-    return note_meta_to_record(note->meta);
-  });
+  return make_note(host, [&](Vault& vault) { return resolve_or_create_note(vault, args.title); });
 }
 
 Answer note_restore_backup(CommandHost& host, const NoteRestoreArgs& args) {
-  return in_vault(host, [&](Vault& vault) -> Answer {
-    mark_note_path(host, vault, args.path);
+  // The restored title may have renamed the note. The log line follows the
+  // vault's own lines of the write, while the vault is still held.
+  return rewrite_note(host, args.path, [&](Vault& vault) {
     auto restored = restore_note_backup(vault, args.path, args.file_name);
-    if (!restored) return restored.failure();
-    // The restored title may have renamed the note.
-    after_note_write(host, vault, restored->note, args.path, restored->relinked);
-    host.log("info", "history", fmt::format("restore note: {} <- {}", args.path, args.file_name));
-    return note_meta_to_record(restored->note.meta);
+    if (restored) {
+      host.log("info", "history", fmt::format("restore note: {} <- {}", args.path, args.file_name));
+    }
+    return restored;
   });
 }
 
 // --- workspaces ---------------------------------------------------------------
 
 Answer workspace_list(CommandHost& host) {
-  return in_vault(host, [](Vault& v) -> Answer { return workspaces_record(list_workspaces(v.root)); });
+  return in_vault(host,
+                  [](Vault& v) -> Answer { return workspaces_record(list_workspaces(v.root)); });
 }
 
 Answer workspace_active(CommandHost& host) {

@@ -79,12 +79,10 @@ class ArgReader {
  public:
   virtual ~ArgReader() = default;
   // A required text.
-  virtual Result<std::string> text(std::string_view command, const Json& args,
-                                   const char* key) = 0;
+  virtual Result<std::string> text(std::string_view command, const Json& args, const char* key) = 0;
   // An optional text ("or null"): none when absent or null.
   virtual Result<std::optional<std::string>> optional_text(std::string_view command,
-                                                           const Json& args,
-                                                           const char* key) = 0;
+                                                           const Json& args, const char* key) = 0;
   // A required boolean.
   virtual Result<bool> flag(std::string_view command, const Json& args, const char* key) = 0;
   // A required list of texts.

@@ -436,7 +436,7 @@ Status save_profile(const Profile& profile) {
   const std::lock_guard<std::mutex> lock(save_mutex);
   if (const auto ec = create_dirs(config_dir())) return make_error(os_error_text(ec));
   auto text = profile_to_pretty_json(profile);
-  if (!text) return make_error(text.error());
+  if (!text) return text.failure();
   const fs::path target = write_target(config_dir() / kProfileFileName);
   fs::path temp = target;
   temp += ".tmp";

@@ -15,9 +15,9 @@
 #include <KSyntaxHighlighting/Theme>
 #include <QtGlobal>
 
-#include "highlight/highlight_themes.hpp"
-#include "markdown/markdown.hpp"
+#include "base/html_escape.hpp"
 #include "base/text.hpp"
+#include "highlight/highlight_themes.hpp"
 
 namespace kestro {
 

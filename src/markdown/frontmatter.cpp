@@ -74,7 +74,7 @@ Result<std::vector<std::string>> tags_field(const YamlNode& node) {
 Status read_entry(Frontmatter& fm, const std::string& key, const YamlNode& value) {
   if (key == "tags") {
     auto tags = tags_field(value);
-    if (!tags) return make_error(tags.error());
+    if (!tags) return tags.failure();
     fm.tags = std::move(*tags);
     return {};
   }
@@ -119,7 +119,7 @@ YamlValue frontmatter_mapping(const Frontmatter& fm) {
 
 Result<Frontmatter> read_frontmatter_block(std::string_view yaml) {
   auto root = read_yaml_document(yaml);
-  if (!root) return make_error(root.error());
+  if (!root) return root.failure();
   Frontmatter fm;
   if (!*root) return fm;
   const YamlNode& doc = ***root;
@@ -134,7 +134,7 @@ Result<Frontmatter> read_frontmatter_block(std::string_view yaml) {
     if (key.kind != YamlNode::Kind::Scalar) return make_error("a key must be a text");
     if (is_known_key(key.text) && !known_seen.insert(key.text).second)
       return make_error(fmt::format("duplicate key {}", key.text));
-    if (Status s = read_entry(fm, key.text, *doc.children[i + 1]); !s) return make_error(s.error());
+    if (Status s = read_entry(fm, key.text, *doc.children[i + 1]); !s) return s.failure();
   }
   return fm;
 }

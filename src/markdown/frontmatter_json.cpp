@@ -58,7 +58,7 @@ Result<J> to_json(const YamlValue& v) {
       J object = J::object();
       for (const auto& [key, value] : v.entries) {
         auto name = json_key(key);
-        if (!name) return make_error(name.error());
+        if (!name) return name.failure();
         auto json = to_json<J>(value);
         if (!json) return json;
         object[*name] = std::move(*json);
@@ -101,7 +101,7 @@ Result<Json> frontmatter_to_json(const Frontmatter& frontmatter) {
 
 Status write_frontmatter_entry(Json& object, const Frontmatter& frontmatter) {
   auto value = frontmatter_to_json(frontmatter);
-  if (!value) return make_error(value.error());
+  if (!value) return value.failure();
   object["frontmatter"] = std::move(*value);
   return {};
 }

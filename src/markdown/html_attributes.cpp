@@ -4,8 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "markdown/markdown_render.hpp"
+#include "base/html_escape.hpp"
 #include "base/text.hpp"
+#include "markdown/markdown_render.hpp"
 #include "markdown/url_safety.hpp"
 
 namespace kestro {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "markdown/frontmatter.hpp"
-#include "highlight/highlight.hpp"
 #include "markdown/html_attributes.hpp"
 #include "markdown/markdown_render.hpp"
 #include "markdown/plain_text.hpp"

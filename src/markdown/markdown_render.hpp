@@ -22,8 +22,4 @@ std::string render_wikilinks(std::string_view text);
 // decided by the name of the tag it starts with.
 bool is_allowed_inline_html(std::string_view fragment);
 
-// "&", "<" and ">" as character references; all else unchanged.
-std::string html_escape(std::string_view text);
-void append_html_escaped(std::string& out, std::string_view text);
-
 }  // namespace kestro

@@ -171,7 +171,7 @@ Result<JsonRpcRequest> decode_request_array(std::string_view text, const Json& a
 
 Result<JsonRpcRequest> decode_request(std::string_view line) {
   auto parsed = parse_json_strict(line, kMaxRequestDepth);
-  if (!parsed) return make_error(parsed.error());
+  if (!parsed) return parsed.failure();
   const Json& root = *parsed;
   if (root.is_object()) return decode_request_object(line, root);
   if (root.is_array()) return decode_request_array(line, root);

@@ -48,26 +48,6 @@ std::string_view file_stem(std::string_view component) {
   return component.substr(0, dot);
 }
 
-// The vault's workspaces in the order and with the names list_workspaces
-// gives, without their note counts: counting would read every note of
-// every workspace, and read_note needs only the names.
-std::vector<WorkspaceInfo> workspaces_by_name(const std::filesystem::path& root) {
-  std::vector<WorkspaceInfo> list;
-  std::error_code ec;
-  std::filesystem::directory_iterator it(root / "Workspaces", ec);
-  if (ec) return list;
-  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    std::error_code type_ec;
-    if (!it->is_directory(type_ec)) continue;
-    WorkspaceInfo info;
-    info.name = path_to_text(it->path().filename());
-    list.push_back(std::move(info));
-  }
-  sort_workspaces(list);
-  return list;
-}
-
 }  // namespace
 
 std::optional<std::string> string_argument(const Json& arguments, std::string_view key) {
@@ -75,12 +55,6 @@ std::optional<std::string> string_argument(const Json& arguments, std::string_vi
   const auto it = arguments.find(key);
   if (it == arguments.end() || !it->is_string()) return std::nullopt;
   return it->get<std::string>();
-}
-
-std::vector<NoteMeta> retain_notes_in_category(std::vector<NoteMeta> notes,
-                                               std::string_view category) {
-  std::erase_if(notes, [&](const NoteMeta& meta) { return !ascii_iequals(meta.category, category); });
-  return notes;
 }
 
 std::vector<Note> retain_notes_in_allowed_workspaces(std::vector<Note> notes,
@@ -162,7 +136,7 @@ McpToolAnswer mcp_read_note(const Json& arguments, const Vault& vault,
                             const AllowedWorkspaces& allowed) {
   const auto path = string_argument(arguments, "path");
   if (!path) return missing_argument("path");
-  const std::vector<WorkspaceInfo> workspaces = workspaces_by_name(vault.root);
+  const std::vector<WorkspaceInfo> workspaces = list_workspace_names(vault.root);
   const std::vector<std::string> names = workspace_names(workspaces);
   std::string last_error;
   for (const Vault& candidate :
@@ -225,7 +199,7 @@ McpToolAnswer mcp_write_note(const Json& arguments, const Vault& vault) {
   std::string target;
   if (auto found = find_note(vault, *path)) {
     target = std::move(*found);
-  } else if (found.error() != fmt::format("no note matches '{}'", *path)) {
+  } else if (found.kind() != ErrorKind::not_found) {
     // Several notes match: writing over one of them, or beside them, would
     // be a guess.
     return failure("Error resolving note path: ", found.error());

@@ -33,10 +33,6 @@ McpToolAnswer mcp_impact_analysis(const Json& arguments, const Vault& vault);
 McpToolAnswer mcp_write_note(const Json& arguments, const Vault& vault);
 McpToolAnswer mcp_delete_note(const Json& arguments, const Vault& vault);
 
-// Notes whose category equals `category` ignoring ASCII case (sub-folders
-// are other categories).
-std::vector<NoteMeta> retain_notes_in_category(std::vector<NoteMeta> notes,
-                                               std::string_view category);
 std::vector<Note> retain_notes_in_allowed_workspaces(std::vector<Note> notes,
                                                      const AllowedWorkspaces& allowed);
 std::vector<std::string> workspace_names(const std::vector<WorkspaceInfo>& workspaces);

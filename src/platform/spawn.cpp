@@ -30,7 +30,7 @@ struct Pipe {
 // never inherits them; the child's copies are made by dup2, which clears it.
 Result<Pipe> make_pipe() {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return make_error(last_os_error());
+  if (::pipe2(fds, O_CLOEXEC) != 0) return make_error(ErrorKind::system, last_os_error());
   return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 
@@ -103,7 +103,7 @@ Result<pid_t> spawn_with(const ProcessCommand& command, SpawnActions& actions) {
                                          argv.data(), envp.data())
                         : ::posix_spawn(&pid, command.program.c_str(), &actions.value, &attr.value,
                                         argv.data(), envp.data());
-  if (rc != 0) return make_error(os_error_text(rc));
+  if (rc != 0) return make_error(ErrorKind::system, os_error_text(rc));
   return pid;
 }
 
@@ -116,16 +116,16 @@ void UniqueFd::reset() {
 
 Result<PipedChild> spawn_piped(const ProcessCommand& command) {
   auto out = make_pipe();
-  if (!out) return make_error(out.error());
+  if (!out) return out.failure();
   auto err = make_pipe();
-  if (!err) return make_error(err.error());
+  if (!err) return err.failure();
   SpawnActions actions;
   if (command.stdin_null)
     posix_spawn_file_actions_addopen(&actions.value, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions.value, out->write.get(), 1);
   posix_spawn_file_actions_adddup2(&actions.value, err->write.get(), 2);
   auto pid = spawn_with(command, actions);
-  if (!pid) return make_error(pid.error());
+  if (!pid) return pid.failure();
   PipedChild child;
   child.pid = *pid;
   child.out = std::move(out->read);
@@ -136,7 +136,7 @@ Result<PipedChild> spawn_piped(const ProcessCommand& command) {
 Result<ExitStatus> wait_child(pid_t pid) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return make_error(last_os_error());
+    if (errno != EINTR) return make_error(ErrorKind::system, last_os_error());
   }
   ExitStatus result;
   if (WIFEXITED(status))
@@ -176,7 +176,7 @@ void read_lines(int fd, const std::function<void(std::string_view)>& on_line) {
 
 Result<CapturedRun> run_captured(const ProcessCommand& command) {
   auto child = spawn_piped(command);
-  if (!child) return make_error(child.error());
+  if (!child) return child.failure();
   CapturedRun run;
   std::array<pollfd, 2> fds{pollfd{child->out.get(), POLLIN, 0},
                             pollfd{child->err.get(), POLLIN, 0}};
@@ -207,8 +207,8 @@ Result<CapturedRun> run_captured(const ProcessCommand& command) {
   child->out.reset();
   child->err.reset();
   auto status = wait_child(child->pid);
-  if (!status) return make_error(status.error());
-  if (!failure.empty()) return make_error(failure);
+  if (!status) return status.failure();
+  if (!failure.empty()) return make_error(ErrorKind::system, failure);
   run.status = *status;
   return run;
 }

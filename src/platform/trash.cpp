@@ -12,7 +12,7 @@ Status move_to_trash(const std::filesystem::path& path) {
   if (moved) return {};
   std::string message = error != nullptr ? error->message : "cannot move to the trash";
   if (error != nullptr) g_error_free(error);
-  return make_error(std::move(message));
+  return make_error(ErrorKind::system, std::move(message));
 }
 
 }  // namespace kestro::platform

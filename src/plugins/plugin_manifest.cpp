@@ -213,8 +213,10 @@ Result<PluginMeta> parse_plugin_manifest(std::string_view text) {
   JsonCursor cursor(text);
   ManifestReader reader(cursor);
   if (!json_sax_run(cursor, reader)) {
-    if (reader.error().empty()) return make_error(json_error_at("invalid JSON", cursor.position()));
-    return make_error(reader.error());
+    if (reader.error().empty()) {
+      return make_error(ErrorKind::parse, json_error_at("invalid JSON", cursor.position()));
+    }
+    return make_error(ErrorKind::parse, reader.error());
   }
   return reader.take();
 }

@@ -75,7 +75,7 @@ Result<PluginRunResult> run_shell(const PluginMeta& plugin, const fs::path& entr
   if (!status) {
     out_reader.detach();
     err_reader.detach();
-    return make_error(status.error());
+    return status.failure();
   }
   out_reader.join();
   err_reader.join();

@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "base/byte_find.hpp"
-#include "markdown/markdown.hpp"
+#include "base/html_escape.hpp"
 #include "base/parallel_for.hpp"
 #include "base/text.hpp"
+#include "markdown/markdown.hpp"
 
 namespace kestro {
 namespace {

@@ -261,7 +261,7 @@ Status serve_run(const std::string& bind, std::uint16_t port, Vault vault,
   bool generated = false;
   if (!config.token && !config.loopback) {
     auto fresh = generate_token();
-    if (!fresh) return make_error(fresh.error());
+    if (!fresh) return fresh.failure();
     config.token = std::move(fresh.value());
     generated = true;
   }

@@ -41,8 +41,7 @@ bool is_optional_here(std::string_view command, std::string_view key) {
 // boolean or null counts as missing.
 class WebArgReader final : public ArgReader {
  public:
-  Result<std::string> text(std::string_view command, const Json& args,
-                           const char* key) override {
+  Result<std::string> text(std::string_view command, const Json& args, const char* key) override {
     if (auto value = string_member(args, key)) return std::move(*value);
     if (is_optional_here(command, key)) return std::string();
     return missing_arg(key);
@@ -88,7 +87,9 @@ Answer with_served_vault(CommandHost& host, Fn&& fn) {
 
 // --- the commands the web mode runs its own way ----------------------------
 
-Answer log_history(const Json&, CommandHost&) { return Json::array(); }
+Answer log_history(const Json&, CommandHost&) {
+  return Json::array();
+}
 
 // The first-run wizard never opens in the web mode.
 Answer setup_status(const Json&, CommandHost&) {

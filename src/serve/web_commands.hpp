@@ -23,8 +23,7 @@ namespace kestro {
 // no log line of the commands' own; plugins are discovered afresh.
 class ServeState final : public CommandHost {
  public:
-  ServeState(Vault vault, SearchIndex index)
-      : vault_(std::move(vault)), index_(std::move(index)) {}
+  ServeState(Vault vault, SearchIndex index) : vault_(std::move(vault)), index_(std::move(index)) {}
 
   bool with_vault(const std::function<void(Vault&)>& fn) override {
     std::lock_guard lock(vault_mutex_);

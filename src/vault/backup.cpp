@@ -129,7 +129,7 @@ std::error_code move_to_stamped_name(const fs::path& temp, const fs::path& folde
 Result<std::string> store_backup_copy(const fs::path& workspace_folder, std::string_view note_path,
                                       std::string_view bytes, std::string_view stamp) {
   if (!is_relative_note_path(note_path))
-    return make_error(fmt::format("invalid note path: {}", note_path));
+    return make_error(ErrorKind::invalid_path, fmt::format("invalid note path: {}", note_path));
   const fs::path folder = note_backups_dir(workspace_folder, note_path);
   if (const auto ec = create_dirs(folder)) return make_error(os_error_text(ec));
   fs::path temp;
@@ -151,7 +151,7 @@ Status backup_before_write(const fs::path& workspace_folder, std::string_view no
   if (new_content && fnv1a_64(old_bytes) == fnv1a_64(*new_content)) return {};
   auto stored = store_backup_copy(workspace_folder, note_path, old_bytes,
                                   format_local_time_now("%Y%m%d-%H%M%S%3f"));
-  if (!stored) return make_error(stored.error());
+  if (!stored) return stored.failure();
   return {};
 }
 

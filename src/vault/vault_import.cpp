@@ -92,7 +92,7 @@ Result<fs::path> copy_under_free_name(const fs::path& from, const fs::path& fold
       bool taken_meanwhile = false;
       const auto copied = copy_to_new_file(from, target, taken_meanwhile);
       if (copied) return target;
-      if (!taken_meanwhile) return make_error(copied.error());
+      if (!taken_meanwhile) return copied.failure();
     }
     target = folder / fmt::format("{}-{}.md", base, counter);
   }

@@ -145,8 +145,7 @@ bool migration_allowed(const fs::path& root) {
 }
 
 Result<Vault> init_vault(std::string_view vault_path, std::string_view active_workspace) {
-  if (auto valid = validate_workspace_name(active_workspace); !valid)
-    return make_error(valid.error());
+  if (auto valid = validate_workspace_name(active_workspace); !valid) return valid.failure();
   const Vault vault{expand_vault_path(vault_path), std::string(active_workspace)};
   const fs::path plugins_dir = vault.root / "_plugins";
   if (auto ec = create_dirs(plugins_dir))

@@ -306,8 +306,10 @@ Result<std::string> find_note(const Vault& vault, std::string_view reference) {
   for (const NoteKey& key : name_matches)
     if (is_listable(key.file)) matches.push_back(key.path);
   if (matches.size() == 1) return matches.front();
-  if (matches.empty()) return make_error(fmt::format("no note matches '{}'", reference));
-  return make_error(fmt::format("'{}' is ambiguous: {}", reference, fmt::join(matches, ", ")));
+  if (matches.empty())
+    return make_error(ErrorKind::not_found, fmt::format("no note matches '{}'", reference));
+  return make_error(ErrorKind::ambiguous,
+                    fmt::format("'{}' is ambiguous: {}", reference, fmt::join(matches, ", ")));
 }
 
 namespace {
@@ -319,7 +321,7 @@ struct ReadNote {
 
 Result<ReadNote> resolve_and_read(const Vault& vault, std::string_view note_path) {
   auto file = resolve_note_path(vault, note_path);
-  if (!file) return make_error(file.error());
+  if (!file) return file.failure();
   auto text = read_utf8_file(*file);
   if (!text) return make_error(fmt::format("cannot read {}: {}", note_path, text.error()));
   return ReadNote{std::move(*file), std::move(*text)};
@@ -327,15 +329,22 @@ Result<ReadNote> resolve_and_read(const Vault& vault, std::string_view note_path
 
 }  // namespace
 
+std::vector<NoteMeta> retain_notes_in_category(std::vector<NoteMeta> notes,
+                                               std::string_view category) {
+  std::erase_if(notes,
+                [&](const NoteMeta& meta) { return !ascii_iequals(meta.category, category); });
+  return notes;
+}
+
 Result<std::string> read_note_text(const Vault& vault, std::string_view note_path) {
   auto read = resolve_and_read(vault, note_path);
-  if (!read) return make_error(read.error());
+  if (!read) return read.failure();
   return std::move(read->text);
 }
 
 Result<Note> load_note(const Vault& vault, std::string_view note_path) {
   auto read = resolve_and_read(vault, note_path);
-  if (!read) return make_error(read.error());
+  if (!read) return read.failure();
   FrontmatterSplit split = split_front_matter(read->text);
   return Note{build_note_meta(vault, read->file, split.frontmatter), std::move(split.body)};
 }

@@ -29,6 +29,10 @@ void walk_note_metas(const Vault& vault, const std::filesystem::path& folder,
 // The notes of the vault's workspace in note order; never fails.
 std::vector<Note> load_workspace_notes(const Vault& vault);
 std::vector<NoteMeta> load_workspace_note_metas(const Vault& vault);
+// The notes of one category: its text equal to `category` ignoring ASCII
+// letter case.
+std::vector<NoteMeta> retain_notes_in_category(std::vector<NoteMeta> notes,
+                                               std::string_view category);
 
 // Whether the workspace lists at least one note: the walk stops at the
 // first note file that reads as UTF-8 text.

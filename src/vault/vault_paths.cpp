@@ -11,7 +11,9 @@ namespace fs = std::filesystem;
 fs::path workspace_dir(const Vault& vault) { return vault.root / "Workspaces" / vault.workspace; }
 
 Result<fs::path> resolve_note_path(const Vault& vault, std::string_view note_path) {
-  const auto invalid = [&] { return make_error(fmt::format("invalid note path: {}", note_path)); };
+  const auto invalid = [&] {
+    return make_error(ErrorKind::invalid_path, fmt::format("invalid note path: {}", note_path));
+  };
   // The system reads a path only up to a NUL, so "a\0" would name "a".
   if (note_path.empty() || note_path.find('\0') != std::string_view::npos) return invalid();
   std::string normal(note_path);

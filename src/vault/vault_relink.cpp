@@ -276,14 +276,14 @@ Result<std::string> prepare_category(std::string_view category) {
   const bool has_parent_part =
       std::any_of(parts.begin(), parts.end(), [](std::string_view p) { return p == ".."; });
   if (prepared.front() == '.' || prepared.front() == '_' || has_parent_part)
-    return make_error(fmt::format("invalid category: {}", prepared));
+    return make_error(ErrorKind::invalid_path, fmt::format("invalid category: {}", prepared));
   return std::string(prepared);
 }
 
 Result<NoteWriteResult> finish_note_write(const Vault& vault, std::string_view note_path,
                                           const Note* previous) {
   auto note = load_note(vault, note_path);
-  if (!note) return make_error(note.error());
+  if (!note) return note.failure();
   NoteWriteResult result{std::move(*note), {}};
   if (previous == nullptr) return result;
   result.relinked = relink_notes_after(vault, {previous->meta.title, previous->meta.name},
@@ -292,7 +292,7 @@ Result<NoteWriteResult> finish_note_write(const Vault& vault, std::string_view n
   if (std::find(result.relinked.begin(), result.relinked.end(), result.note.meta.path) !=
       result.relinked.end()) {
     auto again = load_note(vault, result.note.meta.path);
-    if (!again) return make_error(again.error());
+    if (!again) return again.failure();
     result.note = std::move(*again);
   }
   return result;
@@ -301,25 +301,25 @@ Result<NoteWriteResult> finish_note_write(const Vault& vault, std::string_view n
 Result<NoteWriteResult> rename_note(const Vault& vault, std::string_view note_path,
                                     std::string_view new_name, std::string_view category) {
   auto current = resolve_note_path(vault, note_path);
-  if (!current) return make_error(current.error());
+  if (!current) return current.failure();
   auto old = load_note(vault, note_path);
-  if (!old) return make_error(old.error());
+  if (!old) return old.failure();
   const std::string name = sanitize_note_name(new_name);
   if (name.empty()) return make_error("new name is empty");
   auto prepared = prepare_category(category);
-  if (!prepared) return make_error(prepared.error());
+  if (!prepared) return prepared.failure();
 
   const std::string wanted_path =
       prepared->empty() ? name + ".md" : fmt::format("{}/{}.md", *prepared, name);
-  if (auto wanted = resolve_note_path(vault, wanted_path); !wanted)
-    return make_error(wanted.error());
+  if (auto wanted = resolve_note_path(vault, wanted_path); !wanted) return wanted.failure();
 
   const fs::path workspace = workspace_dir(vault);
   const fs::path folder = prepared->empty() ? workspace : workspace / *prepared;
   if (const auto ec = create_dirs(folder)) return make_error(os_error_text(ec));
   const fs::path new_file = folder / (name + ".md");
   const auto taken = [&] {
-    return make_error(fmt::format("a note named {} already exists in that category", name));
+    return make_error(ErrorKind::exists,
+                      fmt::format("a note named {} already exists in that category", name));
   };
   const bool same_file = new_file == *current;
   std::error_code ec;

@@ -108,7 +108,7 @@ bool is_single_folder_name(std::string_view name) {
 
 Status validate_workspace_name(std::string_view name) {
   if (is_single_folder_name(name)) return {};
-  return make_error(fmt::format("invalid workspace name: {}", name));
+  return make_error(ErrorKind::invalid_path, fmt::format("invalid workspace name: {}", name));
 }
 
 void sort_workspaces(std::vector<WorkspaceInfo>& workspaces) {
@@ -116,6 +116,17 @@ void sort_workspaces(std::vector<WorkspaceInfo>& workspaces) {
                    [](const WorkspaceInfo& a, const WorkspaceInfo& b) {
                      return workspace_name_less(a.name, b.name);
                    });
+}
+
+std::vector<WorkspaceInfo> list_workspace_names(const fs::path& root) {
+  std::vector<WorkspaceInfo> list;
+  for (auto& name : workspace_names(root)) {
+    WorkspaceInfo info;
+    info.name = std::move(name);
+    list.push_back(std::move(info));
+  }
+  sort_workspaces(list);
+  return list;
 }
 
 std::vector<WorkspaceInfo> list_workspaces(const fs::path& root) {
@@ -149,8 +160,9 @@ Result<WorkspaceInfo> create_workspace(const fs::path& root, std::string_view na
   const std::string clean = sanitize_note_name(name);
   if (clean.empty()) return make_error("workspace name is empty");
   const fs::path folder = workspace_folder(root, clean);
-  if (exists_following_links(folder)) return make_error("workspace already exists: " + clean);
-  if (auto valid = validate_workspace_name(clean); !valid) return make_error(valid.error());
+  if (exists_following_links(folder))
+    return make_error(ErrorKind::exists, "workspace already exists: " + clean);
+  if (auto valid = validate_workspace_name(clean); !valid) return valid.failure();
   if (auto ec = create_dirs(folder / "_attachements")) return make_error(os_error_text(ec));
   log_info("vault", "created workspace " + clean);
   log_info("history", "create workspace: " + clean);
@@ -162,12 +174,13 @@ Status rename_workspace(const fs::path& root, std::string_view old_name,
   const std::string clean = sanitize_note_name(new_name);
   if (clean.empty()) return make_error("new workspace name is empty");
   if (!names_existing_workspace(root, old_name))
-    return make_error(fmt::format("workspace not found: {}", old_name));
+    return make_error(ErrorKind::not_found, fmt::format("workspace not found: {}", old_name));
   const fs::path from = workspace_folder(root, old_name);
   const fs::path to = workspace_folder(root, clean);
   if (from != to) {
-    if (exists_following_links(to)) return make_error("workspace already exists: " + clean);
-    if (auto valid = validate_workspace_name(clean); !valid) return make_error(valid.error());
+    if (exists_following_links(to))
+      return make_error(ErrorKind::exists, "workspace already exists: " + clean);
+    if (auto valid = validate_workspace_name(clean); !valid) return valid.failure();
     // Never replaces: a folder that appeared meanwhile, even an empty one, stays.
     if (auto ec = rename_no_replace(from, to)) return make_error(os_error_text(ec));
   }
@@ -182,7 +195,7 @@ Status trash_workspace(const Vault& vault, std::string_view name) {
   if (list_workspaces(vault.root).size() <= 1)
     return make_error("cannot delete the only remaining workspace");
   if (!names_existing_workspace(vault.root, name))
-    return make_error(fmt::format("workspace not found: {}", name));
+    return make_error(ErrorKind::not_found, fmt::format("workspace not found: {}", name));
   if (workspace_has_notes(Vault{vault.root, std::string(name)}))
     return make_error(
         "Cannot delete a workspace that contains notes. Please delete or move all notes first.");

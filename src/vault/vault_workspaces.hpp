@@ -38,6 +38,9 @@ void sort_workspaces(std::vector<WorkspaceInfo>& workspaces);
 // Every folder (or link to one) in <root>/Workspaces, in workspace order,
 // with its note count and description. Never fails.
 std::vector<WorkspaceInfo> list_workspaces(const std::filesystem::path& root);
+// The same workspaces with their names only (the note counts stay 0):
+// counting would read every note of every workspace.
+std::vector<WorkspaceInfo> list_workspace_names(const std::filesystem::path& root);
 Result<WorkspaceInfo> create_workspace(const std::filesystem::path& root, std::string_view name);
 // Never replaces an existing folder; renaming to the same name succeeds.
 Status rename_workspace(const std::filesystem::path& root, std::string_view old_name,

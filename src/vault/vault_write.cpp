@@ -83,10 +83,10 @@ std::string new_note_text(const std::string& name) {
 Result<NoteWriteResult> save_note(const Vault& vault, std::string_view note_path,
                                   std::string_view content) {
   auto file = resolve_note_path(vault, note_path);
-  if (!file) return make_error(file.error());
+  if (!file) return file.failure();
   std::error_code ec;
   (void)fs::status(*file, ec);
-  if (ec) return make_error(fmt::format("note not found: {}", note_path));
+  if (ec) return make_error(ErrorKind::not_found, fmt::format("note not found: {}", note_path));
 
   auto loaded = load_note(vault, note_path);
   std::optional<Note> previous;
@@ -105,7 +105,7 @@ Result<NoteWriteResult> save_note(const Vault& vault, std::string_view note_path
   log_info("history", fmt::format("update note: {}", note_path));
 
   auto reached = rename_after_title(vault, note_path, *file, text);
-  if (!reached) return make_error(reached.error());
+  if (!reached) return reached.failure();
   return finish_note_write(vault, *reached, previous ? &*previous : nullptr);
 }
 
@@ -113,13 +113,13 @@ Result<NoteWriteResult> restore_note_backup(const Vault& vault, std::string_view
                                             std::string_view file_name) {
   if (file_name.find("..") != std::string_view::npos ||
       file_name.find_first_of("/\\") != std::string_view::npos)
-    return make_error("invalid backup file name");
+    return make_error(ErrorKind::invalid_path, "invalid backup file name");
   auto file = resolve_note_path(vault, note_path);
-  if (!file) return make_error(file.error());
+  if (!file) return file.failure();
   const fs::path copy =
       note_backups_dir(workspace_dir(vault), note_path) / fs::path(std::string(file_name));
   auto text = read_utf8_file(copy);
-  if (!text) return make_error(text.error());
+  if (!text) return text.failure();
   return save_note(vault, note_path, *text);
 }
 
@@ -127,12 +127,14 @@ Result<Note> create_note(const Vault& vault, std::string_view name, std::string_
   const std::string clean = sanitize_note_name(name);
   if (clean.empty()) return make_error("note name is empty");
   auto prepared = prepare_category(category);
-  if (!prepared) return make_error(prepared.error());
+  if (!prepared) return prepared.failure();
   const std::string note_path =
       prepared->empty() ? fmt::format("{}.md", clean) : fmt::format("{}/{}.md", *prepared, clean);
   auto file = resolve_note_path(vault, note_path);
-  if (!file) return make_error(file.error());
-  const auto taken = [&] { return make_error(fmt::format("note already exists: {}", note_path)); };
+  if (!file) return file.failure();
+  const auto taken = [&] {
+    return make_error(ErrorKind::exists, fmt::format("note already exists: {}", note_path));
+  };
   if (path_exists(*file)) return taken();
   if (const auto ec = create_dirs(file->parent_path())) return make_error(os_error_text(ec));
   if (const auto ec = create_new_file(*file, new_note_text(clean))) {
@@ -159,9 +161,9 @@ Result<Note> resolve_or_create_note(const Vault& vault, std::string_view target)
 
 Result<Note> duplicate_note(const Vault& vault, std::string_view note_path) {
   auto file = resolve_note_path(vault, note_path);
-  if (!file) return make_error(file.error());
+  if (!file) return file.failure();
   auto text = read_utf8_file(*file);
-  if (!text) return make_error(text.error());
+  if (!text) return text.failure();
   const fs::path folder = file->parent_path();
   const std::string stem = lossy_utf8(stem_text(*file));
   fs::path copy = folder / fmt::format("{} copy.md", stem);
@@ -181,7 +183,7 @@ Result<Note> duplicate_note(const Vault& vault, std::string_view note_path) {
 
 Status trash_note(const Vault& vault, std::string_view note_path) {
   auto file = resolve_note_path(vault, note_path);
-  if (!file) return make_error(file.error());
+  if (!file) return file.failure();
   // Only a note file, or a link to one, goes to the trash: never a folder.
   struct stat own {};
   if (::lstat(file->c_str(), &own) == 0) {

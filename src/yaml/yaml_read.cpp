@@ -175,7 +175,7 @@ Result<std::optional<NodePtr>> parse_yaml_document(std::string_view text,
     Event event;
     if (!yaml_parser_parse(&parser.raw, &event.raw)) return make_error(parser_error(parser.raw));
     if (event.raw.type == YAML_STREAM_END_EVENT) break;
-    if (Status s = apply_event(builder, event.raw, documents); !s) return make_error(s.error());
+    if (Status s = apply_event(builder, event.raw, documents); !s) return s.failure();
   }
   return builder.take_root();
 }

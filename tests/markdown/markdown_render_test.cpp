@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/html_escape.hpp"
 #include "markdown/markdown_render.hpp"
 #include "pinned_syntax_dirs.hpp"
 

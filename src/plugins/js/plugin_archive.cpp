@@ -161,7 +161,7 @@ Result<std::uint64_t> write_folder_archive(const fs::path& source, const fs::pat
             fmt::format("archive error on {}: {}", path_to_text(path), added.error()));
     }
   }
-  if (auto done = writer.finish(); !done) return make_error(done.error());
+  if (auto done = writer.finish(); !done) return done.failure();
   if (::close(fd.release()) != 0) return make_error(last_os_error());
   struct stat st {};
   if (::stat(archive.c_str(), &st) != 0) return make_error(last_os_error());

@@ -192,7 +192,7 @@ Result<std::int32_t> evaluate_plugin(const std::string& script,
   if (auto status =
           install_plugin_api(ctx.get(), host, host->vault, host->workspace, note, plugin_dir);
       !status)
-    return make_error(status.error());
+    return status.failure();
   Value completion(
       jsc_context_evaluate(ctx.get(), script.data(), static_cast<gssize>(script.size())));
   const auto error = take_exception_text(ctx.get());
@@ -225,13 +225,13 @@ Result<PluginRunResult> run_js_plugin(const std::string& script_path, const std:
                                       const std::string& workspace, const std::string& note,
                                       const PluginOutputSink& sink) {
   auto script = read_script(script_path);
-  if (!script) return make_error(script.error());
+  if (!script) return script.failure();
   const auto start = std::chrono::steady_clock::now();
   auto host = std::make_shared<PluginHostContext>(
       PluginHostContext{vault, workspace, plugin_backups_dir(), sink});
   const fs::path parent = fs::path(script_path).parent_path();
   auto code = evaluate_plugin(*script, host, note, path_to_text(parent));
-  if (!code) return make_error(code.error());
+  if (!code) return code.failure();
   return PluginRunResult{*code, elapsed_ms(start)};
 }
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "search/search.hpp"
+#include "serve/web_commands.hpp"
 #include "test_support.hpp"
 #include "vault/vault.hpp"
-#include "serve/web_commands.hpp"
 
 namespace kestro::test {
 namespace {

@@ -1,0 +1,140 @@
+// The command core against a host of the test's own: the no-vault answers,
+// self-write marks, index upkeep order, log lines and the table.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "commands/commands.hpp"
+#include "test_support.hpp"
+
+namespace kestro::test {
+namespace {
+
+// A host that records what the core asks of it; no vault until one is set.
+class RecordingHost final : public CommandHost {
+ public:
+  std::optional<Vault> vault;
+  SearchIndex index;
+  std::vector<std::filesystem::path> marks;
+  std::vector<std::string> logs;
+  UpkeepOrder order = UpkeepOrder::relinked_first;
+
+  bool with_vault(const std::function<void(Vault&)>& fn) override {
+    if (!vault) return false;
+    fn(*vault);
+    return true;
+  }
+  void with_index(const std::function<void(SearchIndex&)>& fn) override { fn(index); }
+  void with_plugins(const std::function<void(std::vector<PluginMeta>&)>& fn) override {
+    std::vector<PluginMeta> none;
+    fn(none);
+  }
+  void mark_self_write(const std::filesystem::path& file) override { marks.push_back(file); }
+  void log(std::string_view level, std::string_view source, std::string_view message) override {
+    logs.push_back(fmt::format("{} {} {}", level, source, message));
+  }
+  UpkeepOrder upkeep_order() const override { return order; }
+};
+
+std::vector<std::string> index_paths(const SearchIndex& index) {
+  std::vector<std::string> paths;
+  for (const auto& entry : index) paths.push_back(entry.note.path);
+  return paths;
+}
+
+TEST(CommandCore, WithoutAVaultTheTableSaysWhatEachCommandAnswers) {
+  RecordingHost host;
+  EXPECT_EQ(commands::note_list(host).value(), Json::array());
+  EXPECT_EQ(commands::note_list_all(host).value(), Json::array());
+  EXPECT_EQ(commands::vault_refresh(host).value(), Json::array());
+  EXPECT_TRUE(host.logs.empty());
+  const auto read = commands::note_read(host, {"a.md"});
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.kind(), ErrorKind::no_vault);
+  EXPECT_EQ(read.error(), "no vault is configured yet \u2014 complete the setup wizard first");
+  EXPECT_EQ(commands::workspace_active(host).kind(), ErrorKind::no_vault);
+
+  EXPECT_EQ(command_table().size(), 46u);
+  std::set<std::string_view> names;
+  std::size_t web = 0;
+  for (const CommandInfo& info : command_table()) {
+    names.insert(info.name);
+    web += info.web ? 1 : 0;
+  }
+  EXPECT_EQ(names.size(), 46u);
+  EXPECT_EQ(web, 32u);
+  EXPECT_EQ(find_command("note_lis"), nullptr);
+  EXPECT_EQ(find_command("Note_list"), nullptr);
+  EXPECT_EQ(find_command("note_list")->no_vault, NoVault::empty);
+}
+
+// A save that renames the note and rewrites a link marks both paths and the
+// re-linked note, and leaves one index entry per note; the upkeep order
+// decides which comes first in the index.
+TEST(CommandCore, NoteSaveMarksAndReindexesInTheHostsOrder) {
+  for (const UpkeepOrder order : {UpkeepOrder::relinked_first, UpkeepOrder::note_first}) {
+    TempDir tmp;
+    RecordingHost host;
+    host.order = order;
+    host.vault = Vault{tmp.path(), "Default"};
+    const auto folder = tmp.path() / "Workspaces" / "Default";
+    write_text(folder / "Old.md", "---\ntitle: Old\n---\n\nText.\n");
+    write_text(folder / "Linker.md", "---\ntitle: Linker\n---\n\nSee [[Old]].\n");
+    host.index = search_index_build(load_all_notes(tmp.path()));
+
+    const auto saved = commands::note_save(host, {"Old.md", "---\ntitle: New\n---\n\nText.\n"});
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ((*saved)["path"], "New.md");
+    EXPECT_EQ(host.marks, (std::vector<std::filesystem::path>{folder / "Old.md", folder / "New.md",
+                                                              folder / "Linker.md"}));
+    const auto expected = order == UpkeepOrder::relinked_first
+                              ? std::vector<std::string>{"Linker.md", "New.md"}
+                              : std::vector<std::string>{"New.md", "Linker.md"};
+    EXPECT_EQ(index_paths(host.index), expected);
+    EXPECT_NE(read_text(folder / "Linker.md").find("[[New]]"), std::string::npos);
+  }
+}
+
+TEST(CommandCore, ErrorsCarryTheirKindBesideTheUnchangedText) {
+  TempDir tmp;
+  RecordingHost host;
+  host.vault = Vault{tmp.path(), "Default"};
+  write_text(tmp.path() / "Workspaces" / "Default" / "A.md", "---\ntitle: A\n---\n");
+
+  struct Case {
+    Result<Json> answer;
+    ErrorKind kind;
+    std::string text;
+  };
+  const Case cases[] = {
+      {commands::note_read(host, {"../x.md"}), ErrorKind::invalid_path,
+       "invalid note path: ../x.md"},
+      {commands::note_save(host, {"Missing.md", "x"}), ErrorKind::not_found,
+       "note not found: Missing.md"},
+      {commands::note_create(host, {"A", ""}), ErrorKind::exists, "note already exists: A.md"},
+      {commands::workspace_switch(host, {"default"}), ErrorKind::not_found,
+       "workspace not found: default"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.answer) << c.text;
+    EXPECT_EQ(c.answer.kind(), c.kind) << c.text;
+    EXPECT_EQ(c.answer.error(), c.text);
+  }
+}
+
+TEST(CommandCore, RestoreAndSwitchWriteTheirLogLinesThroughTheHost) {
+  TempDir tmp;
+  RecordingHost host;
+  host.vault = Vault{tmp.path(), "Default"};
+  std::filesystem::create_directories(tmp.path() / "Workspaces" / "Other");
+  ASSERT_TRUE(commands::workspace_switch(host, {"Other"}));
+  ASSERT_TRUE(commands::vault_refresh(host));
+  EXPECT_EQ(host.logs, (std::vector<std::string>{"info vault switched to workspace Other",
+                                                 "info vault refreshed: 0 note(s)"}));
+}
+
+}  // namespace
+}  // namespace kestro::test
