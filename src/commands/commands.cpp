@@ -79,12 +79,15 @@ Json workspaces_record(const std::vector<WorkspaceInfo>& workspaces) {
   return list;
 }
 
-// Sets the profile's active workspace; a profile that cannot be read gives
-// the defaults, a failed save is ignored (the command itself succeeded).
+// Sets the profile's active workspace. A profile.json that exists but
+// cannot be read is left alone (saving the defaults over it would lose the
+// user's settings; it keeps no copy); a missing one is written. A failed
+// save is ignored: the command itself succeeded.
 void remember_active_workspace(const std::string& name) {
-  Profile profile = load_profile().profile;
-  profile.activeWorkspace = name;
-  (void)save_profile(profile);
+  ProfileLoad load = load_profile();
+  if (load.error) return;
+  load.profile.activeWorkspace = name;
+  (void)save_profile(load.profile);
 }
 
 // A command that makes a note (create, duplicate, resolve or create): the
@@ -181,7 +184,11 @@ Answer note_read(CommandHost& host, const PathArgs& args) {
 
 Answer note_backups(CommandHost& host, const PathArgs& args) {
   return in_vault(host, [&](Vault& vault) -> Answer {
-    return as_record(backup_entries_to_value(list_note_backups(vault, args.path)));
+    Json list = Json::array();
+    for (const auto& entry : list_note_backups(vault, args.path)) {
+      list.push_back(backup_entry_to_record(entry));
+    }
+    return list;
   });
 }
 
@@ -313,7 +320,7 @@ Answer workspace_set_description(CommandHost& host, const WorkspaceDescriptionAr
 Answer search_query(CommandHost& host, const QueryArgs& args) {
   std::optional<Answer> out;
   host.with_index([&](SearchIndex& index) {
-    out.emplace(as_record(search_hits_to_value(search_index_query(index, args.q))));
+    out.emplace(Json::parse(search_hits_to_json(search_index_query(index, args.q))));
   });
   return std::move(*out);
 }
@@ -328,7 +335,7 @@ Answer get_note_graph(CommandHost& host) {
 
 Answer note_link_graph(CommandHost& host) {
   return in_vault_or_empty(host, [](Vault& vault) -> Answer {
-    return as_record(note_links_to_value(note_links_collect(vault)));
+    return Json::parse(note_links_to_json(note_links_collect(vault)));
   });
 }
 
@@ -338,7 +345,11 @@ Answer highlight_css() {
 }
 
 Answer settings_get() {
-  return as_record(profile_to_value(load_profile().profile));
+  const Profile profile = load_profile().profile;
+  // The record keeps the profile's key order; the value form sorts it.
+  auto text = profile_to_pretty_json(profile);
+  if (!text) return as_record(profile_to_value(profile));
+  return Json::parse(*text);
 }
 
 Answer attachment_save(CommandHost& host, const AttachmentSaveArgs& args) {
