@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "config/logger.hpp"
+#include "config/config.hpp"
 #include "desktop/desktop_app.hpp"
 #include "desktop/desktop_import.hpp"
 

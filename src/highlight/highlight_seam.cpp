@@ -10,7 +10,7 @@
 #include "config/config.hpp"
 #include "highlight/highlight.hpp"
 #include "highlight/highlight_module.hpp"
-#include "markdown/markdown.hpp"
+#include "base/html_escape.hpp"
 #include "platform/module_loader.hpp"
 
 namespace kestro {
