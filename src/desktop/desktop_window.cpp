@@ -8,7 +8,11 @@
 
 #include "config/config.hpp"
 #include "desktop/app_context.hpp"
+#include "desktop/app_menu.hpp"
+#include "desktop/desktop_app.hpp"
+#include "desktop/desktop_dispatch.hpp"
 #include "desktop/desktop_prepare.hpp"
+#include "desktop/window_desktop_host.hpp"
 #include "desktop/window_module.hpp"
 
 namespace kestro {
@@ -40,18 +44,44 @@ std::filesystem::path home_folder() {
   return home && *home ? std::filesystem::path(home) : std::filesystem::path("/");
 }
 
+// The page's command: its arguments parsed, the dispatch's answer handed
+// back to the window. Arguments that are not a JSON object reach the
+// dispatch as they are, which answers its invalid-args text.
+void invoke_from_page(DesktopApp& app, std::string name, const std::string& args_json,
+                      std::function<void(window::CommandAnswer)> answer) {
+  Json args = Json::parse(args_json, nullptr, false);
+  if (args.is_discarded()) args = Json::object();
+  invoke_handler(app, name, std::move(args), [answer = std::move(answer)](DesktopAnswer reply) {
+    if (reply.ok) {
+      answer({true, reply.body.empty() ? "null" : reply.body, {}});
+    } else {
+      answer({false, "null", reply.body});
+    }
+  });
+}
+
 }  // namespace
 
 void run_desktop(bool automation) {
-  [[maybe_unused]] DesktopStartState state = prepare_desktop();
+  DesktopStartState start = prepare_desktop();
   const AppContext context = build_app_context_on_thread();
   auto entry = load_window_module();
   if (!entry) fail_to_run(entry.error());
+  // Both live until the process ends: quitting ends it without unwinding,
+  // so no command is cut off by a destructor.
+  static WindowDesktopHost host;
+  static std::unique_ptr<DesktopApp> app = std::make_unique<DesktopApp>(host, std::move(start));
   window::WindowCore core;
   core.config = window_config(context);
   core.asset = [](std::string_view key) { return embedded_asset_get(key); };
-  core.invoke = [](std::string name, std::string, std::function<void(window::CommandAnswer)> answer) {
-    answer({false, "null", fmt::format("Command {} not found", name)});
+  core.invoke = [](std::string name, std::string args,
+                   std::function<void(window::CommandAnswer)> answer) {
+    invoke_from_page(*app, std::move(name), args, std::move(answer));
+  };
+  core.menu_chosen = [](const std::string& id) { handle_menu_event(*app, id); };
+  core.started = [](window::WindowHost& window) {
+    host.attach(window);
+    setup_app(*app);
   };
   core.data_dir = config_dir() / "webview";
   core.home = home_folder();
@@ -60,7 +90,7 @@ void run_desktop(bool automation) {
   const int status = (*entry)(&core, &error);
   if (!error.empty()) fail_to_run(error);
   std::fflush(stdout);
-  std::exit(status);
+  std::_Exit(status);
 }
 
 }  // namespace kestro

@@ -94,6 +94,36 @@ try {
     );
     assert.deepEqual(answer, ["string", "Command nope not found"]);
   });
+  await check("missing arguments reject with the invalid-args text", async () => {
+    const answer = await run(
+      "window.__KESTRO__.invoke('note_read', {}).then(() => done('resolved'), (e) => done(e))",
+    );
+    assert.equal(
+      answer,
+      "invalid args `path` for command `note_read`: command note_read missing required key path",
+    );
+  });
+  await check("a command answers its value", async () => {
+    const notes = await run("window.__KESTRO__.invoke('note_list').then(done, (e) => done(e))");
+    assert.ok(Array.isArray(notes), JSON.stringify(notes));
+    assert.ok(notes.some((note) => note.path === "Plan.md"), JSON.stringify(notes));
+  });
+  await check("an outside edit arrives as file-changed-on-disk", async () => {
+    await run(`window.__kestroSeen = [];
+      window.__KESTRO__.listen('file-changed-on-disk', (e) => window.__kestroSeen.push(e))
+        .then(() => done(true));`);
+    await sleep(300);
+    writeFileSync(join(vault, "Workspaces", "Default", "Plan.md"), "---\ntitle: Plan\n---\n\nEdited.\n");
+    let seen = [];
+    for (let i = 0; i < 50 && seen.length === 0; i++) {
+      await sleep(100);
+      seen = await run("done(window.__kestroSeen)");
+    }
+    assert.ok(seen.length > 0, "no event");
+    assert.equal(seen[0].event, "file-changed-on-disk");
+    assert.equal(seen[0].payload.relPath, "Plan.md");
+    assert.equal(seen[0].payload.workspace, "Default");
+  });
   await check("convertFileSrc makes an asset address", async () => {
     assert.equal(
       await run("done(window.__KESTRO__.convertFileSrc('/a b/c.png'))"),
@@ -134,6 +164,10 @@ try {
     );
   await check("an image under the home folder shows", async () => {
     assert.equal(await loads(join(home, "pics", "in home.png")), "loaded");
+  });
+  await check("an image of a vault outside the home folder shows once granted", async () => {
+    writeFileSync(join(vault, "Workspaces", "Default", "pic.png"), png);
+    assert.equal(await loads(join(vault, "Workspaces", "Default", "pic.png")), "loaded");
   });
   await check("an image outside the home folder and the vault is refused", async () => {
     assert.equal(await loads(outside), "refused");

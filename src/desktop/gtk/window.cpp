@@ -70,7 +70,7 @@ class GtkWindowHost final : public WindowHost {
   }
   void grant_file_scope(const fs::path& root) override { scope_.grant(root); }
   void pick_folder(std::function<void(std::optional<fs::path>)> done) override;
-  void pick_files(bool multiple, std::optional<FileFilter> filter,
+  void pick_files(bool multiple, std::vector<FileFilter> filters,
                   std::function<void(std::vector<fs::path>)> done) override;
   void read_clipboard_image(
       std::function<void(std::optional<ClipboardImage>, std::string)> done) override;
@@ -288,12 +288,13 @@ void file_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data
 }
 
 void open_chooser(GtkWidget* parent, GtkFileChooserAction action, bool multiple,
-                  const std::optional<FileFilter>& filter,
+                  const std::vector<FileFilter>& filters,
                   std::function<void(std::vector<fs::path>)> done) {
   GtkFileChooserNative* dialog =
       gtk_file_chooser_native_new(nullptr, GTK_WINDOW(parent), action, nullptr, nullptr);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), multiple);
-  if (filter) {
+  for (const auto& each : filters) {
+    const FileFilter* filter = &each;
     GtkFileFilter* file_filter = gtk_file_filter_new();
     gtk_file_filter_set_name(file_filter, filter->name.c_str());
     for (const auto& extension : filter->extensions) {
@@ -310,17 +311,17 @@ void open_chooser(GtkWidget* parent, GtkFileChooserAction action, bool multiple,
 
 void GtkWindowHost::pick_folder(std::function<void(std::optional<fs::path>)> done) {
   post([this, done = std::move(done)]() mutable {
-    open_chooser(window_, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, false, std::nullopt,
+    open_chooser(window_, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, false, {},
                  [done = std::move(done)](std::vector<fs::path> paths) {
                    done(paths.empty() ? std::nullopt : std::optional(paths.front()));
                  });
   });
 }
 
-void GtkWindowHost::pick_files(bool multiple, std::optional<FileFilter> filter,
+void GtkWindowHost::pick_files(bool multiple, std::vector<FileFilter> filters,
                                std::function<void(std::vector<fs::path>)> done) {
-  post([this, multiple, filter = std::move(filter), done = std::move(done)]() mutable {
-    open_chooser(window_, GTK_FILE_CHOOSER_ACTION_OPEN, multiple, filter, std::move(done));
+  post([this, multiple, filters = std::move(filters), done = std::move(done)]() mutable {
+    open_chooser(window_, GTK_FILE_CHOOSER_ACTION_OPEN, multiple, filters, std::move(done));
   });
 }
 

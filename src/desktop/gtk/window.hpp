@@ -44,7 +44,8 @@ struct FileFilter {
 
 // What the window offers the core. Every call may come from any thread;
 // those that touch the window post to the GUI thread and return at once.
-// Dialog outcomes arrive on a thread started for that dialog.
+// Dialog outcomes arrive on a thread started for that dialog, clipboard
+// images on the GUI thread.
 class WindowHost {
  public:
   virtual ~WindowHost() = default;
@@ -54,7 +55,8 @@ class WindowHost {
   // Adds a folder (and everything below it) to the files the page may show.
   virtual void grant_file_scope(const std::filesystem::path& root) = 0;
   virtual void pick_folder(std::function<void(std::optional<std::filesystem::path>)> done) = 0;
-  virtual void pick_files(bool multiple, std::optional<FileFilter> filter,
+  // `done` gets no path when the picker was cancelled.
+  virtual void pick_files(bool multiple, std::vector<FileFilter> filters,
                           std::function<void(std::vector<std::filesystem::path>)> done) = 0;
   // Reads the clipboard's image on the GUI thread; `done` gets none when the
   // clipboard holds no image, with the reason.
