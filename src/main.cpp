@@ -59,7 +59,12 @@ void app_main(int argc, char** argv) {
   if (!args.empty() && kestro::is_command_word(args.front())) {
     exit_after_flush(kestro::cli_run(args));
   }
-  kestro::run_desktop();
+  // The one argument the desktop reads: a WebDriver session may drive the
+  // window, and only when the environment allows it too (tests).
+  const char* allow = std::getenv("KESTRO_ALLOW_AUTOMATION");
+  const bool automation = args.size() >= 1 && args.front() == "--automation" && allow &&
+                          std::string(allow) == "1";
+  kestro::run_desktop(automation);
 }
 
 }  // namespace

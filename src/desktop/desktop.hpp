@@ -2,6 +2,7 @@
 // the menu and the set-up hook, all without a window.
 #pragma once
 
+#include "desktop/app_context.hpp"
 #include "desktop/app_menu.hpp"
 #include "desktop/app_state.hpp"
 #include "desktop/desktop_app.hpp"

@@ -36,12 +36,5 @@ DesktopStartState prepare_desktop() {
   return state;
 }
 
-void run_desktop() {
-  // The desktop's state store takes this over once the window is built.
-  [[maybe_unused]] const DesktopStartState state = prepare_desktop();
-  fmt::print(stderr, "error while running kestro: desktop support is not built yet\n");
-  std::fflush(stdout);
-  std::exit(101);
-}
 
 }  // namespace kestro

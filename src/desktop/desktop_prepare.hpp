@@ -27,7 +27,8 @@ struct DesktopStartState {
 // plugins and indexes every note. Never writes profile.json.
 DesktopStartState prepare_desktop();
 
-// The desktop branch of the process entry; never returns.
-[[noreturn]] void run_desktop();
+// The desktop branch of the process entry; never returns. `automation`
+// lets a WebDriver session drive the window (tests only).
+[[noreturn]] void run_desktop(bool automation);
 
 }  // namespace kestro

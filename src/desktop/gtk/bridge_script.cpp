@@ -1,0 +1,100 @@
+// The script put into the window's page before any of its own: it defines
+// the frozen `window.__KESTRO__` object through which the interface reaches
+// the desktop, and the hidden deliverers the window calls with events.
+#include "desktop/gtk/bridge_script.hpp"
+
+namespace kestro::window {
+
+std::string bridge_script(std::string_view version) {
+  std::string script = R"JS((() => {
+  "use strict";
+  if (window.top !== window || Object.prototype.hasOwnProperty.call(window, "__KESTRO__")) return;
+  const channel = window.webkit.messageHandlers.kestro;
+  const post = channel.postMessage.bind(channel);
+  const parse = JSON.parse;
+  const stringify = JSON.stringify;
+  const VERSION = "@VERSION@";
+  const listeners = new Map();
+  const dropHandlers = new Set();
+
+  // An answer arrives as {"ok":true,"value":...} or {"ok":false,"error":"..."};
+  // a failure rejects with the text itself, never an Error.
+  function invoke(cmd, args) {
+    const message = stringify({ cmd: String(cmd), args: args === undefined ? {} : args });
+    return post(message).then((reply) => {
+      const answer = parse(reply);
+      if (answer.ok) return answer.value;
+      return Promise.reject(String(answer.error));
+    });
+  }
+
+  function convertFileSrc(path) {
+    return "asset://localhost/" + encodeURIComponent(path);
+  }
+
+  function listen(event, handler) {
+    const name = String(event);
+    if (!listeners.has(name)) listeners.set(name, new Set());
+    const entry = { handler };
+    listeners.get(name).add(entry);
+    return Promise.resolve(() => {
+      const set = listeners.get(name);
+      if (set) set.delete(entry);
+    });
+  }
+
+  function onDragDrop(handler) {
+    const entry = { handler };
+    dropHandlers.add(entry);
+    return Promise.resolve(() => { dropHandlers.delete(entry); });
+  }
+
+  function getVersion() {
+    return Promise.resolve(VERSION);
+  }
+
+  function deliver(event, payloadJson) {
+    const set = listeners.get(event);
+    if (!set || set.size === 0) return;
+    const payload = parse(payloadJson);
+    for (const entry of Array.from(set)) {
+      try { entry.handler({ event, payload }); } catch (e) { console.error(e); }
+    }
+  }
+
+  function deliverDrop(type, pathsJson) {
+    const paths = parse(pathsJson);
+    for (const entry of Array.from(dropHandlers)) {
+      const event = type === "enter" || type === "drop" ? { type, paths } : { type };
+      try { entry.handler(event); } catch (e) { console.error(e); }
+    }
+  }
+
+  const hidden = (value) => ({ value, writable: false, enumerable: false, configurable: false });
+  Object.defineProperty(window, "__kestroDeliver", hidden(deliver));
+  Object.defineProperty(window, "__kestroDeliverDrop", hidden(deliverDrop));
+  Object.defineProperty(window, "__KESTRO__", {
+    value: Object.freeze({ invoke, convertFileSrc, listen, getVersion, onDragDrop }),
+    writable: false, enumerable: true, configurable: false,
+  });
+})();
+)JS";
+  const std::string_view marker = "@VERSION@";
+  script.replace(script.find(marker), marker.size(), version);
+  return script;
+}
+
+}  // namespace kestro::window
+
+#include <nlohmann/json.hpp>
+
+namespace kestro::window {
+
+std::string answer_envelope(bool ok, std::string_view value_json, std::string_view error) {
+  if (ok) return std::string(R"({"ok":true,"value":)") + std::string(value_json) + "}";
+  const nlohmann::json text = std::string(error);
+  return std::string(R"({"ok":false,"error":)") +
+         text.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}";
+}
+
+}  // namespace kestro::window

@@ -1,0 +1,15 @@
+// The page-side half of the window's command bridge.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kestro::window {
+
+// The user script defining `window.__KESTRO__` for a program of `version`.
+std::string bridge_script(std::string_view version);
+
+// The answer envelope the script turns into a value or a rejection text.
+std::string answer_envelope(bool ok, std::string_view value_json, std::string_view error);
+
+}  // namespace kestro::window
