@@ -7,7 +7,7 @@ target_include_directories(kestro_window PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_include_directories(kestro_window SYSTEM PRIVATE ${WEBKIT_INCLUDE_DIRS})
 target_link_libraries(kestro_window PRIVATE PkgConfig::WEBKIT nlohmann_json::nlohmann_json)
 set_target_properties(kestro_window PROPERTIES
-  PREFIX "" OUTPUT_NAME "kestro-window"
+  PREFIX "" OUTPUT_NAME "window"
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/kestro)
 add_dependencies(kestro_core kestro_window)
 install(TARGETS kestro_window LIBRARY DESTINATION lib/kestro)

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kWindowModule = "kestro-window.so";
+constexpr const char* kWindowModule = "window.so";
 
 std::vector<fs::path> module_candidates() {
   std::error_code ec;

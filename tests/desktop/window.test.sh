@@ -7,6 +7,8 @@ set -euo pipefail
 kestro="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="$(cd "$(dirname "$kestro")" && pwd)"
+close_window="$build/x11_close_window"
+[ -x "$close_window" ] || close_window="$build/../x11_close_window"
 
 export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 WEBKIT_DISABLE_DMABUF_RENDERER=1
 export LIBGL_ALWAYS_SOFTWARE=1 NO_AT_BRIDGE=1
@@ -82,7 +84,7 @@ expect_exit 0
 for arg in Notes.md --json -x ""; do
   rm -f "$KESTRO_CONFIG_DIR/kestro.log"
   start_window "$arg"
-  "$build/x11_close_window" "$wid"
+  "$close_window" "$wid"
   expect_exit 0
 done
 
