@@ -4,11 +4,11 @@ import { call } from "./call.js";
 import { $ } from "./dom.js";
 import { expandConsole, clearConsole, toggleConsoleMaximize, updateStats } from "./footer.js";
 import { initHighlightCss } from "./highlight.js";
-import { renderNoteList } from "./note-list.js";
 import { initSplitters } from "./splitters.js";
 import { state } from "./state.js";
 import { applySidebarState, toggleSidebar, updateHeaderButtonsDisabledState } from "./views.js";
 import { initZoom } from "./zoom.js";
+import { startViews, wireViews } from "./views-wiring.js";
 
 performance.mark("kestro-start");
 
@@ -37,12 +37,13 @@ async function loadNotes() {
   } catch {
     return; // the notice is shown already
   }
-  renderNoteList();
+  await startViews();
   performance.mark("kestro-sidebar-filled");
 }
 
 async function start() {
   wireShell();
+  wireViews();
   applySidebarState();
   initSplitters();
   initZoom();

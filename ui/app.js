@@ -1,6 +1,6 @@
 // Generated from ui-src/ by tests/ui/build-app.mjs (esbuild); edit ui-src/, then rebuild with `node tests/ui/build-app.mjs`.
 
-// ui-src/web-bridge.js
+// ../../ui-src/web-bridge.js
 function pageToken(search) {
   return new URLSearchParams(search).get("token") ?? "";
 }
@@ -26,7 +26,7 @@ function readInvokeAnswer(ok, body) {
   throw new Error(message || "request failed");
 }
 
-// ui-src/layout.js
+// ../../ui-src/layout.js
 var NARROW_MAX_PX = 768;
 var SIDEBAR_MIN_PX = 180;
 var SIDEBAR_MAX_SHARE = 0.4;
@@ -36,6 +36,7 @@ var ZOOM_MIN = 50;
 var ZOOM_MAX = 250;
 var ZOOM_STEP = 10;
 var ZOOM_DEFAULT = 100;
+var isNarrow = (windowWidth) => windowWidth <= NARROW_MAX_PX;
 var clamp = (value, low, high) => Math.min(high, Math.max(low, value));
 function sidebarWidth(pointerX, windowWidth) {
   return clamp(pointerX, SIDEBAR_MIN_PX, windowWidth * SIDEBAR_MAX_SHARE) + "px";
@@ -55,7 +56,7 @@ function typedZoom(text) {
   return Number.isNaN(value) ? ZOOM_DEFAULT : value;
 }
 
-// ui-src/state.js
+// ../../ui-src/state.js
 function createState(storage, windowWidth) {
   let categoryColors = {};
   try {
@@ -92,8 +93,9 @@ var state = createState(
   typeof localStorage !== "undefined" ? localStorage : memoryStorage,
   typeof window !== "undefined" ? window.innerWidth : 1280
 );
+var runtime = { graphFrame: null };
 
-// ui-src/bridge.js
+// ../../ui-src/bridge.js
 var desktop = typeof window !== "undefined" ? window.__KESTRO__ : void 0;
 var IS_WEB = !desktop;
 var token = IS_WEB && typeof location !== "undefined" ? pageToken(location.search) : "";
@@ -103,12 +105,17 @@ async function invoke(cmd, args = {}) {
   const response = await fetch(url, init);
   return readInvokeAnswer(response.ok, await response.text());
 }
+async function listen(event, handler) {
+  if (!IS_WEB) return desktop.listen(event, handler);
+  return () => {
+  };
+}
 async function getVersion() {
   if (!IS_WEB) return desktop.getVersion();
   return "web";
 }
 
-// ui-src/dom.js
+// ../../ui-src/dom.js
 var $ = (id) => document.getElementById(id);
 function el(tag, props = {}, ...children) {
   const node = document.createElement(tag);
@@ -129,8 +136,21 @@ function append(parent, ...children) {
   }
   return parent;
 }
+var SVG_NS = "http://www.w3.org/2000/svg";
+function icon(paths, className = "ico") {
+  const svg = document.createElementNS(SVG_NS, "svg");
+  svg.setAttribute("viewBox", "0 0 24 24");
+  svg.setAttribute("class", className);
+  svg.setAttribute("aria-hidden", "true");
+  for (const d of paths) {
+    const path = document.createElementNS(SVG_NS, "path");
+    path.setAttribute("d", d);
+    svg.append(path);
+  }
+  return svg;
+}
 
-// ui-src/text.js
+// ../../ui-src/text.js
 var two = (n) => String(n).padStart(2, "0");
 function now(date = /* @__PURE__ */ new Date()) {
   return `${two(date.getHours())}:${two(date.getMinutes())}:${two(date.getSeconds())}`;
@@ -148,7 +168,7 @@ function errorText(err) {
   }
 }
 
-// ui-src/footer-stats.js
+// ../../ui-src/footer-stats.js
 var CONSOLE_MAX_LINES = 500;
 function linesToDrop(count, cap = CONSOLE_MAX_LINES) {
   return Math.max(0, count - cap);
@@ -171,7 +191,7 @@ function footerItems({ notes, plugins, current, noteStats, lastStatus: lastStatu
   return items;
 }
 
-// ui-src/footer.js
+// ../../ui-src/footer.js
 var lastStatus = "";
 var footerActions = { dashboard: null, plugins: null, releaseNotes: null };
 function logLine(entry) {
@@ -209,8 +229,8 @@ function updateStats() {
     })
   );
 }
-function expandConsole(open) {
-  $("footer").classList.toggle("collapsed", !open);
+function expandConsole(open2) {
+  $("footer").classList.toggle("collapsed", !open2);
 }
 function toggleConsoleMaximize() {
   const maximized = $("footer").classList.toggle("console-maximized");
@@ -222,7 +242,141 @@ function clearConsole() {
   $("console-lines").replaceChildren();
 }
 
-// ui-src/toast.js
+// ../../ui-src/modal-icon.js
+var KEYWORDS = ["general", "mcp", "settings", "new note", "rename", "delete", "workspace", "dashboard", "about", "help"];
+function modalIconKind(title) {
+  const lower = String(title ?? "").toLowerCase();
+  return KEYWORDS.find((word) => lower.includes(word)) ?? "document";
+}
+
+// ../../ui-src/modal.js
+var ICON_PATHS = {
+  general: ["M12 8a4 4 0 1 0 0 8 4 4 0 0 0 0-8z", "M12 2v3M12 19v3M4.9 4.9 7 7M17 17l2.1 2.1M2 12h3M19 12h3M4.9 19.1 7 17M17 7l2.1-2.1"],
+  mcp: ["M4 7h16M4 12h16M4 17h10", "M18 15l3 2-3 2"],
+  settings: ["M12 8a4 4 0 1 0 0 8 4 4 0 0 0 0-8z", "M12 2v3M12 19v3M2 12h3M19 12h3"],
+  "new note": ["M6 2h9l5 5v15H6z", "M12 11v6M9 14h6"],
+  rename: ["M4 20h4L19 9l-4-4L4 16v4z"],
+  delete: ["M4 7h16", "M9 7V4h6v3", "M6 7l1 13h10l1-13"],
+  workspace: ["M12 3 2 8l10 5 10-5-10-5z", "m2 13 10 5 10-5"],
+  dashboard: ["M3 3h8v8H3zM13 3h8v5h-8zM13 10h8v11h-8zM3 13h8v8H3z"],
+  help: ["M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20z", "M9.1 9a3 3 0 0 1 5.8 1c0 2-3 3-3 3", "M12 17h.01"],
+  document: ["M6 2h9l5 5v15H6z", "M14 2v6h6"]
+};
+function headerIcon(title) {
+  const kind = modalIconKind(title);
+  if (kind === "about") return el("img", { className: "modal-icon", src: "logo.png", alt: "" });
+  return icon(ICON_PATHS[kind], "ico modal-icon");
+}
+function open(title, build, extraClass = "") {
+  const root = $("modal-root");
+  return new Promise((resolve) => {
+    let done = false;
+    const body = el("div", { className: "modal-body" });
+    const box = el("div", { className: "modal " + extraClass, role: "dialog", "aria-modal": "true" });
+    const scrim = el("div", { className: "modal-scrim" }, box);
+    const finish = (value) => {
+      if (done) return;
+      done = true;
+      document.removeEventListener("keydown", onKey, true);
+      scrim.remove();
+      if (!root.children.length) root.classList.add("hidden");
+      document.getElementById("editor")?.focus();
+      resolve(value);
+    };
+    const onKey = (event) => {
+      if (event.key === "Escape") {
+        event.preventDefault();
+        finish(null);
+      }
+    };
+    const buttons = build(body, finish);
+    box.append(
+      el("div", { className: "modal-header" }, headerIcon(title), el("h3", {}, String(title))),
+      body,
+      el("div", { className: "modal-footer" }, buttons)
+    );
+    scrim.addEventListener("mousedown", (event) => {
+      if (event.target === scrim) finish(null);
+    });
+    document.addEventListener("keydown", onKey, true);
+    root.append(scrim);
+    root.classList.remove("hidden");
+    const first = box.querySelector("input, select, textarea") ?? box.querySelector(".btn.primary") ?? box.querySelector("button");
+    first?.focus();
+    if (first instanceof HTMLInputElement) first.select();
+  });
+}
+var button = (label, className, onclick) => el("button", { className: "btn " + className, type: "button", onclick }, label);
+var Modal = {
+  // The body is HTML of our own (help and about texts), shown as a rendered note.
+  alert(title, html) {
+    return open(title, (body, finish) => {
+      const area = el("div", { className: "markdown-body" });
+      area.innerHTML = html;
+      body.append(area);
+      return [button("Close", "primary", () => finish(true))];
+    });
+  },
+  confirm(title, message, okLabel = "Delete") {
+    return open(title, (body, finish) => {
+      body.append(el("p", {}, String(message)));
+      return [button("Cancel", "subtle", () => finish(false)), button(okLabel, "danger-solid", () => finish(true))];
+    });
+  },
+  confirmKeepOrOverride(title, message) {
+    return open(title, (body, finish) => {
+      body.append(el("p", {}, String(message)));
+      return [
+        button("Override with Disk", "danger-solid", () => finish("override")),
+        button("Keep Kestro Changes", "primary", () => finish("keep"))
+      ];
+    });
+  },
+  prompt(title, label, initial = "") {
+    return open(title, (body, finish) => {
+      const input = el("input", { type: "text", value: initial });
+      const submit = () => {
+        const text = input.value.trim();
+        if (text) finish(text);
+      };
+      input.addEventListener("keydown", (event) => {
+        if (event.key === "Enter") {
+          event.preventDefault();
+          submit();
+        }
+      });
+      body.append(el("label", { className: "field" }, el("span", {}, String(label)), input));
+      return [button("Cancel", "subtle", () => finish(null)), button("OK", "primary", submit)];
+    });
+  },
+  // fields: [{ key, label, value, type: "text" | "number" | "select", options }]
+  form(title, fields, okLabel = "Save") {
+    return open(title, (body, finish) => {
+      const controls = /* @__PURE__ */ new Map();
+      const submit = () => finish(Object.fromEntries([...controls].map(([key, control]) => [key, control.value])));
+      for (const field2 of fields) {
+        let control;
+        if (field2.type === "select") {
+          control = el("select", {}, (field2.options ?? []).map((option) => el("option", { value: option }, String(option))));
+          control.value = field2.value ?? "";
+        } else {
+          control = el("input", { type: field2.type === "number" ? "number" : "text", value: field2.value ?? "" });
+          control.addEventListener("keydown", (event) => {
+            if (event.key === "Enter") {
+              event.preventDefault();
+              submit();
+            }
+          });
+        }
+        controls.set(field2.key, control);
+        body.append(el("label", { className: "field" }, el("span", {}, String(field2.label)), control));
+      }
+      return [button("Cancel", "subtle", () => finish(null)), button(okLabel, "primary", submit)];
+    });
+  }
+};
+
+// ../../ui-src/toast.js
 var TOAST_MS = 3500;
 function host() {
   let node = document.getElementById("toast-host");
@@ -239,7 +393,7 @@ function toast(message, isError = false) {
   return note;
 }
 
-// ui-src/call.js
+// ../../ui-src/call.js
 async function call(cmd, args = {}) {
   try {
     return await invoke(cmd, args);
@@ -250,27 +404,24 @@ async function call(cmd, args = {}) {
     throw err;
   }
 }
+function setDirty(flag) {
+  state.dirty = Boolean(flag);
+  $("btn-save").disabled = !(state.dirty && state.current);
+}
+async function confirmDiscard() {
+  if (!state.dirty) return true;
+  const name = state.current ? `"${state.current.title}"` : "This note";
+  return await Modal.confirm("Unsaved changes", name + " has unsaved changes. Discard them?", "Discard") === true;
+}
 
-// ui-src/highlight.js
+// ../../ui-src/highlight.js
 async function initHighlightCss() {
   const css = await call("highlight_css");
   const text = "@media (prefers-color-scheme: light) {\n" + String(css.light ?? "") + "\n}\n@media (prefers-color-scheme: dark) {\n" + String(css.dark ?? "") + "\n}\n";
   document.head.append(el("style", { id: "highlight-css" }, text));
 }
 
-// ui-src/note-list.js
-function renderNoteList() {
-  const items = state.notes.map(
-    (note) => el(
-      "div",
-      { className: "note-item", title: String(note.path ?? ""), dataset: { path: String(note.path ?? "") } },
-      el("span", { className: "note-item-title" }, String(note.title ?? note.name ?? ""))
-    )
-  );
-  $("note-tree").replaceChildren(...items);
-}
-
-// ui-src/splitters.js
+// ../../ui-src/splitters.js
 function dragSplitter(splitter, onMove) {
   splitter.addEventListener("pointerdown", (event) => {
     event.preventDefault();
@@ -309,7 +460,39 @@ function initSplitters() {
   });
 }
 
-// ui-src/views.js
+// ../../ui-src/views.js
+var VIEWS = ["note", "search", "empty", "history", "calendar", "graph", "dashboard", "plugins"];
+var TITLES = {
+  calendar: "Calendar",
+  graph: "Graph View",
+  search: "Search",
+  history: "History Log",
+  dashboard: "Dashboard",
+  plugins: "Plugins Manager"
+};
+var viewId = (name) => name === "note" ? "content" : name + "-view";
+function viewTitle(name, current) {
+  if (name === "note" && current) return { text: String(current.title), muted: false };
+  if (name === "note" || name === "empty") return { text: "No note selected", muted: true };
+  return { text: TITLES[name] ?? "", muted: false };
+}
+function showView(name) {
+  if (name !== "graph" && runtime.graphFrame !== null) {
+    cancelAnimationFrame(runtime.graphFrame);
+    runtime.graphFrame = null;
+  }
+  for (const view of VIEWS) $(viewId(view)).classList.toggle("hidden", view !== name);
+  $("btn-save").classList.toggle("hidden", name !== "note");
+  const title = viewTitle(name, state.current);
+  const heading = $("note-title");
+  heading.textContent = title.text;
+  heading.classList.toggle("empty", title.muted);
+  if (isNarrow(window.innerWidth) && !state.sidebarCollapsed) {
+    state.sidebarCollapsed = true;
+    localStorage.setItem("sidebarCollapsed", "true");
+    applySidebarState();
+  }
+}
 function updateHeaderButtonsDisabledState() {
   const none = !state.current;
   for (const id of ["btn-note-menu", "btn-edit", "btn-outline"]) $(id).disabled = none;
@@ -326,7 +509,7 @@ function toggleSidebar() {
   applySidebarState();
 }
 
-// ui-src/zoom.js
+// ../../ui-src/zoom.js
 var zoom = 100;
 function applyZoom(value) {
   zoom = clampZoom(value);
@@ -349,7 +532,2582 @@ function initZoom() {
   });
 }
 
-// ui-src/main.js
+// ../../ui-src/placement.js
+var EDGE_GAP = 8;
+function placeInside(x, y, width, height, windowWidth, windowHeight) {
+  return {
+    left: Math.min(x, windowWidth - width - EDGE_GAP),
+    top: Math.min(y, windowHeight - height - EDGE_GAP)
+  };
+}
+
+// ../../ui-src/sidebar/grouping.js
+var UNCATEGORIZED = "Uncategorized";
+var noteLabel = (note) => String(note?.title || note?.name || "");
+function groupNotes(notes, filter = "", compare = (a, b) => a.localeCompare(b)) {
+  const query = String(filter).trim().toLowerCase();
+  const groups = /* @__PURE__ */ new Map();
+  for (const note of notes) {
+    if (query && !noteLabel(note).toLowerCase().includes(query)) continue;
+    const category = String(note.category ?? "") || UNCATEGORIZED;
+    if (!groups.has(category)) groups.set(category, []);
+    groups.get(category).push(note);
+  }
+  return [...groups].map(([category, list]) => ({ category, notes: list })).sort((a, b) => {
+    if (a.category === UNCATEGORIZED) return b.category === UNCATEGORIZED ? 0 : 1;
+    if (b.category === UNCATEGORIZED) return -1;
+    return compare(a.category, b.category);
+  });
+}
+function categoryList(notes) {
+  const seen = [];
+  for (const note of notes) {
+    const category = String(note.category ?? "");
+    if (category && category !== UNCATEGORIZED && !seen.includes(category)) seen.push(category);
+  }
+  return seen;
+}
+function categoryFieldLabel(notes) {
+  const list = categoryList(notes);
+  return "Category (existing: " + (list.length ? list.join(", ") : "none") + ")";
+}
+var typedCategory = (text) => String(text ?? "") === UNCATEGORIZED ? "" : String(text ?? "");
+var noteCategory = (note) => typedCategory(note?.category ?? "");
+function moveName(note) {
+  if (note.name) return String(note.name);
+  if (note.title) return String(note.title);
+  return lastSegment(note.path);
+}
+function lastSegment(path) {
+  const last = String(path ?? "").split("/").pop();
+  return last.endsWith(".md") ? last.slice(0, -3) : last;
+}
+
+// ../../ui-src/tabs/tab-rule.js
+var TAB_LIMIT = 15;
+function reconcileUsage(tabs, usage) {
+  const kept = usage.filter((path) => tabs.includes(path));
+  for (const path of tabs) if (!kept.includes(path)) kept.push(path);
+  return kept;
+}
+function recordOpened(tabs, usage, path, limit = TAB_LIMIT) {
+  if (tabs.includes(path)) return { tabs: [...tabs], usage: [...usage.filter((p) => p !== path), path] };
+  if (tabs.length < limit) return { tabs: [...tabs, path], usage: [...usage, path] };
+  const oldest = usage.find((p) => tabs.includes(p)) ?? tabs[0];
+  return {
+    tabs: tabs.map((p) => p === oldest ? path : p),
+    usage: [...usage.filter((p) => p !== oldest && p !== path), path]
+  };
+}
+var replacePath = (list, oldPath, newPath) => list.map((p) => p === oldPath ? newPath : p);
+var withoutPath = (list, path) => list.filter((p) => p !== path);
+
+// ../../ui-src/tabs/tabs.js
+var DOC_ICON = ["M6 2h9l5 5v15H6z", "M14 2v6h6"];
+var CLOSE_ICON = ["M6 6l12 12M18 6 6 18"];
+var workspaceKey = () => state.activeWorkspace || "Default";
+function readList(key) {
+  try {
+    const value = JSON.parse(localStorage.getItem(key) ?? "[]");
+    return Array.isArray(value) ? value.map(String) : [];
+  } catch {
+    return [];
+  }
+}
+function loadFavorites() {
+  loadClosedCategories();
+  state.favorites = readList("kestro-favorites-" + workspaceKey());
+  state.favoritesUsage = reconcileUsage(state.favorites, readList("kestro-favusage-" + workspaceKey()));
+}
+function saveFavorites() {
+  localStorage.setItem("kestro-favorites-" + workspaceKey(), JSON.stringify(state.favorites));
+  localStorage.setItem("kestro-favusage-" + workspaceKey(), JSON.stringify(state.favoritesUsage));
+}
+function recordOpenedNoteTab(path) {
+  ({ tabs: state.favorites, usage: state.favoritesUsage } = recordOpened(state.favorites, state.favoritesUsage, path));
+  saveFavorites();
+  renderFavorites();
+}
+function touchTab(path) {
+  if (!state.favorites.includes(path)) return;
+  state.favoritesUsage = [...withoutPath(state.favoritesUsage, path), path];
+  saveFavorites();
+  renderFavorites();
+}
+function getNoteTitle(path) {
+  const note = state.notes.find((n) => n.path === path);
+  return note ? String(note.title ?? "") : lastSegment(path);
+}
+function renderFavorites() {
+  const bar = $("favorites-bar");
+  if (!state.favorites.length) {
+    bar.replaceChildren();
+    bar.classList.add("hidden");
+    return;
+  }
+  bar.classList.remove("hidden");
+  bar.replaceChildren(
+    ...state.favorites.map((path) => {
+      const tab = el(
+        "div",
+        {
+          className: "favorite-tab" + (state.current?.path === path ? " active" : ""),
+          title: path,
+          onclick: () => openNote(path),
+          oncontextmenu: (event) => {
+            event.preventDefault();
+            showTabMenu(event.clientX, event.clientY, path);
+          }
+        },
+        icon(DOC_ICON, "ico favorite-tab-icon"),
+        el("span", { className: "favorite-tab-label" }, getNoteTitle(path)),
+        el(
+          "button",
+          {
+            className: "favorite-tab-close",
+            type: "button",
+            title: "Close",
+            onclick: (event) => {
+              event.stopPropagation();
+              removeFavorite(path);
+            }
+          },
+          icon(CLOSE_ICON)
+        )
+      );
+      tab.dataset.path = path;
+      return tab;
+    })
+  );
+}
+async function removeFavorite(path) {
+  const isOpen = state.current?.path === path;
+  if (isOpen && !await confirmDiscard()) return;
+  state.favorites = withoutPath(state.favorites, path);
+  state.favoritesUsage = withoutPath(state.favoritesUsage, path);
+  saveFavorites();
+  if (!isOpen) return renderFavorites();
+  const last = state.favorites.at(-1);
+  if (last) await openNote(last, { force: true });
+  else closeNote();
+}
+async function closeOtherFavorites(path) {
+  const isOpen = state.current?.path === path;
+  if (!isOpen && !await confirmDiscard()) return;
+  state.favorites = [path];
+  state.favoritesUsage = [path];
+  saveFavorites();
+  if (isOpen) renderFavorites();
+  else await openNote(path, { force: true });
+}
+async function closeAllFavorites() {
+  if (state.current && !await confirmDiscard()) return;
+  state.favorites = [];
+  state.favoritesUsage = [];
+  saveFavorites();
+  closeNote();
+}
+function showPopover(node, x, y) {
+  document.body.append(node);
+  const { left, top } = placeInside(x, y, node.offsetWidth, node.offsetHeight, window.innerWidth, window.innerHeight);
+  node.style.left = left + "px";
+  node.style.top = top + "px";
+  const close = () => {
+    node.remove();
+    document.removeEventListener("mousedown", onPress, true);
+    document.removeEventListener("keydown", onKey, true);
+  };
+  const onPress = (event) => {
+    if (!node.contains(event.target)) close();
+  };
+  const onKey = (event) => {
+    if (event.key === "Escape") close();
+  };
+  document.addEventListener("mousedown", onPress, true);
+  document.addEventListener("keydown", onKey, true);
+  return close;
+}
+function showTabMenu(x, y, path) {
+  document.querySelector(".favorite-tab-popover")?.remove();
+  let close = () => {
+  };
+  const item = (label, paths, action, extra = {}) => el(
+    "button",
+    {
+      type: "button",
+      className: "dropdown-menu-item" + (extra.danger ? " danger" : ""),
+      disabled: Boolean(extra.disabled),
+      onclick: () => {
+        close();
+        action();
+      }
+    },
+    icon(paths),
+    el("span", {}, label)
+  );
+  const menu = el(
+    "div",
+    { className: "favorite-tab-popover dropdown-menu", style: { position: "fixed" } },
+    item("Close", CLOSE_ICON, () => removeFavorite(path)),
+    item("Others", ["M8 8h12v12H8z", "M4 16V4h12"], () => closeOtherFavorites(path), { disabled: state.favorites.length <= 1 }),
+    item("All", ["M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20z", "M9 9l6 6M15 9l-6 6"], closeAllFavorites, { danger: true })
+  );
+  close = showPopover(menu, x, y);
+}
+
+// ../../ui-src/sidebar/colors.js
+var KAWAII_COLORS = [
+  { name: "Sakura", color: "#f78fb3" },
+  { name: "Coral", color: "#ff8b94" },
+  { name: "Peach", color: "#ffb37e" },
+  { name: "Lemon", color: "#ffd66b" },
+  { name: "Matcha", color: "#8fd694" },
+  { name: "Sora", color: "#7cc6f2" },
+  { name: "Lavender", color: "#b3a3f0" },
+  { name: "Taro", color: "#d49ae8" }
+];
+function workspaceHue(name) {
+  let h = 0;
+  const text = String(name);
+  for (let i = 0; i < text.length; i++) {
+    const shifted = (h | 0) << 5;
+    h = text.charCodeAt(i) + shifted - h;
+  }
+  return Math.abs(h % 360);
+}
+var BRAND_LIGHT = {
+  "--brand": [85, 40],
+  "--brand-hover": [80, 48],
+  "--brand-pressed": [90, 32],
+  "--brand-tint": [70, 96],
+  "--brand-tint-hover": [75, 92]
+};
+var BRAND_DARK = {
+  "--brand": [80, 55],
+  "--brand-hover": [85, 68],
+  "--brand-pressed": [90, 45],
+  "--brand-tint": [60, 15],
+  "--brand-tint-hover": [65, 20]
+};
+var BRAND_PROPERTIES = Object.keys(BRAND_LIGHT);
+function workspaceBrand(name, dark) {
+  if (!name || name === "Default") return null;
+  const hue = workspaceHue(name);
+  const table = dark ? BRAND_DARK : BRAND_LIGHT;
+  return Object.fromEntries(Object.entries(table).map(([prop, [s, l]]) => [prop, `hsl(${hue}, ${s}%, ${l}%)`]));
+}
+
+// ../../ui-src/sidebar/selection.js
+function toggleSelection(selected, path) {
+  const next = new Set(selected);
+  if (next.has(path)) next.delete(path);
+  else next.add(path);
+  return { selected: next, last: path };
+}
+function rangeSelection(selected, from, to, visible) {
+  const a = visible.indexOf(from);
+  const b = visible.indexOf(to);
+  if (a < 0 || b < 0) return toggleSelection(selected, to);
+  const next = new Set(selected);
+  for (let i = Math.min(a, b); i <= Math.max(a, b); i++) next.add(visible[i]);
+  return { selected: next, last: to };
+}
+
+// ../../ui-src/sidebar/sidebar.js
+var CHEVRON = ["m6 9 6 6 6-6"];
+var FOLDER = ["M3 6a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"];
+var visiblePaths = [];
+function renderSidebar() {
+  const tree = $("note-tree");
+  const filtering = state.sidebarFilter.trim() !== "";
+  visiblePaths = [];
+  const sections = groupNotes(state.notes, state.sidebarFilter).map(({ category, notes }) => {
+    const color = state.categoryColors[category];
+    const folder = icon(FOLDER, "ico category-folder");
+    if (color) folder.style.color = color;
+    const section2 = el("section", { className: "category" + (!filtering && state.closedCategories.has(category) ? " closed" : "") });
+    section2.dataset.category = category;
+    const header = el(
+      "button",
+      {
+        type: "button",
+        className: "category-header",
+        title: "Right-click to change folder color",
+        onclick: () => {
+          const closed = section2.classList.toggle("closed");
+          setCategoryClosed(category, closed);
+          updateToggleAllCategoriesButton();
+        },
+        oncontextmenu: (event) => {
+          event.preventDefault();
+          showFolderColorPicker(event.clientX, event.clientY, category);
+        }
+      },
+      icon(CHEVRON, "ico chevron"),
+      folder,
+      el("span", { className: "category-name" }, category),
+      el("span", { className: "category-count" }, String(notes.length))
+    );
+    const list = el("div", { className: "category-notes" }, notes.map(noteItem));
+    section2.append(header, list);
+    return section2;
+  });
+  tree.replaceChildren(...sections);
+  updateStats();
+  updateToggleAllCategoriesButton();
+  updateBatchBar();
+}
+function noteItem(note) {
+  const path = String(note.path);
+  visiblePaths.push(path);
+  const item = el(
+    "button",
+    {
+      type: "button",
+      className: "note-item" + (state.current?.path === path ? " active" : "") + (state.selectedNotes.has(path) ? " selected" : ""),
+      title: path,
+      onclick: (event) => onNoteClick(event, path),
+      onpointerdown: (event) => startDrag(event, note, item)
+    },
+    noteLabel(note)
+  );
+  item.dataset.path = path;
+  return item;
+}
+function onNoteClick(event, path) {
+  if (event.ctrlKey || event.metaKey) return toggleNoteSelection(path);
+  if (event.shiftKey && state.lastSelectedNote) return selectNoteRange(state.lastSelectedNote, path, visiblePaths);
+  if (state.selectedNotes.size) clearNoteSelection();
+  openNote(path);
+}
+function toggleNoteSelection(path) {
+  ({ selected: state.selectedNotes, last: state.lastSelectedNote } = toggleSelection(state.selectedNotes, path));
+  renderSidebar();
+}
+function selectNoteRange(from, to, visible) {
+  ({ selected: state.selectedNotes, last: state.lastSelectedNote } = rangeSelection(state.selectedNotes, from, to, visible));
+  renderSidebar();
+}
+function clearNoteSelection() {
+  state.selectedNotes = /* @__PURE__ */ new Set();
+  state.lastSelectedNote = null;
+  renderSidebar();
+}
+function updateBatchBar() {
+  const n = state.selectedNotes.size;
+  $("sidebar-batch-bar").classList.toggle("hidden", n === 0);
+  $("sidebar-batch-count").textContent = `${n} selected`;
+}
+function loadClosedCategories() {
+  state.closedCategories = new Set(readList("kestro-closedcats-" + workspaceKey()));
+}
+function saveClosedCategories() {
+  localStorage.setItem("kestro-closedcats-" + workspaceKey(), JSON.stringify([...state.closedCategories]));
+}
+function setCategoryClosed(category, closed) {
+  if (closed) state.closedCategories.add(category);
+  else state.closedCategories.delete(category);
+  saveClosedCategories();
+}
+function toggleAllCategories() {
+  const sections = [...$("note-tree").querySelectorAll(".category")];
+  if (!sections.length) return;
+  const close = sections.some((s) => !s.classList.contains("closed"));
+  for (const section2 of sections) {
+    section2.classList.toggle("closed", close);
+    setCategoryClosed(section2.dataset.category, close);
+  }
+  updateToggleAllCategoriesButton();
+}
+function updateToggleAllCategoriesButton() {
+  const sections = [...$("note-tree").querySelectorAll(".category")];
+  const all = sections.length > 0 && sections.every((s) => s.classList.contains("closed"));
+  const btn = $("btn-toggle-all-categories");
+  btn.classList.toggle("all-collapsed", all);
+  btn.title = all ? "Expand all categories" : "Collapse all categories";
+}
+function setCategoryColor(category, color) {
+  if (color) state.categoryColors[category] = color;
+  else delete state.categoryColors[category];
+  localStorage.setItem("catColors", JSON.stringify(state.categoryColors));
+  renderSidebar();
+}
+function showFolderColorPicker(x, y, category) {
+  document.querySelector(".folder-color-popover")?.remove();
+  const current = state.categoryColors[category] ?? null;
+  let close = () => {
+  };
+  const swatch = (name, color) => {
+    const button3 = el("button", {
+      type: "button",
+      className: "folder-color-swatch" + (color ? "" : " default") + (current === color ? " active" : ""),
+      title: name,
+      onclick: () => {
+        close();
+        setCategoryColor(category, color);
+      }
+    });
+    if (color) button3.style.background = color;
+    return button3;
+  };
+  const popover = el(
+    "div",
+    { className: "folder-color-popover", style: { position: "fixed" } },
+    el("div", { className: "folder-color-title" }, category),
+    el("div", { className: "folder-color-grid" }, KAWAII_COLORS.map((c) => swatch(c.name, c.color)), swatch("Default", null))
+  );
+  close = showPopover(popover, x, y);
+}
+function followMove(oldPath, moved) {
+  state.favorites = replacePath(state.favorites, oldPath, moved.path);
+  state.favoritesUsage = replacePath(state.favoritesUsage, oldPath, moved.path);
+  if (state.current?.path === oldPath) state.current = moved;
+}
+async function reopenAfterMove() {
+  if (!state.current) return;
+  if (state.dirty) {
+    renderSidebar();
+    return;
+  }
+  await openNote(state.current.path, { force: true });
+}
+async function moveNotes(paths, category) {
+  let moved = 0;
+  for (const path of paths) {
+    const note = state.notes.find((n) => n.path === path);
+    if (!note || noteCategory(note) === category) continue;
+    const answer = await call("note_rename", { path, newName: moveName(note), newCategory: category });
+    followMove(path, answer);
+    moved++;
+  }
+  return moved;
+}
+async function batchChangeCategory() {
+  const n = state.selectedNotes.size;
+  if (!n) return;
+  const answer = await Modal.form(
+    `Change category for ${n} note(s)`,
+    [{ key: "category", label: categoryFieldLabel(state.notes), value: "", type: "text" }],
+    "Move"
+  );
+  if (!answer) return;
+  const category = typedCategory(answer.category);
+  let moved = 0;
+  let failed = 0;
+  for (const path of [...state.selectedNotes]) {
+    const note = state.notes.find((x) => x.path === path);
+    if (!note) continue;
+    try {
+      followMove(path, await call("note_rename", { path, newName: moveName(note), newCategory: category }));
+      moved++;
+    } catch {
+      failed++;
+    }
+  }
+  saveFavorites();
+  clearNoteSelection();
+  await refreshNotes().catch(() => {
+  });
+  if (moved && state.current) await reopenAfterMove().catch(() => {
+  });
+  if (failed) toast(`Moved ${moved} note(s), ${failed} failed`, true);
+  else toast(`Moved ${moved} note(s)`);
+}
+async function batchDeleteNotes() {
+  const n = state.selectedNotes.size;
+  if (!n) return;
+  if (!await Modal.confirm("Delete notes", `Move ${n} note(s) to the trash?`, "Delete")) return;
+  let failed = 0;
+  for (const path of [...state.selectedNotes]) {
+    try {
+      await call("note_delete", { path });
+      state.favorites = withoutPath(state.favorites, path);
+      state.favoritesUsage = withoutPath(state.favoritesUsage, path);
+      if (state.current?.path === path) closeNote();
+    } catch {
+      failed++;
+    }
+  }
+  saveFavorites();
+  clearNoteSelection();
+  await refreshNotes().catch(() => {
+  });
+  if (failed) toast(`Deleted ${n - failed} note(s), ${failed} failed`, true);
+  else toast(`Deleted ${n} note(s)`);
+}
+function startDrag(event, note, item) {
+  if (event.button !== 0) return;
+  const path = String(note.path);
+  const paths = state.selectedNotes.has(path) ? [...state.selectedNotes] : [path];
+  let clone = null;
+  let over = null;
+  const onMove = (move) => {
+    if (!clone) {
+      item.classList.add("dragging");
+      clone = el(
+        "div",
+        { className: "note-item-drag-clone", style: { position: "fixed", pointerEvents: "none" } },
+        paths.length > 1 ? `Moving ${paths.length} notes…` : noteLabel(note)
+      );
+      document.body.append(clone);
+    }
+    clone.style.left = move.clientX + 10 + "px";
+    clone.style.top = move.clientY + 10 + "px";
+    const section2 = document.elementFromPoint(move.clientX, move.clientY)?.closest(".category") ?? null;
+    if (section2 !== over) {
+      over?.classList.remove("drag-over");
+      section2?.classList.add("drag-over");
+      over = section2;
+    }
+  };
+  const onUp = async () => {
+    window.removeEventListener("pointermove", onMove);
+    window.removeEventListener("pointerup", onUp);
+    item.classList.remove("dragging");
+    if (!clone) return;
+    clone.remove();
+    if (!over) return;
+    over.classList.remove("drag-over");
+    const target = typedCategory(over.dataset.category);
+    let moved;
+    try {
+      moved = await moveNotes(paths, target);
+    } catch {
+      return;
+    }
+    if (!moved) return;
+    saveFavorites();
+    await refreshNotes().catch(() => {
+    });
+    await reopenAfterMove().catch(() => {
+    });
+  };
+  window.addEventListener("pointermove", onMove);
+  window.addEventListener("pointerup", onUp);
+}
+
+// ../../ui-src/note-ops.js
+var openToken = 0;
+async function fallbackOpenNote(path, { force = false } = {}) {
+  if (!force && state.current && state.current.path === path) {
+    touchTab(path);
+    showView("note");
+    renderSidebar();
+    $("editor").focus();
+    return true;
+  }
+  if (!force && !await confirmDiscard()) return false;
+  const token2 = ++openToken;
+  const answer = await call("note_read", { path });
+  if (token2 !== openToken) return false;
+  state.current = answer.meta;
+  setDirty(false);
+  updateHeaderButtonsDisabledState();
+  $("editor").value = String(answer.raw ?? "");
+  $("preview").innerHTML = String(answer.html ?? "");
+  $("search-input").value = "";
+  showView("note");
+  renderSidebar();
+  recordOpenedNoteTab(path);
+  $("editor").focus();
+  return true;
+}
+function fallbackCloseNote() {
+  state.current = null;
+  setDirty(false);
+  updateHeaderButtonsDisabledState();
+  $("editor").value = "";
+  $("preview").replaceChildren();
+  showView("empty");
+  renderSidebar();
+  renderFavorites();
+}
+async function fallbackRefreshNotes() {
+  state.notes = await call("vault_refresh");
+  const paths = new Set(state.notes.map((n) => n.path));
+  state.favorites = state.favorites.filter((p) => paths.has(p));
+  state.favoritesUsage = state.favoritesUsage.filter((p) => paths.has(p));
+  state.selectedNotes = new Set([...state.selectedNotes].filter((p) => paths.has(p)));
+  saveFavorites();
+  renderFavorites();
+  renderSidebar();
+}
+var ops = { openNote: fallbackOpenNote, closeNote: fallbackCloseNote, refreshNotes: fallbackRefreshNotes };
+var openNote = (path, options) => ops.openNote(path, options);
+var closeNote = () => ops.closeNote();
+var refreshNotes = () => ops.refreshNotes();
+
+// ../../ui-src/calendar/grid.js
+var DAY_HEADERS = ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"];
+var CHIPS_PER_DAY = 4;
+var two2 = (n) => String(n).padStart(2, "0");
+function ymd(date) {
+  return `${String(date.getFullYear()).padStart(4, "0")}-${two2(date.getMonth() + 1)}-${two2(date.getDate())}`;
+}
+function startOfWeek(date) {
+  const day = new Date(date.getFullYear(), date.getMonth(), date.getDate());
+  day.setDate(day.getDate() - day.getDay());
+  return day;
+}
+var addDays = (date, n) => new Date(date.getFullYear(), date.getMonth(), date.getDate() + n);
+function calendarCells(anchor, mode, today = /* @__PURE__ */ new Date()) {
+  const todayKey = ymd(today);
+  if (mode === "week") {
+    const first2 = startOfWeek(anchor);
+    return Array.from({ length: 7 }, (_, i) => cell(addDays(first2, i), false, todayKey));
+  }
+  const first = startOfWeek(new Date(anchor.getFullYear(), anchor.getMonth(), 1));
+  return Array.from({ length: 42 }, (_, i) => {
+    const date = addDays(first, i);
+    return cell(date, date.getMonth() !== anchor.getMonth(), todayKey);
+  });
+}
+function cell(date, dim, todayKey) {
+  const key = ymd(date);
+  return { date, ymd: key, dim, today: key === todayKey };
+}
+function shiftAnchor(anchor, mode, step) {
+  if (mode === "week") return addDays(anchor, 7 * step);
+  return new Date(anchor.getFullYear(), anchor.getMonth() + step, 1);
+}
+function notesByDate(notes) {
+  const map = /* @__PURE__ */ new Map();
+  for (const note of notes) {
+    const created = String(note.created ?? "");
+    if (!created) continue;
+    if (!map.has(created)) map.set(created, []);
+    map.get(created).push(note);
+  }
+  return map;
+}
+function dayChips(notes) {
+  const list = notes ?? [];
+  return {
+    chips: list.slice(0, CHIPS_PER_DAY),
+    more: list.length > CHIPS_PER_DAY ? `+${list.length - CHIPS_PER_DAY} more` : null
+  };
+}
+
+// ../../ui-src/calendar/calendar-view.js
+var CALENDAR = ["M4 5h16v16H4z", "M4 10h16M8 3v4M16 3v4"];
+var STAR = ["m12 3 2.7 5.6 6.1.9-4.4 4.3 1 6.1L12 17l-5.4 2.9 1-6.1-4.4-4.3 6.1-.9z"];
+var FILE = ["M6 2h9l5 5v15H6z", "M14 2v6h6"];
+function openCalendarPage() {
+  showView("calendar");
+  renderCalendarView();
+}
+function renderCalendarView() {
+  if (!state.calendarAnchor) state.calendarAnchor = /* @__PURE__ */ new Date();
+  const anchor = state.calendarAnchor;
+  const mode = state.calendarMode === "week" ? "week" : "month";
+  const byDate = notesByDate(state.notes);
+  const grid = $("calendar-grid");
+  grid.className = mode === "week" ? "calendar-grid-week" : "calendar-grid-month";
+  $("calendar-mode-month").classList.toggle("active", mode === "month");
+  $("calendar-mode-week").classList.toggle("active", mode === "week");
+  const label = mode === "month" ? anchor.toLocaleDateString(void 0, { month: "long", year: "numeric" }) : "Week of " + startOfWeek(anchor).toLocaleDateString(void 0, { month: "short", day: "numeric", year: "numeric" });
+  $("calendar-label").replaceChildren(icon(CALENDAR), " " + label);
+  const headers = DAY_HEADERS.map((d) => el("div", { className: "calendar-day-header" }, d));
+  const cells = calendarCells(anchor, mode).map((cell2) => {
+    const number = el("div", { className: "calendar-day-number" }, String(cell2.date.getDate()));
+    if (cell2.today) number.append(el("span", { className: "calendar-today-badge" }, icon(STAR), "Today"));
+    const node = el("div", { className: "calendar-day-cell" + (cell2.dim ? " dim" : "") + (cell2.today ? " today" : "") }, number);
+    node.dataset.date = cell2.ymd;
+    const { chips, more } = dayChips(byDate.get(cell2.ymd));
+    for (const note of chips) {
+      const chip = el(
+        "button",
+        {
+          type: "button",
+          className: "calendar-note-chip",
+          title: String(note.path),
+          onclick: (event) => {
+            event.stopPropagation();
+            openNote(note.path).catch(() => {
+            });
+          }
+        },
+        icon(FILE),
+        el("span", {}, String(note.title || note.name || ""))
+      );
+      chip.style.setProperty("--chip-color", state.categoryColors[note.category] ?? "var(--brand)");
+      node.append(chip);
+    }
+    if (more) node.append(el("div", { className: "calendar-note-more" }, more));
+    return node;
+  });
+  grid.replaceChildren(...headers, ...cells);
+}
+function initCalendarView() {
+  const step = (direction) => {
+    state.calendarAnchor = shiftAnchor(state.calendarAnchor ?? /* @__PURE__ */ new Date(), state.calendarMode, direction);
+    renderCalendarView();
+  };
+  $("calendar-prev").addEventListener("click", () => step(-1));
+  $("calendar-next").addEventListener("click", () => step(1));
+  $("calendar-today").addEventListener("click", () => {
+    state.calendarAnchor = /* @__PURE__ */ new Date();
+    renderCalendarView();
+  });
+  for (const mode of ["month", "week"])
+    $("calendar-mode-" + mode).addEventListener("click", () => {
+      state.calendarMode = mode;
+      renderCalendarView();
+    });
+}
+
+// ../../ui-src/own-dialog.js
+function ownDialog({ className = "", header = [], body, footer, dismiss = true, onClose = () => {
+} }) {
+  const root = $("modal-root");
+  const box = el("div", { className: "modal " + className, role: "dialog", "aria-modal": "true" }, el("div", { className: "modal-header" }, header), body, footer);
+  const scrim = el("div", { className: "modal-scrim" }, box);
+  let open2 = true;
+  const mayDismiss = () => typeof dismiss === "function" ? dismiss() : dismiss;
+  const close = () => {
+    if (!open2) return;
+    open2 = false;
+    document.removeEventListener("keydown", onKey, true);
+    scrim.remove();
+    if (!root.children.length) root.classList.add("hidden");
+    document.getElementById("editor")?.focus();
+    onClose();
+  };
+  const onKey = (event) => {
+    if (event.key === "Escape" && root.lastElementChild === scrim && mayDismiss()) {
+      event.preventDefault();
+      event.stopPropagation();
+      close();
+    }
+  };
+  scrim.addEventListener("mousedown", (event) => {
+    if (event.target === scrim && mayDismiss()) close();
+  });
+  document.addEventListener("keydown", onKey, true);
+  root.append(scrim);
+  root.classList.remove("hidden");
+  return { box, close };
+}
+
+// ../../ui-src/settings/profile.js
+var SETTINGS_SECTIONS = [
+  { id: "general", label: "General" },
+  { id: "mcp", label: "MCP Access" },
+  { id: "help", label: "Help" },
+  { id: "about", label: "About" }
+];
+var THEME_MODES = ["system", "light", "dark"];
+var LOG_LEVELS = ["debug", "info", "warn", "error"];
+var THEMES = ["fluent-blue"];
+var nextThemeMode = (dark) => dark ? "light" : "dark";
+var themeTooltip = (dark) => "Switch to " + (dark ? "light" : "dark") + " theme";
+function fontSizeOf(text) {
+  const value = parseInt(String(text ?? ""), 10);
+  return Number.isNaN(value) || value === 0 ? 14 : value;
+}
+function generalProfile(loaded, controls, activeWorkspace) {
+  return {
+    ...loaded,
+    vaultPath: controls.vaultPath,
+    editorFontSize: fontSizeOf(controls.editorFontSize),
+    themeMode: controls.themeMode,
+    theme: controls.theme,
+    logLevel: controls.logLevel,
+    activeWorkspace
+  };
+}
+var noteCountText = (n) => `${n} ${n === 1 ? "note" : "notes"}`;
+function filterWorkspaces(workspaces, text) {
+  const query = String(text ?? "").trim().toLowerCase();
+  return workspaces.filter((w) => String(w.name).toLowerCase().includes(query));
+}
+function offersCreate(workspaces, text) {
+  const name = String(text ?? "").trim();
+  return name !== "" && !workspaces.some((w) => String(w.name).toLowerCase() === name.toLowerCase());
+}
+
+// ../../ui-src/settings/theme.js
+var SUN = ["M12 8a4 4 0 1 0 0 8 4 4 0 0 0 0-8z", "M12 2v2M12 20v2M4.9 4.9l1.4 1.4M17.7 17.7l1.4 1.4M2 12h2M20 12h2M4.9 19.1l1.4-1.4M17.7 6.3l1.4-1.4"];
+var MOON = ["M21 12.8A9 9 0 1 1 11.2 3a7 7 0 0 0 9.8 9.8z"];
+var themeHooks = { rerenderPreview: () => {
+} };
+function isDark() {
+  const mode = document.documentElement.getAttribute("data-theme");
+  if (mode === "dark") return true;
+  if (mode) return false;
+  return window.matchMedia?.("(prefers-color-scheme: dark)").matches ?? false;
+}
+function applyProfile(profile) {
+  state.profile = profile;
+  const root = document.documentElement;
+  root.style.setProperty("--editor-font-size", Number(profile?.editorFontSize ?? 14) + "px");
+  const mode = profile?.themeMode;
+  if (mode === "light" || mode === "dark") root.setAttribute("data-theme", mode);
+  else root.removeAttribute("data-theme");
+  applyWorkspaceColor(state.activeWorkspace);
+  updateThemeIcon();
+}
+function applyWorkspaceColor(name) {
+  const root = document.documentElement;
+  const brand = workspaceBrand(name, isDark());
+  for (const prop of BRAND_PROPERTIES) {
+    if (brand) root.style.setProperty(prop, brand[prop]);
+    else root.style.removeProperty(prop);
+  }
+}
+function updateThemeIcon() {
+  const dark = isDark();
+  const btn = $("btn-theme");
+  btn.replaceChildren(icon(dark ? SUN : MOON));
+  btn.title = themeTooltip(dark);
+}
+async function toggleTheme() {
+  if (!state.profile) return;
+  const mode = nextThemeMode(isDark());
+  state.profile.themeMode = mode;
+  let warning;
+  try {
+    warning = await call("settings_set", { profile: state.profile });
+  } catch {
+    return;
+  }
+  applyProfile(state.profile);
+  try {
+    globalThis.mermaid?.initialize?.({ startOnLoad: false, theme: isDark() ? "dark" : "default" });
+  } catch {
+  }
+  themeHooks.rerenderPreview();
+  if (typeof warning === "string" && warning) toast(warning, true);
+  else toast("Appearance set to " + mode);
+}
+
+// ../../ui-src/workspaces/workspaces.js
+function updateWorkspaceLabel() {
+  $("workspace-name-label").textContent = state.activeWorkspace;
+}
+function setActive(name) {
+  state.activeWorkspace = name;
+  if (state.profile) state.profile.activeWorkspace = name;
+}
+async function enterWorkspace(name) {
+  state.notes = await call("workspace_switch", { name });
+  setActive(name);
+  applyWorkspaceColor(name);
+  updateWorkspaceLabel();
+  loadFavorites();
+  clearNoteSelection();
+  closeNote();
+  renderFavorites();
+}
+async function switchWorkspace(name) {
+  if (name === state.activeWorkspace) return false;
+  if (!await confirmDiscard()) return false;
+  await enterWorkspace(name);
+  const last = state.favorites.at(-1);
+  const target = last && state.notes.some((n) => n.path === last) ? last : state.notes[0]?.path;
+  if (target) await openNote(target, { force: true });
+  return true;
+}
+var PEN = ["M4 20h4L19 9l-4-4L4 16v4z"];
+var TAG = ["M4 6h16M4 12h10M4 18h7"];
+var LAYERS = ["M12 3 2 8l10 5 10-5-10-5z", "m2 13 10 5 10-5"];
+var TRASH = ["M4 7h16", "M9 7V4h6v3", "M6 7l1 13h10l1-13"];
+async function openWorkspaceModal() {
+  try {
+    state.workspaces = await call("workspace_list");
+    setActive(await call("workspace_active"));
+  } catch {
+    return;
+  }
+  updateWorkspaceLabel();
+  const input = el("input", { type: "text", placeholder: "Filter or create workspace…", className: "workspace-filter" });
+  const list = el("div", { className: "workspace-list" });
+  let finish = () => {
+  };
+  const reload = async () => {
+    state.workspaces = await call("workspace_list");
+    render();
+  };
+  const guard = (fn) => async () => {
+    try {
+      await fn();
+    } catch {
+    }
+  };
+  const create = guard(async () => {
+    const name = input.value.trim();
+    await call("workspace_create", { name });
+    input.value = "";
+    await reload();
+    toast(`Workspace "${name}" created`);
+  });
+  const row = (ws) => {
+    const active = ws.name === state.activeWorkspace;
+    const only = state.workspaces.length <= 1;
+    const iconButton = (title, paths, onclick, disabled = false) => el("button", { type: "button", className: "btn icon", title, disabled, onclick }, icon(paths));
+    return el(
+      "div",
+      { className: "workspace-row" + (active ? " active" : "") },
+      el(
+        "button",
+        {
+          type: "button",
+          className: "workspace-main",
+          onclick: () => {
+            finish(null);
+            switchWorkspace(ws.name).catch(() => {
+            });
+          }
+        },
+        el("span", { className: "workspace-name" }, String(ws.name)),
+        el("span", { className: "workspace-desc" + (ws.description ? "" : " muted") }, String(ws.description || "No description set")),
+        el("span", { className: "workspace-count" }, noteCountText(ws.noteCount ?? 0) + (active ? " · active" : ""))
+      ),
+      iconButton("Edit workspace description", TAG, guard(async () => {
+        const text = await Modal.prompt("Workspace Description", "Description", String(ws.description ?? ""));
+        if (text === null) return;
+        await call("workspace_set_description", { name: ws.name, description: text.trim() });
+        await reload();
+        toast("Description updated");
+      })),
+      iconButton("Rename workspace", PEN, guard(async () => {
+        const newName = await Modal.prompt("Rename workspace", "New name", String(ws.name));
+        if (newName === null || newName === ws.name) return;
+        await call("workspace_rename", { oldName: ws.name, newName });
+        if (active) {
+          setActive(String(await call("workspace_active")));
+          updateWorkspaceLabel();
+        }
+        await reload();
+        toast(`Renamed to "${active ? state.activeWorkspace : newName}"`);
+      })),
+      iconButton("Delete workspace", TRASH, guard(async () => {
+        if (ws.noteCount > 0) {
+          toast("Cannot delete a workspace that contains notes. Please delete or move all notes first.", true);
+          return;
+        }
+        if (!await Modal.confirm("Delete workspace", `Move workspace "${ws.name}" to the trash?`)) return;
+        await call("workspace_delete", { name: ws.name });
+        await reload();
+        toast(`Deleted "${ws.name}"`);
+      }), active || only)
+    );
+  };
+  const render = () => {
+    const text = input.value;
+    const rows2 = filterWorkspaces(state.workspaces, text).map(row);
+    if (offersCreate(state.workspaces, text))
+      rows2.push(el("button", { type: "button", className: "btn primary workspace-create", onclick: create }, `Create workspace "${text.trim()}"`));
+    if (!text.trim() && !state.workspaces.length) rows2.push(el("p", { className: "muted" }, "No workspaces match."));
+    list.replaceChildren(...rows2);
+  };
+  input.addEventListener("input", render);
+  input.addEventListener("keydown", (event) => {
+    if (event.key === "Enter" && offersCreate(state.workspaces, input.value)) {
+      event.preventDefault();
+      create();
+    }
+  });
+  render();
+  const dialog = ownDialog({
+    className: "workspaces-modal",
+    header: [icon(LAYERS, "ico modal-icon"), el("h3", {}, "Workspaces")],
+    body: el("div", { className: "modal-body" }, input, list),
+    footer: el("div", { className: "modal-footer" })
+  });
+  finish = dialog.close;
+  input.focus();
+}
+
+// ../../ui-src/dashboard/format.js
+var UNITS = ["B", "KB", "MB", "GB", "TB"];
+function formatBytes(bytes) {
+  let value = Number(bytes);
+  if (!value || !Number.isFinite(value)) return "0 B";
+  let unit = 0;
+  while (value >= 1024 && unit < UNITS.length - 1) {
+    value /= 1024;
+    unit++;
+  }
+  return (unit === 0 ? String(Math.round(value)) : value.toFixed(1)) + " " + UNITS[unit];
+}
+
+// ../../ui-src/dashboard/stats.js
+var SPARK_DAYS = 84;
+var SPARK_W = 400;
+var SPARK_H = 48;
+var DAY_MS = 864e5;
+var localMidnight = (date) => new Date(date.getFullYear(), date.getMonth(), date.getDate());
+function createdDay(text) {
+  const source = String(text ?? "").trim();
+  if (!source) return null;
+  const plain = /^(\d{4})-(\d{2})-(\d{2})$/.exec(source);
+  if (plain) {
+    const day = new Date(Number(plain[1]), Number(plain[2]) - 1, Number(plain[3]));
+    return Number.isNaN(day.getTime()) ? null : day;
+  }
+  const parsed = new Date(source);
+  return Number.isNaN(parsed.getTime()) ? null : localMidnight(parsed);
+}
+function sparklineBuckets(notes, today = /* @__PURE__ */ new Date()) {
+  const counts = new Array(SPARK_DAYS).fill(0);
+  const last = localMidnight(today);
+  const first = new Date(last.getFullYear(), last.getMonth(), last.getDate() - (SPARK_DAYS - 1));
+  for (const note of notes) {
+    const day = createdDay(note.created);
+    if (!day) continue;
+    const index = Math.round((day - first) / DAY_MS);
+    if (index >= 0 && index < SPARK_DAYS) counts[index]++;
+  }
+  return counts;
+}
+function sparklinePaths(counts) {
+  const scale = Math.max(1, ...counts);
+  const points = counts.map((count, i) => {
+    const x = i * SPARK_W / (counts.length - 1);
+    const y = SPARK_H - count / scale * 44 - 2;
+    return x.toFixed(1) + " " + y.toFixed(1);
+  });
+  const line = "M" + points.join(" L");
+  return { line, area: `${line} L${SPARK_W} ${SPARK_H} L0 ${SPARK_H} Z` };
+}
+function sparklineCaption(counts) {
+  const total = counts.reduce((a, b) => a + b, 0);
+  return `${total} note${total === 1 ? "" : "s"} created in the last ${counts.length} days`;
+}
+function countSorted(names) {
+  const counts = /* @__PURE__ */ new Map();
+  for (const name of names) counts.set(name, (counts.get(name) ?? 0) + 1);
+  return [...counts].sort((a, b) => b[1] - a[1]);
+}
+function dashboardCounts(notes) {
+  return {
+    categories: countSorted(notes.map((n) => String(n.category ?? ""))),
+    tags: countSorted(notes.flatMap((n) => Array.isArray(n.tags) ? n.tags.map(String) : []))
+  };
+}
+function lastUpdated(notes, count = 10) {
+  return [...notes].sort((a, b) => String(b.updated ?? "").localeCompare(String(a.updated ?? ""))).slice(0, count);
+}
+
+// ../../ui-src/dashboard/dashboard-view.js
+var SVG_NS2 = "http://www.w3.org/2000/svg";
+function buildSparkline(notes, today = /* @__PURE__ */ new Date()) {
+  const counts = sparklineBuckets(notes, today);
+  const { line, area } = sparklinePaths(counts);
+  const svg = document.createElementNS(SVG_NS2, "svg");
+  svg.setAttribute("viewBox", `0 0 ${SPARK_W} ${SPARK_H}`);
+  svg.setAttribute("preserveAspectRatio", "none");
+  svg.setAttribute("class", "dashboard-sparkline");
+  const path = (d, attrs) => {
+    const node = document.createElementNS(SVG_NS2, "path");
+    node.setAttribute("d", d);
+    for (const [k, v] of Object.entries(attrs)) node.setAttribute(k, v);
+    svg.append(node);
+  };
+  path(area, { fill: "var(--brand)", "fill-opacity": "0.12", stroke: "none" });
+  path(line, {
+    fill: "none",
+    stroke: "var(--brand)",
+    "stroke-width": "1.75",
+    "stroke-linejoin": "round",
+    "stroke-linecap": "round",
+    "vector-effect": "non-scaling-stroke"
+  });
+  return el("div", { className: "dashboard-sparkline-wrap" }, svg, el("div", { className: "dashboard-sparkline-caption" }, sparklineCaption(counts)));
+}
+var card = (title, ...children) => el("div", { className: "dashboard-card" }, el("h3", {}, title), ...children);
+var stat = (value, label) => el("div", { className: "dashboard-stat-card" }, el("div", { className: "dashboard-stat-value" }, value), el("div", { className: "dashboard-stat-label" }, label));
+async function openDashboardPage() {
+  showView("dashboard");
+  let size;
+  let workspaces;
+  let notes;
+  try {
+    size = await call("vault_stats");
+  } catch {
+    size = null;
+  }
+  try {
+    workspaces = await call("workspace_list");
+  } catch {
+    workspaces = [];
+  }
+  try {
+    notes = await call("note_list_all");
+  } catch {
+    notes = state.notes;
+  }
+  const { categories, tags } = dashboardCounts(notes);
+  const recent = lastUpdated(notes);
+  const recentList = recent.length ? el(
+    "ul",
+    { className: "dashboard-recent" },
+    recent.map(
+      (note) => el(
+        "li",
+        {},
+        el(
+          "button",
+          {
+            type: "button",
+            className: "dashboard-note",
+            title: String(note.path ?? ""),
+            onclick: async () => {
+              try {
+                if (note.workspace && note.workspace !== state.activeWorkspace && !await switchWorkspace(note.workspace)) return;
+                await openNote(note.path);
+              } catch {
+              }
+            }
+          },
+          String(note.title || note.name || "")
+        ),
+        el("span", { className: "dashboard-workspace-badge" }, String(note.workspace || "Default")),
+        el("span", { className: "dashboard-note-date" }, String(note.updated ?? ""))
+      )
+    )
+  ) : el("p", { className: "muted" }, "No notes yet.");
+  const categoryList2 = categories.length ? el(
+    "ul",
+    { className: "dashboard-categories" },
+    categories.map(([name, count]) => {
+      const label = el("span", { className: "dashboard-cat-name" }, name);
+      if (state.categoryColors[name]) label.style.color = state.categoryColors[name];
+      return el("li", {}, label, el("span", { className: "dashboard-cat-count" }, String(count)));
+    })
+  ) : el("p", { className: "muted" }, "No categories yet.");
+  const tagList = tags.length ? el("div", { className: "dashboard-tags" }, tags.map(([name, count]) => el("span", { className: "dashboard-tag-chip" }, "#" + name, el("span", { className: "tag-count" }, String(count))))) : el("p", { className: "muted" }, "No tags yet.");
+  $("dashboard-body").replaceChildren(
+    el(
+      "div",
+      { className: "dashboard-stats" },
+      stat(String(notes.length), "Total notes"),
+      stat(String(workspaces.length), "Workspaces"),
+      stat(String(categories.length), "Categories"),
+      stat(String(tags.length), "Tags"),
+      stat(size === null || size === void 0 ? "—" : formatBytes(size), "Vault size")
+    ),
+    card("Productivity (notes created)", buildSparkline(notes)),
+    el("div", { className: "dashboard-grid" }, card("Last updated notes", recentList), card("Categories", categoryList2)),
+    card("Tags", tagList)
+  );
+}
+
+// ../../ui-src/graph/model.js
+var NODE_COLORS = { note: "#3b82f6", tag: "#10b981", category: "#f59e0b" };
+var NODE_RADIUS = { note: 7, tag: 5, category: 9 };
+var OTHER_COLOR = "#9ca3af";
+var OTHER_RADIUS = 6;
+function newFilters() {
+  return {
+    types: /* @__PURE__ */ new Set(["note", "tag", "category"]),
+    edgeTypes: /* @__PURE__ */ new Set(["links_to", "tagged_with", "in_category"]),
+    showLabels: true,
+    search: ""
+  };
+}
+function buildGraph(raw, previous, width, height, random = Math.random) {
+  const nodeById = /* @__PURE__ */ new Map();
+  const minSide = Math.min(width, height);
+  for (const n of raw.nodes ?? []) {
+    const id = String(n.id);
+    const type = String(n.nodeType ?? n.node_type ?? "");
+    const old = previous?.get(id);
+    let x, y;
+    if (old) ({ x, y } = old);
+    else {
+      const angle = random() * Math.PI * 2;
+      const dist = 80 + random() * (minSide / 3);
+      x = width / 2 + Math.cos(angle) * dist;
+      y = height / 2 + Math.sin(angle) * dist;
+    }
+    nodeById.set(id, {
+      id,
+      label: String(n.label ?? id),
+      nodeType: type,
+      category: n.category ?? null,
+      tags: Array.isArray(n.tags) ? n.tags.map(String) : [],
+      x,
+      y,
+      vx: 0,
+      vy: 0,
+      radius: NODE_RADIUS[type] ?? OTHER_RADIUS,
+      color: NODE_COLORS[type] ?? OTHER_COLOR
+    });
+  }
+  const edges = [];
+  for (const e of raw.edges ?? []) {
+    const source = nodeById.get(String(e.source));
+    const target = nodeById.get(String(e.target));
+    if (source && target) edges.push({ source, target, relation: String(e.relation ?? "") });
+  }
+  return { nodeById, edges };
+}
+function graphNodeMatchesSearch(node, query) {
+  if (!query) return true;
+  return node.label.toLowerCase().includes(query) || node.id.toLowerCase().includes(query);
+}
+function filterGraph(nodes, edges, filters) {
+  const query = String(filters.search ?? "").trim().toLowerCase();
+  const kept = nodes.filter((n) => filters.types.has(n.nodeType) && graphNodeMatchesSearch(n, query));
+  const keptSet = new Set(kept);
+  const keptEdges = edges.filter((e) => filters.edgeTypes.has(e.relation) && keptSet.has(e.source) && keptSet.has(e.target));
+  return { nodes: kept, edges: keptEdges };
+}
+var graphSummary = (nodes, edges) => `${nodes} node(s), ${edges} link(s)`;
+function connectedIds(edges, id) {
+  const ids = /* @__PURE__ */ new Set([id]);
+  for (const e of edges) {
+    if (e.source.id === id) ids.add(e.target.id);
+    if (e.target.id === id) ids.add(e.source.id);
+  }
+  return ids;
+}
+function linksOf(edges, id) {
+  const backlinks = [];
+  const outgoing = [];
+  for (const e of edges) {
+    if (e.relation !== "links_to") continue;
+    if (e.target.id === id) backlinks.push(e.source);
+    if (e.source.id === id) outgoing.push(e.target);
+  }
+  return { backlinks, outgoing };
+}
+
+// ../../ui-src/graph/simulation.js
+var REPULSION_RANGE = 250;
+var REPULSION = 0.15;
+var SPRING_LENGTH = 90;
+var SPRING = 0.02;
+var CENTRE_PULL = 1e-3;
+var DAMPING = 0.85;
+var MAX_SPEED = 40;
+function pairPush(a, b, out) {
+  let dx = b.x - a.x;
+  let dy = b.y - a.y;
+  if (dx === 0 && dy === 0) dx = 1;
+  const d = Math.max(1, Math.sqrt(dx * dx + dy * dy));
+  if (d >= REPULSION_RANGE) return false;
+  const f = (REPULSION_RANGE - d) / d * REPULSION;
+  out.x = dx / d * f;
+  out.y = dy / d * f;
+  return true;
+}
+function repelGrid(nodes) {
+  const cells = /* @__PURE__ */ new Map();
+  const keys = new Array(nodes.length);
+  for (let i = 0; i < nodes.length; i++) {
+    const cx = Math.floor(nodes[i].x / REPULSION_RANGE);
+    const cy = Math.floor(nodes[i].y / REPULSION_RANGE);
+    keys[i] = [cx, cy];
+    const key = cx + "," + cy;
+    let list = cells.get(key);
+    if (!list) cells.set(key, list = []);
+    list.push(i);
+  }
+  const push = { x: 0, y: 0 };
+  const changes = new Float64Array(nodes.length * 2);
+  for (let k = 0; k < nodes.length; k++) {
+    const [cx, cy] = keys[k];
+    const near = [];
+    for (let ox = -1; ox <= 1; ox++)
+      for (let oy = -1; oy <= 1; oy++) {
+        const list = cells.get(cx + ox + "," + (cy + oy));
+        if (list) {
+          for (const m of list) if (m !== k) near.push(m);
+        }
+      }
+    near.sort((a, b) => a - b);
+    let vx = nodes[k].vx;
+    let vy = nodes[k].vy;
+    for (const m of near) {
+      const first = m < k ? m : k;
+      const second = m < k ? k : m;
+      if (!pairPush(nodes[first], nodes[second], push)) continue;
+      if (k === first) {
+        vx -= push.x;
+        vy -= push.y;
+      } else {
+        vx += push.x;
+        vy += push.y;
+      }
+    }
+    changes[2 * k] = vx;
+    changes[2 * k + 1] = vy;
+  }
+  for (let k = 0; k < nodes.length; k++) {
+    nodes[k].vx = changes[2 * k];
+    nodes[k].vy = changes[2 * k + 1];
+  }
+}
+function pullSprings(edges) {
+  for (const edge of edges) {
+    const a = edge.source;
+    const b = edge.target;
+    const dx = b.x - a.x;
+    const dy = b.y - a.y;
+    const d = Math.max(1, Math.sqrt(dx * dx + dy * dy));
+    const f = (d - SPRING_LENGTH) * SPRING;
+    const fx = dx / d * f;
+    const fy = dy / d * f;
+    a.vx += fx;
+    a.vy += fy;
+    b.vx -= fx;
+    b.vy -= fy;
+  }
+}
+function stepSimulation(nodes, edges, { centreX, centreY, dragged = null, repel = repelGrid }) {
+  repel(nodes);
+  pullSprings(edges);
+  for (const node of nodes) {
+    if (node === dragged) continue;
+    node.vx = (node.vx + (centreX - node.x) * CENTRE_PULL) * DAMPING;
+    node.vy = (node.vy + (centreY - node.y) * CENTRE_PULL) * DAMPING;
+    const speed = Math.sqrt(node.vx * node.vx + node.vy * node.vy);
+    if (speed > MAX_SPEED) {
+      node.vx = node.vx / speed * MAX_SPEED;
+      node.vy = node.vy / speed * MAX_SPEED;
+    }
+    node.x += node.vx;
+    node.y += node.vy;
+  }
+}
+
+// ../../ui-src/graph/view-math.js
+var ZOOM_MIN2 = 0.2;
+var ZOOM_MAX2 = 4;
+var ZOOM_BUTTON = 1.2;
+var WHEEL_IN = 1.1;
+var WHEEL_OUT = 0.9;
+var HIT_SLACK = 4;
+function zoomAbout(view, factor, mx, my) {
+  const zoom2 = Math.min(ZOOM_MAX2, Math.max(ZOOM_MIN2, view.zoom * factor));
+  const ratio = zoom2 / view.zoom;
+  return { zoom: zoom2, panX: mx - ratio * (mx - view.panX), panY: my - ratio * (my - view.panY) };
+}
+function centreOn(view, node, width, height) {
+  return { panX: width / 2 - node.x * view.zoom, panY: height / 2 - node.y * view.zoom };
+}
+function worldCentre(view, width, height) {
+  return { x: width / 2 / view.zoom - view.panX / view.zoom, y: height / 2 / view.zoom - view.panY / view.zoom };
+}
+function toWorld(view, sx, sy) {
+  return { x: (sx - view.panX) / view.zoom, y: (sy - view.panY) / view.zoom };
+}
+function hitNode(nodes, x, y) {
+  for (const node of nodes) {
+    const r = node.radius + HIT_SLACK;
+    const dx = node.x - x;
+    const dy = node.y - y;
+    if (dx * dx + dy * dy <= r * r) return node;
+  }
+  return null;
+}
+
+// ../../ui-src/graph/graph-view.js
+var graphState = {
+  raw: null,
+  nodeById: /* @__PURE__ */ new Map(),
+  edges: [],
+  filteredNodes: [],
+  filteredEdges: [],
+  filters: newFilters(),
+  selectedId: null,
+  highlighted: null,
+  panX: 0,
+  panY: 0,
+  zoom: 1,
+  wired: false,
+  width: 800,
+  height: 600,
+  dragged: null
+};
+var canvasWired = false;
+var resizeObserver = null;
+function areaSize() {
+  const wrap = $("graph-canvas-wrap");
+  const w = wrap.clientWidth;
+  const h = wrap.clientHeight;
+  return w && h ? { w, h } : { w: 800, h: 600 };
+}
+function openGraphPage() {
+  showView("graph");
+  $("graph-zoom-in").onclick = () => zoomGraph(ZOOM_BUTTON);
+  $("graph-zoom-out").onclick = () => zoomGraph(1 / ZOOM_BUTTON);
+  $("graph-zoom-reset").onclick = resetGraphView;
+  return loadGraphData();
+}
+async function loadGraphData() {
+  $("graph-summary").textContent = "Loading graph…";
+  let raw;
+  try {
+    raw = await call("get_note_graph");
+  } catch (err) {
+    console.error("Failed to load note graph:", err);
+    toast("Failed to load note graph", true);
+    return;
+  }
+  if (!raw || !Array.isArray(raw.nodes)) {
+    $("graph-summary").textContent = "0 nodes";
+    return;
+  }
+  buildGraphState(raw);
+  if (!graphState.wired) wireGraphControls();
+  startGraphSimulation();
+}
+function buildGraphState(raw) {
+  const { w, h } = areaSize();
+  const built = buildGraph(raw, graphState.nodeById, w, h);
+  graphState.raw = raw;
+  graphState.nodeById = built.nodeById;
+  graphState.edges = built.edges;
+  applyGraphFilters();
+}
+function applyGraphFilters() {
+  const kept = filterGraph([...graphState.nodeById.values()], graphState.edges, graphState.filters);
+  graphState.filteredNodes = kept.nodes;
+  graphState.filteredEdges = kept.edges;
+  renderGraphNodeList();
+  $("graph-summary").textContent = graphSummary(kept.nodes.length, kept.edges.length);
+}
+function renderGraphNodeList() {
+  const sorted = [...graphState.filteredNodes].sort((a, b) => a.label.localeCompare(b.label));
+  $("graph-node-list").replaceChildren(
+    ...sorted.map(
+      (node) => el(
+        "li",
+        { className: "graph-node-list-item" + (node.id === graphState.selectedId ? " selected" : ""), title: node.id, onclick: () => selectGraphNode(node.id, { pan: true }) },
+        el("span", { className: "dot dot-" + node.nodeType }),
+        el("span", { className: "graph-node-list-label" }, node.label)
+      )
+    )
+  );
+}
+function connectedGraphIds(nodeId) {
+  return connectedIds(graphState.edges, nodeId);
+}
+function selectGraphNode(nodeId, { pan = false } = {}) {
+  const node = graphState.nodeById.get(nodeId);
+  if (!node) return;
+  graphState.selectedId = nodeId;
+  graphState.highlighted = connectedGraphIds(nodeId);
+  renderGraphNodeList();
+  renderGraphDetailPanel(node);
+  if (pan) Object.assign(graphState, centreOn(graphState, node, graphState.width, graphState.height));
+}
+function clearGraphSelection() {
+  graphState.selectedId = null;
+  graphState.highlighted = null;
+  renderGraphNodeList();
+  $("graph-detail-panel").classList.add("hidden");
+}
+function renderGraphDetailPanel(node) {
+  const panel = $("graph-detail-panel");
+  const { backlinks, outgoing } = linksOf(graphState.edges, node.id);
+  const entry = (other) => el("li", { className: "graph-detail-link", onclick: () => selectGraphNode(other.id, { pan: true }) }, other.label);
+  const parts = [
+    el(
+      "div",
+      { className: "graph-detail-header" },
+      el("span", { className: "dot dot-" + node.nodeType }),
+      el("strong", {}, node.label),
+      el("button", { type: "button", className: "btn icon", title: "Close", onclick: clearGraphSelection }, "×")
+    ),
+    el("div", { className: "graph-detail-type" }, node.nodeType)
+  ];
+  if (node.nodeType === "note") parts.push(el("button", { type: "button", className: "btn primary", onclick: () => openNote(node.id).catch(() => {
+  }) }, "Open note"));
+  if (node.nodeType === "note" && node.tags.length)
+    parts.push(el("div", { className: "graph-detail-section" }, el("h4", {}, "Tags"), node.tags.map((t) => el("span", { className: "tag-chip" }, t))));
+  if (backlinks.length) parts.push(el("div", { className: "graph-detail-section" }, el("h4", {}, `Backlinks (${backlinks.length})`), el("ul", {}, backlinks.map(entry))));
+  if (outgoing.length) parts.push(el("div", { className: "graph-detail-section" }, el("h4", {}, `Outgoing links (${outgoing.length})`), el("ul", {}, outgoing.map(entry))));
+  panel.replaceChildren(...parts);
+  panel.classList.remove("hidden");
+}
+function wireGraphControls() {
+  graphState.wired = true;
+  const f = graphState.filters;
+  $("graph-search").addEventListener("input", (event) => {
+    f.search = event.target.value;
+    applyGraphFilters();
+  });
+  for (const type of ["note", "tag", "category"])
+    $("graph-filter-" + type).addEventListener("change", (event) => {
+      if (event.target.checked) f.types.add(type);
+      else f.types.delete(type);
+      applyGraphFilters();
+    });
+  for (const rel of ["links_to", "tagged_with", "in_category"])
+    $("graph-filter-" + rel).addEventListener("change", (event) => {
+      if (event.target.checked) f.edgeTypes.add(rel);
+      else f.edgeTypes.delete(rel);
+      applyGraphFilters();
+    });
+  $("graph-filter-labels").addEventListener("change", (event) => f.showLabels = event.target.checked);
+  $("graph-refresh").addEventListener("click", () => loadGraphData());
+}
+function sizeCanvas() {
+  const { w, h } = areaSize();
+  const canvas = $("graph-canvas");
+  canvas.width = w;
+  canvas.height = h;
+  graphState.width = w;
+  graphState.height = h;
+}
+function startGraphSimulation() {
+  if (runtime.graphFrame !== null) cancelAnimationFrame(runtime.graphFrame);
+  sizeCanvas();
+  if (!resizeObserver && typeof ResizeObserver !== "undefined") {
+    resizeObserver = new ResizeObserver(sizeCanvas);
+    resizeObserver.observe($("graph-canvas-wrap"));
+  }
+  if (!canvasWired) wireCanvas();
+  const frame = () => {
+    graphFrame();
+    runtime.graphFrame = requestAnimationFrame(frame);
+  };
+  runtime.graphFrame = requestAnimationFrame(frame);
+}
+function graphFrame() {
+  const centre = worldCentre(graphState, graphState.width, graphState.height);
+  stepSimulation(graphState.filteredNodes, graphState.filteredEdges, { centreX: centre.x, centreY: centre.y, dragged: graphState.dragged });
+  drawGraph();
+}
+function drawGraph() {
+  const canvas = $("graph-canvas");
+  const ctx = canvas.getContext("2d");
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.clearRect(0, 0, canvas.width, canvas.height);
+  ctx.setTransform(graphState.zoom, 0, 0, graphState.zoom, graphState.panX, graphState.panY);
+  const lit = graphState.highlighted;
+  for (const e of graphState.filteredEdges) {
+    const both = lit && lit.has(e.source.id) && lit.has(e.target.id);
+    ctx.strokeStyle = both ? "rgba(2, 132, 199, 0.9)" : "rgba(156, 163, 175, 0.35)";
+    ctx.lineWidth = both ? 2 : 1;
+    ctx.beginPath();
+    ctx.moveTo(e.source.x, e.source.y);
+    ctx.lineTo(e.target.x, e.target.y);
+    ctx.stroke();
+  }
+  ctx.font = "10px sans-serif";
+  ctx.textAlign = "center";
+  for (const n of graphState.filteredNodes) {
+    const dimmed = lit && !lit.has(n.id);
+    const selected = n.id === graphState.selectedId;
+    const r = selected ? n.radius + 2 : n.radius;
+    ctx.globalAlpha = dimmed ? 0.25 : 1;
+    ctx.fillStyle = n.color;
+    ctx.beginPath();
+    ctx.arc(n.x, n.y, r, 0, Math.PI * 2);
+    ctx.fill();
+    if (selected) {
+      ctx.strokeStyle = "#0284c7";
+      ctx.lineWidth = 2.5;
+      ctx.stroke();
+    }
+    ctx.globalAlpha = 1;
+    if (graphState.filters.showLabels && !dimmed) {
+      ctx.fillStyle = "#6b7280";
+      ctx.fillText(n.label, n.x, n.y + r + 10);
+    }
+  }
+}
+function zoomGraph(factor, clientX, clientY) {
+  let mx = graphState.width / 2;
+  let my = graphState.height / 2;
+  if (clientX !== void 0) {
+    const rect = $("graph-canvas").getBoundingClientRect();
+    mx = clientX - rect.left;
+    my = clientY - rect.top;
+  }
+  Object.assign(graphState, zoomAbout(graphState, factor, mx, my));
+}
+function resetGraphView() {
+  Object.assign(graphState, { zoom: 1, panX: 0, panY: 0 });
+}
+function wireCanvas() {
+  canvasWired = true;
+  const canvas = $("graph-canvas");
+  const tooltip = $("graph-tooltip");
+  let panning = null;
+  let moved = false;
+  const local = (event) => {
+    const rect = canvas.getBoundingClientRect();
+    return { sx: event.clientX - rect.left, sy: event.clientY - rect.top };
+  };
+  const hit = (event) => {
+    const { sx, sy } = local(event);
+    const w = toWorld(graphState, sx, sy);
+    return hitNode(graphState.filteredNodes, w.x, w.y);
+  };
+  canvas.addEventListener("wheel", (event) => {
+    event.preventDefault();
+    zoomGraph(event.deltaY < 0 ? WHEEL_IN : WHEEL_OUT, event.clientX, event.clientY);
+  }, { passive: false });
+  canvas.addEventListener("mousedown", (event) => {
+    moved = false;
+    const node = hit(event);
+    if (node) graphState.dragged = node;
+    else panning = { x: event.clientX, y: event.clientY };
+  });
+  canvas.addEventListener("mousemove", (event) => {
+    if (graphState.dragged) {
+      const { sx, sy } = local(event);
+      const w = toWorld(graphState, sx, sy);
+      Object.assign(graphState.dragged, { x: w.x, y: w.y, vx: 0, vy: 0 });
+      moved = true;
+    } else if (panning) {
+      graphState.panX += event.clientX - panning.x;
+      graphState.panY += event.clientY - panning.y;
+      panning = { x: event.clientX, y: event.clientY };
+      moved = true;
+    }
+    const node = hit(event);
+    if (node) {
+      const { sx, sy } = local(event);
+      tooltip.replaceChildren(el("b", {}, node.label), ` (${node.nodeType})`);
+      tooltip.style.left = sx + 12 + "px";
+      tooltip.style.top = sy + 12 + "px";
+      tooltip.classList.remove("hidden");
+      canvas.style.cursor = "pointer";
+    } else {
+      tooltip.classList.add("hidden");
+      canvas.style.cursor = panning ? "grabbing" : "grab";
+    }
+  });
+  const end = () => {
+    graphState.dragged = null;
+    panning = null;
+  };
+  canvas.addEventListener("mouseup", end);
+  canvas.addEventListener("mouseleave", () => {
+    end();
+    tooltip.classList.add("hidden");
+  });
+  canvas.addEventListener("click", (event) => {
+    if (moved) {
+      moved = false;
+      return;
+    }
+    const node = hit(event);
+    if (node) selectGraphNode(node.id);
+    else clearGraphSelection();
+  });
+  canvas.addEventListener("dblclick", (event) => {
+    const node = hit(event);
+    if (node && node.nodeType === "note") openNote(node.id).catch(() => {
+    });
+  });
+}
+
+// ../../ui-src/history/collapse.js
+function parseHistoryAction(message) {
+  const match = /^(create|update|rename|delete|restore)\b/.exec(String(message ?? ""));
+  return match ? match[1] : "other";
+}
+function parseHistoryTarget(message) {
+  const text = String(message ?? "");
+  const match = /^(create|update|rename|delete|restore)\s+(?:note|workspace)?:?\s*/i.exec(text);
+  return (match ? text.slice(match[0].length) : text).trim();
+}
+function collapseHistory(entries) {
+  const rows2 = [];
+  const newestFirst = entries.filter((e) => e && e.source === "history").reverse();
+  for (const entry of newestFirst) {
+    const message = String(entry.message ?? "");
+    const action = parseHistoryAction(message);
+    const target = parseHistoryTarget(message);
+    const last = rows2[rows2.length - 1];
+    if (last && last.action === action && last.target === target) last.count += 1;
+    else rows2.push({ action, target, message, ts: String(entry.ts ?? ""), count: 1 });
+  }
+  return rows2;
+}
+function filterHistory(rows2, action, search) {
+  const query = String(search ?? "").trim().toLowerCase();
+  return rows2.filter(
+    (row) => (action === "all" || row.action === action) && (!query || row.message.toLowerCase().includes(query))
+  );
+}
+function markPieces(text, query) {
+  const source = String(text);
+  const needle = String(query ?? "").toLowerCase();
+  if (!needle) return [{ text: source, mark: false }];
+  const lower = source.toLowerCase();
+  const pieces = [];
+  let at = 0;
+  for (let hit = lower.indexOf(needle); hit >= 0; hit = lower.indexOf(needle, at)) {
+    if (hit > at) pieces.push({ text: source.slice(at, hit), mark: false });
+    pieces.push({ text: source.slice(hit, hit + needle.length), mark: true });
+    at = hit + needle.length;
+  }
+  if (at < source.length) pieces.push({ text: source.slice(at), mark: false });
+  return pieces;
+}
+
+// ../../ui-src/history/history-view.js
+var HISTORY_ACTION_ICONS = {
+  create: ["M12 5v14M5 12h14"],
+  update: ["M4 20h4L19 9l-4-4L4 16v4z"],
+  rename: ["M4 20h4L19 9l-4-4L4 16v4z"],
+  delete: ["M4 7h16", "M9 7V4h6v3", "M6 7l1 13h10l1-13"],
+  restore: ["M3 12a9 9 0 1 0 3-6.7", "M3 4v5h5"]
+};
+var HISTORY_ACTION_ICON_DEFAULT = ["M12 21a9 9 0 1 0 0-18 9 9 0 0 0 0 18z"];
+function openHistoryPage() {
+  showView("history");
+  return renderHistoryView();
+}
+async function renderHistoryView() {
+  const action = $("history-filter").value || "all";
+  const search = $("history-search").value.trim().toLowerCase();
+  let entries;
+  try {
+    entries = await call("log_history");
+  } catch {
+    entries = [];
+  }
+  const rows2 = filterHistory(collapseHistory(Array.isArray(entries) ? entries : []), action, search);
+  const list = $("history-list");
+  if (!rows2.length) {
+    list.replaceChildren(el("tr", { className: "history-empty" }, el("td", { colSpan: 3 }, "No matching history.")));
+    return;
+  }
+  list.replaceChildren(
+    ...rows2.map((row) => {
+      const iconNode = icon(HISTORY_ACTION_ICONS[row.action] ?? HISTORY_ACTION_ICON_DEFAULT, "ico");
+      iconNode.setAttribute("width", "13");
+      iconNode.setAttribute("height", "13");
+      const message = el(
+        "td",
+        { className: "hist-col-message" },
+        markPieces(row.target, search).map((p) => p.mark ? el("mark", { className: "console-search-match" }, p.text) : p.text)
+      );
+      if (row.count > 1) message.append(el("span", { className: "history-count-badge" }, "×" + row.count));
+      return el(
+        "tr",
+        { className: "history-row action-" + row.action },
+        el("td", { className: "hist-col-action" }, el("span", { className: "history-icon" }, iconNode), el("span", { className: "history-action-label" }, row.action)),
+        message,
+        el("td", { className: "hist-col-ts" }, row.ts)
+      );
+    })
+  );
+}
+function initHistorySearch() {
+  let timer2 = null;
+  $("history-search").addEventListener("input", () => {
+    clearTimeout(timer2);
+    timer2 = setTimeout(renderHistoryView, 150);
+  });
+}
+
+// ../../ui-src/actions/note-actions.js
+var ICONS = {
+  copy: ["M8 8h12v12H8z", "M4 16V4h12"],
+  rename: ["M6 2h9l5 5v15H6z", "M9 17h2l6-6-2-2-6 6z"],
+  restore: ["M3 12a9 9 0 1 0 3-6.7", "M3 4v5h5"],
+  reveal: ["M3 6a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"],
+  delete: ["M4 7h16", "M9 7V4h6v3", "M6 7l1 13h10l1-13"],
+  pen: ["M4 20h4L19 9l-4-4L4 16v4z"]
+};
+var quiet = (promise) => promise.catch(() => {
+});
+var menuCleanup = null;
+function closeNoteMenu() {
+  for (const node of document.querySelectorAll(".note-menu-popover")) node.remove();
+  menuCleanup?.();
+  menuCleanup = null;
+}
+function showNoteMenu(anchor) {
+  closeNoteMenu();
+  if (!state.current) return;
+  const item = (label, paths, action, danger = false) => el(
+    "button",
+    {
+      type: "button",
+      className: "dropdown-menu-item" + (danger ? " danger" : ""),
+      onclick: () => {
+        closeNoteMenu();
+        quiet(Promise.resolve().then(action));
+      }
+    },
+    icon(paths),
+    el("span", {}, label)
+  );
+  const menu = el(
+    "div",
+    { className: "note-menu-popover dropdown-menu", style: { position: "fixed" } },
+    item("Copy", ICONS.copy, copyNote),
+    item("Duplicate", ICONS.copy, duplicateNote),
+    item("Rename", ICONS.rename, renameNote),
+    item("Restore", ICONS.restore, openVersionHistory),
+    item("Reveal", ICONS.reveal, () => call("open_note_in_folder", { path: state.current.path })),
+    item("Delete", ICONS.delete, deleteNote, true)
+  );
+  for (const svg of menu.querySelectorAll("svg")) {
+    svg.setAttribute("width", "14");
+    svg.setAttribute("height", "14");
+  }
+  document.body.append(menu);
+  const rect = anchor.getBoundingClientRect();
+  const { left, top } = placeInside(rect.left, rect.bottom + 4, menu.offsetWidth, menu.offsetHeight, window.innerWidth, window.innerHeight);
+  menu.style.left = left + "px";
+  menu.style.top = top + "px";
+  const onPress = (event) => {
+    if (!menu.contains(event.target) && !anchor.contains(event.target)) closeNoteMenu();
+  };
+  const onKey = (event) => {
+    if (event.key === "Escape") closeNoteMenu();
+  };
+  document.addEventListener("mousedown", onPress, true);
+  document.addEventListener("keydown", onKey, true);
+  menuCleanup = () => {
+    document.removeEventListener("mousedown", onPress, true);
+    document.removeEventListener("keydown", onKey, true);
+  };
+}
+async function newNote() {
+  const answer = await Modal.form(
+    "New note",
+    [
+      { key: "name", label: "Name", value: "", type: "text" },
+      { key: "category", label: categoryFieldLabel(state.notes), value: "", type: "text" }
+    ],
+    "Create"
+  );
+  if (!answer || !String(answer.name).trim()) return;
+  if (!await confirmDiscard()) return;
+  const created = await call("note_create", { name: answer.name, category: answer.category ?? "" });
+  await refreshNotes();
+  await openNote(created.path, { force: true });
+}
+async function renameNote() {
+  const note = state.current;
+  if (!note) return;
+  const answer = await Modal.form(
+    "Rename note",
+    [
+      { key: "name", label: "Note name", value: String(note.title ?? ""), type: "text" },
+      { key: "category", label: categoryFieldLabel(state.notes), value: String(note.category || UNCATEGORIZED), type: "text" }
+    ],
+    "Save"
+  );
+  if (!answer || !String(answer.name).trim()) return;
+  const moved = await call("note_rename", { path: note.path, newName: answer.name, newCategory: typedCategory(answer.category) });
+  state.favorites = replacePath(state.favorites, note.path, moved.path);
+  state.favoritesUsage = replacePath(state.favoritesUsage, note.path, moved.path);
+  saveFavorites();
+  if (state.current === note) state.current = moved;
+  await refreshNotes();
+  await reopenAfterMove();
+}
+async function deleteNote() {
+  const note = state.current;
+  if (!note) return;
+  if (!await Modal.confirm("Delete note", `Move "${note.title}" to the trash?`, "Delete")) return;
+  await call("note_delete", { path: note.path });
+  state.favorites = withoutPath(state.favorites, note.path);
+  state.favoritesUsage = withoutPath(state.favoritesUsage, note.path);
+  saveFavorites();
+  await refreshNotes();
+  closeNote();
+}
+async function copyNote() {
+  if (!state.current) return;
+  const text = $("editor").value;
+  try {
+    await navigator.clipboard.writeText(text);
+    toast("Copied to clipboard");
+    return;
+  } catch {
+  }
+  const area = el("textarea", { value: text, style: { position: "fixed", top: "0", left: "0", opacity: "0" } });
+  document.body.append(area);
+  area.select();
+  let copied;
+  try {
+    copied = document.execCommand("copy");
+  } catch {
+    copied = false;
+  }
+  area.remove();
+  if (copied) toast("Copied to clipboard");
+  else toast("Failed to copy", true);
+}
+async function duplicateNote() {
+  if (!state.current) return;
+  if (!await confirmDiscard()) return;
+  const copy = await call("note_duplicate", { path: state.current.path });
+  await refreshNotes();
+  await openNote(copy.path, { force: true });
+  toast(`Duplicated as "${copy.title}"`);
+}
+async function openVersionHistory() {
+  const note = state.current;
+  if (!note) return;
+  const backups = await call("note_backups", { path: note.path });
+  const body = el("div", { className: "modal-body versions-body" });
+  const dialog = ownDialog({
+    className: "versions-modal",
+    header: [icon(ICONS.pen, "ico modal-icon"), el("h3", {}, `Previous versions of "${note.title}"`)],
+    body,
+    footer: el("div", { className: "modal-footer" }, el("button", { type: "button", className: "btn subtle", onclick: () => dialog.close() }, "Close"))
+  });
+  if (!backups.length) {
+    body.append(el("p", { className: "versions-empty" }, "No previous versions yet. A version is saved automatically whenever this note's content changes."));
+    return;
+  }
+  for (const backup of backups) {
+    const row = el(
+      "div",
+      { className: "version-row" },
+      el("span", { className: "version-ts" }, String(backup.ts ?? "")),
+      el("span", { className: "version-size" }, formatBytes(backup.size)),
+      el("button", { type: "button", className: "btn subtle version-restore-btn", onclick: () => quiet(restore(note, backup, dialog)) }, "Restore")
+    );
+    row.dataset.fileName = String(backup.fileName);
+    row.title = String(backup.fileName);
+    body.append(row);
+  }
+}
+async function restore(note, backup, dialog) {
+  if (!await confirmDiscard()) return;
+  const message = `Replace the current content of "${note.title}" with this version from ${backup.ts}? The current content will itself be saved as a version first.`;
+  if (!await Modal.confirm("Restore version", message, "Restore")) return;
+  const restored = await call("note_restore_backup", { path: note.path, fileName: backup.fileName });
+  dialog.close();
+  await openNote(restored.path, { force: true });
+  toast("Version restored");
+}
+
+// ../../ui-src/plugins/plugins-view.js
+var PLAY = ["M7 4v16l13-8z"];
+var DOTS = ["M5 12h.01M12 12h.01M19 12h.01"];
+var CHIP = ["M7 7h10v10H7z", "M9 2v3M15 2v3M9 19v3M15 19v3M2 9h3M2 15h3M19 9h3M19 15h3"];
+function openPluginsPage() {
+  showView("plugins");
+  return renderPluginsView();
+}
+function closePluginMenus() {
+  for (const menu of document.querySelectorAll(".plugin-dropdown-menu")) menu.classList.add("hidden");
+}
+async function renderPluginsView() {
+  const body = $("plugins-body");
+  body.replaceChildren(el("div", { className: "plugins-loading" }, "Loading plugins..."));
+  try {
+    state.plugins = await call("plugin_list", { refresh: false });
+  } catch (err) {
+    body.replaceChildren(el("div", { className: "plugins-error" }, "Failed to load plugins: " + errorText(err)));
+    return;
+  }
+  if (!state.plugins.length) {
+    const chip = icon(CHIP, "ico");
+    chip.setAttribute("width", "48");
+    chip.setAttribute("height", "48");
+    body.replaceChildren(
+      el(
+        "div",
+        { className: "plugins-empty" },
+        chip,
+        el("p", {}, "No plugins installed yet."),
+        el("button", { type: "button", className: "btn primary", onclick: () => call("open_plugins_folder").catch(() => {
+        }) }, "Open plugins folder to add one")
+      )
+    );
+    return;
+  }
+  body.replaceChildren(el("div", { className: "plugins-grid" }, state.plugins.map(pluginCard)));
+}
+function pluginCard(plugin) {
+  const name = String(plugin.name ?? "");
+  const menu = el(
+    "div",
+    { className: "plugin-dropdown-menu dropdown-menu hidden" },
+    el("button", { type: "button", className: "dropdown-menu-item", onclick: () => {
+      closePluginMenus();
+      call("plugin_open_folder", { dir: plugin.dir }).catch(() => {
+      });
+    } }, "Open Folder"),
+    el("button", { type: "button", className: "dropdown-menu-item danger", onclick: () => {
+      closePluginMenus();
+      deletePlugin(plugin);
+    } }, "Delete")
+  );
+  const card2 = el(
+    "div",
+    { className: "plugin-card", title: "Path: " + String(plugin.dir ?? "") },
+    el(
+      "div",
+      { className: "plugin-card-header" },
+      el("span", { className: "plugin-name" }, name),
+      plugin.version ? el("span", { className: "plugin-version-badge" }, "v" + String(plugin.version)) : null,
+      el("button", { type: "button", className: "btn icon plugin-run-btn", title: "Run Plugin", onclick: () => runPlugin(name) }, icon(PLAY)),
+      el(
+        "button",
+        {
+          type: "button",
+          className: "btn icon",
+          title: "More Actions",
+          onclick: (event) => {
+            event.stopPropagation();
+            const wasHidden = menu.classList.contains("hidden");
+            closePluginMenus();
+            menu.classList.toggle("hidden", !wasHidden);
+          }
+        },
+        icon(DOTS)
+      ),
+      menu
+    ),
+    el("p", { className: "plugin-desc" }, String(plugin.description || "No description provided."))
+  );
+  card2.dataset.plugin = name;
+  return card2;
+}
+async function deletePlugin(plugin) {
+  const name = String(plugin.name ?? "");
+  const message = `Are you sure you want to delete the plugin "${name}"? This action will permanently remove its folder from your vault.`;
+  if (!await Modal.confirm("Delete Plugin", message, "Delete")) return;
+  try {
+    await call("plugin_delete", { dir: plugin.dir });
+  } catch (err) {
+    toast("Failed to delete plugin: " + errorText(err), true);
+    return;
+  }
+  toast(`Plugin "${name}" deleted`);
+  await renderPluginsView();
+  updateStats();
+}
+async function refreshPlugins() {
+  try {
+    state.plugins = await call("plugin_list", { refresh: true });
+  } catch {
+    return;
+  }
+  updateStats();
+  await renderPluginsView();
+  toast(`${state.plugins.length} plugin(s) available`);
+}
+async function runPlugin(name) {
+  expandConsole(true);
+  logLine({ ts: now(), level: "info", source: "plugin", message: `▶ ${name} starting…` });
+  const log = el("div", { className: "plugin-run-log" });
+  const title = el("span", { className: "plugin-run-title" }, `Running “${name}”…`);
+  const spinner = el("span", { className: "plugin-run-spinner" });
+  const closeButton = el("button", { type: "button", id: "plugin-run-close", className: "btn primary plugin-run-close", disabled: true }, "Running…");
+  let finished = false;
+  let unlisten = () => {
+  };
+  const dialog = ownDialog({
+    className: "plugin-run-modal",
+    header: [spinner, title],
+    body: el("div", { className: "modal-body plugin-run-body" }, log),
+    footer: el("div", { className: "modal-footer" }, closeButton),
+    // Escape and the scrim close it only after the run.
+    dismiss: () => finished,
+    onClose: () => unlisten()
+  });
+  closeButton.addEventListener("click", dialog.close);
+  const addLine = (text, level) => {
+    log.append(el("div", { className: "log-line " + level }, text));
+    log.scrollTop = log.scrollHeight;
+  };
+  try {
+    unlisten = await listen("plugin-output", (event) => {
+      const payload = event?.payload ?? {};
+      if (payload.plugin !== name) return;
+      addLine(`[${now()}] ${payload.line ?? ""}`, payload.stream === "stderr" ? "error" : "info");
+    });
+  } catch {
+    unlisten = () => {
+    };
+  }
+  try {
+    const result = await call("plugin_run", { name, note: state.current?.path ?? null });
+    const ok = result?.code === 0;
+    const line = `■ ${name} exited with code ${result?.code} (${result?.durationMs} ms)`;
+    const level = ok ? "info" : "error";
+    logLine({ ts: now(), level, source: "plugin", message: line });
+    addLine(line, level);
+    spinner.replaceWith(el("span", { className: "plugin-run-status" }, ok ? "✓" : "✗"));
+    title.textContent = ok ? `“${name}” completed` : `“${name}” failed`;
+    dialog.box.classList.add(ok ? "plugin-run-ok" : "plugin-run-error");
+  } catch {
+    addLine(`■ ${name} failed to run`, "error");
+    spinner.remove();
+    title.textContent = `✗ “${name}” failed`;
+    dialog.box.classList.add("plugin-run-error");
+  }
+  finished = true;
+  closeButton.disabled = false;
+  closeButton.textContent = "Close";
+  if (!dialog.box.isConnected) unlisten();
+}
+
+// ../../ui-src/search/results.js
+var resultCount = (n) => `${n} result${n === 1 ? "" : "s"}`;
+var searchSummary = (n, query) => `${resultCount(n)} for “${query}”`;
+function groupHits(hits) {
+  const groups = /* @__PURE__ */ new Map();
+  for (const hit of hits) {
+    const workspace = String(hit?.note?.workspace ?? "");
+    if (!groups.has(workspace)) groups.set(workspace, []);
+    groups.get(workspace).push(hit);
+  }
+  return [...groups].map(([workspace, list]) => ({ workspace, hits: list }));
+}
+
+// ../../ui-src/search/search-view.js
+var SEARCH_DELAY_MS = 180;
+var timer = null;
+function onSearchInput() {
+  clearTimeout(timer);
+  timer = setTimeout(() => runSearch().catch(() => {
+  }), SEARCH_DELAY_MS);
+}
+async function runSearch() {
+  const q = $("search-input").value.trim();
+  if (!q) {
+    showView(state.current ? "note" : "empty");
+    return;
+  }
+  const hits = await call("search_query", { q });
+  $("search-summary").textContent = searchSummary(hits.length, q);
+  const groups = groupHits(hits).map(
+    ({ workspace, hits: list }) => el(
+      "section",
+      { className: "result-group" },
+      el("div", { className: "result-group-header" }, el("span", { className: "result-group-name" }, workspace), el("span", { className: "result-group-count" }, resultCount(list.length))),
+      list.map(resultButton)
+    )
+  );
+  $("search-results").replaceChildren(...groups);
+  showView("search");
+}
+function resultButton(hit) {
+  const note = hit.note ?? {};
+  const button3 = el(
+    "button",
+    { type: "button", className: "result", onclick: () => openHit(note).catch(() => {
+    }) },
+    el("div", { className: "result-title" }, String(note.title ?? "")),
+    el("div", { className: "result-meta" }, el("span", { className: "result-category" }, String(note.category ?? "")), " · " + String(note.path ?? ""))
+  );
+  for (const snippet of hit.snippets ?? []) {
+    const node = el("div", { className: "result-snippet" });
+    node.innerHTML = String(snippet);
+    button3.append(node);
+  }
+  button3.dataset.path = String(note.path ?? "");
+  button3.dataset.workspace = String(note.workspace ?? "");
+  return button3;
+}
+async function openHit(note) {
+  const workspace = String(note.workspace ?? "");
+  if (workspace && workspace !== state.activeWorkspace) {
+    if (!await confirmDiscard()) return;
+    await enterWorkspace(workspace);
+    await openNote(note.path, { force: true });
+    return;
+  }
+  await openNote(note.path);
+}
+
+// ../../ui-src/settings/help-text.js
+var section = (title, html) => `<section class="help-section"><h4>${title}</h4>${html}</section>`;
+var rows = (pairs) => `<table>${pairs.map(([a, b]) => `<tr><td><code>${a}</code></td><td>${b}</td></tr>`).join("")}</table>`;
+var HELP_HTML = [
+  section(
+    "Notes &amp; Categories",
+    "<p>Notes are plain markdown files stored in your vault. Every folder becomes a <b>category</b> in the sidebar — create one just by saving a note into it.</p>"
+  ),
+  section(
+    "Search Syntax",
+    rows([
+      ["word", "Terms are ANDed together"],
+      ["&quot;exact phrase&quot;", "Match an exact phrase"],
+      ["tag:dev", "Filter by tag"],
+      ["category:Projects", "Filter by category"],
+      ["title:roadmap", "Filter by title"],
+      ["-excluded", "Exclude a term"]
+    ])
+  ),
+  section(
+    "Keyboard Shortcuts",
+    rows([
+      ["Ctrl+N", "New note"],
+      ["Ctrl+S", "Save"],
+      ["Ctrl+R", "Refresh vault"],
+      ["Ctrl+F", "Find / replace"],
+      ["Ctrl+Z", "Undo"],
+      ["Esc", "Close search / dialog"]
+    ])
+  ),
+  section(
+    "Images &amp; Attachments",
+    "<p>Copy an image anywhere and paste it into the editor: it is saved into the <code>_attachements/</code> folder of the active workspace and linked from the note automatically.</p>"
+  ),
+  section(
+    "Plugins",
+    "<p>Drop a folder with <code>plugin.json</code> + an entrypoint into <code>_plugins/</code>, then use <b>Plugins → Refresh</b> to pick it up. Plugins run in a sandboxed JS engine — no external dependencies needed.</p>"
+  ),
+  section(
+    "Command Line",
+    "<p>Kestro is fully scriptable from a terminal, using the same vault as the app:</p><pre><code>kestro list · show · new · edit · rename · delete · import · search · plugins · run · settings · workspace · mcp</code></pre>"
+  ),
+  section(
+    "Privacy &amp; Backups",
+    "<p>MCP (AI tool access) is off by default for every workspace — enable it per workspace in <b>Settings → MCP Access</b>. Every save also keeps a space-efficient version history; restore an earlier version from a note's <b>⋯ → Restore previous version…</b> menu.</p>"
+  )
+].join("");
+
+// ../../ui-src/settings/settings-dialog.js
+var SECTION_ICONS = {
+  general: ["M12 8a4 4 0 1 0 0 8 4 4 0 0 0 0-8z", "M12 2v3M12 19v3M4.9 4.9 7 7M17 17l2.1 2.1M2 12h3M19 12h3M4.9 19.1 7 17M17 7l2.1-2.1"],
+  mcp: ["M4 7h16M4 12h16M4 17h10", "M18 15l3 2-3 2"],
+  help: ["M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20z", "M9.1 9a3 3 0 0 1 5.8 1c0 2-3 3-3 3", "M12 17h.01"],
+  about: ["M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20z", "M12 16v-4M12 8h.01"]
+};
+var button2 = (label, className, onclick) => el("button", { type: "button", className: "btn " + className, onclick }, label);
+var field = (label, control, ...extra) => el("label", { className: "field" }, el("span", {}, label), control, ...extra);
+var select = (options, value) => {
+  const node = el("select", {}, options.map((o) => el("option", { value: o }, o)));
+  node.value = value;
+  return node;
+};
+async function openSettings(sectionId = "general") {
+  let loaded;
+  try {
+    loaded = await call("settings_get");
+  } catch {
+    return;
+  }
+  const nav = el("nav", { className: "settings-nav" });
+  const content = el("div", { className: "settings-content" });
+  const footer = el("div", { className: "modal-footer" });
+  const dialog = ownDialog({
+    className: "settings-modal",
+    header: [icon(SECTION_ICONS.general, "ico modal-icon"), el("h3", {}, "Settings")],
+    body: el("div", { className: "modal-body settings-body" }, nav, content),
+    footer
+  });
+  const general = buildGeneral(loaded, dialog);
+  const entries = SETTINGS_SECTIONS.map(({ id, label }) => {
+    const entry = el("button", { type: "button", className: "settings-nav-item", onclick: () => show(id) }, icon(SECTION_ICONS[id]), el("span", {}, label));
+    entry.dataset.section = id;
+    return entry;
+  });
+  nav.append(...entries);
+  const show = (id) => {
+    for (const entry of entries) entry.classList.toggle("active", entry.dataset.section === id);
+    content.replaceChildren();
+    footer.replaceChildren();
+    if (id === "general") {
+      content.append(general.node);
+      footer.append(button2("Close", "subtle", dialog.close), button2("Save", "primary", general.save));
+    } else if (id === "mcp") fillMcp(loaded, content, footer, dialog);
+    else if (id === "help") {
+      const area = el("div", { className: "markdown-body help-body" });
+      area.innerHTML = HELP_HTML;
+      content.append(area);
+      footer.append(
+        button2("Close", "subtle", dialog.close),
+        button2("Open full documentation", "primary", () => {
+          dialog.close();
+          openNote("Kestro/Home.md", { force: true }).catch(() => {
+          });
+        })
+      );
+    } else {
+      content.append(
+        el(
+          "div",
+          { className: "about" },
+          el("img", { src: "logo.png", alt: "", className: "about-logo", width: 72, height: 72 }),
+          el("h2", {}, "Kestro " + state.appVersion),
+          el("p", {}, "A personal note editor for the LLM era."),
+          el("p", {}, "Your notes stay yours, as plain markdown."),
+          button2("View Release Notes", "subtle", () => {
+            dialog.close();
+            showReleaseNotesModal();
+          })
+        )
+      );
+      footer.append(button2("Close", "subtle", dialog.close));
+    }
+  };
+  show(SETTINGS_SECTIONS.some((s) => s.id === sectionId) ? sectionId : "general");
+}
+function buildGeneral(loaded, dialog) {
+  const vaultPath = el("input", { type: "text", value: String(loaded.vaultPath ?? "") });
+  const fontSize = el("input", { type: "number", value: String(loaded.editorFontSize ?? "") });
+  const themeMode = select(THEME_MODES, loaded.themeMode || "system");
+  const theme = select(THEMES, loaded.theme || THEMES[0]);
+  const logLevel = select(LOG_LEVELS, loaded.logLevel || "info");
+  const browse = button2("Browse folder…", "subtle", async () => {
+    try {
+      const picked = await call("pick_vault_directory");
+      if (picked) vaultPath.value = String(picked);
+    } catch {
+    }
+  });
+  const reveal = button2("Reveal in File Explorer", "subtle", () => call("open_vault_folder").catch(() => {
+  }));
+  const node = el(
+    "div",
+    { className: "settings-general" },
+    field("Vault path", vaultPath, el("div", { className: "field-actions" }, browse, reveal)),
+    field("Editor font size", fontSize),
+    field("Appearance", themeMode),
+    field("Theme color", theme),
+    field("Log level", logLevel)
+  );
+  const save = async () => {
+    const profile = generalProfile(
+      loaded,
+      { vaultPath: vaultPath.value, editorFontSize: fontSize.value, themeMode: themeMode.value, theme: theme.value, logLevel: logLevel.value },
+      state.activeWorkspace
+    );
+    let warning;
+    try {
+      warning = await call("settings_set", { profile });
+    } catch {
+      return;
+    }
+    applyProfile(profile);
+    if (typeof warning === "string" && warning) toast(warning, true);
+    else toast("Settings saved");
+    dialog.close();
+  };
+  return { node, save };
+}
+async function fillMcp(loaded, content, footer, dialog) {
+  content.append(el("p", { className: "muted" }, "Loading workspaces…"));
+  footer.append(button2("Close", "subtle", dialog.close));
+  let workspaces;
+  try {
+    workspaces = await call("workspace_list");
+  } catch {
+    workspaces = [];
+  }
+  if (!content.isConnected || footer.childElementCount !== 1) return;
+  const allowed = new Set(loaded.mcpAllowedWorkspaces ?? []);
+  const intro = el("p", {});
+  intro.innerHTML = "MCP lets external AI tools read and write notes through Kestro's CLI. For your privacy, MCP cannot see <b>any</b> workspace unless you switch it on below.";
+  const switches = workspaces.map((ws) => ({ name: String(ws.name), input: el("input", { type: "checkbox", checked: allowed.has(ws.name), className: "switch" }) }));
+  const rows2 = workspaces.length ? workspaces.map(
+    (ws, i) => el(
+      "label",
+      { className: "mcp-row" },
+      el("span", { className: "mcp-name" }, String(ws.name)),
+      el("span", { className: "mcp-count muted" }, noteCountText(ws.noteCount ?? 0)),
+      switches[i].input
+    )
+  ) : [el("p", { className: "muted" }, "No workspaces found.")];
+  content.replaceChildren(intro, ...rows2);
+  footer.append(
+    button2("Save", "primary", async () => {
+      const names = switches.filter((s) => s.input.checked).map((s) => s.name);
+      try {
+        await call("mcp_set_allowed_workspaces", { names });
+      } catch {
+        return;
+      }
+      loaded.mcpAllowedWorkspaces = names;
+      if (state.profile) state.profile.mcpAllowedWorkspaces = [...names];
+      toast("MCP access updated");
+      dialog.close();
+    })
+  );
+}
+var escapeHtml = (text) => String(text).replace(/[&<>"']/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" })[c]);
+async function showReleaseNotesModal() {
+  let notes;
+  try {
+    const response = await fetch("release-notes.json");
+    if (!response.ok) throw new Error("Failed to load release notes");
+    notes = await response.json();
+  } catch (err) {
+    console.error(err);
+    await Modal.alert("Release Notes", "<p>Unable to load release notes: " + escapeHtml(err?.message ?? String(err)) + "</p>");
+    return;
+  }
+  const version = escapeHtml(notes.version ?? "");
+  const items = (Array.isArray(notes.notes) ? notes.notes : []).map((entry) => "<li>" + String(entry) + "</li>").join("");
+  await Modal.alert(
+    "Release Notes (v" + String(notes.version ?? "") + ")",
+    `<p><b>Release Date:</b> ${escapeHtml(notes.date ?? "")}</p><p>Here are the updates for version <b>${version}</b>:</p><ul>${items}</ul>`
+  );
+}
+
+// ../../ui-src/settings/wizard.js
+var FOLDER2 = ["M3 6a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"];
+function showSetupWizard(status) {
+  return new Promise((resolve) => {
+    const first = Boolean(status?.firstLaunch);
+    const errors = [status?.vaultError, status?.profileError].filter(Boolean).map(String);
+    const errorBox = el("div", { className: "setup-error" + (errors.length ? "" : " hidden") }, errors.join("\n"));
+    errorBox.style.whiteSpace = "pre-line";
+    const showError = (text) => {
+      errorBox.textContent = text;
+      errorBox.classList.toggle("hidden", !text);
+    };
+    const input = el("input", { type: "text", value: String(status?.vaultPath ?? ""), className: "setup-path" });
+    const browse = el("button", { type: "button", className: "btn subtle", onclick: async () => {
+      try {
+        const picked = await call("pick_vault_directory");
+        if (picked) input.value = String(picked);
+      } catch {
+      }
+    } }, "Browse folder…");
+    const confirm = el("button", { type: "button", className: "btn primary" }, first ? "Create vault" : "Use this folder");
+    const dialog = ownDialog({
+      className: "setup-modal",
+      dismiss: false,
+      header: [icon(FOLDER2, "ico modal-icon"), el("h3", {}, first ? "Welcome to Kestro" : "Vault unavailable")],
+      body: el(
+        "div",
+        { className: "modal-body" },
+        el(
+          "p",
+          {},
+          first ? "Choose where Kestro should keep your notes. A vault is a plain folder of markdown files — pick any location you can write to." : "Kestro could not open your vault. Fix the folder below or choose another one to continue."
+        ),
+        errorBox,
+        el("label", { className: "field" }, el("span", {}, "Vault folder"), el("div", { className: "field-row" }, input, browse))
+      ),
+      footer: el("div", { className: "modal-footer" }, confirm)
+    });
+    const submit = async () => {
+      const path = input.value.trim();
+      if (!path) return showError("Choose a folder for your vault first.");
+      confirm.disabled = true;
+      try {
+        const profile = { ...await invoke("settings_get", {}), vaultPath: input.value };
+        const warning = await invoke("settings_set", { profile });
+        if (typeof warning === "string" && warning) toast(warning, true);
+        applyProfile(profile);
+        dialog.close();
+        resolve(profile);
+      } catch (err) {
+        const text = errorText(err);
+        showError(text);
+        logLine({ ts: now(), level: "error", source: "setup", message: text });
+        confirm.disabled = false;
+      }
+    };
+    confirm.addEventListener("click", submit);
+    input.addEventListener("keydown", (event) => {
+      if (event.key === "Enter") {
+        event.preventDefault();
+        submit();
+      }
+    });
+    input.focus();
+  });
+}
+
+// ../../ui-src/views-wiring.js
+var quiet2 = (fn) => (...args) => Promise.resolve().then(() => fn(...args)).catch(() => {
+});
+var MENU_ACTIONS = {
+  new_note: quiet2(newNote),
+  settings_general: () => openSettings("general"),
+  settings_help: () => openSettings("help"),
+  settings_about: () => openSettings("about"),
+  view_dashboard: quiet2(openDashboardPage),
+  view_calendar: openCalendarPage,
+  view_graph: quiet2(openGraphPage),
+  view_history: quiet2(openHistoryPage),
+  view_plugins: quiet2(openPluginsPage),
+  plugins_manage: quiet2(openPluginsPage)
+};
+function runMenuAction(id) {
+  const name = String(id);
+  if (name.startsWith("plugin:")) return runPlugin(name.slice("plugin:".length));
+  return MENU_ACTIONS[name]?.();
+}
+function wireViews() {
+  $("btn-theme").addEventListener("click", quiet2(toggleTheme));
+  $("workspace-switch-btn").addEventListener("click", quiet2(openWorkspaceModal));
+  $("sidebar-workspace-banner").addEventListener("click", (event) => {
+    if (!$("btn-toggle-all-categories").contains(event.target)) quiet2(openWorkspaceModal)();
+  });
+  $("btn-note-menu").addEventListener("click", (event) => showNoteMenu(event.currentTarget));
+  $("btn-graph").addEventListener("click", quiet2(openGraphPage));
+  $("history-refresh").addEventListener("click", quiet2(renderHistoryView));
+  $("history-filter").addEventListener("change", quiet2(renderHistoryView));
+  initHistorySearch();
+  initCalendarView();
+  const filter = $("sidebar-filter-input");
+  filter.addEventListener("input", () => {
+    state.sidebarFilter = filter.value;
+    renderSidebar();
+  });
+  filter.addEventListener("keydown", (event) => {
+    if (event.key !== "Escape") return;
+    filter.value = "";
+    state.sidebarFilter = "";
+    renderSidebar();
+    filter.blur();
+  });
+  $("btn-toggle-all-categories").addEventListener("click", toggleAllCategories);
+  $("sidebar-batch-category").addEventListener("click", quiet2(batchChangeCategory));
+  $("sidebar-batch-delete").addEventListener("click", quiet2(batchDeleteNotes));
+  $("sidebar-batch-clear").addEventListener("click", clearNoteSelection);
+  const search = $("search-input");
+  search.addEventListener("input", onSearchInput);
+  search.addEventListener("keydown", (event) => {
+    if (event.key !== "Escape") return;
+    search.value = "";
+    showView(state.current ? "note" : "empty");
+    search.blur();
+  });
+  $("plugins-btn-open-folder").addEventListener("click", quiet2(() => call("open_plugins_folder")));
+  $("plugins-btn-refresh").addEventListener("click", quiet2(refreshPlugins));
+  document.addEventListener("click", (event) => {
+    if (!event.target.closest?.(".plugin-card")) closePluginMenus();
+  });
+  document.addEventListener("keydown", (event) => {
+    if (event.key === "Escape" && state.selectedNotes.size && !$("modal-root").children.length) clearNoteSelection();
+  });
+  footerActions.dashboard = quiet2(openDashboardPage);
+  footerActions.plugins = quiet2(openPluginsPage);
+  footerActions.releaseNotes = quiet2(showReleaseNotesModal);
+  updateToggleAllCategoriesButton();
+  globalThis.kestroMenu = runMenuAction;
+}
+async function startViews() {
+  if (state.profile) applyProfile(state.profile);
+  applyWorkspaceColor(state.activeWorkspace);
+  loadFavorites();
+  updateWorkspaceLabel();
+  renderSidebar();
+  renderFavorites();
+  try {
+    const status = await call("setup_status");
+    if (status?.needsSetup) {
+      closeNote();
+      await showSetupWizard(status);
+      state.notes = await call("note_list");
+      state.activeWorkspace = await call("workspace_active");
+      if (state.profile) state.profile.activeWorkspace = state.activeWorkspace;
+      loadFavorites();
+      updateWorkspaceLabel();
+      renderSidebar();
+    }
+  } catch {
+  }
+  const last = state.favorites.at(-1);
+  const start2 = last && state.notes.some((n) => n.path === last) ? last : state.notes[0]?.path;
+  if (start2) await openNote(start2, { force: true }).catch(() => {
+  });
+  else closeNote();
+}
+
+// ../../ui-src/main.js
 performance.mark("kestro-start");
 function wireShell() {
   $("footer-toggle").addEventListener("click", () => expandConsole($("footer").classList.contains("collapsed")));
@@ -374,11 +3132,12 @@ async function loadNotes() {
   } catch {
     return;
   }
-  renderNoteList();
+  await startViews();
   performance.mark("kestro-sidebar-filled");
 }
 async function start() {
   wireShell();
+  wireViews();
   applySidebarState();
   initSplitters();
   initZoom();
