@@ -57,10 +57,20 @@ async function fallbackRefreshNotes() {
 }
 
 const ops = { openNote: fallbackOpenNote, closeNote: fallbackCloseNote, refreshNotes: fallbackRefreshNotes };
+let fallbackActive = true;
 
-// The note view hands in its own openNote, closeNote and refreshNotes.
+// The note view hands in its own openNote, closeNote and refreshNotes (and
+// wires the editor itself from then on).
 export function setNoteOps(impl) {
   Object.assign(ops, impl);
+  fallbackActive = false;
+}
+
+// Until the note view takes over, typing marks the note as unsaved.
+export function wireFallbackEditor() {
+  $("editor").addEventListener("input", () => {
+    if (fallbackActive && state.current) setDirty(true);
+  });
 }
 
 export const openNote = (path, options) => ops.openNote(path, options);

@@ -7,7 +7,7 @@ import { openDashboardPage } from "./dashboard/dashboard-view.js";
 import { openGraphPage } from "./graph/graph-view.js";
 import { initHistorySearch, openHistoryPage, renderHistoryView } from "./history/history-view.js";
 import { newNote, showNoteMenu } from "./actions/note-actions.js";
-import { closeNote, openNote } from "./note-ops.js";
+import { closeNote, openNote, wireFallbackEditor } from "./note-ops.js";
 import { closePluginMenus, openPluginsPage, refreshPlugins, runPlugin } from "./plugins/plugins-view.js";
 import { onSearchInput } from "./search/search-view.js";
 import { openSettings, showReleaseNotesModal } from "./settings/settings-dialog.js";
@@ -42,6 +42,7 @@ export function runMenuAction(id) {
 }
 
 export function wireViews() {
+  wireFallbackEditor();
   $("btn-theme").addEventListener("click", quiet(toggleTheme));
   $("workspace-switch-btn").addEventListener("click", quiet(openWorkspaceModal));
   $("sidebar-workspace-banner").addEventListener("click", (event) => {

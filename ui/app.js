@@ -1133,6 +1133,12 @@ async function fallbackRefreshNotes() {
   renderSidebar();
 }
 var ops = { openNote: fallbackOpenNote, closeNote: fallbackCloseNote, refreshNotes: fallbackRefreshNotes };
+var fallbackActive = true;
+function wireFallbackEditor() {
+  $("editor").addEventListener("input", () => {
+    if (fallbackActive && state.current) setDirty(true);
+  });
+}
 var openNote = (path, options) => ops.openNote(path, options);
 var closeNote = () => ops.closeNote();
 var refreshNotes = () => ops.refreshNotes();
@@ -3030,6 +3036,7 @@ function runMenuAction(id) {
   return MENU_ACTIONS[name]?.();
 }
 function wireViews() {
+  wireFallbackEditor();
   $("btn-theme").addEventListener("click", quiet2(toggleTheme));
   $("workspace-switch-btn").addEventListener("click", quiet2(openWorkspaceModal));
   $("sidebar-workspace-banner").addEventListener("click", (event) => {
