@@ -14,7 +14,7 @@ import { openSettings, showReleaseNotesModal } from "./settings/settings-dialog.
 import { applyProfile, applyWorkspaceColor, toggleTheme } from "./settings/theme.js";
 import { showSetupWizard } from "./settings/wizard.js";
 import { batchChangeCategory, batchDeleteNotes, clearNoteSelection, renderSidebar, toggleAllCategories, updateToggleAllCategoriesButton } from "./sidebar/sidebar.js";
-import { state } from "./state.js";
+import { runtime, state } from "./state.js";
 import { loadFavorites, renderFavorites } from "./tabs/tabs.js";
 import { showView } from "./views.js";
 import { openWorkspaceModal, updateWorkspaceLabel } from "./workspaces/workspaces.js";
@@ -92,6 +92,8 @@ export function wireViews() {
   updateToggleAllCategoriesButton();
   // In a browser no menu event arrives; the page's tests reach the menu here.
   globalThis.kestroMenu = runMenuAction;
+  // The graph's last frame time, read by the benchmark.
+  globalThis.kestroGraphFrameMs = () => runtime.graphFrameMs ?? 0;
 }
 
 // After the profile and the workspace are known: tint, tabs, tree, and the

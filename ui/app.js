@@ -2076,9 +2076,11 @@ function startGraphSimulation() {
   runtime.graphFrame = requestAnimationFrame(frame);
 }
 function graphFrame() {
+  const started = performance.now();
   const centre = worldCentre(graphState, graphState.width, graphState.height);
   stepSimulation(graphState.filteredNodes, graphState.filteredEdges, { centreX: centre.x, centreY: centre.y, dragged: graphState.dragged });
   drawGraph();
+  runtime.graphFrameMs = performance.now() - started;
 }
 function drawGraph() {
   const canvas = $("graph-canvas");
@@ -3085,6 +3087,7 @@ function wireViews() {
   footerActions.releaseNotes = quiet2(showReleaseNotesModal);
   updateToggleAllCategoriesButton();
   globalThis.kestroMenu = runMenuAction;
+  globalThis.kestroGraphFrameMs = () => runtime.graphFrameMs ?? 0;
 }
 async function startViews() {
   if (state.profile) applyProfile(state.profile);

@@ -244,7 +244,9 @@ test("note menu: duplicate, rename, delete on disk; a restore makes the file equ
   await page.click(".versions-modal .version-restore-btn");
   await modalButton(page, "Restore").click();
   await waitToast(page, "Version restored");
-  assert.equal(readFileSync(s.ws("Default", "Ideas", "Draft.md"), "utf8"), backup);
+  // the restore stamps the updated date into the front matter; the rest is the backup's
+  const dropUpdated = (text) => text.replace(/^updated: .*\n/m, "");
+  assert.equal(dropUpdated(readFileSync(s.ws("Default", "Ideas", "Draft.md"), "utf8")), dropUpdated(backup));
   await menu("Rename");
   const inputs = page.locator("#modal-root input");
   await inputs.nth(0).fill("Final");

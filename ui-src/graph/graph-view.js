@@ -188,9 +188,11 @@ export function startGraphSimulation() {
 
 // One step and one drawing; exposed so a benchmark can time frames.
 export function graphFrame() {
+  const started = performance.now();
   const centre = worldCentre(graphState, graphState.width, graphState.height);
   stepSimulation(graphState.filteredNodes, graphState.filteredEdges, { centreX: centre.x, centreY: centre.y, dragged: graphState.dragged });
   drawGraph();
+  runtime.graphFrameMs = performance.now() - started;
 }
 
 function drawGraph() {
