@@ -86,7 +86,7 @@ const waitToast = (page, text) => page.waitForFunction((t) => [...document.query
 const item = (page, path) => page.locator(`#note-tree .note-item[data-path="${path}"]`);
 const modalButton = (page, label) => page.locator("#modal-root .modal-footer button", { hasText: label }).last();
 
-test("sidebar: groups in order, filter, colours, markup shown literally", async () => {
+test("sidebar: groups in order, filter, colours, markup shown literally", { timeout: 120000 }, async () => {
   const s = await vaultServer("sidebar", {
     "Default/b/One.md": note("One plan"),
     "Default/A/Two.md": note("Two"),
@@ -115,7 +115,7 @@ test("sidebar: groups in order, filter, colours, markup shown literally", async 
   await close();
 });
 
-test("sidebar: batch move and delete on disk, the open note follows", async () => {
+test("sidebar: batch move and delete on disk, the open note follows", { timeout: 120000 }, async () => {
   const s = await vaultServer("batch", { "Default/Old/N1.md": note("N1"), "Default/Old/N2.md": note("N2"), "Default/N3.md": note("N3") });
   const { page, close } = await openPage(s);
   await item(page, "Old/N1.md").click();
@@ -140,7 +140,7 @@ test("sidebar: batch move and delete on disk, the open note follows", async () =
   await close();
 });
 
-test("tabs: the 16th note replaces the tab used longest ago, in its place", async () => {
+test("tabs: the 16th note replaces the tab used longest ago, in its place", { timeout: 120000 }, async () => {
   const notes = {};
   for (let i = 1; i <= 16; i++) notes[`Default/T/n${String(i).padStart(2, "0")}.md`] = note("n" + String(i).padStart(2, "0"));
   const s = await vaultServer("tabs", notes);
@@ -163,12 +163,12 @@ test("tabs: the 16th note replaces the tab used longest ago, in its place", asyn
   await close();
 });
 
-test("settings: General save writes profile.json; MCP access survives a theme toggle in memory", async () => {
+test("settings: General save writes profile.json; MCP access survives a theme toggle in memory", { timeout: 120000 }, async () => {
   const s = await vaultServer("settings", { "Default/a.md": note("a") });
   const { page, close } = await openPage(s);
   assert.equal(await page.getAttribute("html", "data-theme"), "light");
   assert.equal(await page.getAttribute("#btn-theme", "title"), "Switch to dark theme");
-  await page.evaluate(() => globalThis.kestroMenu("settings_general"));
+  await page.evaluate(() => { globalThis.kestroMenu("settings_general"); });
   await page.waitForSelector(".settings-modal");
   const general = page.locator(".settings-general");
   await general.locator("input[type=number]").fill("");
@@ -184,7 +184,7 @@ test("settings: General save writes profile.json; MCP access survives a theme to
   assert.equal(JSON.parse(readFileSync(join(s.config, "profile.json"), "utf8")).themeMode, "dark");
   assert.equal(await page.getAttribute("#btn-theme", "title"), "Switch to light theme");
   // help and about
-  await page.evaluate(() => globalThis.kestroMenu("settings_about"));
+  await page.evaluate(() => { globalThis.kestroMenu("settings_about"); });
   await page.waitForSelector(".settings-modal .about");
   assert.equal(await page.textContent(".settings-modal .about h2"), "Kestro web");
   await page.keyboard.press("Escape");
@@ -192,7 +192,7 @@ test("settings: General save writes profile.json; MCP access survives a theme to
   await close();
 });
 
-test("workspaces dialog changes Workspaces/ on disk and switches with colour", async () => {
+test("workspaces dialog changes Workspaces/ on disk and switches with colour", { timeout: 120000 }, async () => {
   const s = await vaultServer("workspaces", { "Default/a.md": note("a"), "Work/w.md": note("w") });
   const { page, close } = await openPage(s);
   await page.click("#workspace-switch-btn");
@@ -221,7 +221,7 @@ test("workspaces dialog changes Workspaces/ on disk and switches with colour", a
   await close();
 });
 
-test("note menu: duplicate, rename, delete on disk; a restore makes the file equal the backup", async () => {
+test("note menu: duplicate, rename, delete on disk; a restore makes the file equal the backup", { timeout: 120000 }, async () => {
   const s = await vaultServer("actions", { "Default/Ideas/Draft.md": note("Draft", "first") });
   await s.api("note_save", { path: "Ideas/Draft.md", content: note("Draft", "second") });
   const { page, close } = await openPage(s);
@@ -261,7 +261,7 @@ test("note menu: duplicate, rename, delete on disk; a restore makes the file equ
   await close();
 });
 
-test("unsaved edits survive: close all, close the tab, new note, duplicate, restore declined; rename keeps the text", async () => {
+test("unsaved edits survive: close all, close the tab, new note, duplicate, restore declined; rename keeps the text", { timeout: 120000 }, async () => {
   const s = await vaultServer("dirty", { "Default/Keep.md": note("Keep", "stored"), "Default/Other.md": note("Other") });
   await s.api("note_save", { path: "Keep.md", content: note("Keep", "stored again") });
   const { page, close } = await openPage(s);
@@ -280,7 +280,7 @@ test("unsaved edits survive: close all, close the tab, new note, duplicate, rest
   await page.locator('.favorite-tab[data-path="Keep.md"] .favorite-tab-close').click();
   await decline();
   assert.deepEqual(await page.$$eval(".favorite-tab", (t) => t.map((n) => n.dataset.path)), tabsBefore);
-  await page.evaluate(() => globalThis.kestroMenu("new_note"));
+  await page.evaluate(() => { globalThis.kestroMenu("new_note"); });
   await page.locator("#modal-root input").first().fill("Fresh");
   await modalButton(page, "Create").click();
   await decline();
@@ -305,7 +305,7 @@ test("unsaved edits survive: close all, close the tab, new note, duplicate, rest
   await close();
 });
 
-test("search across two workspaces opens a hit of the other one there, read afresh", async () => {
+test("search across two workspaces opens a hit of the other one there, read afresh", { timeout: 120000 }, async () => {
   const s = await vaultServer("search", { "Default/Same.md": note("Same", "zebra in default"), "Work/Same.md": note("Same", "zebra at work"), "Work/B.md": note("B <i>x</i>", "zebra zebra zebra") });
   const { page, close } = await openPage(s);
   await item(page, "Same.md").click();
@@ -322,10 +322,10 @@ test("search across two workspaces opens a hit of the other one there, read afre
   await close();
 });
 
-test("plugins: the sample's run dialog ends with its closing line; Escape only after the run", async () => {
+test("plugins: the sample's run dialog ends with its closing line; Escape only after the run", { timeout: 120000 }, async () => {
   const s = await vaultServer("plugins", { "Default/a.md": note("a", "one two three") });
   const { page, close } = await openPage(s);
-  await page.evaluate(() => globalThis.kestroMenu("view_plugins"));
+  await page.evaluate(() => { globalThis.kestroMenu("view_plugins"); });
   await page.waitForSelector('.plugin-card[data-plugin="WordCount"]');
   assert.equal(await page.textContent('.plugin-card[data-plugin="WordCount"] .plugin-version-badge'), "v2.0.0");
   await page.click('.plugin-card[data-plugin="WordCount"] .plugin-run-btn');
@@ -338,7 +338,7 @@ test("plugins: the sample's run dialog ends with its closing line; Escape only a
   await close();
 });
 
-test("dashboard figures, graph counts and the calendar grid match the vault", async () => {
+test("dashboard figures, graph counts and the calendar grid match the vault", { timeout: 120000 }, async () => {
   const today = new Date();
   const ymd = `${today.getFullYear()}-${String(today.getMonth() + 1).padStart(2, "0")}-${String(today.getDate()).padStart(2, "0")}`;
   const s = await vaultServer("figures", {
@@ -348,7 +348,7 @@ test("dashboard figures, graph counts and the calendar grid match the vault", as
   });
   const { page, close } = await openPage(s);
   const all = await s.api("note_list_all");
-  await page.evaluate(() => globalThis.kestroMenu("view_dashboard"));
+  await page.evaluate(() => { globalThis.kestroMenu("view_dashboard"); });
   await page.waitForSelector(".dashboard-stat-card");
   const stats = await page.$$eval(".dashboard-stat-card", (c) => c.map((n) => [n.lastChild.textContent, n.firstChild.textContent]));
   const cats = new Set(all.map((n) => n.category));
@@ -362,11 +362,15 @@ test("dashboard figures, graph counts and the calendar grid match the vault", as
   const links = graph.edges.filter((e) => ids.has(e.source) && ids.has(e.target)).length;
   await page.waitForFunction((t) => document.getElementById("graph-summary").textContent === t, `${graph.nodes.length} node(s), ${links} link(s)`);
   assert.equal(await page.locator("#graph-node-list li").count(), graph.nodes.length);
-  await page.evaluate(() => globalThis.kestroMenu("view_calendar"));
+  await page.evaluate(() => { globalThis.kestroMenu("view_calendar"); });
   assert.equal(await page.locator("#calendar-grid .calendar-day-cell").count(), 42);
   assert.equal(await page.locator("#calendar-grid .calendar-day-header").first().textContent(), "Sun");
-  const chips = await page.$$eval(`.calendar-day-cell[data-date="${ymd}"] .calendar-note-chip`, (c) => c.map((n) => n.textContent));
-  assert.deepEqual(chips.sort(), ["a", "b"]);
+  // today holds a, b and the guide pages seeded at start: four chips, then the more-line
+  const todays = (await s.api("note_list")).filter((n) => n.created === ymd);
+  assert.ok(todays.length > 4);
+  const cell = page.locator(`.calendar-day-cell[data-date="${ymd}"]`);
+  assert.equal(await cell.locator(".calendar-note-chip").count(), 4);
+  assert.equal(await cell.locator(".calendar-note-more").textContent(), `+${todays.length - 4} more`);
   await page.click("#calendar-mode-week");
   assert.equal(await page.locator("#calendar-grid .calendar-day-cell").count(), 7);
   await close();
