@@ -356,6 +356,22 @@ test("data-theme and the system preference choose the token set", async () => {
   }
 });
 
+test("a note's fixed-position HTML stays inside the preview pane", async () => {
+  const { page } = shared;
+  const box = await page.evaluate(() => {
+    const cover = document.createElement("div");
+    cover.style.cssText = "position: fixed; inset: 0; background: red";
+    document.getElementById("preview").append(cover);
+    const pane = document.getElementById("preview-pane").getBoundingClientRect();
+    const got = cover.getBoundingClientRect();
+    cover.remove();
+    return { pane: [pane.left, pane.top, pane.right, pane.bottom], cover: [got.left, got.top, got.right, got.bottom] };
+  });
+  const [left, top, right, bottom] = box.pane;
+  const [l, t, r, b] = box.cover;
+  assert.ok(l >= left && t >= top && r <= right && b <= bottom, JSON.stringify(box));
+});
+
 test("the console keeps the newest 500 lines, as text", async () => {
   const { page } = shared;
   {
