@@ -332,16 +332,15 @@ describe("on one loaded page", () => {
   });
   after(() => shared.close());
 
-test("data-theme and the system preference choose the token set", async () => {
-  const cases = [
-    // [system preference, data-theme, --bg-canvas, color-scheme]
-    ["light", null, "#f0f7ff", "light"],
-    ["dark", null, "#0f172a", "dark"],
-    ["light", "dark", "#0f172a", "dark"],
-    ["dark", "light", "#f0f7ff", "light"],
-  ];
-  const { page } = shared;
-  {
+  test("data-theme and the system preference choose the token set", async () => {
+    const cases = [
+      // [system preference, data-theme, --bg-canvas, color-scheme]
+      ["light", null, "#f0f7ff", "light"],
+      ["dark", null, "#0f172a", "dark"],
+      ["light", "dark", "#0f172a", "dark"],
+      ["dark", "light", "#f0f7ff", "light"],
+    ];
+    const { page } = shared;
     for (const [scheme, theme, canvas, colorScheme] of cases) {
       await page.emulateMedia({ colorScheme: scheme });
       const got = await page.evaluate((t) => {
@@ -353,28 +352,26 @@ test("data-theme and the system preference choose the token set", async () => {
       }, theme);
       assert.deepEqual(got, [canvas, colorScheme], `${scheme} system, data-theme ${theme}`);
     }
-  }
-});
-
-test("a note's fixed-position HTML stays inside the preview pane", async () => {
-  const { page } = shared;
-  const box = await page.evaluate(() => {
-    const cover = document.createElement("div");
-    cover.style.cssText = "position: fixed; inset: 0; background: red";
-    document.getElementById("preview").append(cover);
-    const pane = document.getElementById("preview-pane").getBoundingClientRect();
-    const got = cover.getBoundingClientRect();
-    cover.remove();
-    return { pane: [pane.left, pane.top, pane.right, pane.bottom], cover: [got.left, got.top, got.right, got.bottom] };
   });
-  const [left, top, right, bottom] = box.pane;
-  const [l, t, r, b] = box.cover;
-  assert.ok(l >= left && t >= top && r <= right && b <= bottom, JSON.stringify(box));
-});
 
-test("the console keeps the newest 500 lines, as text", async () => {
-  const { page } = shared;
-  {
+  test("a note's fixed-position HTML stays inside the preview pane", async () => {
+    const { page } = shared;
+    const box = await page.evaluate(() => {
+      const cover = document.createElement("div");
+      cover.style.cssText = "position: fixed; inset: 0; background: red";
+      document.getElementById("preview").append(cover);
+      const pane = document.getElementById("preview-pane").getBoundingClientRect();
+      const got = cover.getBoundingClientRect();
+      cover.remove();
+      return { pane: [pane.left, pane.top, pane.right, pane.bottom], cover: [got.left, got.top, got.right, got.bottom] };
+    });
+    const [left, top, right, bottom] = box.pane;
+    const [l, t, r, b] = box.cover;
+    assert.ok(l >= left && t >= top && r <= right && b <= bottom, JSON.stringify(box));
+  });
+
+  test("the console keeps the newest 500 lines, as text", async () => {
+    const { page } = shared;
     const result = await page.evaluate(async () => {
       const { logLine } = await import("/ui-src/footer.js");
       document.getElementById("console-lines").replaceChildren();
@@ -389,12 +386,10 @@ test("the console keeps the newest 500 lines, as text", async () => {
       };
     });
     assert.deepEqual(result, { count: 500, first: "<i>line</i> 2", last: "<i>line</i> 501", markup: 0, status: "· test: <i>line</i> 501" });
-  }
-});
+  });
 
-test("dialogs: a blank prompt cannot be confirmed, Escape answers null, confirm answers its button", async () => {
-  const { page } = shared;
-  {
+  test("dialogs: a blank prompt cannot be confirmed, Escape answers null, confirm answers its button", async () => {
+    const { page } = shared;
     await page.evaluate(async () => {
       const { Modal } = await import("/ui-src/modal.js");
       window.answers = [];
@@ -416,6 +411,5 @@ test("dialogs: a blank prompt cannot be confirmed, Escape answers null, confirm 
     await page.click(".modal .btn.danger-solid");
     await page.waitForFunction(() => window.answers.length === 2);
     assert.deepEqual(await page.evaluate(() => window.answers), [null, true]);
-  }
-});
+  });
 });
