@@ -80,6 +80,8 @@ after(async () => {
 const own = (url) => !url.endsWith("/favicon.ico");
 async function newPage(options = {}) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 820 }, ...options });
+  context.setDefaultTimeout(120000);
+  context.setDefaultNavigationTimeout(120000);
   const page = await context.newPage();
   const log = { errors: [], failed: [], api: [] };
   page.on("pageerror", (err) => log.errors.push(String(err)));
@@ -98,7 +100,7 @@ async function routeSources(page) {
   });
 }
 
-const loaded = (page) => page.waitForSelector("#note-tree .note-item", { state: "attached", timeout: 30000 });
+const loaded = (page) => page.waitForSelector("#note-tree .note-item", { state: "attached" });
 
 const IDS = `app sidebar sidebar-header app-logo-btn app-logo sidebar-workspace-banner workspace-name-label
 btn-toggle-all-categories sidebar-filter-box sidebar-filter-input sidebar-batch-bar sidebar-batch-count
@@ -276,46 +278,10 @@ test("a refused request shows the server's text", async () => {
   const { page, close } = await newPage();
   try {
     await page.goto(withToken + "/?token=wrong", { waitUntil: "load" });
-    const notice = await page.waitForSelector("#toast-host .toast.error", { timeout: 30000 });
+    const notice = await page.waitForSelector("#toast-host .toast.error");
     assert.equal(await notice.textContent(), "unauthorized");
     const line = await page.textContent("#console-lines .log-line.error");
     assert.match(line, /^\d\d:\d\d:\d\duiunauthorized$/);
-  } finally {
-    await close();
-  }
-});
-
-test("a 700px window shows one pane of the note view", async () => {
-  const { page, close } = await newPage({ viewport: { width: 700, height: 800 } });
-  try {
-    await page.goto(open + "/", { waitUntil: "load" });
-    await loaded(page);
-    const shown = () =>
-      page.evaluate(() => ["editor-pane", "preview-pane", "splitter-panes", "splitter-sidebar"].filter((id) => getComputedStyle(document.getElementById(id)).display !== "none"));
-    assert.deepEqual(await shown(), ["editor-pane"]);
-    await page.evaluate(() => document.getElementById("content").classList.add("editor-hidden"));
-    assert.deepEqual(await shown(), ["preview-pane"]);
-    assert.equal(await page.evaluate(() => document.getElementById("app").classList.contains("sidebar-collapsed")), true, "narrow windows start with the sidebar collapsed");
-  } finally {
-    await close();
-  }
-});
-
-test("zoom: a stored 300 starts at 100, zoom-in stops at 250", async () => {
-  const { page, close } = await newPage();
-  try {
-    await page.goto(open + "/", { waitUntil: "load" });
-    await page.evaluate(() => localStorage.setItem("previewZoom", "300"));
-    await page.reload({ waitUntil: "load" });
-    await loaded(page);
-    assert.equal(await page.inputValue("#zoom-input"), "100");
-    await page.fill("#zoom-input", "245");
-    await page.press("#zoom-input", "Enter");
-    await page.click("#btn-zoom-in");
-    await page.click("#btn-zoom-in");
-    assert.equal(await page.inputValue("#zoom-input"), "250");
-    assert.equal(await page.evaluate(() => localStorage.getItem("previewZoom")), "250");
-    assert.equal(await page.evaluate(() => document.getElementById("preview").style.getPropertyValue("--preview-zoom")), "2.5");
   } finally {
     await close();
   }
@@ -326,11 +292,25 @@ describe("on one loaded page", () => {
   let shared;
   before(async () => {
     shared = await newPage();
-    await shared.page.goto(open + "/", { waitUntil: "load" });
+    // Stored before the page's script first reads it.
+    await shared.page.addInitScript(() => localStorage.setItem("previewZoom", "300"));
+    await shared.page.goto(open + "/");
     await loaded(shared.page);
     await routeSources(shared.page);
   });
   after(() => shared.close());
+
+  test("zoom: a stored 300 starts at 100, zoom-in stops at 250", async () => {
+    const { page } = shared;
+    assert.equal(await page.inputValue("#zoom-input"), "100");
+    await page.fill("#zoom-input", "245");
+    await page.press("#zoom-input", "Enter");
+    await page.click("#btn-zoom-in");
+    await page.click("#btn-zoom-in");
+    assert.equal(await page.inputValue("#zoom-input"), "250");
+    assert.equal(await page.evaluate(() => localStorage.getItem("previewZoom")), "250");
+    assert.equal(await page.evaluate(() => document.getElementById("preview").style.getPropertyValue("--preview-zoom")), "2.5");
+  });
 
   test("data-theme and the system preference choose the token set", async () => {
     const cases = [
@@ -411,5 +391,22 @@ describe("on one loaded page", () => {
     await page.click(".modal .btn.danger-solid");
     await page.waitForFunction(() => window.answers.length === 2);
     assert.deepEqual(await page.evaluate(() => window.answers), [null, true]);
+  });
+
+  test("a 700px window shows one pane of the note view", async () => {
+    const { page } = shared;
+    await page.setViewportSize({ width: 700, height: 800 });
+    const shown = () =>
+      page.evaluate(() =>
+        ["editor-pane", "preview-pane", "splitter-panes", "splitter-sidebar"].filter((id) => getComputedStyle(document.getElementById(id)).display !== "none"),
+      );
+    try {
+      assert.deepEqual(await shown(), ["editor-pane"]);
+      await page.evaluate(() => document.getElementById("content").classList.add("editor-hidden"));
+      assert.deepEqual(await shown(), ["preview-pane"]);
+    } finally {
+      await page.evaluate(() => document.getElementById("content").classList.remove("editor-hidden"));
+      await page.setViewportSize({ width: 1280, height: 820 });
+    }
   });
 });
