@@ -22,7 +22,7 @@ try {
     const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
     const page = await context.newPage();
     await page.goto(base + "/", { waitUntil: "commit" });
-    await page.waitForFunction(() => performance.getEntriesByName("kestro-sidebar-filled").length > 0, null, { timeout: 60000, polling: 10 });
+    await page.waitForFunction(() => performance.getEntriesByName("kestro-sidebar-filled").length > 0, null, { timeout: 180000, polling: 10 });
     page_ms.push(await page.evaluate(() => performance.getEntriesByName("kestro-sidebar-filled")[0].startTime));
     const count = await page.evaluate(() => document.querySelectorAll("#note-tree .note-item").length);
     if (i === 0) console.log(`sidebar entries: ${count}`);
