@@ -1,6 +1,6 @@
 // Generated from ui-src/ by tests/ui/build-app.mjs (esbuild); edit ui-src/, then rebuild with `node tests/ui/build-app.mjs`.
 
-// ../../ui-src/web-bridge.js
+// ui-src/web-bridge.js
 function pageToken(search) {
   return new URLSearchParams(search).get("token") ?? "";
 }
@@ -26,7 +26,7 @@ function readInvokeAnswer(ok, body) {
   throw new Error(message || "request failed");
 }
 
-// ../../ui-src/layout.js
+// ui-src/layout.js
 var NARROW_MAX_PX = 768;
 var SIDEBAR_MIN_PX = 180;
 var SIDEBAR_MAX_SHARE = 0.4;
@@ -56,7 +56,7 @@ function typedZoom(text) {
   return Number.isNaN(value) ? ZOOM_DEFAULT : value;
 }
 
-// ../../ui-src/state.js
+// ui-src/state.js
 function createState(storage, windowWidth) {
   let categoryColors = {};
   try {
@@ -95,7 +95,7 @@ var state = createState(
 );
 var runtime = { graphFrame: null };
 
-// ../../ui-src/bridge.js
+// ui-src/bridge.js
 var desktop = typeof window !== "undefined" ? window.__KESTRO__ : void 0;
 var IS_WEB = !desktop;
 var token = IS_WEB && typeof location !== "undefined" ? pageToken(location.search) : "";
@@ -115,7 +115,7 @@ async function getVersion() {
   return "web";
 }
 
-// ../../ui-src/dom.js
+// ui-src/dom.js
 var $ = (id) => document.getElementById(id);
 function el(tag, props = {}, ...children) {
   const node = document.createElement(tag);
@@ -150,7 +150,7 @@ function icon(paths, className = "ico") {
   return svg;
 }
 
-// ../../ui-src/text.js
+// ui-src/text.js
 var two = (n) => String(n).padStart(2, "0");
 function now(date = /* @__PURE__ */ new Date()) {
   return `${two(date.getHours())}:${two(date.getMinutes())}:${two(date.getSeconds())}`;
@@ -168,7 +168,7 @@ function errorText(err) {
   }
 }
 
-// ../../ui-src/footer-stats.js
+// ui-src/footer-stats.js
 var CONSOLE_MAX_LINES = 500;
 function linesToDrop(count, cap = CONSOLE_MAX_LINES) {
   return Math.max(0, count - cap);
@@ -191,7 +191,7 @@ function footerItems({ notes, plugins, current, noteStats, lastStatus: lastStatu
   return items;
 }
 
-// ../../ui-src/footer.js
+// ui-src/footer.js
 var lastStatus = "";
 var footerActions = { dashboard: null, plugins: null, releaseNotes: null };
 function logLine(entry) {
@@ -242,14 +242,14 @@ function clearConsole() {
   $("console-lines").replaceChildren();
 }
 
-// ../../ui-src/modal-icon.js
+// ui-src/modal-icon.js
 var KEYWORDS = ["general", "mcp", "settings", "new note", "rename", "delete", "workspace", "dashboard", "about", "help"];
 function modalIconKind(title) {
   const lower = String(title ?? "").toLowerCase();
   return KEYWORDS.find((word) => lower.includes(word)) ?? "document";
 }
 
-// ../../ui-src/modal.js
+// ui-src/modal.js
 var ICON_PATHS = {
   general: ["M12 8a4 4 0 1 0 0 8 4 4 0 0 0 0-8z", "M12 2v3M12 19v3M4.9 4.9 7 7M17 17l2.1 2.1M2 12h3M19 12h3M4.9 19.1 7 17M17 7l2.1-2.1"],
   mcp: ["M4 7h16M4 12h16M4 17h10", "M18 15l3 2-3 2"],
@@ -376,7 +376,7 @@ var Modal = {
   }
 };
 
-// ../../ui-src/toast.js
+// ui-src/toast.js
 var TOAST_MS = 3500;
 function host() {
   let node = document.getElementById("toast-host");
@@ -393,7 +393,7 @@ function toast(message, isError = false) {
   return note;
 }
 
-// ../../ui-src/call.js
+// ui-src/call.js
 async function call(cmd, args = {}) {
   try {
     return await invoke(cmd, args);
@@ -414,14 +414,14 @@ async function confirmDiscard() {
   return await Modal.confirm("Unsaved changes", name + " has unsaved changes. Discard them?", "Discard") === true;
 }
 
-// ../../ui-src/highlight.js
+// ui-src/highlight.js
 async function initHighlightCss() {
   const css = await call("highlight_css");
   const text = "@media (prefers-color-scheme: light) {\n" + String(css.light ?? "") + "\n}\n@media (prefers-color-scheme: dark) {\n" + String(css.dark ?? "") + "\n}\n";
   document.head.append(el("style", { id: "highlight-css" }, text));
 }
 
-// ../../ui-src/splitters.js
+// ui-src/splitters.js
 function dragSplitter(splitter, onMove) {
   splitter.addEventListener("pointerdown", (event) => {
     event.preventDefault();
@@ -460,7 +460,7 @@ function initSplitters() {
   });
 }
 
-// ../../ui-src/views.js
+// ui-src/views.js
 var VIEWS = ["note", "search", "empty", "history", "calendar", "graph", "dashboard", "plugins"];
 var TITLES = {
   calendar: "Calendar",
@@ -509,7 +509,7 @@ function toggleSidebar() {
   applySidebarState();
 }
 
-// ../../ui-src/zoom.js
+// ui-src/zoom.js
 var zoom = 100;
 function applyZoom(value) {
   zoom = clampZoom(value);
@@ -532,7 +532,7 @@ function initZoom() {
   });
 }
 
-// ../../ui-src/placement.js
+// ui-src/placement.js
 var EDGE_GAP = 8;
 function placeInside(x, y, width, height, windowWidth, windowHeight) {
   return {
@@ -541,7 +541,7 @@ function placeInside(x, y, width, height, windowWidth, windowHeight) {
   };
 }
 
-// ../../ui-src/sidebar/grouping.js
+// ui-src/sidebar/grouping.js
 var UNCATEGORIZED = "Uncategorized";
 var noteLabel = (note) => String(note?.title || note?.name || "");
 function groupNotes(notes, filter = "", compare = (a, b) => a.localeCompare(b)) {
@@ -583,7 +583,7 @@ function lastSegment(path) {
   return last.endsWith(".md") ? last.slice(0, -3) : last;
 }
 
-// ../../ui-src/tabs/tab-rule.js
+// ui-src/tabs/tab-rule.js
 var TAB_LIMIT = 15;
 function reconcileUsage(tabs, usage) {
   const kept = usage.filter((path) => tabs.includes(path));
@@ -602,7 +602,7 @@ function recordOpened(tabs, usage, path, limit = TAB_LIMIT) {
 var replacePath = (list, oldPath, newPath) => list.map((p) => p === oldPath ? newPath : p);
 var withoutPath = (list, path) => list.filter((p) => p !== path);
 
-// ../../ui-src/tabs/tabs.js
+// ui-src/tabs/tabs.js
 var DOC_ICON = ["M6 2h9l5 5v15H6z", "M14 2v6h6"];
 var CLOSE_ICON = ["M6 6l12 12M18 6 6 18"];
 var workspaceKey = () => state.activeWorkspace || "Default";
@@ -755,7 +755,7 @@ function showTabMenu(x, y, path) {
   close = showPopover(menu, x, y);
 }
 
-// ../../ui-src/sidebar/colors.js
+// ui-src/sidebar/colors.js
 var KAWAII_COLORS = [
   { name: "Sakura", color: "#f78fb3" },
   { name: "Coral", color: "#ff8b94" },
@@ -797,7 +797,7 @@ function workspaceBrand(name, dark) {
   return Object.fromEntries(Object.entries(table).map(([prop, [s, l]]) => [prop, `hsl(${hue}, ${s}%, ${l}%)`]));
 }
 
-// ../../ui-src/sidebar/selection.js
+// ui-src/sidebar/selection.js
 function toggleSelection(selected, path) {
   const next = new Set(selected);
   if (next.has(path)) next.delete(path);
@@ -813,7 +813,7 @@ function rangeSelection(selected, from, to, visible) {
   return { selected: next, last: to };
 }
 
-// ../../ui-src/sidebar/sidebar.js
+// ui-src/sidebar/sidebar.js
 var CHEVRON = ["m6 9 6 6 6-6"];
 var FOLDER = ["M3 6a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"];
 var visiblePaths = [];
@@ -1086,7 +1086,7 @@ function startDrag(event, note, item) {
   window.addEventListener("pointerup", onUp);
 }
 
-// ../../ui-src/note-ops.js
+// ui-src/note-ops.js
 var openToken = 0;
 async function fallbackOpenNote(path, { force = false } = {}) {
   if (!force && state.current && state.current.path === path) {
@@ -1143,7 +1143,7 @@ var openNote = (path, options) => ops.openNote(path, options);
 var closeNote = () => ops.closeNote();
 var refreshNotes = () => ops.refreshNotes();
 
-// ../../ui-src/calendar/grid.js
+// ui-src/calendar/grid.js
 var DAY_HEADERS = ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"];
 var CHIPS_PER_DAY = 4;
 var two2 = (n) => String(n).padStart(2, "0");
@@ -1194,7 +1194,7 @@ function dayChips(notes) {
   };
 }
 
-// ../../ui-src/calendar/calendar-view.js
+// ui-src/calendar/calendar-view.js
 var CALENDAR = ["M4 5h16v16H4z", "M4 10h16M8 3v4M16 3v4"];
 var STAR = ["m12 3 2.7 5.6 6.1.9-4.4 4.3 1 6.1L12 17l-5.4 2.9 1-6.1-4.4-4.3 6.1-.9z"];
 var FILE = ["M6 2h9l5 5v15H6z", "M14 2v6h6"];
@@ -1262,7 +1262,7 @@ function initCalendarView() {
     });
 }
 
-// ../../ui-src/own-dialog.js
+// ui-src/own-dialog.js
 function ownDialog({ className = "", header = [], body, footer, dismiss = true, onClose = () => {
 } }) {
   const root = $("modal-root");
@@ -1295,7 +1295,7 @@ function ownDialog({ className = "", header = [], body, footer, dismiss = true, 
   return { box, close };
 }
 
-// ../../ui-src/settings/profile.js
+// ui-src/settings/profile.js
 var SETTINGS_SECTIONS = [
   { id: "general", label: "General" },
   { id: "mcp", label: "MCP Access" },
@@ -1332,7 +1332,7 @@ function offersCreate(workspaces, text) {
   return name !== "" && !workspaces.some((w) => String(w.name).toLowerCase() === name.toLowerCase());
 }
 
-// ../../ui-src/settings/theme.js
+// ui-src/settings/theme.js
 var SUN = ["M12 8a4 4 0 1 0 0 8 4 4 0 0 0 0-8z", "M12 2v2M12 20v2M4.9 4.9l1.4 1.4M17.7 17.7l1.4 1.4M2 12h2M20 12h2M4.9 19.1l1.4-1.4M17.7 6.3l1.4-1.4"];
 var MOON = ["M21 12.8A9 9 0 1 1 11.2 3a7 7 0 0 0 9.8 9.8z"];
 var themeHooks = { rerenderPreview: () => {
@@ -1387,7 +1387,7 @@ async function toggleTheme() {
   else toast("Appearance set to " + mode);
 }
 
-// ../../ui-src/workspaces/workspaces.js
+// ui-src/workspaces/workspaces.js
 function updateWorkspaceLabel() {
   $("workspace-name-label").textContent = state.activeWorkspace;
 }
@@ -1525,7 +1525,7 @@ async function openWorkspaceModal() {
   input.focus();
 }
 
-// ../../ui-src/dashboard/format.js
+// ui-src/dashboard/format.js
 var UNITS = ["B", "KB", "MB", "GB", "TB"];
 function formatBytes(bytes) {
   let value = Number(bytes);
@@ -1538,7 +1538,7 @@ function formatBytes(bytes) {
   return (unit === 0 ? String(Math.round(value)) : value.toFixed(1)) + " " + UNITS[unit];
 }
 
-// ../../ui-src/dashboard/stats.js
+// ui-src/dashboard/stats.js
 var SPARK_DAYS = 84;
 var SPARK_W = 400;
 var SPARK_H = 48;
@@ -1596,7 +1596,7 @@ function lastUpdated(notes, count = 10) {
   return [...notes].sort((a, b) => String(b.updated ?? "").localeCompare(String(a.updated ?? ""))).slice(0, count);
 }
 
-// ../../ui-src/dashboard/dashboard-view.js
+// ui-src/dashboard/dashboard-view.js
 var SVG_NS2 = "http://www.w3.org/2000/svg";
 function buildSparkline(notes, today = /* @__PURE__ */ new Date()) {
   const counts = sparklineBuckets(notes, today);
@@ -1700,7 +1700,7 @@ async function openDashboardPage() {
   );
 }
 
-// ../../ui-src/graph/model.js
+// ui-src/graph/model.js
 var NODE_COLORS = { note: "#3b82f6", tag: "#10b981", category: "#f59e0b" };
 var NODE_RADIUS = { note: 7, tag: 5, category: 9 };
 var OTHER_COLOR = "#9ca3af";
@@ -1781,7 +1781,7 @@ function linksOf(edges, id) {
   return { backlinks, outgoing };
 }
 
-// ../../ui-src/graph/simulation.js
+// ui-src/graph/simulation.js
 var REPULSION_RANGE = 250;
 var REPULSION = 0.15;
 var SPRING_LENGTH = 90;
@@ -1880,7 +1880,7 @@ function stepSimulation(nodes, edges, { centreX, centreY, dragged = null, repel 
   }
 }
 
-// ../../ui-src/graph/view-math.js
+// ui-src/graph/view-math.js
 var ZOOM_MIN2 = 0.2;
 var ZOOM_MAX2 = 4;
 var ZOOM_BUTTON = 1.2;
@@ -1911,7 +1911,7 @@ function hitNode(nodes, x, y) {
   return null;
 }
 
-// ../../ui-src/graph/graph-view.js
+// ui-src/graph/graph-view.js
 var graphState = {
   raw: null,
   nodeById: /* @__PURE__ */ new Map(),
@@ -2209,7 +2209,7 @@ function wireCanvas() {
   });
 }
 
-// ../../ui-src/history/collapse.js
+// ui-src/history/collapse.js
 function parseHistoryAction(message) {
   const match = /^(create|update|rename|delete|restore)\b/.exec(String(message ?? ""));
   return match ? match[1] : "other";
@@ -2254,7 +2254,7 @@ function markPieces(text, query) {
   return pieces;
 }
 
-// ../../ui-src/history/history-view.js
+// ui-src/history/history-view.js
 var HISTORY_ACTION_ICONS = {
   create: ["M12 5v14M5 12h14"],
   update: ["M4 20h4L19 9l-4-4L4 16v4z"],
@@ -2311,7 +2311,7 @@ function initHistorySearch() {
   });
 }
 
-// ../../ui-src/actions/note-actions.js
+// ui-src/actions/note-actions.js
 var ICONS = {
   copy: ["M8 8h12v12H8z", "M4 16V4h12"],
   rename: ["M6 2h9l5 5v15H6z", "M9 17h2l6-6-2-2-6 6z"],
@@ -2490,7 +2490,7 @@ async function restore(note, backup, dialog) {
   toast("Version restored");
 }
 
-// ../../ui-src/plugins/plugins-view.js
+// ui-src/plugins/plugins-view.js
 var PLAY = ["M7 4v16l13-8z"];
 var DOTS = ["M5 12h.01M12 12h.01M19 12h.01"];
 var CHIP = ["M7 7h10v10H7z", "M9 2v3M15 2v3M9 19v3M15 19v3M2 9h3M2 15h3M19 9h3M19 15h3"];
@@ -2654,7 +2654,7 @@ async function runPlugin(name) {
   if (!dialog.box.isConnected) unlisten();
 }
 
-// ../../ui-src/search/results.js
+// ui-src/search/results.js
 var resultCount = (n) => `${n} result${n === 1 ? "" : "s"}`;
 var searchSummary = (n, query) => `${resultCount(n)} for “${query}”`;
 function groupHits(hits) {
@@ -2667,7 +2667,7 @@ function groupHits(hits) {
   return [...groups].map(([workspace, list]) => ({ workspace, hits: list }));
 }
 
-// ../../ui-src/search/search-view.js
+// ui-src/search/search-view.js
 var SEARCH_DELAY_MS = 180;
 var timer = null;
 function onSearchInput() {
@@ -2723,7 +2723,7 @@ async function openHit(note) {
   await openNote(note.path);
 }
 
-// ../../ui-src/settings/help-text.js
+// ui-src/settings/help-text.js
 var section = (title, html) => `<section class="help-section"><h4>${title}</h4>${html}</section>`;
 var rows = (pairs) => `<table>${pairs.map(([a, b]) => `<tr><td><code>${a}</code></td><td>${b}</td></tr>`).join("")}</table>`;
 var HELP_HTML = [
@@ -2771,7 +2771,7 @@ var HELP_HTML = [
   )
 ].join("");
 
-// ../../ui-src/settings/settings-dialog.js
+// ui-src/settings/settings-dialog.js
 var SECTION_ICONS = {
   general: ["M12 8a4 4 0 1 0 0 8 4 4 0 0 0 0-8z", "M12 2v3M12 19v3M4.9 4.9 7 7M17 17l2.1 2.1M2 12h3M19 12h3M4.9 19.1 7 17M17 7l2.1-2.1"],
   mcp: ["M4 7h16M4 12h16M4 17h10", "M18 15l3 2-3 2"],
@@ -2950,7 +2950,7 @@ async function showReleaseNotesModal() {
   );
 }
 
-// ../../ui-src/settings/wizard.js
+// ui-src/settings/wizard.js
 var FOLDER2 = ["M3 6a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"];
 function showSetupWizard(status) {
   return new Promise((resolve) => {
@@ -3017,7 +3017,7 @@ function showSetupWizard(status) {
   });
 }
 
-// ../../ui-src/views-wiring.js
+// ui-src/views-wiring.js
 var quiet2 = (fn) => (...args) => Promise.resolve().then(() => fn(...args)).catch(() => {
 });
 var MENU_ACTIONS = {
@@ -3117,7 +3117,7 @@ async function startViews() {
   else closeNote();
 }
 
-// ../../ui-src/main.js
+// ui-src/main.js
 performance.mark("kestro-start");
 function wireShell() {
   $("footer-toggle").addEventListener("click", () => expandConsole($("footer").classList.contains("collapsed")));

@@ -8,6 +8,7 @@ const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const outfile = process.argv[2] ?? join(root, "ui", "app.js");
 
 await build({
+  absWorkingDir: root,
   entryPoints: [join(root, "ui-src", "main.js")],
   outfile,
   bundle: true,
