@@ -202,7 +202,7 @@ test("changed paths shortened to 30 characters", () => {
     ["notes/short.md", "notes/short.md"],
     ["a/b/c/d/e/f/g/h/i/j/k/l/m/n/o.md", "a/b/c/d/e/f/g/h/i/j/k/.../o.md"],
     ["folder/a-very-long-file-name-indeed.md", "...ry-long-file-name-indeed.md"],
-    ["x/" + "n".repeat(26), "..." + "n".repeat(26)],
+    ["xyz/abc/" + "n".repeat(26), "..." + "n".repeat(26)],
     ["some/folder/deeper/name-is-24-characters.md", "so.../name-is-24-characters.md"],
   ];
   for (const [path, short] of cases) {
