@@ -52,7 +52,7 @@ export function findHighlightHtml(text, matches, index, escapeHtml) {
   let pos = 0;
   matches.forEach(([start, end], i) => {
     html += escapeHtml(text.slice(pos, start));
-    html += (i === index ? '<mark class="current">' : "<mark>") + escapeHtml(text.slice(start, end)) + "</mark>";
+    html += (i === index ? '<mark class="find-match current">' : '<mark class="find-match">') + escapeHtml(text.slice(start, end)) + "</mark>";
     pos = end;
   });
   return html + escapeHtml(text.slice(pos)) + "\n";
