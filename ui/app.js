@@ -529,6 +529,11 @@ function applySidebarState() {
   btn.title = state.sidebarCollapsed ? "Expand sidebar (Ctrl+B)" : "Collapse sidebar (Ctrl+B)";
   btn.classList.toggle("active", state.sidebarCollapsed);
 }
+function toggleSidebar() {
+  state.sidebarCollapsed = !state.sidebarCollapsed;
+  localStorage.setItem("sidebarCollapsed", String(state.sidebarCollapsed));
+  applySidebarState();
+}
 
 // ui-src/zoom.js
 var zoom = 100;
@@ -693,7 +698,7 @@ function updateEditorHighlight() {
   } else {
     drawWindow(text2);
   }
-  if (findBarOpen()) updateFindUI(true);
+  if (findBarOpen()) updateFindUI(true, { select: false });
   syncEditorHighlightScroll();
 }
 function ensureChunks(text2) {
@@ -847,14 +852,14 @@ function selectMatch(i, focusEditor) {
     editor.scrollTop = Math.max(0, top - editor.clientHeight / 2);
   }
 }
-function updateFindUI(keepCurrent) {
+function updateFindUI(keepCurrent, { select: select2 = true } = {}) {
   const input = $("find-input").value;
   const re = currentRegex();
   findState.matches = findMatches($("editor").value, re);
   if (!findState.matches.length) findState.index = -1;
   else if (!(keepCurrent && findState.index >= 0 && findState.index < findState.matches.length)) findState.index = 0;
   $("find-match-count").textContent = countText(input, re, findState.matches, findState.index);
-  if (findState.index >= 0) selectMatch(findState.index, false);
+  if (select2 && findState.index >= 0) selectMatch(findState.index, false);
   renderFindHighlight();
 }
 function findGoNext(direction) {
@@ -1251,6 +1256,12 @@ var nothingAsync = async () => {
 var others = {
   // sidebar and tabs
   renderSidebar: renderNoteList,
+  // A click in the note tree until the sidebar brings its own entries.
+  onNoteTreeClick: (event) => {
+    const path = event.target.closest?.("[data-path]")?.dataset.path;
+    if (path) openNote(path).catch(() => {
+    });
+  },
   renderFavorites: nothing,
   saveFavorites: nothing,
   loadFavorites: nothing,
@@ -1927,6 +1938,7 @@ function collapseSidebar(store) {
 function wireControls() {
   wireEditor();
   wire("preview", "click", onPreviewClick);
+  wire("note-tree", "click", (event) => others.onNoteTreeClick(event));
   wire("btn-theme", "click", () => others.toggleTheme());
   wire("workspace-switch-btn", "click", () => others.openWorkspaceModal());
   wire("sidebar-workspace-banner", "click", (event) => {
@@ -1940,7 +1952,10 @@ function wireControls() {
   wire("btn-outline", "click", () => toggleOutline());
   wire("outline-close", "click", () => toggleOutline(false));
   wire("preview-pane", "scroll", updateOutlineActive, { passive: true });
-  $("btn-toggle-sidebar").addEventListener("click", () => state.outlineOpen && toggleOutline(false), { capture: true });
+  wire("btn-toggle-sidebar", "click", () => {
+    if (state.outlineOpen) toggleOutline(false);
+    toggleSidebar();
+  });
   wire("history-refresh", "click", () => others.renderHistoryView());
   wire("history-filter", "change", () => others.renderHistoryView());
   others.initHistorySearch();

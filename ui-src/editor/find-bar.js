@@ -32,14 +32,14 @@ function selectMatch(i, focusEditor) {
   }
 }
 
-export function updateFindUI(keepCurrent) {
+export function updateFindUI(keepCurrent, { select = true } = {}) {
   const input = $("find-input").value;
   const re = currentRegex();
   findState.matches = findMatches($("editor").value, re);
   if (!findState.matches.length) findState.index = -1;
   else if (!(keepCurrent && findState.index >= 0 && findState.index < findState.matches.length)) findState.index = 0;
   $("find-match-count").textContent = countText(input, re, findState.matches, findState.index);
-  if (findState.index >= 0) selectMatch(findState.index, false);
+  if (select && findState.index >= 0) selectMatch(findState.index, false);
   renderFindHighlight();
 }
 

@@ -27,7 +27,8 @@ export function updateEditorHighlight() {
   } else {
     drawWindow(text);
   }
-  if (findBarOpen()) updateFindUI(true);
+  // The matches follow the text, but the caret stays where the user types.
+  if (findBarOpen()) updateFindUI(true, { select: false });
   syncEditorHighlightScroll();
 }
 

@@ -9,7 +9,7 @@ import { initSplitters } from "../splitters.js";
 import { state } from "../state.js";
 import { errorText } from "../text.js";
 import { toast } from "../toast.js";
-import { applySidebarState, showView } from "../views.js";
+import { applySidebarState, showView, toggleSidebar } from "../views.js";
 import { initZoom } from "../zoom.js";
 import { initFindReplace, openFindReplace, findBarOpen } from "../editor/find-bar.js";
 import { showEditorContextMenu } from "../editor/insert.js";
@@ -118,6 +118,7 @@ function collapseSidebar(store) {
 function wireControls() {
   wireEditor();
   wire("preview", "click", onPreviewClick);
+  wire("note-tree", "click", (event) => others.onNoteTreeClick(event));
   wire("btn-theme", "click", () => others.toggleTheme());
   wire("workspace-switch-btn", "click", () => others.openWorkspaceModal());
   wire("sidebar-workspace-banner", "click", (event) => {
@@ -131,8 +132,10 @@ function wireControls() {
   wire("btn-outline", "click", () => toggleOutline());
   wire("outline-close", "click", () => toggleOutline(false));
   wire("preview-pane", "scroll", updateOutlineActive, { passive: true });
-  // The shell's own handler flips and stores the state; the outline closes first.
-  $("btn-toggle-sidebar").addEventListener("click", () => state.outlineOpen && toggleOutline(false), { capture: true });
+  wire("btn-toggle-sidebar", "click", () => {
+    if (state.outlineOpen) toggleOutline(false);
+    toggleSidebar();
+  });
   wire("history-refresh", "click", () => others.renderHistoryView());
   wire("history-filter", "change", () => others.renderHistoryView());
   others.initHistorySearch();

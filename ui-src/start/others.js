@@ -1,5 +1,6 @@
 // The functions that the sidebar, tabs, settings and the other views provide to start-up, the note view and the editor; those modules put theirs in place when they load, so each side can be built and tested alone.
 import { renderNoteList } from "../note-list.js";
+import { openNote } from "../note/note-view.js";
 
 const nothing = () => {};
 const nothingAsync = async () => {};
@@ -7,6 +8,11 @@ const nothingAsync = async () => {};
 export const others = {
   // sidebar and tabs
   renderSidebar: renderNoteList,
+  // A click in the note tree until the sidebar brings its own entries.
+  onNoteTreeClick: (event) => {
+    const path = event.target.closest?.("[data-path]")?.dataset.path;
+    if (path) openNote(path).catch(() => {});
+  },
   renderFavorites: nothing,
   saveFavorites: nothing,
   loadFavorites: nothing,
