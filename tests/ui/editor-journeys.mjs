@@ -22,6 +22,7 @@ const NOTES = {
   "Alpha.md": "---\ntitle: Alpha\n---\n\n# Intro\n\nSee [[beta]] and [[Nowhere]].\n\n# Intro\n\n## Über uns\n\n```js\nconst x = 1;\n```\n\n```mermaid\ngraph TD; A-->B;\n```\n\n```chart\ntype: bar\nlabels: [a, b]\nvalues: [1, 3]\n```\n\n```chart\n{broken\n```\n",
   "Beta.md": "---\ntitle: Beta\n---\n\nBeta body.\n",
   "Numbers.md": "---\ntitle: Numbers\n---\n\n12-34 and 56-78\n",
+  "Swap.md": "---\ntitle: Swap\n---\n\n12-34 and 56-78\n",
   "Long.md": "---\ntitle: Long\n---\n\n" + Array.from({ length: 12 }, (_, i) => `# Part ${i}\n\n${"Lorem ipsum dolor sit amet. ".repeat(30)}\n`).join("\n"),
 };
 
@@ -38,11 +39,12 @@ function freePort() {
 before(async () => {
   mkdirSync(ws, { recursive: true });
   for (const [name, text] of Object.entries(NOTES)) writeFileSync(join(ws, name), text);
-  writeFileSync(join(process.env.KESTRO_CONFIG_DIR, "profile.json"), JSON.stringify({ vaultPath: vault }));
+  writeFileSync(join(process.env.KESTRO_CONFIG_DIR, "profile.json"), JSON.stringify({ vaultPath: vault, theme: "fluent-blue", editorFontSize: 14, logLevel: "info" }));
   const port = await freePort();
   server = spawn(process.env.KESTRO_BIN, ["serve", "--port", String(port)], { stdio: ["ignore", "pipe", "pipe"] });
   await new Promise((resolve, reject) => {
     let out = "";
+    server.stderr.on("data", (chunk) => (out += chunk));
     server.stdout.on("data", (chunk) => {
       out += chunk;
       if (out.includes("listening on")) resolve();
@@ -177,7 +179,7 @@ test("the outline follows the preview's scroll", async () => {
 test("find and replace with regex groups, and replace all", async () => {
   const { page, close } = await openPage();
   try {
-    await openNoteDirect(page, "Numbers.md");
+    await openNoteDirect(page, "Swap.md");
     await page.click("#editor");
     await page.keyboard.press("Control+f");
     await page.check("#find-regex");
