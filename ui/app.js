@@ -19,11 +19,26 @@ function readInvokeAnswer(ok, body) {
   try {
     parsed = JSON.parse(body);
   } catch {
-    const text = String(body).trim();
-    throw new Error(text || "request failed");
+    const text2 = String(body).trim();
+    throw new Error(text2 || "request failed");
   }
   const message = parsed && typeof parsed === "object" && typeof parsed.error === "string" ? parsed.error : "";
   throw new Error(message || "request failed");
+}
+function workspaceRelative(absPath, vaultPath, activeWorkspace) {
+  const path = String(absPath);
+  if (vaultPath && activeWorkspace) {
+    const prefix = String(vaultPath).replace(/\/+$/, "") + "/Workspaces/" + activeWorkspace + "/";
+    if (path.startsWith(prefix)) return path.slice(prefix.length);
+  }
+  const marker = "/Workspaces/";
+  const at = path.indexOf(marker);
+  if (at < 0) return path;
+  return path.slice(at + marker.length).split("/").slice(1).join("/");
+}
+function webAssetUrl(absPath, { vaultPath, activeWorkspace, token: token2 } = {}) {
+  const query = new URLSearchParams({ path: workspaceRelative(absPath, vaultPath, activeWorkspace) }).toString();
+  return "/api/asset?" + query + (token2 ? "&token=" + encodeURIComponent(token2) : "");
 }
 
 // ui-src/layout.js
@@ -51,8 +66,8 @@ function startZoom(stored) {
   return value >= ZOOM_MIN && value <= ZOOM_MAX ? value : ZOOM_DEFAULT;
 }
 var clampZoom = (value) => clamp(Math.round(value), ZOOM_MIN, ZOOM_MAX);
-function typedZoom(text) {
-  const value = parseInt(String(text), 10);
+function typedZoom(text2) {
+  const value = parseInt(String(text2), 10);
   return Number.isNaN(value) ? ZOOM_DEFAULT : value;
 }
 
@@ -101,9 +116,17 @@ var IS_WEB = !desktop;
 var token = IS_WEB && typeof location !== "undefined" ? pageToken(location.search) : "";
 async function invoke(cmd, args = {}) {
   if (!IS_WEB) return desktop.invoke(cmd, args);
-  const { url, init } = invokeRequest(cmd, args, token);
-  const response = await fetch(url, init);
+  const { url, init: init2 } = invokeRequest(cmd, args, token);
+  const response = await fetch(url, init2);
   return readInvokeAnswer(response.ok, await response.text());
+}
+function convertFileSrc(absPath) {
+  if (!IS_WEB) return desktop.convertFileSrc(absPath);
+  return webAssetUrl(absPath, {
+    vaultPath: state.profile?.vaultPath,
+    activeWorkspace: state.activeWorkspace,
+    token
+  });
 }
 async function listen(event, handler) {
   if (!IS_WEB) return desktop.listen(event, handler);
@@ -151,12 +174,15 @@ function icon(paths, className = "ico") {
 }
 
 // ui-src/text.js
-var two = (n) => String(n).padStart(2, "0");
+function escapeRegExp(text2) {
+  return String(text2).replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+}
+var two = (n2) => String(n2).padStart(2, "0");
 function now(date = /* @__PURE__ */ new Date()) {
   return `${two(date.getHours())}:${two(date.getMinutes())}:${two(date.getSeconds())}`;
 }
-function groupDigits(n, locale) {
-  return Number(n).toLocaleString(locale);
+function groupDigits(n2, locale) {
+  return Number(n2).toLocaleString(locale);
 }
 function errorText(err) {
   if (typeof err === "string") return err;
@@ -336,8 +362,8 @@ var Modal = {
     return open(title, (body, finish) => {
       const input = el("input", { type: "text", value: initial });
       const submit = () => {
-        const text = input.value.trim();
-        if (text) finish(text);
+        const text2 = input.value.trim();
+        if (text2) finish(text2);
       };
       input.addEventListener("keydown", (event) => {
         if (event.key === "Enter") {
@@ -398,9 +424,9 @@ async function call(cmd, args = {}) {
   try {
     return await invoke(cmd, args);
   } catch (err) {
-    const text = errorText(err);
-    toast(text, true);
-    logLine({ ts: now(), level: "error", source: "ui", message: text });
+    const text2 = errorText(err);
+    toast(text2, true);
+    logLine({ ts: now(), level: "error", source: "ui", message: text2 });
     throw err;
   }
 }
@@ -417,8 +443,8 @@ async function confirmDiscard() {
 // ui-src/highlight.js
 async function initHighlightCss() {
   const css = await call("highlight_css");
-  const text = "@media (prefers-color-scheme: light) {\n" + String(css.light ?? "") + "\n}\n@media (prefers-color-scheme: dark) {\n" + String(css.dark ?? "") + "\n}\n";
-  document.head.append(el("style", { id: "highlight-css" }, text));
+  const text2 = "@media (prefers-color-scheme: light) {\n" + String(css.light ?? "") + "\n}\n@media (prefers-color-scheme: dark) {\n" + String(css.dark ?? "") + "\n}\n";
+  document.head.append(el("style", { id: "highlight-css" }, text2));
 }
 
 // ui-src/splitters.js
@@ -532,6 +558,687 @@ function initZoom() {
   });
 }
 
+// ui-src/editor/find.js
+function findRegex(input, { regex, matchCase }) {
+  if (!input) return null;
+  const flags = (regex ? "m" : "") + "g" + (matchCase ? "" : "i");
+  try {
+    return new RegExp(regex ? input : escapeRegExp(input), flags);
+  } catch {
+    return null;
+  }
+}
+function findMatches(text2, re) {
+  if (!re) return [];
+  const matches = [];
+  re.lastIndex = 0;
+  for (let m = re.exec(text2); m; m = re.exec(text2)) {
+    matches.push([m.index, m.index + m[0].length]);
+    if (m[0].length === 0) re.lastIndex = m.index + 1;
+    if (re.lastIndex > text2.length) break;
+  }
+  return matches;
+}
+function countText(input, re, matches, index) {
+  if (!input) return "";
+  if (!re) return "invalid regex";
+  if (!matches.length) return "0 / 0";
+  return `${index + 1} / ${matches.length}`;
+}
+function replacementFor(matched, re, replacement, regex) {
+  if (!regex || !re) return replacement;
+  try {
+    return matched.replace(new RegExp(re.source, re.flags.replace("g", "")), replacement);
+  } catch {
+    return replacement;
+  }
+}
+var replacedNotice = (n2) => `Replaced ${n2} ${n2 === 1 ? "match" : "matches"}`;
+function findHighlightHtml(text2, matches, index, escapeHtml3) {
+  let html = "";
+  let pos = 0;
+  matches.forEach(([start, end], i) => {
+    html += escapeHtml3(text2.slice(pos, start));
+    html += (i === index ? '<mark class="find-match current">' : '<mark class="find-match">') + escapeHtml3(text2.slice(start, end)) + "</mark>";
+    pos = end;
+  });
+  return html + escapeHtml3(text2.slice(pos)) + "\n";
+}
+
+// ui-src/editor/highlight-rules.js
+var span = (cls, body) => `<span class="${cls}">${body}</span>`;
+var escapeHtml = (text2) => text2.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+var FENCE_RE = /(```[\s\S]*?```)/g;
+var FRONTMATTER_RE = /^(---\r?\n[\s\S]*?\r?\n---)/m;
+function lineAndInlineRules(html) {
+  return html.replace(/^(#{1,6}\s+.*)$/gm, (_, h) => span("hl-md-header", h)).replace(/^(\s*&gt;\s+.*)$/gm, (_, q) => span("hl-md-quote", q)).replace(/^(\s*([-*+]|\d+\.)\s+)/gm, (_, m) => span("hl-md-list", m)).replace(/(<[^>]+>)|`([^`\n]+)`/g, (m, tag, code) => tag ?? "`" + span("hl-md-code", code) + "`").replace(/(<[^>]+>)|(\*\*|__)(.*?)\2/g, (m, tag, d, body) => tag ?? d + span("hl-md-bold", body) + d).replace(/(<[^>]+>)|(\*|_)(.*?)\2/g, (m, tag, d, body) => tag ?? d + span("hl-md-italic", body) + d).replace(/(<[^>]+>)|(!?\[.*?\]\(.*?\))/g, (m, tag, link) => tag ?? span("hl-md-link", link)).replace(/(<[^>]+>)|(^|\s)(#[a-zA-Z0-9_-]+)/g, (m, tag, ws, name) => tag ?? ws + span("hl-md-tag", name));
+}
+function highlightMarkdown(text2) {
+  if (!text2) return "";
+  const html = escapeHtml(text2).replace(FENCE_RE, (m) => span("hl-md-codeblock", m)).replace(FRONTMATTER_RE, (m) => span("hl-frontmatter", m));
+  return lineAndInlineRules(html);
+}
+var OPEN_FENCE = '<span class="hl-md-codeblock">';
+var OPEN_FRONTMATTER = '<span class="hl-frontmatter">';
+var CLOSE = "</span>";
+function blockTags(text2) {
+  const tags = [];
+  for (let from = 0; ; ) {
+    const start = text2.indexOf("```", from);
+    if (start < 0) break;
+    const end = text2.indexOf("```", start + 3);
+    if (end < 0) break;
+    tags.push({ at: start, tag: OPEN_FENCE, open: true }, { at: end + 3, tag: CLOSE, open: false });
+    from = end + 3;
+  }
+  const fm = FRONTMATTER_RE.exec(text2);
+  if (fm) {
+    const fmStart = fm.index;
+    const fmEnd = fm.index + fm[0].length;
+    const open2 = { at: fmStart, tag: OPEN_FRONTMATTER, open: true, fm: true };
+    const close = { at: fmEnd, tag: CLOSE, open: false, fm: true };
+    const rank = (t) => t.open ? 1 : 0;
+    const merged = [...tags, open2, close];
+    merged.sort((x, y) => x.at - y.at || rank(x) - rank(y));
+    return merged;
+  }
+  return tags;
+}
+var OPEN_ENDED_LINE = /^[\s#>*+\-.\d]*$/;
+function lineStarts(text2) {
+  const starts = [0];
+  for (let i = text2.indexOf("\n"); i >= 0; i = text2.indexOf("\n", i + 1)) starts.push(i + 1);
+  return starts;
+}
+function safeWindow(text2, starts, first, last) {
+  const lineText = (i) => text2.slice(starts[i], i + 1 < starts.length ? starts[i + 1] - 1 : text2.length);
+  let a = Math.max(0, Math.min(first, starts.length - 1));
+  let b = Math.max(a + 1, Math.min(last, starts.length));
+  while (a > 0 && OPEN_ENDED_LINE.test(lineText(a - 1))) a--;
+  while (b < starts.length && OPEN_ENDED_LINE.test(lineText(b - 1))) b++;
+  const from = starts[a];
+  const to = b < starts.length ? starts[b] : text2.length;
+  return { first: a, last: b, from, to };
+}
+function highlightRange(text2, tags, from, to) {
+  const carried = [];
+  let depth = 0;
+  let body = "";
+  let pos = from;
+  for (const t of tags) {
+    if (t.at < from) {
+      if (t.open) carried.push(t.tag);
+      else carried.pop();
+      continue;
+    }
+    if (t.at >= to) break;
+    body += escapeHtml(text2.slice(pos, t.at)) + t.tag;
+    pos = t.at;
+    depth += t.open ? 1 : -1;
+  }
+  body += escapeHtml(text2.slice(pos, to));
+  const open2 = carried.length + depth;
+  return carried.join("") + lineAndInlineRules(body) + CLOSE.repeat(Math.max(0, open2));
+}
+
+// ui-src/editor/overlay.js
+var BIG_NOTE_CHARS = 3e4;
+var layer = () => $("editor-highlight");
+var layerCode = () => layer().querySelector("code");
+var windowed = null;
+function lineHeight(editor) {
+  return parseFloat(getComputedStyle(editor).lineHeight) || 20;
+}
+function updateEditorHighlight() {
+  const editor = $("editor");
+  const text2 = editor.value;
+  if (text2.length <= BIG_NOTE_CHARS) {
+    windowed = null;
+    layerCode().innerHTML = highlightMarkdown(text2) + "\n";
+  } else {
+    drawWindow(text2);
+  }
+  if (findBarOpen()) updateFindUI(true, { select: false });
+  syncEditorHighlightScroll();
+}
+function ensureChunks(text2) {
+  if (!windowed) {
+    const chunk = () => el("span", { className: "hl-chunk" });
+    windowed = { above: chunk(), middle: chunk(), below: chunk(), first: -1, last: -1 };
+    layerCode().replaceChildren(windowed.above, windowed.middle, windowed.below);
+  }
+  if (windowed.text !== text2) Object.assign(windowed, { text: text2, starts: lineStarts(text2), tags: blockTags(text2) });
+}
+function setText(node, text2) {
+  if (node.textContent !== text2) node.textContent = text2;
+}
+function render(first, last) {
+  const { text: text2, starts, tags } = windowed;
+  const win = safeWindow(text2, starts, first, last);
+  setText(windowed.above, text2.slice(0, win.from));
+  windowed.middle.innerHTML = highlightRange(text2, tags, win.from, win.to);
+  setText(windowed.below, win.to < text2.length ? text2.slice(win.to) + "\n" : text2.endsWith("\n") ? "\n" : "");
+  windowed.first = win.first;
+  windowed.last = win.last;
+}
+function estimateLine(y, lh) {
+  const { above, middle, below, starts } = windowed;
+  if (windowed.first < 0) return Math.floor(y / lh);
+  const midTop = above.offsetHeight;
+  const midBottom = midTop + middle.offsetHeight;
+  if (y < midTop) return Math.floor(windowed.first * y / Math.max(1, midTop));
+  if (y <= midBottom) return windowed.first;
+  const rest = starts.length - windowed.last;
+  return windowed.last + Math.floor(rest * (y - midBottom) / Math.max(1, below.offsetHeight));
+}
+function drawWindow(text2, force = true) {
+  const editor = $("editor");
+  ensureChunks(text2);
+  const lh = lineHeight(editor);
+  const rows2 = Math.ceil(editor.clientHeight / lh) + 1;
+  const pad = parseFloat(getComputedStyle(editor).paddingTop) || 0;
+  const y = Math.max(0, editor.scrollTop - pad);
+  let first = windowed.first;
+  let last = windowed.last;
+  for (let attempt = 0; attempt < 4; attempt++) {
+    if (force || attempt > 0 || first < 0) render(first < 0 ? 0 : first, last < 0 ? rows2 : last);
+    force = false;
+    const top = windowed.above.offsetHeight;
+    const bottom = top + windowed.middle.offsetHeight;
+    const covered = top <= y && (bottom >= y + editor.clientHeight || windowed.last >= windowed.starts.length);
+    if (covered) return;
+    const line = estimateLine(y, lh);
+    first = Math.max(0, line - rows2 * (attempt + 1));
+    last = line + rows2 * (attempt + 2);
+  }
+}
+function syncEditorHighlightScroll() {
+  const editor = $("editor");
+  for (const overlay of [layer(), $("editor-find-highlight")]) {
+    overlay.scrollTop = editor.scrollTop;
+    overlay.scrollLeft = editor.scrollLeft;
+  }
+  if (windowed) {
+    drawWindow(editor.value, false);
+    layer().scrollTop = editor.scrollTop;
+  }
+  updateEditorScrollbar();
+}
+function resetEditorScroll() {
+  const editor = $("editor");
+  editor.scrollTop = 0;
+  editor.scrollLeft = 0;
+  for (const overlay of [layer(), $("editor-find-highlight")]) {
+    overlay.scrollTop = 0;
+    overlay.scrollLeft = 0;
+  }
+}
+function thumbGeometry({ scrollHeight, clientHeight, scrollTop, trackHeight }) {
+  if (scrollHeight <= clientHeight + 1) return { hidden: true };
+  const height = Math.round(Math.max(30, clientHeight / scrollHeight * trackHeight));
+  const top = Math.round(scrollTop / (scrollHeight - clientHeight) * (trackHeight - height));
+  return { hidden: false, height, top };
+}
+function updateEditorScrollbar() {
+  const editor = $("editor");
+  const track = $("editor-scrollbar");
+  const thumb = $("editor-scrollbar-thumb");
+  const g = thumbGeometry({ scrollHeight: editor.scrollHeight, clientHeight: editor.clientHeight, scrollTop: editor.scrollTop, trackHeight: track.clientHeight });
+  track.classList.toggle("hidden", g.hidden);
+  if (g.hidden) return;
+  thumb.style.height = g.height + "px";
+  thumb.style.transform = `translateY(${g.top}px)`;
+  thumb.dataset.top = String(g.top);
+}
+function initEditorScrollbar() {
+  const editor = $("editor");
+  const track = $("editor-scrollbar");
+  const thumb = $("editor-scrollbar-thumb");
+  thumb.addEventListener("pointerdown", (event) => {
+    if (event.button !== 0) return;
+    event.preventDefault();
+    event.stopPropagation();
+    const startY = event.clientY;
+    const startScroll = editor.scrollTop;
+    const room = track.clientHeight - thumb.offsetHeight;
+    const range = editor.scrollHeight - editor.clientHeight;
+    thumb.classList.add("dragging");
+    track.classList.add("dragging");
+    const move = (e) => {
+      if (room > 0) editor.scrollTop = startScroll + (e.clientY - startY) * range / room;
+    };
+    const stop = () => {
+      thumb.classList.remove("dragging");
+      track.classList.remove("dragging");
+      window.removeEventListener("pointermove", move);
+      window.removeEventListener("pointerup", stop);
+    };
+    window.addEventListener("pointermove", move);
+    window.addEventListener("pointerup", stop);
+  });
+  track.addEventListener("pointerdown", (event) => {
+    if (event.target === thumb || event.button !== 0) return;
+    event.preventDefault();
+    const above = event.clientY < thumb.getBoundingClientRect().top;
+    editor.scrollTop += (above ? -1 : 1) * editor.clientHeight * 0.9;
+  });
+  new ResizeObserver(() => syncEditorHighlightScroll()).observe($("editor-container"));
+}
+function initEditorHighlight() {
+  $("editor").addEventListener("scroll", syncEditorHighlightScroll, { passive: true });
+  initEditorScrollbar();
+  updateEditorHighlight();
+}
+
+// ui-src/editor/find-bar.js
+var findState = { matches: [], index: -1 };
+var findBarOpen = () => !$("find-replace-bar").classList.contains("hidden");
+var options = () => ({ regex: $("find-regex").checked, matchCase: $("find-case").checked });
+var currentRegex = () => findRegex($("find-input").value, options());
+function renderFindHighlight() {
+  const text2 = $("editor").value;
+  $("editor-find-highlight").querySelector("code").innerHTML = findHighlightHtml(text2, findState.matches, findState.index, escapeHtml);
+}
+function selectMatch(i, focusEditor) {
+  const editor = $("editor");
+  const [start, end] = findState.matches[i];
+  if (focusEditor) editor.focus();
+  editor.setSelectionRange(start, end);
+  const lh = parseFloat(getComputedStyle(editor).lineHeight) || 20;
+  let lines = 0;
+  for (let at = editor.value.indexOf("\n"); at >= 0 && at < start; at = editor.value.indexOf("\n", at + 1)) lines++;
+  const top = lines * lh;
+  if (top < editor.scrollTop || top > editor.scrollTop + editor.clientHeight - 2 * lh) {
+    editor.scrollTop = Math.max(0, top - editor.clientHeight / 2);
+  }
+}
+function updateFindUI(keepCurrent, { select: select3 = true } = {}) {
+  const input = $("find-input").value;
+  const re = currentRegex();
+  findState.matches = findMatches($("editor").value, re);
+  if (!findState.matches.length) findState.index = -1;
+  else if (!(keepCurrent && findState.index >= 0 && findState.index < findState.matches.length)) findState.index = 0;
+  $("find-match-count").textContent = countText(input, re, findState.matches, findState.index);
+  if (select3 && findState.index >= 0) selectMatch(findState.index, false);
+  renderFindHighlight();
+}
+function findGoNext(direction) {
+  if (!findState.matches.length) return;
+  const n2 = findState.matches.length;
+  findState.index = (findState.index + direction + n2) % n2;
+  $("find-match-count").textContent = countText($("find-input").value, currentRegex(), findState.matches, findState.index);
+  selectMatch(findState.index, true);
+  renderFindHighlight();
+}
+function insertReplacing(start, end, text2) {
+  const editor = $("editor");
+  editor.setSelectionRange(start, end);
+  if (!document.execCommand("insertText", false, text2)) {
+    editor.setRangeText(text2, start, end, "end");
+    editor.dispatchEvent(new Event("input"));
+  }
+}
+function replacementAt(text2, [start, end], re) {
+  return replacementFor(text2.slice(start, end), re, $("replace-input").value, options().regex);
+}
+function replaceCurrent() {
+  updateFindUI(true);
+  if (findState.index < 0) return;
+  const editor = $("editor");
+  editor.focus();
+  const match = findState.matches[findState.index];
+  insertReplacing(match[0], match[1], replacementAt(editor.value, match, currentRegex()));
+  updateEditorHighlight();
+  updateFindUI(true);
+}
+function replaceAll() {
+  updateFindUI(false);
+  const matches = findState.matches;
+  if (!matches.length) return;
+  const editor = $("editor");
+  const before = editor.value;
+  const re = currentRegex();
+  editor.focus();
+  for (let i = matches.length - 1; i >= 0; i--) insertReplacing(matches[i][0], matches[i][1], replacementAt(before, matches[i], re));
+  updateEditorHighlight();
+  updateFindUI(false);
+  toast(replacedNotice(matches.length));
+}
+function openFindReplace() {
+  const editor = $("editor");
+  $("find-replace-bar").classList.remove("hidden");
+  const selected = editor.value.slice(editor.selectionStart, editor.selectionEnd);
+  if (selected && !selected.includes("\n")) $("find-input").value = selected;
+  $("find-input").focus();
+  $("find-input").select();
+  updateFindUI(false);
+}
+function closeFindReplace() {
+  $("find-replace-bar").classList.add("hidden");
+  findState.matches = [];
+  findState.index = -1;
+  $("editor-find-highlight").querySelector("code").replaceChildren();
+  $("editor").focus();
+}
+function initFindReplace() {
+  const find = $("find-input");
+  const replace = $("replace-input");
+  find.addEventListener("input", () => updateFindUI(false));
+  for (const id of ["find-regex", "find-case"]) $(id).addEventListener("change", () => updateFindUI(false));
+  $("find-next").addEventListener("click", () => findGoNext(1));
+  $("find-prev").addEventListener("click", () => findGoNext(-1));
+  $("find-replace-one").addEventListener("click", replaceCurrent);
+  $("find-replace-all").addEventListener("click", replaceAll);
+  $("find-replace-close").addEventListener("click", closeFindReplace);
+  find.addEventListener("keydown", (event) => {
+    if (event.key === "Enter") {
+      event.preventDefault();
+      findGoNext(event.shiftKey ? -1 : 1);
+    } else if (event.key === "Escape") {
+      event.preventDefault();
+      closeFindReplace();
+    }
+  });
+  replace.addEventListener("keydown", (event) => {
+    if (event.key === "Enter") {
+      event.preventDefault();
+      replaceCurrent();
+    } else if (event.key === "Escape") {
+      event.preventDefault();
+      closeFindReplace();
+    }
+  });
+}
+
+// ui-src/preview/charts.js
+function scalar(text2) {
+  const unquoted = text2.replace(/^['"]/, "").replace(/['"]$/, "");
+  return Number.isNaN(Number(unquoted)) ? unquoted : Number(unquoted);
+}
+function parseChartConfig(text2) {
+  if (text2.startsWith("{")) return JSON.parse(text2);
+  const config = {};
+  for (const line of text2.split("\n")) {
+    const colon = line.indexOf(":");
+    if (colon < 0) continue;
+    const key = line.slice(0, colon).trim();
+    const value = line.slice(colon + 1).trim();
+    config[key] = value.startsWith("[") && value.endsWith("]") ? value.slice(1, -1).split(",").map((item) => scalar(item.trim())) : scalar(value);
+  }
+  return config;
+}
+var CHART = { width: 480, height: 240, top: 40, right: 20, bottom: 40, left: 45 };
+var PIE = { cx: 200, cy: 130, outer: 70, inner: 42 };
+var SLICE_COLORS = ["var(--brand)", "var(--ok)", "var(--warn)", "var(--danger)", "var(--brand-pressed)", "#2563eb", "#10b981", "#f59e0b", "#ef4444"];
+var n = (tag, attrs, ...children) => ({ tag, attrs, children });
+var r2 = (n2) => Math.round(n2 * 100) / 100;
+function chartColors(dark) {
+  return dark ? { grid: "rgba(255,255,255,0.08)", label: "#8c8c8c", title: "#ffffff", value: "#ffffff" } : { grid: "rgba(0,0,0,0.06)", label: "#727272", title: "#000000", value: "#000000" };
+}
+function chartScale(values) {
+  return { lo: Math.min(0, ...values), hi: Math.max(1, ...values) };
+}
+function pieSlices(values) {
+  const total = values.reduce((a, b) => a + b, 0) || 1;
+  let angle = 0;
+  return values.map((v) => {
+    const start = angle;
+    angle += v / total * 360;
+    return { start, end: angle };
+  });
+}
+var polar = (r, deg) => {
+  const rad = (deg - 90) * Math.PI / 180;
+  return [r2(PIE.cx + r * Math.cos(rad)), r2(PIE.cy + r * Math.sin(rad))];
+};
+function ringPath({ start, end }) {
+  const stop = end - start >= 360 ? start + 359.99 : end;
+  const large = stop - start > 180 ? 1 : 0;
+  const [x1, y1] = polar(PIE.outer, start);
+  const [x2, y2] = polar(PIE.outer, stop);
+  const [x3, y3] = polar(PIE.inner, stop);
+  const [x4, y4] = polar(PIE.inner, start);
+  return `M${x1} ${y1}A${PIE.outer} ${PIE.outer} 0 ${large} 1 ${x2} ${y2}L${x3} ${y3}A${PIE.inner} ${PIE.inner} 0 ${large} 0 ${x4} ${y4}Z`;
+}
+function text(x, y, body, { size, fill, anchor = "start", weight, font = "var(--mono)" }) {
+  const attrs = { x: r2(x), y: r2(y), "font-size": size, fill, "text-anchor": anchor, "font-family": font };
+  if (weight) attrs["font-weight"] = weight;
+  return n("text", attrs, String(body));
+}
+function chartSvgTree(config, dark, gradientId = "chart-fill") {
+  const labels = Array.isArray(config.labels) ? config.labels : [];
+  const raw = Array.isArray(config.values) ? config.values : [];
+  if (!labels.length || !raw.length) return null;
+  const values = raw.map((v) => Number(v));
+  const type = config.type ?? "bar";
+  const c = chartColors(dark);
+  const { width: W, height: H, top, right, bottom, left } = CHART;
+  const parts = [n("rect", { x: 0, y: 0, width: W, height: H, rx: 6, fill: "var(--bg-subtle)", stroke: "var(--stroke)", "stroke-width": 1 })];
+  if (config.title) parts.push(text(16, 24, config.title, { size: 13, fill: c.title, weight: 700, font: "var(--font-display)" }));
+  if (type === "pie") {
+    pieSlices(values).forEach((slice, i) => {
+      const color = SLICE_COLORS[i % SLICE_COLORS.length];
+      parts.push(n("path", { d: ringPath(slice), fill: color, stroke: "var(--bg-subtle)", "stroke-width": 1.5 }));
+    });
+    labels.forEach((label, i) => {
+      const y = 75 + i * 20;
+      parts.push(n("rect", { x: 300, y, width: 12, height: 12, rx: 3, fill: SLICE_COLORS[i % SLICE_COLORS.length] }));
+      parts.push(text(320, y + 10, `${label} (${raw[i] ?? ""})`, { size: 11, fill: c.label }));
+    });
+  } else {
+    const plotW = W - left - right;
+    const plotH = H - top - bottom;
+    const { lo, hi } = chartScale(values);
+    const yOf = (v) => top + plotH - (v - lo) / (hi - lo) * plotH;
+    for (let k = 0; k <= 4; k++) {
+      const v = lo + (hi - lo) * k / 4;
+      const y = yOf(v);
+      parts.push(n("line", { x1: left, y1: r2(y), x2: left + plotW, y2: r2(y), stroke: c.grid, "stroke-dasharray": "3,3" }));
+      parts.push(text(left - 10, y + 4, Math.round(v), { size: 10, fill: c.label, anchor: "end" }));
+    }
+    const col = plotW / labels.length;
+    const centre = (i) => left + col * i + col / 2;
+    if (type === "line") {
+      const pts = values.map((v, i) => [centre(i), yOf(v)]);
+      let d = `M${r2(pts[0][0])} ${r2(pts[0][1])}`;
+      for (let i = 1; i < pts.length; i++) {
+        const [px, py] = pts[i - 1];
+        const [x, y] = pts[i];
+        d += `C${r2(px + col / 3)} ${r2(py)} ${r2(x - col / 3)} ${r2(y)} ${r2(x)} ${r2(y)}`;
+      }
+      const baseY = top + plotH;
+      const last = pts[pts.length - 1];
+      parts.push(
+        n(
+          "defs",
+          {},
+          n(
+            "linearGradient",
+            { id: gradientId, x1: 0, y1: 0, x2: 0, y2: 1 },
+            n("stop", { offset: 0, "stop-color": "var(--brand)", "stop-opacity": 0.3 }),
+            n("stop", { offset: 1, "stop-color": "var(--brand)", "stop-opacity": 0 })
+          )
+        ),
+        n("path", { d: `${d}L${r2(last[0])} ${baseY}L${r2(pts[0][0])} ${baseY}Z`, fill: `url(#${gradientId})`, stroke: "none" }),
+        n("path", { d, fill: "none", stroke: "var(--brand)", "stroke-width": 2.5, "stroke-linecap": "round" })
+      );
+      pts.forEach(([x, y], i) => {
+        parts.push(n("circle", { cx: r2(x), cy: r2(y), r: 4, fill: "var(--bg-subtle)", stroke: "var(--brand)", "stroke-width": 2 }));
+        parts.push(text(x, y - 10, raw[i], { size: 9, fill: c.value, anchor: "middle", weight: 700 }));
+      });
+    } else {
+      values.forEach((v, i) => {
+        const x = left + col * i + col * 0.15;
+        const yTop = Math.min(yOf(v), yOf(lo) - 2);
+        const h = Math.max(2, yOf(lo) - yOf(v));
+        parts.push(n("rect", { x: r2(x), y: r2(yTop), width: r2(col * 0.7), height: r2(h), rx: 3, fill: "var(--brand)", "fill-opacity": 0.85 }));
+        parts.push(text(x + col * 0.35, yTop - 8, raw[i], { size: 9, fill: c.value, anchor: "middle", weight: 700 }));
+      });
+    }
+    labels.forEach((label, i) => parts.push(text(centre(i), H - 16, label, { size: 10, fill: c.label, anchor: "middle" })));
+  }
+  return n("svg", { viewBox: `0 0 ${W} ${H}`, width: "100%", class: "chart-svg" }, ...parts);
+}
+
+// ui-src/preview/slugs.js
+function slugifyHeading(text2, used) {
+  const base = String(text2).toLowerCase().trim().replace(/[^a-z0-9_\s-]/g, "").replace(/\s+/g, "-") || "heading";
+  let slug = base;
+  for (let n2 = 1; used.has(slug); n2++) slug = `${base}-${n2}`;
+  used.add(slug);
+  return slug;
+}
+var OUTLINE_ACTIVE_PX = 80;
+function activeHeadingIndex(tops) {
+  let active = 0;
+  tops.forEach((top, i) => {
+    if (top <= OUTLINE_ACTIVE_PX) active = i;
+  });
+  return active;
+}
+
+// ui-src/preview/outline.js
+var outlineHeadings = [];
+function buildOutline() {
+  const list = $("outline-list");
+  list.replaceChildren();
+  outlineHeadings = state.current ? [...$("preview").querySelectorAll("h1, h2, h3, h4, h5, h6")] : [];
+  if (!outlineHeadings.length) {
+    list.append(el("div", { className: "outline-empty" }, state.current ? "No headings in this note." : "No note open."));
+    return;
+  }
+  const used = new Set(outlineHeadings.filter((h) => h.id).map((h) => h.id));
+  for (const heading of outlineHeadings) {
+    if (!heading.id) heading.id = slugifyHeading(heading.textContent, used);
+    const label = heading.textContent;
+    const item = el("button", { className: `outline-item level-${heading.tagName.slice(1)}`, type: "button", title: label, dataset: { id: heading.id } }, label);
+    item.addEventListener("click", () => {
+      heading.scrollIntoView({ behavior: "smooth", block: "start" });
+      setActiveOutlineItem(heading.id);
+    });
+    list.append(item);
+  }
+  updateOutlineActive();
+}
+function setActiveOutlineItem(id) {
+  for (const item of $("outline-list").querySelectorAll(".outline-item")) item.classList.toggle("active", item.dataset.id === id);
+}
+function updateOutlineActive() {
+  if (!state.outlineOpen || !outlineHeadings.length) return;
+  const top = $("preview-pane").getBoundingClientRect().top;
+  const index = activeHeadingIndex(outlineHeadings.map((h) => h.getBoundingClientRect().top - top));
+  setActiveOutlineItem(outlineHeadings[index].id);
+}
+function toggleOutline(open2) {
+  state.outlineOpen = open2 === void 0 ? !state.outlineOpen : Boolean(open2);
+  $("app").classList.toggle("outline-open", state.outlineOpen);
+  const btn = $("btn-outline");
+  btn.classList.toggle("active", state.outlineOpen);
+  btn.title = state.outlineOpen ? "Close outline" : "Toggle outline";
+  if (state.outlineOpen) {
+    if (!state.sidebarCollapsed) {
+      state.sidebarCollapsed = true;
+      localStorage.setItem("sidebarCollapsed", "true");
+      applySidebarState();
+    }
+    buildOutline();
+  }
+}
+
+// ui-src/preview/beautify.js
+var COPY_ICON = ["M9 9h11v11H9z", "M5 15H4V4h11v1"];
+var CHECK_ICON = ["M5 12l5 5L20 7"];
+var COPIED_MS = 2e3;
+var mermaidInitialized = false;
+var mermaidSeq = 0;
+function resetMermaid() {
+  mermaidInitialized = false;
+}
+function isDarkTheme() {
+  const theme = document.documentElement.getAttribute("data-theme");
+  if (theme) return theme === "dark";
+  return window.matchMedia?.("(prefers-color-scheme: dark)").matches ?? false;
+}
+function addCopyButton(pre) {
+  if (pre.querySelector(":scope > .btn-copy-code")) return;
+  pre.style.position = "relative";
+  const button3 = el("button", { className: "btn icon subtle btn-copy-code", type: "button", title: "Copy Code" }, icon(COPY_ICON));
+  button3.addEventListener("click", async () => {
+    const code = pre.querySelector("code") ?? pre;
+    const text2 = code === pre ? [...pre.childNodes].filter((n2) => n2 !== button3).map((n2) => n2.textContent).join("") : code.textContent;
+    try {
+      await navigator.clipboard.writeText(text2);
+    } catch {
+      toast("Failed to copy code", true);
+      return;
+    }
+    button3.replaceChildren(icon(CHECK_ICON));
+    button3.classList.add("success");
+    setTimeout(() => {
+      button3.replaceChildren(icon(COPY_ICON));
+      button3.classList.remove("success");
+    }, COPIED_MS);
+  });
+  pre.append(button3);
+}
+function beautifyPreview(container) {
+  if (state.profile) {
+    for (const img of container.querySelectorAll("img")) {
+      const src = img.getAttribute("src") ?? "";
+      if (src.startsWith("_attachements/")) {
+        img.src = convertFileSrc(state.profile.vaultPath + "/Workspaces/" + state.activeWorkspace + "/" + src);
+      }
+    }
+  }
+  for (const pre of container.querySelectorAll("pre")) addCopyButton(pre);
+  renderMermaid(container);
+  renderCharts(container);
+  if (container === $("preview") && state.outlineOpen) buildOutline();
+}
+async function renderMermaid(container) {
+  const blocks = [...container.querySelectorAll(".mermaid")].filter((b) => !b.classList.contains("mermaid-rendered"));
+  const lib = typeof mermaid !== "undefined" ? mermaid : globalThis.mermaid;
+  if (!blocks.length || !lib) return;
+  if (!mermaidInitialized) {
+    lib.initialize({ startOnLoad: false, theme: isDarkTheme() ? "dark" : "default", securityLevel: "strict" });
+    mermaidInitialized = true;
+  }
+  for (const block of blocks) {
+    const source = block.textContent;
+    try {
+      const { svg } = await lib.render("mermaid-" + mermaidSeq++, source);
+      block.innerHTML = svg;
+      block.classList.add("mermaid-rendered");
+    } catch (err) {
+      block.textContent = "Mermaid error: " + errorText(err);
+      block.classList.add("mermaid-error");
+    }
+  }
+}
+var SVG_NS2 = "http://www.w3.org/2000/svg";
+function buildSvg(node) {
+  const element = document.createElementNS(SVG_NS2, node.tag);
+  for (const [key, value] of Object.entries(node.attrs)) element.setAttribute(key, String(value));
+  for (const child of node.children) element.append(typeof child === "string" ? document.createTextNode(child) : buildSvg(child));
+  return element;
+}
+var chartSeq = 0;
+function generateChartSvg(config) {
+  const tree = chartSvgTree(config, isDarkTheme(), "chart-fill-" + chartSeq++);
+  return tree ? buildSvg(tree) : el("div", { className: "chart-empty" }, "Empty chart data");
+}
+function renderCharts(container) {
+  for (const block of container.querySelectorAll(".chart-block")) {
+    try {
+      const config = parseChartConfig(block.textContent.trim());
+      block.replaceChildren(generateChartSvg(config));
+      block.classList.add("chart-block-rendered");
+    } catch (err) {
+      block.replaceChildren(el("div", { className: "chart-error" }, "Chart error: " + errorText(err)));
+    }
+  }
+}
+
 // ui-src/placement.js
 var EDGE_GAP = 8;
 function placeInside(x, y, width, height, windowWidth, windowHeight) {
@@ -571,7 +1278,7 @@ function categoryFieldLabel(notes) {
   const list = categoryList(notes);
   return "Category (existing: " + (list.length ? list.join(", ") : "none") + ")";
 }
-var typedCategory = (text) => String(text ?? "") === UNCATEGORIZED ? "" : String(text ?? "");
+var typedCategory = (text2) => String(text2 ?? "") === UNCATEGORIZED ? "" : String(text2 ?? "");
 var noteCategory = (note) => typedCategory(note?.category ?? "");
 function moveName(note) {
   if (note.name) return String(note.name);
@@ -635,7 +1342,7 @@ function touchTab(path) {
   renderFavorites();
 }
 function getNoteTitle(path) {
-  const note = state.notes.find((n) => n.path === path);
+  const note = state.notes.find((n2) => n2.path === path);
   return note ? String(note.title ?? "") : lastSegment(path);
 }
 function renderFavorites() {
@@ -745,14 +1452,14 @@ function showTabMenu(x, y, path) {
     icon(paths),
     el("span", {}, label)
   );
-  const menu = el(
+  const menu2 = el(
     "div",
     { className: "favorite-tab-popover dropdown-menu", style: { position: "fixed" } },
     item("Close", CLOSE_ICON, () => removeFavorite(path)),
     item("Others", ["M8 8h12v12H8z", "M4 16V4h12"], () => closeOtherFavorites(path), { disabled: state.favorites.length <= 1 }),
     item("All", ["M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20z", "M9 9l6 6M15 9l-6 6"], closeAllFavorites, { danger: true })
   );
-  close = showPopover(menu, x, y);
+  close = showPopover(menu2, x, y);
 }
 
 // ui-src/sidebar/colors.js
@@ -768,10 +1475,10 @@ var KAWAII_COLORS = [
 ];
 function workspaceHue(name) {
   let h = 0;
-  const text = String(name);
-  for (let i = 0; i < text.length; i++) {
+  const text2 = String(name);
+  for (let i = 0; i < text2.length; i++) {
     const shifted = (h | 0) << 5;
-    h = text.charCodeAt(i) + shifted - h;
+    h = text2.charCodeAt(i) + shifted - h;
   }
   return Math.abs(h % 360);
 }
@@ -894,9 +1601,9 @@ function clearNoteSelection() {
   renderSidebar();
 }
 function updateBatchBar() {
-  const n = state.selectedNotes.size;
-  $("sidebar-batch-bar").classList.toggle("hidden", n === 0);
-  $("sidebar-batch-count").textContent = `${n} selected`;
+  const n2 = state.selectedNotes.size;
+  $("sidebar-batch-bar").classList.toggle("hidden", n2 === 0);
+  $("sidebar-batch-count").textContent = `${n2} selected`;
 }
 function loadClosedCategories() {
   state.closedCategories = new Set(readList("kestro-closedcats-" + workspaceKey()));
@@ -974,7 +1681,7 @@ async function reopenAfterMove() {
 async function moveNotes(paths, category) {
   let moved = 0;
   for (const path of paths) {
-    const note = state.notes.find((n) => n.path === path);
+    const note = state.notes.find((n2) => n2.path === path);
     if (!note || noteCategory(note) === category) continue;
     const answer = await call("note_rename", { path, newName: moveName(note), newCategory: category });
     followMove(path, answer);
@@ -983,10 +1690,10 @@ async function moveNotes(paths, category) {
   return moved;
 }
 async function batchChangeCategory() {
-  const n = state.selectedNotes.size;
-  if (!n) return;
+  const n2 = state.selectedNotes.size;
+  if (!n2) return;
   const answer = await Modal.form(
-    `Change category for ${n} note(s)`,
+    `Change category for ${n2} note(s)`,
     [{ key: "category", label: categoryFieldLabel(state.notes), value: "", type: "text" }],
     "Move"
   );
@@ -1014,9 +1721,9 @@ async function batchChangeCategory() {
   else toast(`Moved ${moved} note(s)`);
 }
 async function batchDeleteNotes() {
-  const n = state.selectedNotes.size;
-  if (!n) return;
-  if (!await Modal.confirm("Delete notes", `Move ${n} note(s) to the trash?`, "Delete")) return;
+  const n2 = state.selectedNotes.size;
+  if (!n2) return;
+  if (!await Modal.confirm("Delete notes", `Move ${n2} note(s) to the trash?`, "Delete")) return;
   let failed = 0;
   for (const path of [...state.selectedNotes]) {
     try {
@@ -1032,8 +1739,8 @@ async function batchDeleteNotes() {
   clearNoteSelection();
   await refreshNotes().catch(() => {
   });
-  if (failed) toast(`Deleted ${n - failed} note(s), ${failed} failed`, true);
-  else toast(`Deleted ${n} note(s)`);
+  if (failed) toast(`Deleted ${n2 - failed} note(s), ${failed} failed`, true);
+  else toast(`Deleted ${n2} note(s)`);
 }
 function startDrag(event, note, item) {
   if (event.button !== 0) return;
@@ -1086,67 +1793,661 @@ function startDrag(event, note, item) {
   window.addEventListener("pointerup", onUp);
 }
 
-// ui-src/note-ops.js
-var openToken = 0;
-async function fallbackOpenNote(path, { force = false } = {}) {
+// ui-src/note/stats.js
+function stripFrontmatter(text2) {
+  if (!text2.startsWith("---")) return text2;
+  const close = text2.indexOf("\n---", 3);
+  if (close < 0) return text2;
+  const after = text2.indexOf("\n", close + 4);
+  return after < 0 ? text2 : text2.slice(after + 1);
+}
+function countWords(text2) {
+  return (stripFrontmatter(text2).match(/\S+/g) ?? []).length;
+}
+function estimateTokens(text2) {
+  return Math.ceil(stripFrontmatter(text2).length / 4);
+}
+
+// ui-src/note/note-view.js
+var PREVIEW_DELAY_MS = 100;
+var previewTimer = null;
+var notePaths = () => new Set(state.notes.map((note) => note.path));
+function setPreviewHtml(html) {
+  $("preview").innerHTML = String(html ?? "");
+}
+function setTitle(title) {
+  const heading = $("note-title");
+  heading.textContent = String(title);
+  heading.classList.remove("empty");
+}
+async function openNote(path, { force = false } = {}) {
+  const editor = $("editor");
   if (!force && state.current && state.current.path === path) {
     touchTab(path);
     showView("note");
     renderSidebar();
-    $("editor").focus();
-    return true;
+    editor.focus();
+    return;
   }
-  if (!force && !await confirmDiscard()) return false;
-  const token2 = ++openToken;
+  if (!force && !await confirmDiscard()) return;
+  const token2 = state.openNoteToken = (state.openNoteToken ?? 0) + 1;
   const answer = await call("note_read", { path });
-  if (token2 !== openToken) return false;
+  if (token2 !== state.openNoteToken) return;
+  clearTimeout(previewTimer);
   state.current = answer.meta;
   setDirty(false);
   updateHeaderButtonsDisabledState();
-  $("editor").value = String(answer.raw ?? "");
-  $("preview").innerHTML = String(answer.html ?? "");
+  editor.value = String(answer.raw ?? "");
+  resetEditorScroll();
+  updateEditorHighlight();
+  setPreviewHtml(answer.html);
+  beautifyPreview($("preview"));
+  setTitle(answer.meta.title);
+  renderChips(answer.frontmatter, answer.meta);
   $("search-input").value = "";
   showView("note");
   renderSidebar();
   recordOpenedNoteTab(path);
-  $("editor").focus();
-  return true;
+  renderFavorites();
+  editor.focus();
 }
-function fallbackCloseNote() {
+function closeNote() {
+  clearTimeout(previewTimer);
   state.current = null;
   setDirty(false);
   updateHeaderButtonsDisabledState();
   $("editor").value = "";
-  $("preview").replaceChildren();
+  resetEditorScroll();
+  updateEditorHighlight();
+  setPreviewHtml("");
+  const heading = $("note-title");
+  heading.textContent = "No note selected";
+  heading.classList.add("empty");
+  renderChips({}, null);
+  updateNoteStats(void 0);
   showView("empty");
   renderSidebar();
   renderFavorites();
+  if (state.outlineOpen) buildOutline();
 }
-async function fallbackRefreshNotes() {
+function tagList(tags) {
+  if (Array.isArray(tags)) return tags.map(String);
+  if (typeof tags === "string" && tags.trim()) return tags.split(",").map((t) => t.trim()).filter(Boolean);
+  return [];
+}
+function renderChips(frontmatter, meta) {
+  const subtitle = $("note-meta-subtitle");
+  subtitle.replaceChildren();
+  if (!meta) {
+    subtitle.classList.add("hidden");
+    updateNoteStats(frontmatter);
+    return;
+  }
+  const category = String(meta.category ?? "");
+  const showCategory = category !== "" && category !== "Uncategorized";
+  if (showCategory) subtitle.append(el("span", { className: "meta-cat" }, category));
+  const tags = tagList(frontmatter?.tags);
+  if (tags.length) {
+    if (showCategory) subtitle.append(el("span", { className: "meta-sep" }, "·"));
+    subtitle.append(el("span", { className: "meta-tags" }, tags.map((t) => "#" + t).join(" ")));
+  }
+  subtitle.classList.toggle("hidden", subtitle.childElementCount === 0);
+  updateNoteStats(frontmatter);
+}
+var dateOf = (value) => value === void 0 || value === null || value === "" ? null : String(value);
+function updateNoteStats(frontmatter) {
+  if (!state.current) {
+    state.noteStats = null;
+  } else {
+    const text2 = $("editor").value;
+    state.noteStats = {
+      words: countWords(text2),
+      tokens: estimateTokens(text2),
+      created: dateOf(frontmatter?.created),
+      updated: dateOf(frontmatter?.updated)
+    };
+  }
+  updateStats();
+}
+function schedulePreview() {
+  clearTimeout(previewTimer);
+  const path = state.current?.path;
+  previewTimer = setTimeout(async () => {
+    previewTimer = null;
+    if (!state.current || state.current.path !== path) return;
+    let answer;
+    try {
+      answer = await call("render_markdown", { content: $("editor").value });
+    } catch {
+      return;
+    }
+    if (!state.current || state.current.path !== path) return;
+    setPreviewHtml(answer.html);
+    beautifyPreview($("preview"));
+    renderChips(answer.frontmatter, state.current);
+  }, PREVIEW_DELAY_MS);
+}
+function renameInTabs(oldPath, newPath) {
+  if (oldPath === newPath) return;
+  const swap = (list) => list.map((p) => p === oldPath ? newPath : p);
+  state.favorites = swap(state.favorites);
+  state.favoritesUsage = swap(state.favoritesUsage);
+  saveFavorites();
+}
+async function saveNote() {
+  if (!state.current || !state.dirty) return;
+  const editor = $("editor");
+  const oldPath = state.current.path;
+  const sent = editor.value;
+  const meta = await call("note_save", { path: oldPath, content: sent });
+  state.current = meta;
+  renameInTabs(oldPath, meta.path);
+  setDirty(editor.value !== sent);
+  const read = await call("note_read", { path: meta.path });
+  if (editor.value === sent) {
+    const { selectionStart, selectionEnd } = editor;
+    editor.value = String(read.raw ?? "");
+    editor.setSelectionRange(Math.min(selectionStart, editor.value.length), Math.min(selectionEnd, editor.value.length));
+    setDirty(false);
+  } else {
+    setDirty(true);
+  }
+  updateEditorHighlight();
+  setTitle(meta.title);
+  renderChips(read.frontmatter, meta);
+  await refreshNotes();
+  toast("Saved");
+}
+async function refreshNotes() {
   state.notes = await call("vault_refresh");
-  const paths = new Set(state.notes.map((n) => n.path));
+  const paths = notePaths();
   state.favorites = state.favorites.filter((p) => paths.has(p));
   state.favoritesUsage = state.favoritesUsage.filter((p) => paths.has(p));
-  state.selectedNotes = new Set([...state.selectedNotes].filter((p) => paths.has(p)));
+  for (const p of [...state.selectedNotes]) if (!paths.has(p)) state.selectedNotes.delete(p);
   saveFavorites();
   renderFavorites();
   renderSidebar();
 }
-var ops = { openNote: fallbackOpenNote, closeNote: fallbackCloseNote, refreshNotes: fallbackRefreshNotes };
-var fallbackActive = true;
-function wireFallbackEditor() {
-  $("editor").addEventListener("input", () => {
-    if (fallbackActive && state.current) setDirty(true);
+async function closeVanishedNote() {
+  if (!state.current || notePaths().has(state.current.path)) return;
+  if (state.dirty && !await confirmDiscard()) {
+    toast(`"${state.current.title}" is no longer on disk; its unsaved text is kept in the editor`, true);
+    return;
+  }
+  closeNote();
+}
+async function refreshWorkspace() {
+  await refreshNotes();
+  if (state.current) {
+    if (notePaths().has(state.current.path)) {
+      if (await confirmDiscard()) await openNote(state.current.path, { force: true });
+    } else {
+      await closeVanishedNote();
+    }
+  }
+  toast("Workspace refreshed");
+}
+
+// ui-src/editor/links.js
+var ATTACHMENT_IMAGE_EXTS = ["png", "jpg", "jpeg", "gif", "webp", "bmp", "svg"];
+function attachmentLinkText(relPath) {
+  const name = relPath.slice(relPath.lastIndexOf("/") + 1);
+  const dot = relPath.lastIndexOf(".");
+  const ext = dot < 0 ? "" : relPath.slice(dot + 1).toLowerCase();
+  return (ATTACHMENT_IMAGE_EXTS.includes(ext) ? "!" : "") + `[${name}](${relPath})`;
+}
+function referenceLinkText(absPath, kind) {
+  const segments = absPath.replace(/[/\\]+$/, "").split(/[/\\]/);
+  const name = segments[segments.length - 1];
+  let path = absPath.replace(/\\/g, "/");
+  if (kind === "folder" && !path.endsWith("/")) path += "/";
+  return `[${name}](qref://${encodeURI(path)})`;
+}
+
+// ui-src/editor/insert.js
+function insertAtCursor(text2) {
+  const editor = $("editor");
+  editor.focus();
+  let done;
+  try {
+    done = document.execCommand("insertText", false, text2);
+  } catch {
+    done = false;
+  }
+  if (!done) {
+    const { selectionStart: start, selectionEnd: end } = editor;
+    editor.setRangeText(text2, start, end, "end");
+  }
+  updateEditorHighlight();
+  setDirty(true);
+  schedulePreview();
+}
+var insertAttachmentLink = (relPath) => insertAtCursor(attachmentLinkText(relPath));
+var insertReferenceLink = (absPath, kind) => insertAtCursor(referenceLinkText(absPath, kind));
+var menu = null;
+function closeContextMenu() {
+  if (!menu) return;
+  menu.remove();
+  menu = null;
+  document.removeEventListener("pointerdown", onOutside, true);
+  document.removeEventListener("keydown", onEscape, true);
+}
+var onOutside = (event) => {
+  if (menu && !menu.contains(event.target)) closeContextMenu();
+};
+var onEscape = (event) => {
+  if (event.key === "Escape") closeContextMenu();
+};
+function placePopup(node, x, y) {
+  const box = node.getBoundingClientRect();
+  node.style.left = Math.max(8, Math.min(x, window.innerWidth - box.width - 8)) + "px";
+  node.style.top = Math.max(8, Math.min(y, window.innerHeight - box.height - 8)) + "px";
+}
+function showEditorContextMenu(x, y) {
+  closeContextMenu();
+  const item = (label, action) => el("button", { className: "dropdown-item", type: "button", onclick: () => (closeContextMenu(), action().catch(() => {
+  })) }, label);
+  menu = el(
+    "div",
+    { className: "editor-context-popover dropdown-menu", role: "menu" },
+    item("Insert attachment…", () => call("attachment_pick_and_save")),
+    item("Reference external file…", () => call("reference_pick", { kind: "file" })),
+    item("Reference external folder…", () => call("reference_pick", { kind: "folder" }))
+  );
+  document.body.append(menu);
+  placePopup(menu, x, y);
+  document.addEventListener("pointerdown", onOutside, true);
+  document.addEventListener("keydown", onEscape, true);
+}
+
+// ui-src/editor/paste.js
+var imageExt = (type) => (type.split("/")[1] || "png").replace(/^jpeg$/, "jpg");
+function clipboardImage(data) {
+  for (const item of data?.items ?? []) {
+    if (!item.type.startsWith("image/")) continue;
+    try {
+      const file = item.getAsFile();
+      if (file) return file;
+    } catch (err) {
+      console.error(err);
+    }
+    break;
+  }
+  return [...data?.files ?? []].find((file) => file.type.startsWith("image/")) ?? null;
+}
+function inserted(path) {
+  insertAtCursor(`![](${path})`);
+  toast("Image saved to _attachements/");
+}
+async function onPaste(event) {
+  if (!state.current) return;
+  const data = event.clipboardData;
+  const image = clipboardImage(data);
+  if (image) {
+    event.preventDefault();
+    try {
+      const bytes = Array.from(new Uint8Array(await image.arrayBuffer()));
+      inserted(await call("attachment_save", { bytes, ext: imageExt(image.type) }));
+    } catch (err) {
+      toast("Failed to save image attachment: " + errorText(err), true);
+    }
+    return;
+  }
+  if ([...data?.types ?? []].includes("text/plain")) return;
+  event.preventDefault();
+  let path;
+  try {
+    path = await call("clipboard_image_save");
+  } catch (err) {
+    toast("Clipboard image save failed: " + errorText(err), true);
+    return;
+  }
+  if (path) inserted(path);
+  else toast("No image found in clipboard", true);
+}
+async function initDragDrop() {
+  if (IS_WEB) return;
+  const overlay = $("drop-overlay");
+  await window.__KESTRO__.onDragDrop?.((event) => {
+    const kind = event?.payload?.type ?? event?.type;
+    if (kind === "enter" || kind === "over") overlay.classList.remove("hidden");
+    else {
+      overlay.classList.add("hidden");
+      if (kind === "drop") call("import_dropped_paths", { paths: event?.payload?.paths ?? event?.paths ?? [] }).catch(() => {
+      });
+    }
   });
 }
-var openNote = (path, options) => ops.openNote(path, options);
-var closeNote = () => ops.closeNote();
-var refreshNotes = () => ops.refreshNotes();
+
+// ui-src/editor/completion.js
+var MAX_COMPLETIONS = 8;
+function wikilinkMatchAtCursor(textBeforeCaret) {
+  const m = /\[\[([^\]\n]*)$/.exec(textBeforeCaret);
+  return m ? { start: m.index, fragment: m[1] } : null;
+}
+function completionItems(notes, fragment) {
+  const trimmed = fragment.trim();
+  const needle = trimmed.toLowerCase();
+  const items = [];
+  for (const note of notes) {
+    if (items.length >= MAX_COMPLETIONS) break;
+    if (String(note.title).toLowerCase().includes(needle)) items.push({ kind: "note", title: String(note.title) });
+  }
+  if (trimmed && !notes.some((note) => String(note.title).toLowerCase() === needle)) {
+    items.push({ kind: "create", title: trimmed, label: `Create note: "${trimmed}"` });
+  }
+  return items;
+}
+
+// ui-src/editor/wikilink.js
+var wikilinkState = null;
+var MIRRORED = ["boxSizing", "width", "fontFamily", "fontSize", "fontWeight", "lineHeight", "letterSpacing", "paddingTop", "paddingRight", "paddingBottom", "paddingLeft", "borderTopWidth", "borderRightWidth", "borderBottomWidth", "borderLeftWidth", "whiteSpace", "overflowWrap", "wordBreak", "tabSize"];
+function caretPoint(editor, offset) {
+  const style = getComputedStyle(editor);
+  const mirror = el("div");
+  for (const key of MIRRORED) mirror.style[key] = style[key];
+  Object.assign(mirror.style, { position: "absolute", visibility: "hidden", top: "0", left: "-9999px", borderStyle: "solid", overflow: "hidden" });
+  mirror.textContent = editor.value.slice(0, offset);
+  const marker = el("span", {}, "​");
+  mirror.append(marker);
+  document.body.append(mirror);
+  const box = editor.getBoundingClientRect();
+  const x = box.left + marker.offsetLeft - editor.scrollLeft;
+  const y = box.top + marker.offsetTop + marker.offsetHeight - editor.scrollTop;
+  mirror.remove();
+  return { x, y };
+}
+function closeWikilinkAutocomplete() {
+  wikilinkState?.list.remove();
+  wikilinkState = null;
+}
+function select(index) {
+  wikilinkState.selected = index;
+  wikilinkState.nodes.forEach((node, i) => node.classList.toggle("active", i === index));
+}
+async function pick(item) {
+  const { start, end } = wikilinkState;
+  closeWikilinkAutocomplete();
+  let title = item.title;
+  if (item.kind === "create") {
+    try {
+      const created = await call("note_resolve_or_create", { title: item.title });
+      title = created.title;
+      state.notes = await call("note_list");
+    } catch {
+      return;
+    }
+  }
+  const editor = $("editor");
+  editor.focus();
+  editor.setSelectionRange(start, end);
+  insertAtCursor(`[[${title}]]`);
+}
+function renderWikilinkAutocomplete() {
+  const editor = $("editor");
+  const caret = editor.selectionStart;
+  const match = editor.selectionStart === editor.selectionEnd ? wikilinkMatchAtCursor(editor.value.slice(0, caret)) : null;
+  const items = match ? completionItems(state.notes, match.fragment) : [];
+  closeWikilinkAutocomplete();
+  if (!items.length) return;
+  const nodes = items.map(
+    (item) => el("button", { className: "dropdown-item" + (item.kind === "create" ? " wikilink-create" : ""), type: "button" }, item.kind === "create" ? item.label : item.title)
+  );
+  const list = el("div", { className: "wikilink-autocomplete dropdown-menu", role: "listbox" }, nodes);
+  nodes.forEach(
+    (node, i) => node.addEventListener("mousedown", (event) => {
+      event.preventDefault();
+      pick(items[i]);
+    })
+  );
+  document.body.append(list);
+  const point = caretPoint(editor, match.start);
+  placePopup(list, point.x, point.y);
+  wikilinkState = { start: match.start, end: caret, list, items, nodes, selected: 0 };
+  select(0);
+}
+function handleWikilinkKeydown(event) {
+  if (!wikilinkState) return false;
+  const count = wikilinkState.items.length;
+  if (event.key === "ArrowDown") select((wikilinkState.selected + 1) % count);
+  else if (event.key === "ArrowUp") select((wikilinkState.selected - 1 + count) % count);
+  else if (event.key === "Enter" || event.key === "Tab") pick(wikilinkState.items[wikilinkState.selected]);
+  else if (event.key === "Escape") closeWikilinkAutocomplete();
+  else return false;
+  event.preventDefault();
+  event.stopPropagation();
+  return true;
+}
+
+// ui-src/dashboard/format.js
+var UNITS = ["B", "KB", "MB", "GB", "TB"];
+function formatBytes(bytes) {
+  let value = Number(bytes);
+  if (!value || !Number.isFinite(value)) return "0 B";
+  let unit = 0;
+  while (value >= 1024 && unit < UNITS.length - 1) {
+    value /= 1024;
+    unit++;
+  }
+  return (unit === 0 ? String(Math.round(value)) : value.toFixed(1)) + " " + UNITS[unit];
+}
+
+// ui-src/own-dialog.js
+function ownDialog({ className = "", header = [], body, footer, dismiss = true, onClose = () => {
+} }) {
+  const root = $("modal-root");
+  const box = el("div", { className: "modal " + className, role: "dialog", "aria-modal": "true" }, el("div", { className: "modal-header" }, header), body, footer);
+  const scrim = el("div", { className: "modal-scrim" }, box);
+  let open2 = true;
+  const mayDismiss = () => typeof dismiss === "function" ? dismiss() : dismiss;
+  const close = () => {
+    if (!open2) return;
+    open2 = false;
+    document.removeEventListener("keydown", onKey, true);
+    scrim.remove();
+    if (!root.children.length) root.classList.add("hidden");
+    document.getElementById("editor")?.focus();
+    onClose();
+  };
+  const onKey = (event) => {
+    if (event.key === "Escape" && root.lastElementChild === scrim && mayDismiss()) {
+      event.preventDefault();
+      event.stopPropagation();
+      close();
+    }
+  };
+  scrim.addEventListener("mousedown", (event) => {
+    if (event.target === scrim && mayDismiss()) close();
+  });
+  document.addEventListener("keydown", onKey, true);
+  root.append(scrim);
+  root.classList.remove("hidden");
+  return { box, close };
+}
+
+// ui-src/actions/note-actions.js
+var ICONS = {
+  copy: ["M8 8h12v12H8z", "M4 16V4h12"],
+  rename: ["M6 2h9l5 5v15H6z", "M9 17h2l6-6-2-2-6 6z"],
+  restore: ["M3 12a9 9 0 1 0 3-6.7", "M3 4v5h5"],
+  reveal: ["M3 6a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"],
+  delete: ["M4 7h16", "M9 7V4h6v3", "M6 7l1 13h10l1-13"],
+  pen: ["M4 20h4L19 9l-4-4L4 16v4z"]
+};
+var quiet = (promise) => promise.catch(() => {
+});
+var menuCleanup = null;
+function closeNoteMenu() {
+  for (const node of document.querySelectorAll(".note-menu-popover")) node.remove();
+  menuCleanup?.();
+  menuCleanup = null;
+}
+function showNoteMenu(anchor) {
+  closeNoteMenu();
+  if (!state.current) return;
+  const item = (label, paths, action, danger = false) => el(
+    "button",
+    {
+      type: "button",
+      className: "dropdown-menu-item" + (danger ? " danger" : ""),
+      onclick: () => {
+        closeNoteMenu();
+        quiet(Promise.resolve().then(action));
+      }
+    },
+    icon(paths),
+    el("span", {}, label)
+  );
+  const menu2 = el(
+    "div",
+    { className: "note-menu-popover dropdown-menu", style: { position: "fixed" } },
+    item("Copy", ICONS.copy, copyNote),
+    item("Duplicate", ICONS.copy, duplicateNote),
+    item("Rename", ICONS.rename, renameNote),
+    item("Restore", ICONS.restore, openVersionHistory),
+    item("Reveal", ICONS.reveal, () => call("open_note_in_folder", { path: state.current.path })),
+    item("Delete", ICONS.delete, deleteNote, true)
+  );
+  for (const svg of menu2.querySelectorAll("svg")) {
+    svg.setAttribute("width", "14");
+    svg.setAttribute("height", "14");
+  }
+  document.body.append(menu2);
+  const rect = anchor.getBoundingClientRect();
+  const { left, top } = placeInside(rect.left, rect.bottom + 4, menu2.offsetWidth, menu2.offsetHeight, window.innerWidth, window.innerHeight);
+  menu2.style.left = left + "px";
+  menu2.style.top = top + "px";
+  const onPress = (event) => {
+    if (!menu2.contains(event.target) && !anchor.contains(event.target)) closeNoteMenu();
+  };
+  const onKey = (event) => {
+    if (event.key === "Escape") closeNoteMenu();
+  };
+  document.addEventListener("mousedown", onPress, true);
+  document.addEventListener("keydown", onKey, true);
+  menuCleanup = () => {
+    document.removeEventListener("mousedown", onPress, true);
+    document.removeEventListener("keydown", onKey, true);
+  };
+}
+async function newNote() {
+  const answer = await Modal.form(
+    "New note",
+    [
+      { key: "name", label: "Name", value: "", type: "text" },
+      { key: "category", label: categoryFieldLabel(state.notes), value: "", type: "text" }
+    ],
+    "Create"
+  );
+  if (!answer || !String(answer.name).trim()) return;
+  if (!await confirmDiscard()) return;
+  const created = await call("note_create", { name: answer.name, category: answer.category ?? "" });
+  await refreshNotes();
+  await openNote(created.path, { force: true });
+}
+async function renameNote() {
+  const note = state.current;
+  if (!note) return;
+  const answer = await Modal.form(
+    "Rename note",
+    [
+      { key: "name", label: "Note name", value: String(note.title ?? ""), type: "text" },
+      { key: "category", label: categoryFieldLabel(state.notes), value: String(note.category || UNCATEGORIZED), type: "text" }
+    ],
+    "Save"
+  );
+  if (!answer || !String(answer.name).trim()) return;
+  const moved = await call("note_rename", { path: note.path, newName: answer.name, newCategory: typedCategory(answer.category) });
+  state.favorites = replacePath(state.favorites, note.path, moved.path);
+  state.favoritesUsage = replacePath(state.favoritesUsage, note.path, moved.path);
+  saveFavorites();
+  if (state.current === note) state.current = moved;
+  await refreshNotes();
+  await reopenAfterMove();
+}
+async function deleteNote() {
+  const note = state.current;
+  if (!note) return;
+  if (!await Modal.confirm("Delete note", `Move "${note.title}" to the trash?`, "Delete")) return;
+  await call("note_delete", { path: note.path });
+  state.favorites = withoutPath(state.favorites, note.path);
+  state.favoritesUsage = withoutPath(state.favoritesUsage, note.path);
+  saveFavorites();
+  await refreshNotes();
+  closeNote();
+}
+async function copyNote() {
+  if (!state.current) return;
+  const text2 = $("editor").value;
+  try {
+    await navigator.clipboard.writeText(text2);
+    toast("Copied to clipboard");
+    return;
+  } catch {
+  }
+  const area = el("textarea", { value: text2, style: { position: "fixed", top: "0", left: "0", opacity: "0" } });
+  document.body.append(area);
+  area.select();
+  let copied;
+  try {
+    copied = document.execCommand("copy");
+  } catch {
+    copied = false;
+  }
+  area.remove();
+  if (copied) toast("Copied to clipboard");
+  else toast("Failed to copy", true);
+}
+async function duplicateNote() {
+  if (!state.current) return;
+  if (!await confirmDiscard()) return;
+  const copy = await call("note_duplicate", { path: state.current.path });
+  await refreshNotes();
+  await openNote(copy.path, { force: true });
+  toast(`Duplicated as "${copy.title}"`);
+}
+async function openVersionHistory() {
+  const note = state.current;
+  if (!note) return;
+  const backups = await call("note_backups", { path: note.path });
+  const body = el("div", { className: "modal-body versions-body" });
+  const dialog = ownDialog({
+    className: "versions-modal",
+    header: [icon(ICONS.pen, "ico modal-icon"), el("h3", {}, `Previous versions of "${note.title}"`)],
+    body,
+    footer: el("div", { className: "modal-footer" }, el("button", { type: "button", className: "btn subtle", onclick: () => dialog.close() }, "Close"))
+  });
+  if (!backups.length) {
+    body.append(el("p", { className: "versions-empty" }, "No previous versions yet. A version is saved automatically whenever this note's content changes."));
+    return;
+  }
+  for (const backup of backups) {
+    const row = el(
+      "div",
+      { className: "version-row" },
+      el("span", { className: "version-ts" }, String(backup.ts ?? "")),
+      el("span", { className: "version-size" }, formatBytes(backup.size)),
+      el("button", { type: "button", className: "btn subtle version-restore-btn", onclick: () => quiet(restore(note, backup, dialog)) }, "Restore")
+    );
+    row.dataset.fileName = String(backup.fileName);
+    row.title = String(backup.fileName);
+    body.append(row);
+  }
+}
+async function restore(note, backup, dialog) {
+  if (!await confirmDiscard()) return;
+  const message = `Replace the current content of "${note.title}" with this version from ${backup.ts}? The current content will itself be saved as a version first.`;
+  if (!await Modal.confirm("Restore version", message, "Restore")) return;
+  const restored = await call("note_restore_backup", { path: note.path, fileName: backup.fileName });
+  dialog.close();
+  await openNote(restored.path, { force: true });
+  toast("Version restored");
+}
 
 // ui-src/calendar/grid.js
 var DAY_HEADERS = ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"];
 var CHIPS_PER_DAY = 4;
-var two2 = (n) => String(n).padStart(2, "0");
+var two2 = (n2) => String(n2).padStart(2, "0");
 function ymd(date) {
   return `${String(date.getFullYear()).padStart(4, "0")}-${two2(date.getMonth() + 1)}-${two2(date.getDate())}`;
 }
@@ -1155,7 +2456,7 @@ function startOfWeek(date) {
   day.setDate(day.getDate() - day.getDay());
   return day;
 }
-var addDays = (date, n) => new Date(date.getFullYear(), date.getMonth(), date.getDate() + n);
+var addDays = (date, n2) => new Date(date.getFullYear(), date.getMonth(), date.getDate() + n2);
 function calendarCells(anchor, mode, today = /* @__PURE__ */ new Date()) {
   const todayKey = ymd(today);
   if (mode === "week") {
@@ -1262,39 +2563,6 @@ function initCalendarView() {
     });
 }
 
-// ui-src/own-dialog.js
-function ownDialog({ className = "", header = [], body, footer, dismiss = true, onClose = () => {
-} }) {
-  const root = $("modal-root");
-  const box = el("div", { className: "modal " + className, role: "dialog", "aria-modal": "true" }, el("div", { className: "modal-header" }, header), body, footer);
-  const scrim = el("div", { className: "modal-scrim" }, box);
-  let open2 = true;
-  const mayDismiss = () => typeof dismiss === "function" ? dismiss() : dismiss;
-  const close = () => {
-    if (!open2) return;
-    open2 = false;
-    document.removeEventListener("keydown", onKey, true);
-    scrim.remove();
-    if (!root.children.length) root.classList.add("hidden");
-    document.getElementById("editor")?.focus();
-    onClose();
-  };
-  const onKey = (event) => {
-    if (event.key === "Escape" && root.lastElementChild === scrim && mayDismiss()) {
-      event.preventDefault();
-      event.stopPropagation();
-      close();
-    }
-  };
-  scrim.addEventListener("mousedown", (event) => {
-    if (event.target === scrim && mayDismiss()) close();
-  });
-  document.addEventListener("keydown", onKey, true);
-  root.append(scrim);
-  root.classList.remove("hidden");
-  return { box, close };
-}
-
 // ui-src/settings/profile.js
 var SETTINGS_SECTIONS = [
   { id: "general", label: "General" },
@@ -1307,8 +2575,8 @@ var LOG_LEVELS = ["debug", "info", "warn", "error"];
 var THEMES = ["fluent-blue"];
 var nextThemeMode = (dark) => dark ? "light" : "dark";
 var themeTooltip = (dark) => "Switch to " + (dark ? "light" : "dark") + " theme";
-function fontSizeOf(text) {
-  const value = parseInt(String(text ?? ""), 10);
+function fontSizeOf(text2) {
+  const value = parseInt(String(text2 ?? ""), 10);
   return Number.isNaN(value) || value === 0 ? 14 : value;
 }
 function generalProfile(loaded, controls, activeWorkspace) {
@@ -1322,21 +2590,19 @@ function generalProfile(loaded, controls, activeWorkspace) {
     activeWorkspace
   };
 }
-var noteCountText = (n) => `${n} ${n === 1 ? "note" : "notes"}`;
-function filterWorkspaces(workspaces, text) {
-  const query = String(text ?? "").trim().toLowerCase();
+var noteCountText = (n2) => `${n2} ${n2 === 1 ? "note" : "notes"}`;
+function filterWorkspaces(workspaces, text2) {
+  const query = String(text2 ?? "").trim().toLowerCase();
   return workspaces.filter((w) => String(w.name).toLowerCase().includes(query));
 }
-function offersCreate(workspaces, text) {
-  const name = String(text ?? "").trim();
+function offersCreate(workspaces, text2) {
+  const name = String(text2 ?? "").trim();
   return name !== "" && !workspaces.some((w) => String(w.name).toLowerCase() === name.toLowerCase());
 }
 
 // ui-src/settings/theme.js
 var SUN = ["M12 8a4 4 0 1 0 0 8 4 4 0 0 0 0-8z", "M12 2v2M12 20v2M4.9 4.9l1.4 1.4M17.7 17.7l1.4 1.4M2 12h2M20 12h2M4.9 19.1l1.4-1.4M17.7 6.3l1.4-1.4"];
 var MOON = ["M21 12.8A9 9 0 1 1 11.2 3a7 7 0 0 0 9.8 9.8z"];
-var themeHooks = { rerenderPreview: () => {
-} };
 function isDark() {
   const mode = document.documentElement.getAttribute("data-theme");
   if (mode === "dark") return true;
@@ -1378,11 +2644,8 @@ async function toggleTheme() {
     return;
   }
   applyProfile(state.profile);
-  try {
-    globalThis.mermaid?.initialize?.({ startOnLoad: false, theme: isDark() ? "dark" : "default" });
-  } catch {
-  }
-  themeHooks.rerenderPreview();
+  resetMermaid();
+  schedulePreview();
   if (typeof warning === "string" && warning) toast(warning, true);
   else toast("Appearance set to " + mode);
 }
@@ -1410,7 +2673,7 @@ async function switchWorkspace(name) {
   if (!await confirmDiscard()) return false;
   await enterWorkspace(name);
   const last = state.favorites.at(-1);
-  const target = last && state.notes.some((n) => n.path === last) ? last : state.notes[0]?.path;
+  const target = last && state.notes.some((n2) => n2.path === last) ? last : state.notes[0]?.path;
   if (target) await openNote(target, { force: true });
   return true;
 }
@@ -1432,7 +2695,7 @@ async function openWorkspaceModal() {
   };
   const reload = async () => {
     state.workspaces = await call("workspace_list");
-    render();
+    render2();
   };
   const guard = (fn) => async () => {
     try {
@@ -1470,9 +2733,9 @@ async function openWorkspaceModal() {
         el("span", { className: "workspace-count" }, noteCountText(ws.noteCount ?? 0) + (active ? " · active" : ""))
       ),
       iconButton("Edit workspace description", TAG, guard(async () => {
-        const text = await Modal.prompt("Workspace Description", "Description", String(ws.description ?? ""));
-        if (text === null) return;
-        await call("workspace_set_description", { name: ws.name, description: text.trim() });
+        const text2 = await Modal.prompt("Workspace Description", "Description", String(ws.description ?? ""));
+        if (text2 === null) return;
+        await call("workspace_set_description", { name: ws.name, description: text2.trim() });
         await reload();
         toast("Description updated");
       })),
@@ -1499,22 +2762,22 @@ async function openWorkspaceModal() {
       }), active || only)
     );
   };
-  const render = () => {
-    const text = input.value;
-    const rows2 = filterWorkspaces(state.workspaces, text).map(row);
-    if (offersCreate(state.workspaces, text))
-      rows2.push(el("button", { type: "button", className: "btn primary workspace-create", onclick: create }, `Create workspace "${text.trim()}"`));
-    if (!text.trim() && !state.workspaces.length) rows2.push(el("p", { className: "muted" }, "No workspaces match."));
+  const render2 = () => {
+    const text2 = input.value;
+    const rows2 = filterWorkspaces(state.workspaces, text2).map(row);
+    if (offersCreate(state.workspaces, text2))
+      rows2.push(el("button", { type: "button", className: "btn primary workspace-create", onclick: create }, `Create workspace "${text2.trim()}"`));
+    if (!text2.trim() && !state.workspaces.length) rows2.push(el("p", { className: "muted" }, "No workspaces match."));
     list.replaceChildren(...rows2);
   };
-  input.addEventListener("input", render);
+  input.addEventListener("input", render2);
   input.addEventListener("keydown", (event) => {
     if (event.key === "Enter" && offersCreate(state.workspaces, input.value)) {
       event.preventDefault();
       create();
     }
   });
-  render();
+  render2();
   const dialog = ownDialog({
     className: "workspaces-modal",
     header: [icon(LAYERS, "ico modal-icon"), el("h3", {}, "Workspaces")],
@@ -1525,27 +2788,14 @@ async function openWorkspaceModal() {
   input.focus();
 }
 
-// ui-src/dashboard/format.js
-var UNITS = ["B", "KB", "MB", "GB", "TB"];
-function formatBytes(bytes) {
-  let value = Number(bytes);
-  if (!value || !Number.isFinite(value)) return "0 B";
-  let unit = 0;
-  while (value >= 1024 && unit < UNITS.length - 1) {
-    value /= 1024;
-    unit++;
-  }
-  return (unit === 0 ? String(Math.round(value)) : value.toFixed(1)) + " " + UNITS[unit];
-}
-
 // ui-src/dashboard/stats.js
 var SPARK_DAYS = 84;
 var SPARK_W = 400;
 var SPARK_H = 48;
 var DAY_MS = 864e5;
 var localMidnight = (date) => new Date(date.getFullYear(), date.getMonth(), date.getDate());
-function createdDay(text) {
-  const source = String(text ?? "").trim();
+function createdDay(text2) {
+  const source = String(text2 ?? "").trim();
   if (!source) return null;
   const plain = /^(\d{4})-(\d{2})-(\d{2})$/.exec(source);
   if (plain) {
@@ -1588,8 +2838,8 @@ function countSorted(names) {
 }
 function dashboardCounts(notes) {
   return {
-    categories: countSorted(notes.map((n) => String(n.category ?? ""))),
-    tags: countSorted(notes.flatMap((n) => Array.isArray(n.tags) ? n.tags.map(String) : []))
+    categories: countSorted(notes.map((n2) => String(n2.category ?? ""))),
+    tags: countSorted(notes.flatMap((n2) => Array.isArray(n2.tags) ? n2.tags.map(String) : []))
   };
 }
 function lastUpdated(notes, count = 10) {
@@ -1597,16 +2847,16 @@ function lastUpdated(notes, count = 10) {
 }
 
 // ui-src/dashboard/dashboard-view.js
-var SVG_NS2 = "http://www.w3.org/2000/svg";
+var SVG_NS3 = "http://www.w3.org/2000/svg";
 function buildSparkline(notes, today = /* @__PURE__ */ new Date()) {
   const counts = sparklineBuckets(notes, today);
   const { line, area } = sparklinePaths(counts);
-  const svg = document.createElementNS(SVG_NS2, "svg");
+  const svg = document.createElementNS(SVG_NS3, "svg");
   svg.setAttribute("viewBox", `0 0 ${SPARK_W} ${SPARK_H}`);
   svg.setAttribute("preserveAspectRatio", "none");
   svg.setAttribute("class", "dashboard-sparkline");
   const path = (d, attrs) => {
-    const node = document.createElementNS(SVG_NS2, "path");
+    const node = document.createElementNS(SVG_NS3, "path");
     node.setAttribute("d", d);
     for (const [k, v] of Object.entries(attrs)) node.setAttribute(k, v);
     svg.append(node);
@@ -1683,7 +2933,7 @@ async function openDashboardPage() {
       return el("li", {}, label, el("span", { className: "dashboard-cat-count" }, String(count)));
     })
   ) : el("p", { className: "muted" }, "No categories yet.");
-  const tagList = tags.length ? el("div", { className: "dashboard-tags" }, tags.map(([name, count]) => el("span", { className: "dashboard-tag-chip" }, "#" + name, el("span", { className: "tag-count" }, String(count))))) : el("p", { className: "muted" }, "No tags yet.");
+  const tagList2 = tags.length ? el("div", { className: "dashboard-tags" }, tags.map(([name, count]) => el("span", { className: "dashboard-tag-chip" }, "#" + name, el("span", { className: "tag-count" }, String(count))))) : el("p", { className: "muted" }, "No tags yet.");
   $("dashboard-body").replaceChildren(
     el(
       "div",
@@ -1696,7 +2946,7 @@ async function openDashboardPage() {
     ),
     card("Productivity (notes created)", buildSparkline(notes)),
     el("div", { className: "dashboard-grid" }, card("Last updated notes", recentList), card("Categories", categoryList2)),
-    card("Tags", tagList)
+    card("Tags", tagList2)
   );
 }
 
@@ -1716,9 +2966,9 @@ function newFilters() {
 function buildGraph(raw, previous, width, height, random = Math.random) {
   const nodeById = /* @__PURE__ */ new Map();
   const minSide = Math.min(width, height);
-  for (const n of raw.nodes ?? []) {
-    const id = String(n.id);
-    const type = String(n.nodeType ?? n.node_type ?? "");
+  for (const n2 of raw.nodes ?? []) {
+    const id = String(n2.id);
+    const type = String(n2.nodeType ?? n2.node_type ?? "");
     const old = previous?.get(id);
     let x, y;
     if (old) ({ x, y } = old);
@@ -1730,10 +2980,10 @@ function buildGraph(raw, previous, width, height, random = Math.random) {
     }
     nodeById.set(id, {
       id,
-      label: String(n.label ?? id),
+      label: String(n2.label ?? id),
       nodeType: type,
-      category: n.category ?? null,
-      tags: Array.isArray(n.tags) ? n.tags.map(String) : [],
+      category: n2.category ?? null,
+      tags: Array.isArray(n2.tags) ? n2.tags.map(String) : [],
       x,
       y,
       vx: 0,
@@ -1756,7 +3006,7 @@ function graphNodeMatchesSearch(node, query) {
 }
 function filterGraph(nodes, edges, filters) {
   const query = String(filters.search ?? "").trim().toLowerCase();
-  const kept = nodes.filter((n) => filters.types.has(n.nodeType) && graphNodeMatchesSearch(n, query));
+  const kept = nodes.filter((n2) => filters.types.has(n2.nodeType) && graphNodeMatchesSearch(n2, query));
   const keptSet = new Set(kept);
   const keptEdges = edges.filter((e) => filters.edgeTypes.has(e.relation) && keptSet.has(e.source) && keptSet.has(e.target));
   return { nodes: kept, edges: keptEdges };
@@ -2100,14 +3350,14 @@ function drawGraph() {
   }
   ctx.font = "10px sans-serif";
   ctx.textAlign = "center";
-  for (const n of graphState.filteredNodes) {
-    const dimmed = lit && !lit.has(n.id);
-    const selected = n.id === graphState.selectedId;
-    const r = selected ? n.radius + 2 : n.radius;
+  for (const n2 of graphState.filteredNodes) {
+    const dimmed = lit && !lit.has(n2.id);
+    const selected = n2.id === graphState.selectedId;
+    const r = selected ? n2.radius + 2 : n2.radius;
     ctx.globalAlpha = dimmed ? 0.25 : 1;
-    ctx.fillStyle = n.color;
+    ctx.fillStyle = n2.color;
     ctx.beginPath();
-    ctx.arc(n.x, n.y, r, 0, Math.PI * 2);
+    ctx.arc(n2.x, n2.y, r, 0, Math.PI * 2);
     ctx.fill();
     if (selected) {
       ctx.strokeStyle = "#0284c7";
@@ -2117,7 +3367,7 @@ function drawGraph() {
     ctx.globalAlpha = 1;
     if (graphState.filters.showLabels && !dimmed) {
       ctx.fillStyle = "#6b7280";
-      ctx.fillText(n.label, n.x, n.y + r + 10);
+      ctx.fillText(n2.label, n2.x, n2.y + r + 10);
     }
   }
 }
@@ -2215,9 +3465,9 @@ function parseHistoryAction(message) {
   return match ? match[1] : "other";
 }
 function parseHistoryTarget(message) {
-  const text = String(message ?? "");
-  const match = /^(create|update|rename|delete|restore)\s+(?:note|workspace)?:?\s*/i.exec(text);
-  return (match ? text.slice(match[0].length) : text).trim();
+  const text2 = String(message ?? "");
+  const match = /^(create|update|rename|delete|restore)\s+(?:note|workspace)?:?\s*/i.exec(text2);
+  return (match ? text2.slice(match[0].length) : text2).trim();
 }
 function collapseHistory(entries) {
   const rows2 = [];
@@ -2238,8 +3488,8 @@ function filterHistory(rows2, action, search) {
     (row) => (action === "all" || row.action === action) && (!query || row.message.toLowerCase().includes(query))
   );
 }
-function markPieces(text, query) {
-  const source = String(text);
+function markPieces(text2, query) {
+  const source = String(text2);
   const needle = String(query ?? "").toLowerCase();
   if (!needle) return [{ text: source, mark: false }];
   const lower = source.toLowerCase();
@@ -2311,185 +3561,6 @@ function initHistorySearch() {
   });
 }
 
-// ui-src/actions/note-actions.js
-var ICONS = {
-  copy: ["M8 8h12v12H8z", "M4 16V4h12"],
-  rename: ["M6 2h9l5 5v15H6z", "M9 17h2l6-6-2-2-6 6z"],
-  restore: ["M3 12a9 9 0 1 0 3-6.7", "M3 4v5h5"],
-  reveal: ["M3 6a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"],
-  delete: ["M4 7h16", "M9 7V4h6v3", "M6 7l1 13h10l1-13"],
-  pen: ["M4 20h4L19 9l-4-4L4 16v4z"]
-};
-var quiet = (promise) => promise.catch(() => {
-});
-var menuCleanup = null;
-function closeNoteMenu() {
-  for (const node of document.querySelectorAll(".note-menu-popover")) node.remove();
-  menuCleanup?.();
-  menuCleanup = null;
-}
-function showNoteMenu(anchor) {
-  closeNoteMenu();
-  if (!state.current) return;
-  const item = (label, paths, action, danger = false) => el(
-    "button",
-    {
-      type: "button",
-      className: "dropdown-menu-item" + (danger ? " danger" : ""),
-      onclick: () => {
-        closeNoteMenu();
-        quiet(Promise.resolve().then(action));
-      }
-    },
-    icon(paths),
-    el("span", {}, label)
-  );
-  const menu = el(
-    "div",
-    { className: "note-menu-popover dropdown-menu", style: { position: "fixed" } },
-    item("Copy", ICONS.copy, copyNote),
-    item("Duplicate", ICONS.copy, duplicateNote),
-    item("Rename", ICONS.rename, renameNote),
-    item("Restore", ICONS.restore, openVersionHistory),
-    item("Reveal", ICONS.reveal, () => call("open_note_in_folder", { path: state.current.path })),
-    item("Delete", ICONS.delete, deleteNote, true)
-  );
-  for (const svg of menu.querySelectorAll("svg")) {
-    svg.setAttribute("width", "14");
-    svg.setAttribute("height", "14");
-  }
-  document.body.append(menu);
-  const rect = anchor.getBoundingClientRect();
-  const { left, top } = placeInside(rect.left, rect.bottom + 4, menu.offsetWidth, menu.offsetHeight, window.innerWidth, window.innerHeight);
-  menu.style.left = left + "px";
-  menu.style.top = top + "px";
-  const onPress = (event) => {
-    if (!menu.contains(event.target) && !anchor.contains(event.target)) closeNoteMenu();
-  };
-  const onKey = (event) => {
-    if (event.key === "Escape") closeNoteMenu();
-  };
-  document.addEventListener("mousedown", onPress, true);
-  document.addEventListener("keydown", onKey, true);
-  menuCleanup = () => {
-    document.removeEventListener("mousedown", onPress, true);
-    document.removeEventListener("keydown", onKey, true);
-  };
-}
-async function newNote() {
-  const answer = await Modal.form(
-    "New note",
-    [
-      { key: "name", label: "Name", value: "", type: "text" },
-      { key: "category", label: categoryFieldLabel(state.notes), value: "", type: "text" }
-    ],
-    "Create"
-  );
-  if (!answer || !String(answer.name).trim()) return;
-  if (!await confirmDiscard()) return;
-  const created = await call("note_create", { name: answer.name, category: answer.category ?? "" });
-  await refreshNotes();
-  await openNote(created.path, { force: true });
-}
-async function renameNote() {
-  const note = state.current;
-  if (!note) return;
-  const answer = await Modal.form(
-    "Rename note",
-    [
-      { key: "name", label: "Note name", value: String(note.title ?? ""), type: "text" },
-      { key: "category", label: categoryFieldLabel(state.notes), value: String(note.category || UNCATEGORIZED), type: "text" }
-    ],
-    "Save"
-  );
-  if (!answer || !String(answer.name).trim()) return;
-  const moved = await call("note_rename", { path: note.path, newName: answer.name, newCategory: typedCategory(answer.category) });
-  state.favorites = replacePath(state.favorites, note.path, moved.path);
-  state.favoritesUsage = replacePath(state.favoritesUsage, note.path, moved.path);
-  saveFavorites();
-  if (state.current === note) state.current = moved;
-  await refreshNotes();
-  await reopenAfterMove();
-}
-async function deleteNote() {
-  const note = state.current;
-  if (!note) return;
-  if (!await Modal.confirm("Delete note", `Move "${note.title}" to the trash?`, "Delete")) return;
-  await call("note_delete", { path: note.path });
-  state.favorites = withoutPath(state.favorites, note.path);
-  state.favoritesUsage = withoutPath(state.favoritesUsage, note.path);
-  saveFavorites();
-  await refreshNotes();
-  closeNote();
-}
-async function copyNote() {
-  if (!state.current) return;
-  const text = $("editor").value;
-  try {
-    await navigator.clipboard.writeText(text);
-    toast("Copied to clipboard");
-    return;
-  } catch {
-  }
-  const area = el("textarea", { value: text, style: { position: "fixed", top: "0", left: "0", opacity: "0" } });
-  document.body.append(area);
-  area.select();
-  let copied;
-  try {
-    copied = document.execCommand("copy");
-  } catch {
-    copied = false;
-  }
-  area.remove();
-  if (copied) toast("Copied to clipboard");
-  else toast("Failed to copy", true);
-}
-async function duplicateNote() {
-  if (!state.current) return;
-  if (!await confirmDiscard()) return;
-  const copy = await call("note_duplicate", { path: state.current.path });
-  await refreshNotes();
-  await openNote(copy.path, { force: true });
-  toast(`Duplicated as "${copy.title}"`);
-}
-async function openVersionHistory() {
-  const note = state.current;
-  if (!note) return;
-  const backups = await call("note_backups", { path: note.path });
-  const body = el("div", { className: "modal-body versions-body" });
-  const dialog = ownDialog({
-    className: "versions-modal",
-    header: [icon(ICONS.pen, "ico modal-icon"), el("h3", {}, `Previous versions of "${note.title}"`)],
-    body,
-    footer: el("div", { className: "modal-footer" }, el("button", { type: "button", className: "btn subtle", onclick: () => dialog.close() }, "Close"))
-  });
-  if (!backups.length) {
-    body.append(el("p", { className: "versions-empty" }, "No previous versions yet. A version is saved automatically whenever this note's content changes."));
-    return;
-  }
-  for (const backup of backups) {
-    const row = el(
-      "div",
-      { className: "version-row" },
-      el("span", { className: "version-ts" }, String(backup.ts ?? "")),
-      el("span", { className: "version-size" }, formatBytes(backup.size)),
-      el("button", { type: "button", className: "btn subtle version-restore-btn", onclick: () => quiet(restore(note, backup, dialog)) }, "Restore")
-    );
-    row.dataset.fileName = String(backup.fileName);
-    row.title = String(backup.fileName);
-    body.append(row);
-  }
-}
-async function restore(note, backup, dialog) {
-  if (!await confirmDiscard()) return;
-  const message = `Replace the current content of "${note.title}" with this version from ${backup.ts}? The current content will itself be saved as a version first.`;
-  if (!await Modal.confirm("Restore version", message, "Restore")) return;
-  const restored = await call("note_restore_backup", { path: note.path, fileName: backup.fileName });
-  dialog.close();
-  await openNote(restored.path, { force: true });
-  toast("Version restored");
-}
-
 // ui-src/plugins/plugins-view.js
 var PLAY = ["M7 4v16l13-8z"];
 var DOTS = ["M5 12h.01M12 12h.01M19 12h.01"];
@@ -2499,7 +3570,7 @@ function openPluginsPage() {
   return renderPluginsView();
 }
 function closePluginMenus() {
-  for (const menu of document.querySelectorAll(".plugin-dropdown-menu")) menu.classList.add("hidden");
+  for (const menu2 of document.querySelectorAll(".plugin-dropdown-menu")) menu2.classList.add("hidden");
 }
 async function renderPluginsView() {
   const body = $("plugins-body");
@@ -2530,7 +3601,7 @@ async function renderPluginsView() {
 }
 function pluginCard(plugin) {
   const name = String(plugin.name ?? "");
-  const menu = el(
+  const menu2 = el(
     "div",
     { className: "plugin-dropdown-menu dropdown-menu hidden" },
     el("button", { type: "button", className: "dropdown-menu-item", onclick: () => {
@@ -2560,14 +3631,14 @@ function pluginCard(plugin) {
           title: "More Actions",
           onclick: (event) => {
             event.stopPropagation();
-            const wasHidden = menu.classList.contains("hidden");
+            const wasHidden = menu2.classList.contains("hidden");
             closePluginMenus();
-            menu.classList.toggle("hidden", !wasHidden);
+            menu2.classList.toggle("hidden", !wasHidden);
           }
         },
         icon(DOTS)
       ),
-      menu
+      menu2
     ),
     el("p", { className: "plugin-desc" }, String(plugin.description || "No description provided."))
   );
@@ -2618,8 +3689,8 @@ async function runPlugin(name) {
     onClose: () => unlisten()
   });
   closeButton.addEventListener("click", dialog.close);
-  const addLine = (text, level) => {
-    log.append(el("div", { className: "log-line " + level }, text));
+  const addLine = (text2, level) => {
+    log.append(el("div", { className: "log-line " + level }, text2));
     log.scrollTop = log.scrollHeight;
   };
   try {
@@ -2655,8 +3726,8 @@ async function runPlugin(name) {
 }
 
 // ui-src/search/results.js
-var resultCount = (n) => `${n} result${n === 1 ? "" : "s"}`;
-var searchSummary = (n, query) => `${resultCount(n)} for “${query}”`;
+var resultCount = (n2) => `${n2} result${n2 === 1 ? "" : "s"}`;
+var searchSummary = (n2, query) => `${resultCount(n2)} for “${query}”`;
 function groupHits(hits) {
   const groups = /* @__PURE__ */ new Map();
   for (const hit of hits) {
@@ -2780,8 +3851,8 @@ var SECTION_ICONS = {
 };
 var button2 = (label, className, onclick) => el("button", { type: "button", className: "btn " + className, onclick }, label);
 var field = (label, control, ...extra) => el("label", { className: "field" }, el("span", {}, label), control, ...extra);
-var select = (options, value) => {
-  const node = el("select", {}, options.map((o) => el("option", { value: o }, o)));
+var select2 = (options2, value) => {
+  const node = el("select", {}, options2.map((o) => el("option", { value: o }, o)));
   node.value = value;
   return node;
 };
@@ -2851,9 +3922,9 @@ async function openSettings(sectionId = "general") {
 function buildGeneral(loaded, dialog) {
   const vaultPath = el("input", { type: "text", value: String(loaded.vaultPath ?? "") });
   const fontSize = el("input", { type: "number", value: String(loaded.editorFontSize ?? "") });
-  const themeMode = select(THEME_MODES, loaded.themeMode || "system");
-  const theme = select(THEMES, loaded.theme || THEMES[0]);
-  const logLevel = select(LOG_LEVELS, loaded.logLevel || "info");
+  const themeMode = select2(THEME_MODES, loaded.themeMode || "system");
+  const theme = select2(THEMES, loaded.theme || THEMES[0]);
+  const logLevel = select2(LOG_LEVELS, loaded.logLevel || "info");
   const browse = button2("Browse folder…", "subtle", async () => {
     try {
       const picked = await call("pick_vault_directory");
@@ -2930,7 +4001,7 @@ async function fillMcp(loaded, content, footer, dialog) {
     })
   );
 }
-var escapeHtml = (text) => String(text).replace(/[&<>"']/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" })[c]);
+var escapeHtml2 = (text2) => String(text2).replace(/[&<>"']/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" })[c]);
 async function showReleaseNotesModal() {
   let notes;
   try {
@@ -2939,14 +4010,14 @@ async function showReleaseNotesModal() {
     notes = await response.json();
   } catch (err) {
     console.error(err);
-    await Modal.alert("Release Notes", "<p>Unable to load release notes: " + escapeHtml(err?.message ?? String(err)) + "</p>");
+    await Modal.alert("Release Notes", "<p>Unable to load release notes: " + escapeHtml2(err?.message ?? String(err)) + "</p>");
     return;
   }
-  const version = escapeHtml(notes.version ?? "");
+  const version = escapeHtml2(notes.version ?? "");
   const items = (Array.isArray(notes.notes) ? notes.notes : []).map((entry) => "<li>" + String(entry) + "</li>").join("");
   await Modal.alert(
     "Release Notes (v" + String(notes.version ?? "") + ")",
-    `<p><b>Release Date:</b> ${escapeHtml(notes.date ?? "")}</p><p>Here are the updates for version <b>${version}</b>:</p><ul>${items}</ul>`
+    `<p><b>Release Date:</b> ${escapeHtml2(notes.date ?? "")}</p><p>Here are the updates for version <b>${version}</b>:</p><ul>${items}</ul>`
   );
 }
 
@@ -2958,9 +4029,9 @@ function showSetupWizard(status) {
     const errors = [status?.vaultError, status?.profileError].filter(Boolean).map(String);
     const errorBox = el("div", { className: "setup-error" + (errors.length ? "" : " hidden") }, errors.join("\n"));
     errorBox.style.whiteSpace = "pre-line";
-    const showError = (text) => {
-      errorBox.textContent = text;
-      errorBox.classList.toggle("hidden", !text);
+    const showError = (text2) => {
+      errorBox.textContent = text2;
+      errorBox.classList.toggle("hidden", !text2);
     };
     const input = el("input", { type: "text", value: String(status?.vaultPath ?? ""), className: "setup-path" });
     const browse = el("button", { type: "button", className: "btn subtle", onclick: async () => {
@@ -3000,9 +4071,9 @@ function showSetupWizard(status) {
         dialog.close();
         resolve(profile);
       } catch (err) {
-        const text = errorText(err);
-        showError(text);
-        logLine({ ts: now(), level: "error", source: "setup", message: text });
+        const text2 = errorText(err);
+        showError(text2);
+        logLine({ ts: now(), level: "error", source: "setup", message: text2 });
         confirm.disabled = false;
       }
     };
@@ -3017,39 +4088,250 @@ function showSetupWizard(status) {
   });
 }
 
-// ui-src/views-wiring.js
-var quiet2 = (fn) => (...args) => Promise.resolve().then(() => fn(...args)).catch(() => {
-});
-var MENU_ACTIONS = {
-  new_note: quiet2(newNote),
-  settings_general: () => openSettings("general"),
-  settings_help: () => openSettings("help"),
-  settings_about: () => openSettings("about"),
-  view_dashboard: quiet2(openDashboardPage),
-  view_calendar: openCalendarPage,
-  view_graph: quiet2(openGraphPage),
-  view_history: quiet2(openHistoryPage),
-  view_plugins: quiet2(openPluginsPage),
-  plugins_manage: quiet2(openPluginsPage)
-};
-function runMenuAction(id) {
-  const name = String(id);
-  if (name.startsWith("plugin:")) return runPlugin(name.slice("plugin:".length));
-  return MENU_ACTIONS[name]?.();
+// ui-src/note/path.js
+function shortenPath(path, max = 30) {
+  if (path.length <= max) return path;
+  const slash = path.lastIndexOf("/");
+  const name = path.slice(slash + 1);
+  if (name.length >= max - 4) return "..." + name.slice(-(max - 3));
+  const folder = slash < 0 ? "" : path.slice(0, slash);
+  return folder.slice(0, max - 4 - name.length) + ".../" + name;
 }
-function wireViews() {
-  wireFallbackEditor();
-  $("btn-theme").addEventListener("click", quiet2(toggleTheme));
-  $("workspace-switch-btn").addEventListener("click", quiet2(openWorkspaceModal));
-  $("sidebar-workspace-banner").addEventListener("click", (event) => {
-    if (!$("btn-toggle-all-categories").contains(event.target)) quiet2(openWorkspaceModal)();
+
+// ui-src/start/events.js
+var DISK_CHANGE_DEBOUNCE_MS = 250;
+async function onMenuAction(id) {
+  id = String(id);
+  if (id.startsWith("plugin:")) return runPlugin(id.slice("plugin:".length));
+  switch (id) {
+    case "new_note":
+      return newNote();
+    case "refresh":
+      await refreshNotes();
+      state.plugins = await call("plugin_list", { refresh: false });
+      updateStats();
+      toast("Vault refreshed");
+      return;
+    case "settings_general":
+    case "settings_help":
+    case "settings_about":
+      return openSettings(id.slice("settings_".length));
+    case "plugins_refresh":
+      return refreshPluginList();
+    case "view_dashboard":
+      return openDashboardPage();
+    case "view_calendar":
+      return openCalendarPage();
+    case "view_graph":
+      return openGraphPage();
+    case "view_history":
+      return openHistoryPage();
+    case "view_plugins":
+    case "plugins_manage":
+      return openPluginsPage();
+    default:
+      return void 0;
+  }
+}
+async function refreshPluginList() {
+  state.plugins = await call("plugin_list", { refresh: true });
+  updateStats();
+  toast(state.plugins.length + " plugin(s) available");
+}
+var diskTimer = null;
+function onFileChangedOnDisk(payload) {
+  clearTimeout(diskTimer);
+  diskTimer = setTimeout(() => {
+    diskTimer = null;
+    handleDiskChange(payload ?? {}).catch((err) => console.error(err));
+  }, DISK_CHANGE_DEBOUNCE_MS);
+}
+async function handleDiskChange({ workspace = "", relPath = "", absPath = "" }) {
+  await refreshNotes();
+  logLine({ ts: now(), level: "info", source: "system", message: "Workspace refreshed: " + shortenPath(relPath || absPath) + " updated on disk" });
+  const open2 = state.current;
+  const concerned = open2 && relPath === open2.path && (!workspace || workspace === state.activeWorkspace);
+  if (!concerned) {
+    toast("Workspace refreshed (disk change detected)");
+    return;
+  }
+  const editor = document.getElementById("editor");
+  const read = await call("note_read", { path: relPath });
+  if (read.raw === editor.value) return;
+  if (!state.dirty) {
+    await openNote(relPath, { force: true });
+    toast("Note reloaded (updated on disk)");
+    return;
+  }
+  const choice = await Modal.confirmKeepOrOverride(
+    "File modified on disk",
+    `"${open2.title}" has been modified on disk by another program. Do you want to keep your Kestro changes (overwrite disk) or override with changes from disk?`
+  );
+  if (choice === "override") {
+    await openNote(relPath, { force: true });
+    toast("Note reloaded from disk");
+  } else if (choice === "keep") {
+    await saveNote();
+    toast("Unsaved changes saved back to disk");
+  }
+}
+function showImportDone({ count = 0, files = [] }) {
+  const body = el("div", {}, el("p", {}, `Imported ${count} file(s):`), el("ul", {}, files.map((f) => el("li", {}, String(f)))));
+  return Modal.alert("Import complete", body.innerHTML);
+}
+async function subscribeToEvents() {
+  const on = (name, handler) => listen(name, (event) => handler(event?.payload));
+  const quietly2 = (fn) => (payload) => Promise.resolve(fn(payload)).catch(() => {
   });
-  $("btn-note-menu").addEventListener("click", (event) => showNoteMenu(event.currentTarget));
-  $("btn-graph").addEventListener("click", quiet2(openGraphPage));
-  $("history-refresh").addEventListener("click", quiet2(renderHistoryView));
-  $("history-filter").addEventListener("change", quiet2(renderHistoryView));
+  await on("menu-action", quietly2(onMenuAction));
+  await on("log-entry", (entry) => logLine(entry));
+  await on("plugin-output", (p) => logLine({ ts: now(), level: p?.stream === "stderr" ? "warn" : "info", source: p?.plugin, message: p?.line }));
+  await on(
+    "vault-changed",
+    quietly2(async () => {
+      await refreshNotes();
+      await closeVanishedNote();
+    })
+  );
+  await on("file-changed-on-disk", onFileChangedOnDisk);
+  await on("import-done", (p) => showImportDone(p ?? {}));
+  await on("import-error", (text2) => toast(String(text2), true));
+  await on("attachment-picked", (path) => {
+    insertAttachmentLink(String(path));
+    toast("Attachment saved to _attachements/");
+  });
+  await on("attachment-pick-error", (text2) => toast(String(text2), true));
+  await on("reference-picked", (p) => {
+    insertReferenceLink(String(p?.path ?? ""), String(p?.kind ?? "file"));
+    toast("Reference inserted");
+  });
+}
+
+// ui-src/start/init.js
+async function loadWorkspace() {
+  try {
+    state.activeWorkspace = await call("workspace_active");
+  } catch {
+    return;
+  }
+  if (state.profile) state.profile.activeWorkspace = state.activeWorkspace;
+  applyWorkspaceColor(state.activeWorkspace);
+  loadFavorites();
+}
+async function loadNotesAndPlugins() {
+  state.notes = await call("note_list");
+  state.plugins = await call("plugin_list", { refresh: false });
+}
+async function onPreviewClick(event) {
+  const link = event.target.closest?.("a");
+  if (!link) return;
+  const href = link.getAttribute("href") ?? "";
+  if (href.startsWith("qref://")) {
+    event.preventDefault();
+    const path = decodeURIComponent(href.slice("qref://".length)).replace(/\/$/, "");
+    await call("open_external_path", { path }).catch(() => {
+    });
+  } else if (link.classList.contains("wikilink")) {
+    event.preventDefault();
+    const target = String(link.dataset.target ?? "");
+    const note = state.notes.find((n2) => String(n2.title).toLowerCase() === target.toLowerCase());
+    if (note) await openNote(note.path).catch(() => {
+    });
+    else toast(`Note "${target}" not found`, true);
+  } else if (/^https?:\/\//i.test(href)) {
+    event.preventDefault();
+    await call("open_external_path", { path: href }).catch(() => {
+    });
+  }
+}
+function afterUndoRedo() {
+  setDirty(true);
+  updateEditorHighlight();
+  schedulePreview();
+}
+function onShortcut(event) {
+  if (!(event.ctrlKey || event.metaKey) || event.altKey) return;
+  const key = String(event.key).toLowerCase();
+  const editor = $("editor");
+  const inEditor = document.activeElement === editor;
+  const run = (fn) => {
+    event.preventDefault();
+    Promise.resolve(fn()).catch(() => {
+    });
+  };
+  if (key === "s") run(saveNote);
+  else if (key === "n") run(newNote);
+  else if (key === "r") run(() => onMenuAction("refresh"));
+  else if (key === "b") run(() => $("btn-toggle-sidebar").click());
+  else if (key === "f" && (inEditor || findBarOpen())) run(openFindReplace);
+  else if (key === "z" && inEditor) run(() => (document.execCommand(event.shiftKey ? "redo" : "undo"), afterUndoRedo()));
+  else if (key === "y" && inEditor) run(() => (document.execCommand("redo"), afterUndoRedo()));
+}
+function onPageEscape(event) {
+  if (event.key !== "Escape") return;
+  if (state.selectedNotes.size && !$("modal-root").children.length) clearNoteSelection();
+  if ($("footer").classList.contains("console-maximized")) toggleConsoleMaximize();
+}
+var wire = (id, type, handler, options2) => $(id).addEventListener(type, handler, options2);
+var quietly = (fn) => (...args) => Promise.resolve(fn(...args)).catch(() => {
+});
+function wireEditor() {
+  wire("editor", "input", () => {
+    setDirty(true);
+    updateEditorHighlight();
+    schedulePreview();
+    renderWikilinkAutocomplete();
+  });
+  wire("editor", "keydown", handleWikilinkKeydown);
+  wire("editor", "blur", closeWikilinkAutocomplete);
+  wire("editor", "paste", onPaste);
+  wire("editor", "contextmenu", (event) => {
+    if (!state.current) return;
+    event.preventDefault();
+    showEditorContextMenu(event.clientX, event.clientY);
+  });
+}
+function collapseSidebar(store) {
+  state.sidebarCollapsed = true;
+  if (store) localStorage.setItem("sidebarCollapsed", "true");
+  applySidebarState();
+}
+function wireControls() {
+  wireEditor();
+  wire("preview", "click", onPreviewClick);
+  wire("btn-theme", "click", quietly(toggleTheme));
+  wire("workspace-switch-btn", "click", quietly(openWorkspaceModal));
+  wire("sidebar-workspace-banner", "click", (event) => {
+    if (!event.target.closest("#btn-toggle-all-categories")) quietly(openWorkspaceModal)();
+  });
+  wire("btn-save", "click", quietly(saveNote));
+  wire("btn-note-menu", "click", () => showNoteMenu($("btn-note-menu")));
+  wire("btn-refresh", "click", quietly(refreshWorkspace));
+  wire("btn-graph", "click", quietly(openGraphPage));
+  wire("btn-edit", "click", () => $("content").classList.toggle("editor-hidden"));
+  wire("btn-outline", "click", () => toggleOutline());
+  wire("outline-close", "click", () => toggleOutline(false));
+  wire("preview-pane", "scroll", updateOutlineActive, { passive: true });
+  wire("btn-toggle-sidebar", "click", () => {
+    if (state.outlineOpen) toggleOutline(false);
+    toggleSidebar();
+  });
+  wire("history-refresh", "click", quietly(renderHistoryView));
+  wire("history-filter", "change", quietly(renderHistoryView));
   initHistorySearch();
-  initCalendarView();
+  document.addEventListener("click", (event) => {
+    if (!event.target.closest?.(".plugin-card")) closePluginMenus();
+    if (isNarrow(window.innerWidth) && !state.sidebarCollapsed) {
+      const inside = ["sidebar", "btn-toggle-sidebar", "sidebar-workspace-banner"].some((id) => $(id).contains(event.target));
+      if (!inside) collapseSidebar(true);
+    }
+  });
+  wire("search-box", "click", () => {
+    if (window.innerWidth <= 600) $("search-input").focus();
+  });
+  window.addEventListener("resize", () => {
+    if (isNarrow(window.innerWidth) && !state.sidebarCollapsed) collapseSidebar(false);
+  });
   const filter = $("sidebar-filter-input");
   filter.addEventListener("input", () => {
     state.sidebarFilter = filter.value;
@@ -3062,10 +4344,11 @@ function wireViews() {
     renderSidebar();
     filter.blur();
   });
-  $("btn-toggle-all-categories").addEventListener("click", toggleAllCategories);
-  $("sidebar-batch-category").addEventListener("click", quiet2(batchChangeCategory));
-  $("sidebar-batch-delete").addEventListener("click", quiet2(batchDeleteNotes));
-  $("sidebar-batch-clear").addEventListener("click", clearNoteSelection);
+  updateToggleAllCategoriesButton();
+  wire("btn-toggle-all-categories", "click", toggleAllCategories);
+  wire("sidebar-batch-category", "click", quietly(batchChangeCategory));
+  wire("sidebar-batch-delete", "click", quietly(batchDeleteNotes));
+  wire("sidebar-batch-clear", "click", clearNoteSelection);
   const search = $("search-input");
   search.addEventListener("input", onSearchInput);
   search.addEventListener("keydown", (event) => {
@@ -3074,89 +4357,78 @@ function wireViews() {
     showView(state.current ? "note" : "empty");
     search.blur();
   });
-  $("plugins-btn-open-folder").addEventListener("click", quiet2(() => call("open_plugins_folder")));
-  $("plugins-btn-refresh").addEventListener("click", quiet2(refreshPlugins));
-  document.addEventListener("click", (event) => {
-    if (!event.target.closest?.(".plugin-card")) closePluginMenus();
+  wire("footer-toggle", "click", () => expandConsole($("footer").classList.contains("collapsed")));
+  wire("console-clear", "click", clearConsole);
+  wire("console-maximize", "click", toggleConsoleMaximize);
+  wire("plugins-btn-open-folder", "click", quietly(() => call("open_plugins_folder")));
+  wire("plugins-btn-refresh", "click", quietly(refreshPlugins));
+  footerActions.dashboard = quietly(openDashboardPage);
+  footerActions.plugins = quietly(openPluginsPage);
+  footerActions.releaseNotes = quietly(showReleaseNotesModal);
+  document.addEventListener("keydown", onPageEscape);
+  document.addEventListener("keydown", onShortcut);
+}
+function exposeTestHooks() {
+  globalThis.kestroMenu = (id) => Promise.resolve(onMenuAction(id)).catch(() => {
   });
-  document.addEventListener("keydown", (event) => {
-    if (event.key === "Escape" && state.selectedNotes.size && !$("modal-root").children.length) clearNoteSelection();
-  });
-  footerActions.dashboard = quiet2(openDashboardPage);
-  footerActions.plugins = quiet2(openPluginsPage);
-  footerActions.releaseNotes = quiet2(showReleaseNotesModal);
-  updateToggleAllCategoriesButton();
-  globalThis.kestroMenu = runMenuAction;
   globalThis.kestroGraphFrameMs = () => runtime.graphFrameMs ?? 0;
 }
-async function startViews() {
-  if (state.profile) applyProfile(state.profile);
-  applyWorkspaceColor(state.activeWorkspace);
-  loadFavorites();
-  updateWorkspaceLabel();
-  renderSidebar();
-  renderFavorites();
-  try {
-    const status = await call("setup_status");
-    if (status?.needsSetup) {
-      closeNote();
-      await showSetupWizard(status);
-      state.notes = await call("note_list");
-      state.activeWorkspace = await call("workspace_active");
-      if (state.profile) state.profile.activeWorkspace = state.activeWorkspace;
-      loadFavorites();
-      updateWorkspaceLabel();
-      renderSidebar();
-    }
-  } catch {
-  }
-  const last = state.favorites.at(-1);
-  const start2 = last && state.notes.some((n) => n.path === last) ? last : state.notes[0]?.path;
-  if (start2) await openNote(start2, { force: true }).catch(() => {
-  });
-  else closeNote();
+function startNotePath() {
+  const paths = new Set(state.notes.map((n2) => n2.path));
+  const last = state.favorites[state.favorites.length - 1];
+  if (last && paths.has(last)) return last;
+  return state.notes[0]?.path ?? null;
 }
-
-// ui-src/main.js
-performance.mark("kestro-start");
-function wireShell() {
-  $("footer-toggle").addEventListener("click", () => expandConsole($("footer").classList.contains("collapsed")));
-  $("console-maximize").addEventListener("click", toggleConsoleMaximize);
-  $("console-clear").addEventListener("click", clearConsole);
-  $("btn-toggle-sidebar").addEventListener("click", toggleSidebar);
-}
-async function loadVersion() {
+async function startUp() {
+  initEditorHighlight();
+  initCalendarView();
   try {
     state.appVersion = await getVersion();
   } catch {
     state.appVersion = "";
   }
-}
-async function loadNotes() {
-  try {
-    const [profile, workspace] = await Promise.all([call("settings_get"), call("workspace_active")]);
-    state.profile = profile;
-    state.activeWorkspace = workspace;
-    $("workspace-name-label").textContent = String(workspace);
-    state.notes = await call("note_list");
-  } catch {
-    return;
-  }
-  await startViews();
-  performance.mark("kestro-sidebar-filled");
-}
-async function start() {
-  wireShell();
-  wireViews();
-  applySidebarState();
-  initSplitters();
-  initZoom();
-  updateHeaderButtonsDisabledState();
-  await loadVersion();
   updateStats();
+  applyProfile(await call("settings_get"));
   initHighlightCss().catch(() => {
   });
-  await loadNotes();
+  await loadNotesAndPlugins();
+  await loadWorkspace();
+  updateWorkspaceLabel();
+  renderSidebar();
+  performance.mark("kestro-sidebar-filled");
+  for (const entry of await call("log_history")) logLine(entry);
+  await subscribeToEvents();
+  await initDragDrop();
+  wireControls();
+  initZoom();
+  initSplitters();
+  initFindReplace();
+  applySidebarState();
+  const status = await call("setup_status");
+  if (status?.needsSetup) {
+    closeNote();
+    await showSetupWizard(status);
+    await loadNotesAndPlugins();
+    await loadWorkspace();
+    updateWorkspaceLabel();
+    renderSidebar();
+  }
+  const path = startNotePath();
+  if (path) await openNote(path, { force: true });
+  else closeNote();
   updateStats();
+  performance.mark("kestro-started");
 }
-start();
+async function init() {
+  exposeTestHooks();
+  try {
+    await startUp();
+  } catch (err) {
+    console.error(err);
+    toast(errorText(err), true);
+  }
+}
+
+// ui-src/main.js
+performance.mark("kestro-start");
+init();

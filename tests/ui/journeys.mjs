@@ -100,7 +100,11 @@ async function routeSources(page) {
   });
 }
 
-const loaded = (page) => page.waitForSelector("#note-tree .note-item", { state: "attached" });
+// The sidebar is filled and the start-up has opened its note.
+const loaded = async (page) => {
+  await page.waitForSelector("#note-tree .note-item", { state: "attached" });
+  await page.waitForFunction(() => performance.getEntriesByName("kestro-started").length > 0);
+};
 
 const IDS = `app sidebar sidebar-header app-logo-btn app-logo sidebar-workspace-banner workspace-name-label
 btn-toggle-all-categories sidebar-filter-box sidebar-filter-input sidebar-batch-bar sidebar-batch-count
@@ -133,11 +137,11 @@ const TEXTS = [
   ["sidebar-batch-clear", "text", "Clear selection"],
   ["note-tree", "aria-label", "Notes"],
   ["splitter-sidebar", "title", "Drag to resize"],
-  ["note-title", "text", "No note selected"],
   ["btn-save", "title", "Save (Ctrl+S)"],
   ["btn-save", "text", "Save"],
   ["search-input", "placeholder", "Search notes…"],
-  ["btn-theme", "title", "Toggle theme"],
+  // The profile leaves the theme to the system, which is light here.
+  ["btn-theme", "title", "Switch to dark theme"],
   ["btn-edit", "title", "Toggle editor"],
   ["btn-outline", "title", "Toggle outline"],
   ["btn-graph", "title", "Note Knowledge Graph"],
@@ -199,7 +203,8 @@ test("the page loads cleanly with every region, text and starting state", async 
       dropPointer: getComputedStyle(document.getElementById("drop-overlay")).pointerEvents,
       version: document.querySelector("#footer-stats .stat-version").textContent,
       zoom: document.getElementById("zoom-input").value,
-      titles: [...document.querySelectorAll("#note-tree .note-item-title")].map((n) => n.textContent).sort(),
+      titles: [...document.querySelectorAll("#note-tree .note-item")].map((n) => n.textContent).sort(),
+      openTitle: document.getElementById("note-title").textContent,
       markupInTree: document.querySelectorAll("#note-tree b").length,
       scripts: [...document.scripts].map((s) => [s.getAttribute("src"), s.type || "classic"]),
       mermaid: typeof window.mermaid,
@@ -216,6 +221,7 @@ test("the page loads cleanly with every region, text and starting state", async 
     assert.equal(start.zoom, "100");
     for (const title of ["Grocery list", "Launch <b>plan</b>"]) assert.ok(start.titles.includes(title), title);
     assert.equal(start.markupInTree, 0, "titles are inserted as text");
+    assert.ok(start.titles.includes(start.openTitle), "the start-up opens a note of the tree");
     assert.deepEqual(start.scripts, [["vendor/mermaid.min.js", "classic"], ["app.js", "module"]]);
     assert.equal(start.mermaid, "object");
     assert.equal(start.highlightCss, true);

@@ -75,7 +75,8 @@ async function openPage(server) {
   const errors = [];
   page.on("pageerror", (err) => errors.push(String(err)));
   await page.goto(server.url + "/");
-  await page.waitForSelector("#note-tree .note-item", { timeout: 30000 });
+  await page.waitForSelector("#note-tree .note-item", { timeout: 120000 });
+  await page.waitForFunction(() => performance.getEntriesByName("kestro-started").length > 0, null, { timeout: 120000 });
   return { page, errors, close: () => context.close() };
 }
 

@@ -3,7 +3,7 @@ import { call, confirmDiscard } from "../call.js";
 import { $, el, icon } from "../dom.js";
 import { formatBytes } from "../dashboard/format.js";
 import { Modal } from "../modal.js";
-import { closeNote, openNote, refreshNotes } from "../note-ops.js";
+import { closeNote, openNote, refreshNotes } from "../note/note-view.js";
 import { ownDialog } from "../own-dialog.js";
 import { placeInside } from "../placement.js";
 import { categoryFieldLabel, typedCategory, UNCATEGORIZED } from "../sidebar/grouping.js";

@@ -1,6 +1,6 @@
 // The Calendar view: the notes of the active workspace on the day of their created date, a month of 42 cells or a week.
 import { $, el, icon } from "../dom.js";
-import { openNote } from "../note-ops.js";
+import { openNote } from "../note/note-view.js";
 import { state } from "../state.js";
 import { showView } from "../views.js";
 import { calendarCells, DAY_HEADERS, dayChips, notesByDate, shiftAnchor, startOfWeek } from "./grid.js";

@@ -1,7 +1,7 @@
 // The dashboard: stat cards, the sparkline of created notes, the last updated notes, categories and tags over every workspace.
 import { call } from "../call.js";
 import { $, el } from "../dom.js";
-import { openNote } from "../note-ops.js";
+import { openNote } from "../note/note-view.js";
 import { state } from "../state.js";
 import { showView } from "../views.js";
 import { switchWorkspace } from "../workspaces/workspaces.js";

@@ -1,7 +1,7 @@
 // The Graph view: the workspace's link graph on a canvas, laid out by the force simulation, with filters, node list and detail panel.
 import { call } from "../call.js";
 import { $, el } from "../dom.js";
-import { openNote } from "../note-ops.js";
+import { openNote } from "../note/note-view.js";
 import { runtime } from "../state.js";
 import { toast } from "../toast.js";
 import { showView } from "../views.js";

@@ -1,7 +1,7 @@
 // The search view: the top bar's query over every workspace, hits grouped by workspace with their snippets.
 import { call, confirmDiscard } from "../call.js";
 import { $, el } from "../dom.js";
-import { openNote } from "../note-ops.js";
+import { openNote } from "../note/note-view.js";
 import { state } from "../state.js";
 import { showView } from "../views.js";
 import { enterWorkspace } from "../workspaces/workspaces.js";

@@ -2,7 +2,7 @@
 import { call } from "../call.js";
 import { el, icon } from "../dom.js";
 import { Modal } from "../modal.js";
-import { openNote } from "../note-ops.js";
+import { openNote } from "../note/note-view.js";
 import { ownDialog } from "../own-dialog.js";
 import { state } from "../state.js";
 import { toast } from "../toast.js";

@@ -1,6 +1,8 @@
 // Applying a profile to the page: font size, theme attribute, workspace tint, the theme button and its toggle.
 import { call } from "../call.js";
 import { $, icon } from "../dom.js";
+import { schedulePreview } from "../note/note-view.js";
+import { resetMermaid } from "../preview/beautify.js";
 import { BRAND_PROPERTIES, workspaceBrand } from "../sidebar/colors.js";
 import { state } from "../state.js";
 import { toast } from "../toast.js";
@@ -8,9 +10,6 @@ import { nextThemeMode, themeTooltip } from "./profile.js";
 
 const SUN = ["M12 8a4 4 0 1 0 0 8 4 4 0 0 0 0-8z", "M12 2v2M12 20v2M4.9 4.9l1.4 1.4M17.7 17.7l1.4 1.4M2 12h2M20 12h2M4.9 19.1l1.4-1.4M17.7 6.3l1.4-1.4"];
 const MOON = ["M21 12.8A9 9 0 1 1 11.2 3a7 7 0 0 0 9.8 9.8z"];
-
-// Hooks the note view sets: what to re-render after the theme changes.
-export const themeHooks = { rerenderPreview: () => {} };
 
 export function isDark() {
   const mode = document.documentElement.getAttribute("data-theme");
@@ -57,12 +56,8 @@ export async function toggleTheme() {
     return;
   }
   applyProfile(state.profile);
-  try {
-    globalThis.mermaid?.initialize?.({ startOnLoad: false, theme: isDark() ? "dark" : "default" });
-  } catch {
-    // the diagrams keep their old theme
-  }
-  themeHooks.rerenderPreview();
+  resetMermaid();
+  schedulePreview();
   if (typeof warning === "string" && warning) toast(warning, true);
   else toast("Appearance set to " + mode);
 }

@@ -3,7 +3,7 @@ import { call } from "../call.js";
 import { $, el, icon } from "../dom.js";
 import { updateStats } from "../footer.js";
 import { Modal } from "../modal.js";
-import { closeNote, openNote, refreshNotes } from "../note-ops.js";
+import { closeNote, openNote, refreshNotes } from "../note/note-view.js";
 import { state } from "../state.js";
 import { readList, saveFavorites, showPopover, workspaceKey } from "../tabs/tabs.js";
 import { replacePath, withoutPath } from "../tabs/tab-rule.js";

@@ -1,7 +1,7 @@
 // The note tabs above the header: loading and storing them per workspace, the tab rule, the bar and its menu.
 import { confirmDiscard } from "../call.js";
 import { $, el, icon } from "../dom.js";
-import { closeNote, openNote } from "../note-ops.js";
+import { closeNote, openNote } from "../note/note-view.js";
 import { placeInside } from "../placement.js";
 import { loadClosedCategories } from "../sidebar/sidebar.js";
 import { lastSegment } from "../sidebar/grouping.js";

@@ -3,7 +3,7 @@ import { call, confirmDiscard } from "../call.js";
 import { $, el, icon } from "../dom.js";
 import { Modal } from "../modal.js";
 import { ownDialog } from "../own-dialog.js";
-import { closeNote, openNote } from "../note-ops.js";
+import { closeNote, openNote } from "../note/note-view.js";
 import { applyWorkspaceColor } from "../settings/theme.js";
 import { filterWorkspaces, noteCountText, offersCreate } from "../settings/profile.js";
 import { clearNoteSelection } from "../sidebar/sidebar.js";
