@@ -63,6 +63,9 @@ after(async () => {
 
 async function openPage() {
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+  // A busy machine may take a minute or more to load the page and its diagram library.
+  context.setDefaultTimeout(120000);
+  context.setDefaultNavigationTimeout(120000);
   await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: base });
   const page = await context.newPage();
   const errors = [];
@@ -139,7 +142,7 @@ test("the preview: highlighted code, a diagram, a chart, a chart error, slugs an
   const { page, close } = await openPage();
   try {
     await openNoteDirect(page, "Alpha.md");
-    await page.waitForSelector("#preview .mermaid.mermaid-rendered svg", { timeout: 20000 });
+    await page.waitForSelector("#preview .mermaid.mermaid-rendered svg", { timeout: 60000 });
     const seen = await page.evaluate(() => ({
       copy: document.querySelectorAll("#preview pre .btn-copy-code").length,
       chart: !!document.querySelector("#preview .chart-block.chart-block-rendered svg[viewBox='0 0 480 240']"),

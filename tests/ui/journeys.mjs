@@ -343,6 +343,8 @@ describe("on one loaded page", () => {
   test("a note's fixed-position HTML stays inside the preview pane", async () => {
     const { page } = shared;
     const box = await page.evaluate(() => {
+      // The pane clips what it holds; measured unscrolled, the cover's box is the pane's.
+      document.getElementById("preview-pane").scrollTop = 0;
       const cover = document.createElement("div");
       cover.style.cssText = "position: fixed; inset: 0; background: red";
       document.getElementById("preview").append(cover);

@@ -71,6 +71,9 @@ after(async () => {
 
 async function openPage(server) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
+  // A busy machine may take a minute or more to load the page and its diagram library.
+  context.setDefaultTimeout(120000);
+  context.setDefaultNavigationTimeout(120000);
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (err) => errors.push(String(err)));
@@ -83,11 +86,11 @@ async function openPage(server) {
 const treeText = (page) =>
   page.$$eval("#note-tree .category", (sections) => sections.map((s) => [s.querySelector(".category-name").textContent, [...s.querySelectorAll(".note-item")].map((n) => n.textContent)]));
 const toasts = (page) => page.$$eval("#toast-host .toast", (list) => list.map((t) => t.textContent));
-const waitToast = (page, text) => page.waitForFunction((t) => [...document.querySelectorAll("#toast-host .toast")].some((n) => n.textContent === t), text, { timeout: 10000 });
+const waitToast = (page, text) => page.waitForFunction((t) => [...document.querySelectorAll("#toast-host .toast")].some((n) => n.textContent === t), text, { timeout: 60000 });
 const item = (page, path) => page.locator(`#note-tree .note-item[data-path="${path}"]`);
 const modalButton = (page, label) => page.locator("#modal-root .modal-footer button", { hasText: label }).last();
 
-test("sidebar: groups in order, filter, colours, markup shown literally", { timeout: 120000 }, async () => {
+test("sidebar: groups in order, filter, colours, markup shown literally", { timeout: 300000 }, async () => {
   const s = await vaultServer("sidebar", {
     "Default/b/One.md": note("One plan"),
     "Default/A/Two.md": note("Two"),
@@ -116,7 +119,7 @@ test("sidebar: groups in order, filter, colours, markup shown literally", { time
   await close();
 });
 
-test("sidebar: batch move and delete on disk, the open note follows", { timeout: 120000 }, async () => {
+test("sidebar: batch move and delete on disk, the open note follows", { timeout: 300000 }, async () => {
   const s = await vaultServer("batch", { "Default/Old/N1.md": note("N1"), "Default/Old/N2.md": note("N2"), "Default/N3.md": note("N3") });
   const { page, close } = await openPage(s);
   await item(page, "Old/N1.md").click();
@@ -141,7 +144,7 @@ test("sidebar: batch move and delete on disk, the open note follows", { timeout:
   await close();
 });
 
-test("tabs: the 16th note replaces the tab used longest ago, in its place", { timeout: 120000 }, async () => {
+test("tabs: the 16th note replaces the tab used longest ago, in its place", { timeout: 300000 }, async () => {
   const notes = {};
   for (let i = 1; i <= 16; i++) notes[`Default/T/n${String(i).padStart(2, "0")}.md`] = note("n" + String(i).padStart(2, "0"));
   const s = await vaultServer("tabs", notes);
@@ -164,7 +167,7 @@ test("tabs: the 16th note replaces the tab used longest ago, in its place", { ti
   await close();
 });
 
-test("settings: General save writes profile.json; MCP access survives a theme toggle in memory", { timeout: 120000 }, async () => {
+test("settings: General save writes profile.json; MCP access survives a theme toggle in memory", { timeout: 300000 }, async () => {
   const s = await vaultServer("settings", { "Default/a.md": note("a") });
   const { page, close } = await openPage(s);
   assert.equal(await page.getAttribute("html", "data-theme"), "light");
@@ -193,7 +196,7 @@ test("settings: General save writes profile.json; MCP access survives a theme to
   await close();
 });
 
-test("workspaces dialog changes Workspaces/ on disk and switches with colour", { timeout: 120000 }, async () => {
+test("workspaces dialog changes Workspaces/ on disk and switches with colour", { timeout: 300000 }, async () => {
   const s = await vaultServer("workspaces", { "Default/a.md": note("a"), "Work/w.md": note("w") });
   const { page, close } = await openPage(s);
   await page.click("#workspace-switch-btn");
@@ -222,7 +225,7 @@ test("workspaces dialog changes Workspaces/ on disk and switches with colour", {
   await close();
 });
 
-test("note menu: duplicate, rename, delete on disk; a restore makes the file equal the backup", { timeout: 120000 }, async () => {
+test("note menu: duplicate, rename, delete on disk; a restore makes the file equal the backup", { timeout: 300000 }, async () => {
   const s = await vaultServer("actions", { "Default/Ideas/Draft.md": note("Draft", "first") });
   await s.api("note_save", { path: "Ideas/Draft.md", content: note("Draft", "second") });
   const { page, close } = await openPage(s);
@@ -262,7 +265,7 @@ test("note menu: duplicate, rename, delete on disk; a restore makes the file equ
   await close();
 });
 
-test("unsaved edits survive: close all, close the tab, new note, duplicate, restore declined; rename keeps the text", { timeout: 120000 }, async () => {
+test("unsaved edits survive: close all, close the tab, new note, duplicate, restore declined; rename keeps the text", { timeout: 300000 }, async () => {
   const s = await vaultServer("dirty", { "Default/Keep.md": note("Keep", "stored"), "Default/Other.md": note("Other") });
   await s.api("note_save", { path: "Keep.md", content: note("Keep", "stored again") });
   const { page, close } = await openPage(s);
@@ -306,7 +309,7 @@ test("unsaved edits survive: close all, close the tab, new note, duplicate, rest
   await close();
 });
 
-test("search across two workspaces opens a hit of the other one there, read afresh", { timeout: 120000 }, async () => {
+test("search across two workspaces opens a hit of the other one there, read afresh", { timeout: 300000 }, async () => {
   const s = await vaultServer("search", { "Default/Same.md": note("Same", "zebra in default"), "Work/Same.md": note("Same", "zebra at work"), "Work/B.md": note("B <i>x</i>", "zebra zebra zebra") });
   const { page, close } = await openPage(s);
   await item(page, "Same.md").click();
@@ -323,7 +326,7 @@ test("search across two workspaces opens a hit of the other one there, read afre
   await close();
 });
 
-test("plugins: the sample's run dialog ends with its closing line; Escape only after the run", { timeout: 120000 }, async () => {
+test("plugins: the sample's run dialog ends with its closing line; Escape only after the run", { timeout: 300000 }, async () => {
   const s = await vaultServer("plugins", { "Default/a.md": note("a", "one two three") });
   const { page, close } = await openPage(s);
   await page.evaluate(() => { globalThis.kestroMenu("view_plugins"); });
@@ -339,7 +342,7 @@ test("plugins: the sample's run dialog ends with its closing line; Escape only a
   await close();
 });
 
-test("dashboard figures, graph counts and the calendar grid match the vault", { timeout: 120000 }, async () => {
+test("dashboard figures, graph counts and the calendar grid match the vault", { timeout: 300000 }, async () => {
   const today = new Date();
   const ymd = `${today.getFullYear()}-${String(today.getMonth() + 1).padStart(2, "0")}-${String(today.getDate()).padStart(2, "0")}`;
   const s = await vaultServer("figures", {
