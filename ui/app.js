@@ -1,63 +1,4434 @@
-// A minimal page for the web mode: asks the server for its set-up status and
-// the notes of the active workspace and lists them.
-"use strict";
+// Generated from ui-src/ by tests/ui/build-app.mjs (esbuild); edit ui-src/, then rebuild with `node tests/ui/build-app.mjs`.
 
-const $ = (id) => document.getElementById(id);
-
-function pageToken() {
-  return new URLSearchParams(window.location.search).get("token") || "";
+// ui-src/web-bridge.js
+function pageToken(search) {
+  return new URLSearchParams(search).get("token") ?? "";
 }
-
-async function invoke(cmd, args) {
-  const token = pageToken();
-  const url = "/api/invoke" + (token ? "?token=" + encodeURIComponent(token) : "");
+function invokeRequest(cmd, args, token2) {
   const headers = { "Content-Type": "application/json" };
-  if (token) headers["Authorization"] = "Bearer " + token;
-  const response = await fetch(url, {
-    method: "POST",
-    headers,
-    body: JSON.stringify({ cmd, args: args || {} }),
-  });
-  let value = null;
+  let url = "/api/invoke";
+  if (token2) {
+    url += "?token=" + encodeURIComponent(token2);
+    headers.Authorization = "Bearer " + token2;
+  }
+  return { url, init: { method: "POST", headers, body: JSON.stringify({ cmd, args: args ?? {} }) } };
+}
+function readInvokeAnswer(ok, body) {
+  if (ok) return JSON.parse(body);
+  let parsed;
   try {
-    value = await response.json();
-  } catch (_) {
-    value = null;
+    parsed = JSON.parse(body);
+  } catch {
+    const text2 = String(body).trim();
+    throw new Error(text2 || "request failed");
   }
-  if (!response.ok) {
-    throw new Error((value && value.error) || "request failed");
+  const message = parsed && typeof parsed === "object" && typeof parsed.error === "string" ? parsed.error : "";
+  throw new Error(message || "request failed");
+}
+function workspaceRelative(absPath, vaultPath, activeWorkspace) {
+  const path = String(absPath);
+  if (vaultPath && activeWorkspace) {
+    const prefix = String(vaultPath).replace(/\/+$/, "") + "/Workspaces/" + activeWorkspace + "/";
+    if (path.startsWith(prefix)) return path.slice(prefix.length);
   }
-  return value;
+  const marker = "/Workspaces/";
+  const at = path.indexOf(marker);
+  if (at < 0) return path;
+  return path.slice(at + marker.length).split("/").slice(1).join("/");
+}
+function webAssetUrl(absPath, { vaultPath, activeWorkspace, token: token2 } = {}) {
+  const query = new URLSearchParams({ path: workspaceRelative(absPath, vaultPath, activeWorkspace) }).toString();
+  return "/api/asset?" + query + (token2 ? "&token=" + encodeURIComponent(token2) : "");
 }
 
-function renderNotes(notes) {
-  const list = $("note-list");
+// ui-src/layout.js
+var NARROW_MAX_PX = 768;
+var SIDEBAR_MIN_PX = 180;
+var SIDEBAR_MAX_SHARE = 0.4;
+var PANE_MIN_PCT = 20;
+var PANE_MAX_PCT = 80;
+var ZOOM_MIN = 50;
+var ZOOM_MAX = 250;
+var ZOOM_STEP = 10;
+var ZOOM_DEFAULT = 100;
+var isNarrow = (windowWidth) => windowWidth <= NARROW_MAX_PX;
+var clamp = (value, low, high) => Math.min(high, Math.max(low, value));
+function sidebarWidth(pointerX, windowWidth) {
+  return clamp(pointerX, SIDEBAR_MIN_PX, windowWidth * SIDEBAR_MAX_SHARE) + "px";
+}
+function paneColumns(pointerX, left, width) {
+  const pct = width > 0 ? (pointerX - left) / width * 100 : 50;
+  return clamp(pct, PANE_MIN_PCT, PANE_MAX_PCT) + "% 5px 1fr";
+}
+function startZoom(stored) {
+  if (stored === null || stored === void 0 || !/^\s*[+-]?\d+/.test(String(stored))) return ZOOM_DEFAULT;
+  const value = parseInt(String(stored), 10);
+  return value >= ZOOM_MIN && value <= ZOOM_MAX ? value : ZOOM_DEFAULT;
+}
+var clampZoom = (value) => clamp(Math.round(value), ZOOM_MIN, ZOOM_MAX);
+function typedZoom(text2) {
+  const value = parseInt(String(text2), 10);
+  return Number.isNaN(value) ? ZOOM_DEFAULT : value;
+}
+
+// ui-src/state.js
+function createState(storage, windowWidth) {
+  let categoryColors = {};
+  try {
+    const parsed = JSON.parse(storage.getItem("catColors") ?? "");
+    if (parsed && typeof parsed === "object" && !Array.isArray(parsed)) categoryColors = parsed;
+  } catch {
+  }
+  return {
+    notes: [],
+    plugins: [],
+    profile: null,
+    current: null,
+    noteStats: null,
+    dirty: false,
+    closedCategories: /* @__PURE__ */ new Set(),
+    sidebarCollapsed: storage.getItem("sidebarCollapsed") === "true" || windowWidth <= NARROW_MAX_PX,
+    categoryColors,
+    workspaces: [],
+    activeWorkspace: "Default",
+    calendarAnchor: null,
+    calendarMode: "month",
+    favorites: [],
+    favoritesUsage: [],
+    sidebarFilter: "",
+    appVersion: "",
+    selectedNotes: /* @__PURE__ */ new Set(),
+    lastSelectedNote: null,
+    outlineOpen: false
+  };
+}
+var memoryStorage = { getItem: () => null, setItem: () => {
+} };
+var state = createState(
+  typeof localStorage !== "undefined" ? localStorage : memoryStorage,
+  typeof window !== "undefined" ? window.innerWidth : 1280
+);
+var runtime = { graphFrame: null };
+
+// ui-src/bridge.js
+var desktop = typeof window !== "undefined" ? window.__KESTRO__ : void 0;
+var IS_WEB = !desktop;
+var token = IS_WEB && typeof location !== "undefined" ? pageToken(location.search) : "";
+async function invoke(cmd, args = {}) {
+  if (!IS_WEB) return desktop.invoke(cmd, args);
+  const { url, init: init2 } = invokeRequest(cmd, args, token);
+  const response = await fetch(url, init2);
+  return readInvokeAnswer(response.ok, await response.text());
+}
+function convertFileSrc(absPath) {
+  if (!IS_WEB) return desktop.convertFileSrc(absPath);
+  return webAssetUrl(absPath, {
+    vaultPath: state.profile?.vaultPath,
+    activeWorkspace: state.activeWorkspace,
+    token
+  });
+}
+async function listen(event, handler) {
+  if (!IS_WEB) return desktop.listen(event, handler);
+  return () => {
+  };
+}
+async function getVersion() {
+  if (!IS_WEB) return desktop.getVersion();
+  return "web";
+}
+
+// ui-src/dom.js
+var $ = (id) => document.getElementById(id);
+function el(tag, props = {}, ...children) {
+  const node = document.createElement(tag);
+  for (const [key, value] of Object.entries(props ?? {})) {
+    if (value === void 0 || value === null) continue;
+    if (key === "dataset" || key === "style") Object.assign(node[key], value);
+    else if (key.startsWith("on") && typeof value === "function") node.addEventListener(key.slice(2), value);
+    else if (key in node) node[key] = value;
+    else node.setAttribute(key, value);
+  }
+  append(node, ...children);
+  return node;
+}
+function append(parent, ...children) {
+  for (const child of children.flat()) {
+    if (child === null || child === void 0 || child === false) continue;
+    parent.append(child instanceof Node ? child : document.createTextNode(String(child)));
+  }
+  return parent;
+}
+var SVG_NS = "http://www.w3.org/2000/svg";
+function icon(paths, className = "ico") {
+  const svg = document.createElementNS(SVG_NS, "svg");
+  svg.setAttribute("viewBox", "0 0 24 24");
+  svg.setAttribute("class", className);
+  svg.setAttribute("aria-hidden", "true");
+  for (const d of paths) {
+    const path = document.createElementNS(SVG_NS, "path");
+    path.setAttribute("d", d);
+    svg.append(path);
+  }
+  return svg;
+}
+
+// ui-src/text.js
+function escapeRegExp(text2) {
+  return String(text2).replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+}
+var two = (n2) => String(n2).padStart(2, "0");
+function now(date = /* @__PURE__ */ new Date()) {
+  return `${two(date.getHours())}:${two(date.getMinutes())}:${two(date.getSeconds())}`;
+}
+function groupDigits(n2, locale) {
+  return Number(n2).toLocaleString(locale);
+}
+function errorText(err) {
+  if (typeof err === "string") return err;
+  if (err && typeof err.message === "string") return err.message;
+  try {
+    return JSON.stringify(err);
+  } catch {
+    return String(err);
+  }
+}
+
+// ui-src/footer-stats.js
+var CONSOLE_MAX_LINES = 500;
+function linesToDrop(count, cap = CONSOLE_MAX_LINES) {
+  return Math.max(0, count - cap);
+}
+var TOKEN_TOOLTIP = "Estimated LLM token count (~4 characters per token)";
+var VERSION_TOOLTIP = "Kestro version - Click to view release notes";
+function footerItems({ notes, plugins, current, noteStats, lastStatus: lastStatus2, appVersion }, locale) {
+  const items = [
+    { kind: "notes", text: notes.length + " notes", action: "dashboard" },
+    { kind: "plugins", text: plugins.length + " plugins", action: "plugins" }
+  ];
+  if (current && noteStats) {
+    items.push({ kind: "words", text: noteStats.words + " words" });
+    items.push({ kind: "tokens", text: "~" + groupDigits(noteStats.tokens, locale) + " tokens", title: TOKEN_TOOLTIP });
+    if (noteStats.created) items.push({ kind: "created", text: "created " + noteStats.created });
+    if (noteStats.updated) items.push({ kind: "updated", text: "updated " + noteStats.updated });
+  }
+  if (lastStatus2) items.push({ kind: "status", text: "· " + lastStatus2 });
+  if (appVersion) items.push({ kind: "version", text: "v" + appVersion, title: VERSION_TOOLTIP, action: "releaseNotes" });
+  return items;
+}
+
+// ui-src/footer.js
+var lastStatus = "";
+var footerActions = { dashboard: null, plugins: null, releaseNotes: null };
+function logLine(entry) {
+  const lines = $("console-lines");
+  const level = String(entry.level ?? "info").toLowerCase();
+  lines.append(
+    el(
+      "div",
+      { className: "log-line " + level },
+      el("span", { className: "log-ts" }, String(entry.ts ?? "")),
+      el("span", { className: "log-source" }, String(entry.source ?? "")),
+      el("span", { className: "log-message" }, String(entry.message ?? ""))
+    )
+  );
+  for (let drop = linesToDrop(lines.children.length); drop > 0; drop--) lines.firstElementChild.remove();
+  lines.scrollTop = lines.scrollHeight;
+  lastStatus = `${entry.source ?? ""}: ${entry.message ?? ""}`;
+  updateStats();
+}
+function updateStats() {
+  const stats = $("footer-stats");
+  const items = footerItems({ ...state, lastStatus });
+  stats.replaceChildren(
+    ...items.map((item) => {
+      const action = item.action ? footerActions[item.action] : null;
+      return el(
+        "span",
+        {
+          className: "stat-" + item.kind + (item.action ? " stat-click" : ""),
+          title: item.title,
+          onclick: item.action ? () => action?.() : void 0
+        },
+        item.text
+      );
+    })
+  );
+}
+function expandConsole(open2) {
+  $("footer").classList.toggle("collapsed", !open2);
+}
+function toggleConsoleMaximize() {
+  const maximized = $("footer").classList.toggle("console-maximized");
+  const btn = $("console-maximize");
+  btn.classList.toggle("active", maximized);
+  btn.title = maximized ? "Restore console" : "Maximize console";
+}
+function clearConsole() {
+  $("console-lines").replaceChildren();
+}
+
+// ui-src/modal-icon.js
+var KEYWORDS = ["general", "mcp", "settings", "new note", "rename", "delete", "workspace", "dashboard", "about", "help"];
+function modalIconKind(title) {
+  const lower = String(title ?? "").toLowerCase();
+  return KEYWORDS.find((word) => lower.includes(word)) ?? "document";
+}
+
+// ui-src/modal.js
+var ICON_PATHS = {
+  general: ["M12 8a4 4 0 1 0 0 8 4 4 0 0 0 0-8z", "M12 2v3M12 19v3M4.9 4.9 7 7M17 17l2.1 2.1M2 12h3M19 12h3M4.9 19.1 7 17M17 7l2.1-2.1"],
+  mcp: ["M4 7h16M4 12h16M4 17h10", "M18 15l3 2-3 2"],
+  settings: ["M12 8a4 4 0 1 0 0 8 4 4 0 0 0 0-8z", "M12 2v3M12 19v3M2 12h3M19 12h3"],
+  "new note": ["M6 2h9l5 5v15H6z", "M12 11v6M9 14h6"],
+  rename: ["M4 20h4L19 9l-4-4L4 16v4z"],
+  delete: ["M4 7h16", "M9 7V4h6v3", "M6 7l1 13h10l1-13"],
+  workspace: ["M12 3 2 8l10 5 10-5-10-5z", "m2 13 10 5 10-5"],
+  dashboard: ["M3 3h8v8H3zM13 3h8v5h-8zM13 10h8v11h-8zM3 13h8v8H3z"],
+  help: ["M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20z", "M9.1 9a3 3 0 0 1 5.8 1c0 2-3 3-3 3", "M12 17h.01"],
+  document: ["M6 2h9l5 5v15H6z", "M14 2v6h6"]
+};
+function headerIcon(title) {
+  const kind = modalIconKind(title);
+  if (kind === "about") return el("img", { className: "modal-icon", src: "logo.png", alt: "" });
+  return icon(ICON_PATHS[kind], "ico modal-icon");
+}
+function open(title, build, extraClass = "") {
+  const root = $("modal-root");
+  return new Promise((resolve) => {
+    let done = false;
+    const body = el("div", { className: "modal-body" });
+    const box = el("div", { className: "modal " + extraClass, role: "dialog", "aria-modal": "true" });
+    const scrim = el("div", { className: "modal-scrim" }, box);
+    const finish = (value) => {
+      if (done) return;
+      done = true;
+      document.removeEventListener("keydown", onKey, true);
+      scrim.remove();
+      if (!root.children.length) root.classList.add("hidden");
+      document.getElementById("editor")?.focus();
+      resolve(value);
+    };
+    const onKey = (event) => {
+      if (event.key === "Escape") {
+        event.preventDefault();
+        finish(null);
+      }
+    };
+    const buttons = build(body, finish);
+    box.append(
+      el("div", { className: "modal-header" }, headerIcon(title), el("h3", {}, String(title))),
+      body,
+      el("div", { className: "modal-footer" }, buttons)
+    );
+    scrim.addEventListener("mousedown", (event) => {
+      if (event.target === scrim) finish(null);
+    });
+    document.addEventListener("keydown", onKey, true);
+    root.append(scrim);
+    root.classList.remove("hidden");
+    const first = box.querySelector("input, select, textarea") ?? box.querySelector(".btn.primary") ?? box.querySelector("button");
+    first?.focus();
+    if (first instanceof HTMLInputElement) first.select();
+  });
+}
+var button = (label, className, onclick) => el("button", { className: "btn " + className, type: "button", onclick }, label);
+var Modal = {
+  // The body is HTML of our own (help and about texts), shown as a rendered note.
+  alert(title, html) {
+    return open(title, (body, finish) => {
+      const area = el("div", { className: "markdown-body" });
+      area.innerHTML = html;
+      body.append(area);
+      return [button("Close", "primary", () => finish(true))];
+    });
+  },
+  confirm(title, message, okLabel = "Delete") {
+    return open(title, (body, finish) => {
+      body.append(el("p", {}, String(message)));
+      return [button("Cancel", "subtle", () => finish(false)), button(okLabel, "danger-solid", () => finish(true))];
+    });
+  },
+  confirmKeepOrOverride(title, message) {
+    return open(title, (body, finish) => {
+      body.append(el("p", {}, String(message)));
+      return [
+        button("Override with Disk", "danger-solid", () => finish("override")),
+        button("Keep Kestro Changes", "primary", () => finish("keep"))
+      ];
+    });
+  },
+  prompt(title, label, initial = "") {
+    return open(title, (body, finish) => {
+      const input = el("input", { type: "text", value: initial });
+      const submit = () => {
+        const text2 = input.value.trim();
+        if (text2) finish(text2);
+      };
+      input.addEventListener("keydown", (event) => {
+        if (event.key === "Enter") {
+          event.preventDefault();
+          submit();
+        }
+      });
+      body.append(el("label", { className: "field" }, el("span", {}, String(label)), input));
+      return [button("Cancel", "subtle", () => finish(null)), button("OK", "primary", submit)];
+    });
+  },
+  // fields: [{ key, label, value, type: "text" | "number" | "select", options }]
+  form(title, fields, okLabel = "Save") {
+    return open(title, (body, finish) => {
+      const controls = /* @__PURE__ */ new Map();
+      const submit = () => finish(Object.fromEntries([...controls].map(([key, control]) => [key, control.value])));
+      for (const field2 of fields) {
+        let control;
+        if (field2.type === "select") {
+          control = el("select", {}, (field2.options ?? []).map((option) => el("option", { value: option }, String(option))));
+          control.value = field2.value ?? "";
+        } else {
+          control = el("input", { type: field2.type === "number" ? "number" : "text", value: field2.value ?? "" });
+          control.addEventListener("keydown", (event) => {
+            if (event.key === "Enter") {
+              event.preventDefault();
+              submit();
+            }
+          });
+        }
+        controls.set(field2.key, control);
+        body.append(el("label", { className: "field" }, el("span", {}, String(field2.label)), control));
+      }
+      return [button("Cancel", "subtle", () => finish(null)), button(okLabel, "primary", submit)];
+    });
+  }
+};
+
+// ui-src/toast.js
+var TOAST_MS = 3500;
+function host() {
+  let node = document.getElementById("toast-host");
+  if (!node) {
+    node = el("div", { id: "toast-host", role: "status", "aria-live": "polite" });
+    document.body.append(node);
+  }
+  return node;
+}
+function toast(message, isError = false) {
+  const note = el("div", { className: isError ? "toast error" : "toast" }, String(message));
+  host().append(note);
+  setTimeout(() => note.remove(), TOAST_MS);
+  return note;
+}
+
+// ui-src/call.js
+async function call(cmd, args = {}) {
+  try {
+    return await invoke(cmd, args);
+  } catch (err) {
+    const text2 = errorText(err);
+    toast(text2, true);
+    logLine({ ts: now(), level: "error", source: "ui", message: text2 });
+    throw err;
+  }
+}
+function setDirty(flag) {
+  state.dirty = Boolean(flag);
+  $("btn-save").disabled = !(state.dirty && state.current);
+}
+async function confirmDiscard() {
+  if (!state.dirty) return true;
+  const name = state.current ? `"${state.current.title}"` : "This note";
+  return await Modal.confirm("Unsaved changes", name + " has unsaved changes. Discard them?", "Discard") === true;
+}
+
+// ui-src/highlight.js
+async function initHighlightCss() {
+  const css = await call("highlight_css");
+  const text2 = "@media (prefers-color-scheme: light) {\n" + String(css.light ?? "") + "\n}\n@media (prefers-color-scheme: dark) {\n" + String(css.dark ?? "") + "\n}\n";
+  document.head.append(el("style", { id: "highlight-css" }, text2));
+}
+
+// ui-src/splitters.js
+function dragSplitter(splitter, onMove) {
+  splitter.addEventListener("pointerdown", (event) => {
+    event.preventDefault();
+    splitter.classList.add("dragging");
+    document.body.classList.add("resizing");
+    const move = (e) => onMove(e);
+    const stop = () => {
+      splitter.classList.remove("dragging");
+      document.body.classList.remove("resizing");
+      window.removeEventListener("pointermove", move);
+      window.removeEventListener("pointerup", stop);
+      window.removeEventListener("pointercancel", stop);
+    };
+    window.addEventListener("pointermove", move);
+    window.addEventListener("pointerup", stop);
+    window.addEventListener("pointercancel", stop);
+  });
+}
+function initSplitters() {
+  const root = document.documentElement;
+  const content = $("content");
+  const storedWidth = localStorage.getItem("sidebarW");
+  if (storedWidth) root.style.setProperty("--sidebar-w", storedWidth);
+  const storedSplit = localStorage.getItem("paneSplit");
+  if (storedSplit) content.style.gridTemplateColumns = storedSplit;
+  dragSplitter($("splitter-sidebar"), (event) => {
+    const width = sidebarWidth(event.clientX, window.innerWidth);
+    root.style.setProperty("--sidebar-w", width);
+    localStorage.setItem("sidebarW", width);
+  });
+  dragSplitter($("splitter-panes"), (event) => {
+    const box = content.getBoundingClientRect();
+    const columns = paneColumns(event.clientX, box.left, box.width);
+    content.style.gridTemplateColumns = columns;
+    localStorage.setItem("paneSplit", columns);
+  });
+}
+
+// ui-src/views.js
+var VIEWS = ["note", "search", "empty", "history", "calendar", "graph", "dashboard", "plugins"];
+var TITLES = {
+  calendar: "Calendar",
+  graph: "Graph View",
+  search: "Search",
+  history: "History Log",
+  dashboard: "Dashboard",
+  plugins: "Plugins Manager"
+};
+var viewId = (name) => name === "note" ? "content" : name + "-view";
+function viewTitle(name, current) {
+  if (name === "note" && current) return { text: String(current.title), muted: false };
+  if (name === "note" || name === "empty") return { text: "No note selected", muted: true };
+  return { text: TITLES[name] ?? "", muted: false };
+}
+function showView(name) {
+  if (name !== "graph" && runtime.graphFrame !== null) {
+    cancelAnimationFrame(runtime.graphFrame);
+    runtime.graphFrame = null;
+  }
+  for (const view of VIEWS) $(viewId(view)).classList.toggle("hidden", view !== name);
+  $("btn-save").classList.toggle("hidden", name !== "note");
+  const title = viewTitle(name, state.current);
+  const heading = $("note-title");
+  heading.textContent = title.text;
+  heading.classList.toggle("empty", title.muted);
+  if (isNarrow(window.innerWidth) && !state.sidebarCollapsed) {
+    state.sidebarCollapsed = true;
+    localStorage.setItem("sidebarCollapsed", "true");
+    applySidebarState();
+  }
+}
+function updateHeaderButtonsDisabledState() {
+  const none = !state.current;
+  for (const id of ["btn-note-menu", "btn-edit", "btn-outline"]) $(id).disabled = none;
+}
+function applySidebarState() {
+  $("app").classList.toggle("sidebar-collapsed", state.sidebarCollapsed);
+  const btn = $("btn-toggle-sidebar");
+  btn.title = state.sidebarCollapsed ? "Expand sidebar (Ctrl+B)" : "Collapse sidebar (Ctrl+B)";
+  btn.classList.toggle("active", state.sidebarCollapsed);
+}
+function toggleSidebar() {
+  state.sidebarCollapsed = !state.sidebarCollapsed;
+  localStorage.setItem("sidebarCollapsed", String(state.sidebarCollapsed));
+  applySidebarState();
+}
+
+// ui-src/zoom.js
+var zoom = 100;
+function applyZoom(value) {
+  zoom = clampZoom(value);
+  localStorage.setItem("previewZoom", String(zoom));
+  $("zoom-input").value = String(zoom);
+  $("preview").style.setProperty("--preview-zoom", String(zoom / 100));
+}
+function initZoom() {
+  applyZoom(startZoom(localStorage.getItem("previewZoom")));
+  const input = $("zoom-input");
+  $("btn-zoom-in").addEventListener("click", () => applyZoom(zoom + ZOOM_STEP));
+  $("btn-zoom-out").addEventListener("click", () => applyZoom(zoom - ZOOM_STEP));
+  input.addEventListener("change", () => applyZoom(typedZoom(input.value)));
+  input.addEventListener("keydown", (event) => {
+    if (event.key === "Enter") {
+      event.preventDefault();
+      applyZoom(typedZoom(input.value));
+      input.blur();
+    }
+  });
+}
+
+// ui-src/editor/find.js
+function findRegex(input, { regex, matchCase }) {
+  if (!input) return null;
+  const flags = (regex ? "m" : "") + "g" + (matchCase ? "" : "i");
+  try {
+    return new RegExp(regex ? input : escapeRegExp(input), flags);
+  } catch {
+    return null;
+  }
+}
+function findMatches(text2, re) {
+  if (!re) return [];
+  const matches = [];
+  re.lastIndex = 0;
+  for (let m = re.exec(text2); m; m = re.exec(text2)) {
+    matches.push([m.index, m.index + m[0].length]);
+    if (m[0].length === 0) re.lastIndex = m.index + 1;
+    if (re.lastIndex > text2.length) break;
+  }
+  return matches;
+}
+function countText(input, re, matches, index) {
+  if (!input) return "";
+  if (!re) return "invalid regex";
+  if (!matches.length) return "0 / 0";
+  return `${index + 1} / ${matches.length}`;
+}
+function replacementFor(matched, re, replacement, regex) {
+  if (!regex || !re) return replacement;
+  try {
+    return matched.replace(new RegExp(re.source, re.flags.replace("g", "")), replacement);
+  } catch {
+    return replacement;
+  }
+}
+var replacedNotice = (n2) => `Replaced ${n2} ${n2 === 1 ? "match" : "matches"}`;
+function findHighlightHtml(text2, matches, index, escapeHtml3) {
+  let html = "";
+  let pos = 0;
+  matches.forEach(([start, end], i) => {
+    html += escapeHtml3(text2.slice(pos, start));
+    html += (i === index ? '<mark class="find-match current">' : '<mark class="find-match">') + escapeHtml3(text2.slice(start, end)) + "</mark>";
+    pos = end;
+  });
+  return html + escapeHtml3(text2.slice(pos)) + "\n";
+}
+
+// ui-src/editor/highlight-rules.js
+var span = (cls, body) => `<span class="${cls}">${body}</span>`;
+var escapeHtml = (text2) => text2.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+var FENCE_RE = /(```[\s\S]*?```)/g;
+var FRONTMATTER_RE = /^(---\r?\n[\s\S]*?\r?\n---)/m;
+function lineAndInlineRules(html) {
+  return html.replace(/^(#{1,6}\s+.*)$/gm, (_, h) => span("hl-md-header", h)).replace(/^(\s*&gt;\s+.*)$/gm, (_, q) => span("hl-md-quote", q)).replace(/^(\s*([-*+]|\d+\.)\s+)/gm, (_, m) => span("hl-md-list", m)).replace(/(<[^>]+>)|`([^`\n]+)`/g, (m, tag, code) => tag ?? "`" + span("hl-md-code", code) + "`").replace(/(<[^>]+>)|(\*\*|__)(.*?)\2/g, (m, tag, d, body) => tag ?? d + span("hl-md-bold", body) + d).replace(/(<[^>]+>)|(\*|_)(.*?)\2/g, (m, tag, d, body) => tag ?? d + span("hl-md-italic", body) + d).replace(/(<[^>]+>)|(!?\[.*?\]\(.*?\))/g, (m, tag, link) => tag ?? span("hl-md-link", link)).replace(/(<[^>]+>)|(^|\s)(#[a-zA-Z0-9_-]+)/g, (m, tag, ws, name) => tag ?? ws + span("hl-md-tag", name));
+}
+function highlightMarkdown(text2) {
+  if (!text2) return "";
+  const html = escapeHtml(text2).replace(FENCE_RE, (m) => span("hl-md-codeblock", m)).replace(FRONTMATTER_RE, (m) => span("hl-frontmatter", m));
+  return lineAndInlineRules(html);
+}
+var OPEN_FENCE = '<span class="hl-md-codeblock">';
+var OPEN_FRONTMATTER = '<span class="hl-frontmatter">';
+var CLOSE = "</span>";
+function blockTags(text2) {
+  const tags = [];
+  for (let from = 0; ; ) {
+    const start = text2.indexOf("```", from);
+    if (start < 0) break;
+    const end = text2.indexOf("```", start + 3);
+    if (end < 0) break;
+    tags.push({ at: start, tag: OPEN_FENCE, open: true }, { at: end + 3, tag: CLOSE, open: false });
+    from = end + 3;
+  }
+  const fm = FRONTMATTER_RE.exec(text2);
+  if (fm) {
+    const fmStart = fm.index;
+    const fmEnd = fm.index + fm[0].length;
+    const open2 = { at: fmStart, tag: OPEN_FRONTMATTER, open: true, fm: true };
+    const close = { at: fmEnd, tag: CLOSE, open: false, fm: true };
+    const rank = (t) => t.open ? 1 : 0;
+    const merged = [...tags, open2, close];
+    merged.sort((x, y) => x.at - y.at || rank(x) - rank(y));
+    return merged;
+  }
+  return tags;
+}
+var OPEN_ENDED_LINE = /^[\s#>*+\-.\d]*$/;
+function lineStarts(text2) {
+  const starts = [0];
+  for (let i = text2.indexOf("\n"); i >= 0; i = text2.indexOf("\n", i + 1)) starts.push(i + 1);
+  return starts;
+}
+function safeWindow(text2, starts, first, last) {
+  const lineText = (i) => text2.slice(starts[i], i + 1 < starts.length ? starts[i + 1] - 1 : text2.length);
+  let a = Math.max(0, Math.min(first, starts.length - 1));
+  let b = Math.max(a + 1, Math.min(last, starts.length));
+  while (a > 0 && OPEN_ENDED_LINE.test(lineText(a - 1))) a--;
+  while (b < starts.length && OPEN_ENDED_LINE.test(lineText(b - 1))) b++;
+  const from = starts[a];
+  const to = b < starts.length ? starts[b] : text2.length;
+  return { first: a, last: b, from, to };
+}
+function highlightRange(text2, tags, from, to) {
+  const carried = [];
+  let depth = 0;
+  let body = "";
+  let pos = from;
+  for (const t of tags) {
+    if (t.at < from) {
+      if (t.open) carried.push(t.tag);
+      else carried.pop();
+      continue;
+    }
+    if (t.at >= to) break;
+    body += escapeHtml(text2.slice(pos, t.at)) + t.tag;
+    pos = t.at;
+    depth += t.open ? 1 : -1;
+  }
+  body += escapeHtml(text2.slice(pos, to));
+  const open2 = carried.length + depth;
+  return carried.join("") + lineAndInlineRules(body) + CLOSE.repeat(Math.max(0, open2));
+}
+
+// ui-src/editor/overlay.js
+var BIG_NOTE_CHARS = 3e4;
+var layer = () => $("editor-highlight");
+var layerCode = () => layer().querySelector("code");
+var windowed = null;
+function lineHeight(editor) {
+  return parseFloat(getComputedStyle(editor).lineHeight) || 20;
+}
+function updateEditorHighlight() {
+  const editor = $("editor");
+  const text2 = editor.value;
+  if (text2.length <= BIG_NOTE_CHARS) {
+    windowed = null;
+    layerCode().innerHTML = highlightMarkdown(text2) + "\n";
+  } else {
+    drawWindow(text2);
+  }
+  if (findBarOpen()) updateFindUI(true, { select: false });
+  syncEditorHighlightScroll();
+}
+function ensureChunks(text2) {
+  if (!windowed) {
+    const chunk = () => el("span", { className: "hl-chunk" });
+    windowed = { above: chunk(), middle: chunk(), below: chunk(), first: -1, last: -1 };
+    layerCode().replaceChildren(windowed.above, windowed.middle, windowed.below);
+  }
+  if (windowed.text !== text2) Object.assign(windowed, { text: text2, starts: lineStarts(text2), tags: blockTags(text2) });
+}
+function setText(node, text2) {
+  if (node.textContent !== text2) node.textContent = text2;
+}
+function render(first, last) {
+  const { text: text2, starts, tags } = windowed;
+  const win = safeWindow(text2, starts, first, last);
+  setText(windowed.above, text2.slice(0, win.from));
+  windowed.middle.innerHTML = highlightRange(text2, tags, win.from, win.to);
+  setText(windowed.below, win.to < text2.length ? text2.slice(win.to) + "\n" : text2.endsWith("\n") ? "\n" : "");
+  windowed.first = win.first;
+  windowed.last = win.last;
+}
+function estimateLine(y, lh) {
+  const { above, middle, below, starts } = windowed;
+  if (windowed.first < 0) return Math.floor(y / lh);
+  const midTop = above.offsetHeight;
+  const midBottom = midTop + middle.offsetHeight;
+  if (y < midTop) return Math.floor(windowed.first * y / Math.max(1, midTop));
+  if (y <= midBottom) return windowed.first;
+  const rest = starts.length - windowed.last;
+  return windowed.last + Math.floor(rest * (y - midBottom) / Math.max(1, below.offsetHeight));
+}
+function drawWindow(text2, force = true) {
+  const editor = $("editor");
+  ensureChunks(text2);
+  const lh = lineHeight(editor);
+  const rows2 = Math.ceil(editor.clientHeight / lh) + 1;
+  const pad = parseFloat(getComputedStyle(editor).paddingTop) || 0;
+  const y = Math.max(0, editor.scrollTop - pad);
+  let first = windowed.first;
+  let last = windowed.last;
+  for (let attempt = 0; attempt < 4; attempt++) {
+    if (force || attempt > 0 || first < 0) render(first < 0 ? 0 : first, last < 0 ? rows2 : last);
+    force = false;
+    const top = windowed.above.offsetHeight;
+    const bottom = top + windowed.middle.offsetHeight;
+    const covered = top <= y && (bottom >= y + editor.clientHeight || windowed.last >= windowed.starts.length);
+    if (covered) return;
+    const line = estimateLine(y, lh);
+    first = Math.max(0, line - rows2 * (attempt + 1));
+    last = line + rows2 * (attempt + 2);
+  }
+}
+function syncEditorHighlightScroll() {
+  const editor = $("editor");
+  for (const overlay of [layer(), $("editor-find-highlight")]) {
+    overlay.scrollTop = editor.scrollTop;
+    overlay.scrollLeft = editor.scrollLeft;
+  }
+  if (windowed) {
+    drawWindow(editor.value, false);
+    layer().scrollTop = editor.scrollTop;
+  }
+  updateEditorScrollbar();
+}
+function resetEditorScroll() {
+  const editor = $("editor");
+  editor.scrollTop = 0;
+  editor.scrollLeft = 0;
+  for (const overlay of [layer(), $("editor-find-highlight")]) {
+    overlay.scrollTop = 0;
+    overlay.scrollLeft = 0;
+  }
+}
+function thumbGeometry({ scrollHeight, clientHeight, scrollTop, trackHeight }) {
+  if (scrollHeight <= clientHeight + 1) return { hidden: true };
+  const height = Math.round(Math.max(30, clientHeight / scrollHeight * trackHeight));
+  const top = Math.round(scrollTop / (scrollHeight - clientHeight) * (trackHeight - height));
+  return { hidden: false, height, top };
+}
+function updateEditorScrollbar() {
+  const editor = $("editor");
+  const track = $("editor-scrollbar");
+  const thumb = $("editor-scrollbar-thumb");
+  const g = thumbGeometry({ scrollHeight: editor.scrollHeight, clientHeight: editor.clientHeight, scrollTop: editor.scrollTop, trackHeight: track.clientHeight });
+  track.classList.toggle("hidden", g.hidden);
+  if (g.hidden) return;
+  thumb.style.height = g.height + "px";
+  thumb.style.transform = `translateY(${g.top}px)`;
+  thumb.dataset.top = String(g.top);
+}
+function initEditorScrollbar() {
+  const editor = $("editor");
+  const track = $("editor-scrollbar");
+  const thumb = $("editor-scrollbar-thumb");
+  thumb.addEventListener("pointerdown", (event) => {
+    if (event.button !== 0) return;
+    event.preventDefault();
+    event.stopPropagation();
+    const startY = event.clientY;
+    const startScroll = editor.scrollTop;
+    const room = track.clientHeight - thumb.offsetHeight;
+    const range = editor.scrollHeight - editor.clientHeight;
+    thumb.classList.add("dragging");
+    track.classList.add("dragging");
+    const move = (e) => {
+      if (room > 0) editor.scrollTop = startScroll + (e.clientY - startY) * range / room;
+    };
+    const stop = () => {
+      thumb.classList.remove("dragging");
+      track.classList.remove("dragging");
+      window.removeEventListener("pointermove", move);
+      window.removeEventListener("pointerup", stop);
+    };
+    window.addEventListener("pointermove", move);
+    window.addEventListener("pointerup", stop);
+  });
+  track.addEventListener("pointerdown", (event) => {
+    if (event.target === thumb || event.button !== 0) return;
+    event.preventDefault();
+    const above = event.clientY < thumb.getBoundingClientRect().top;
+    editor.scrollTop += (above ? -1 : 1) * editor.clientHeight * 0.9;
+  });
+  new ResizeObserver(() => syncEditorHighlightScroll()).observe($("editor-container"));
+}
+function initEditorHighlight() {
+  $("editor").addEventListener("scroll", syncEditorHighlightScroll, { passive: true });
+  initEditorScrollbar();
+  updateEditorHighlight();
+}
+
+// ui-src/editor/find-bar.js
+var findState = { matches: [], index: -1 };
+var findBarOpen = () => !$("find-replace-bar").classList.contains("hidden");
+var options = () => ({ regex: $("find-regex").checked, matchCase: $("find-case").checked });
+var currentRegex = () => findRegex($("find-input").value, options());
+function renderFindHighlight() {
+  const text2 = $("editor").value;
+  $("editor-find-highlight").querySelector("code").innerHTML = findHighlightHtml(text2, findState.matches, findState.index, escapeHtml);
+}
+function selectMatch(i, focusEditor) {
+  const editor = $("editor");
+  const [start, end] = findState.matches[i];
+  if (focusEditor) editor.focus();
+  editor.setSelectionRange(start, end);
+  const lh = parseFloat(getComputedStyle(editor).lineHeight) || 20;
+  let lines = 0;
+  for (let at = editor.value.indexOf("\n"); at >= 0 && at < start; at = editor.value.indexOf("\n", at + 1)) lines++;
+  const top = lines * lh;
+  if (top < editor.scrollTop || top > editor.scrollTop + editor.clientHeight - 2 * lh) {
+    editor.scrollTop = Math.max(0, top - editor.clientHeight / 2);
+  }
+}
+function updateFindUI(keepCurrent, { select: select3 = true } = {}) {
+  const input = $("find-input").value;
+  const re = currentRegex();
+  findState.matches = findMatches($("editor").value, re);
+  if (!findState.matches.length) findState.index = -1;
+  else if (!(keepCurrent && findState.index >= 0 && findState.index < findState.matches.length)) findState.index = 0;
+  $("find-match-count").textContent = countText(input, re, findState.matches, findState.index);
+  if (select3 && findState.index >= 0) selectMatch(findState.index, false);
+  renderFindHighlight();
+}
+function findGoNext(direction) {
+  if (!findState.matches.length) return;
+  const n2 = findState.matches.length;
+  findState.index = (findState.index + direction + n2) % n2;
+  $("find-match-count").textContent = countText($("find-input").value, currentRegex(), findState.matches, findState.index);
+  selectMatch(findState.index, true);
+  renderFindHighlight();
+}
+function insertReplacing(start, end, text2) {
+  const editor = $("editor");
+  editor.setSelectionRange(start, end);
+  if (!document.execCommand("insertText", false, text2)) {
+    editor.setRangeText(text2, start, end, "end");
+    editor.dispatchEvent(new Event("input"));
+  }
+}
+function replacementAt(text2, [start, end], re) {
+  return replacementFor(text2.slice(start, end), re, $("replace-input").value, options().regex);
+}
+function replaceCurrent() {
+  updateFindUI(true);
+  if (findState.index < 0) return;
+  const editor = $("editor");
+  editor.focus();
+  const match = findState.matches[findState.index];
+  insertReplacing(match[0], match[1], replacementAt(editor.value, match, currentRegex()));
+  updateEditorHighlight();
+  updateFindUI(true);
+}
+function replaceAll() {
+  updateFindUI(false);
+  const matches = findState.matches;
+  if (!matches.length) return;
+  const editor = $("editor");
+  const before = editor.value;
+  const re = currentRegex();
+  editor.focus();
+  for (let i = matches.length - 1; i >= 0; i--) insertReplacing(matches[i][0], matches[i][1], replacementAt(before, matches[i], re));
+  updateEditorHighlight();
+  updateFindUI(false);
+  toast(replacedNotice(matches.length));
+}
+function openFindReplace() {
+  const editor = $("editor");
+  $("find-replace-bar").classList.remove("hidden");
+  const selected = editor.value.slice(editor.selectionStart, editor.selectionEnd);
+  if (selected && !selected.includes("\n")) $("find-input").value = selected;
+  $("find-input").focus();
+  $("find-input").select();
+  updateFindUI(false);
+}
+function closeFindReplace() {
+  $("find-replace-bar").classList.add("hidden");
+  findState.matches = [];
+  findState.index = -1;
+  $("editor-find-highlight").querySelector("code").replaceChildren();
+  $("editor").focus();
+}
+function initFindReplace() {
+  const find = $("find-input");
+  const replace = $("replace-input");
+  find.addEventListener("input", () => updateFindUI(false));
+  for (const id of ["find-regex", "find-case"]) $(id).addEventListener("change", () => updateFindUI(false));
+  $("find-next").addEventListener("click", () => findGoNext(1));
+  $("find-prev").addEventListener("click", () => findGoNext(-1));
+  $("find-replace-one").addEventListener("click", replaceCurrent);
+  $("find-replace-all").addEventListener("click", replaceAll);
+  $("find-replace-close").addEventListener("click", closeFindReplace);
+  find.addEventListener("keydown", (event) => {
+    if (event.key === "Enter") {
+      event.preventDefault();
+      findGoNext(event.shiftKey ? -1 : 1);
+    } else if (event.key === "Escape") {
+      event.preventDefault();
+      closeFindReplace();
+    }
+  });
+  replace.addEventListener("keydown", (event) => {
+    if (event.key === "Enter") {
+      event.preventDefault();
+      replaceCurrent();
+    } else if (event.key === "Escape") {
+      event.preventDefault();
+      closeFindReplace();
+    }
+  });
+}
+
+// ui-src/preview/charts.js
+function scalar(text2) {
+  const unquoted = text2.replace(/^['"]/, "").replace(/['"]$/, "");
+  return Number.isNaN(Number(unquoted)) ? unquoted : Number(unquoted);
+}
+function parseChartConfig(text2) {
+  if (text2.startsWith("{")) return JSON.parse(text2);
+  const config = {};
+  for (const line of text2.split("\n")) {
+    const colon = line.indexOf(":");
+    if (colon < 0) continue;
+    const key = line.slice(0, colon).trim();
+    const value = line.slice(colon + 1).trim();
+    config[key] = value.startsWith("[") && value.endsWith("]") ? value.slice(1, -1).split(",").map((item) => scalar(item.trim())) : scalar(value);
+  }
+  return config;
+}
+var CHART = { width: 480, height: 240, top: 40, right: 20, bottom: 40, left: 45 };
+var PIE = { cx: 200, cy: 130, outer: 70, inner: 42 };
+var SLICE_COLORS = ["var(--brand)", "var(--ok)", "var(--warn)", "var(--danger)", "var(--brand-pressed)", "#2563eb", "#10b981", "#f59e0b", "#ef4444"];
+var n = (tag, attrs, ...children) => ({ tag, attrs, children });
+var r2 = (n2) => Math.round(n2 * 100) / 100;
+function chartColors(dark) {
+  return dark ? { grid: "rgba(255,255,255,0.08)", label: "#8c8c8c", title: "#ffffff", value: "#ffffff" } : { grid: "rgba(0,0,0,0.06)", label: "#727272", title: "#000000", value: "#000000" };
+}
+function chartScale(values) {
+  return { lo: Math.min(0, ...values), hi: Math.max(1, ...values) };
+}
+function pieSlices(values) {
+  const total = values.reduce((a, b) => a + b, 0) || 1;
+  let angle = 0;
+  return values.map((v) => {
+    const start = angle;
+    angle += v / total * 360;
+    return { start, end: angle };
+  });
+}
+var polar = (r, deg) => {
+  const rad = (deg - 90) * Math.PI / 180;
+  return [r2(PIE.cx + r * Math.cos(rad)), r2(PIE.cy + r * Math.sin(rad))];
+};
+function ringPath({ start, end }) {
+  const stop = end - start >= 360 ? start + 359.99 : end;
+  const large = stop - start > 180 ? 1 : 0;
+  const [x1, y1] = polar(PIE.outer, start);
+  const [x2, y2] = polar(PIE.outer, stop);
+  const [x3, y3] = polar(PIE.inner, stop);
+  const [x4, y4] = polar(PIE.inner, start);
+  return `M${x1} ${y1}A${PIE.outer} ${PIE.outer} 0 ${large} 1 ${x2} ${y2}L${x3} ${y3}A${PIE.inner} ${PIE.inner} 0 ${large} 0 ${x4} ${y4}Z`;
+}
+function text(x, y, body, { size, fill, anchor = "start", weight, font = "var(--mono)" }) {
+  const attrs = { x: r2(x), y: r2(y), "font-size": size, fill, "text-anchor": anchor, "font-family": font };
+  if (weight) attrs["font-weight"] = weight;
+  return n("text", attrs, String(body));
+}
+function chartSvgTree(config, dark, gradientId = "chart-fill") {
+  const labels = Array.isArray(config.labels) ? config.labels : [];
+  const raw = Array.isArray(config.values) ? config.values : [];
+  if (!labels.length || !raw.length) return null;
+  const values = raw.map((v) => Number(v));
+  const type = config.type ?? "bar";
+  const c = chartColors(dark);
+  const { width: W, height: H, top, right, bottom, left } = CHART;
+  const parts = [n("rect", { x: 0, y: 0, width: W, height: H, rx: 6, fill: "var(--bg-subtle)", stroke: "var(--stroke)", "stroke-width": 1 })];
+  if (config.title) parts.push(text(16, 24, config.title, { size: 13, fill: c.title, weight: 700, font: "var(--font-display)" }));
+  if (type === "pie") {
+    pieSlices(values).forEach((slice, i) => {
+      const color = SLICE_COLORS[i % SLICE_COLORS.length];
+      parts.push(n("path", { d: ringPath(slice), fill: color, stroke: "var(--bg-subtle)", "stroke-width": 1.5 }));
+    });
+    labels.forEach((label, i) => {
+      const y = 75 + i * 20;
+      parts.push(n("rect", { x: 300, y, width: 12, height: 12, rx: 3, fill: SLICE_COLORS[i % SLICE_COLORS.length] }));
+      parts.push(text(320, y + 10, `${label} (${raw[i] ?? ""})`, { size: 11, fill: c.label }));
+    });
+  } else {
+    const plotW = W - left - right;
+    const plotH = H - top - bottom;
+    const { lo, hi } = chartScale(values);
+    const yOf = (v) => top + plotH - (v - lo) / (hi - lo) * plotH;
+    for (let k = 0; k <= 4; k++) {
+      const v = lo + (hi - lo) * k / 4;
+      const y = yOf(v);
+      parts.push(n("line", { x1: left, y1: r2(y), x2: left + plotW, y2: r2(y), stroke: c.grid, "stroke-dasharray": "3,3" }));
+      parts.push(text(left - 10, y + 4, Math.round(v), { size: 10, fill: c.label, anchor: "end" }));
+    }
+    const col = plotW / labels.length;
+    const centre = (i) => left + col * i + col / 2;
+    if (type === "line") {
+      const pts = values.map((v, i) => [centre(i), yOf(v)]);
+      let d = `M${r2(pts[0][0])} ${r2(pts[0][1])}`;
+      for (let i = 1; i < pts.length; i++) {
+        const [px, py] = pts[i - 1];
+        const [x, y] = pts[i];
+        d += `C${r2(px + col / 3)} ${r2(py)} ${r2(x - col / 3)} ${r2(y)} ${r2(x)} ${r2(y)}`;
+      }
+      const baseY = top + plotH;
+      const last = pts[pts.length - 1];
+      parts.push(
+        n(
+          "defs",
+          {},
+          n(
+            "linearGradient",
+            { id: gradientId, x1: 0, y1: 0, x2: 0, y2: 1 },
+            n("stop", { offset: 0, "stop-color": "var(--brand)", "stop-opacity": 0.3 }),
+            n("stop", { offset: 1, "stop-color": "var(--brand)", "stop-opacity": 0 })
+          )
+        ),
+        n("path", { d: `${d}L${r2(last[0])} ${baseY}L${r2(pts[0][0])} ${baseY}Z`, fill: `url(#${gradientId})`, stroke: "none" }),
+        n("path", { d, fill: "none", stroke: "var(--brand)", "stroke-width": 2.5, "stroke-linecap": "round" })
+      );
+      pts.forEach(([x, y], i) => {
+        parts.push(n("circle", { cx: r2(x), cy: r2(y), r: 4, fill: "var(--bg-subtle)", stroke: "var(--brand)", "stroke-width": 2 }));
+        parts.push(text(x, y - 10, raw[i], { size: 9, fill: c.value, anchor: "middle", weight: 700 }));
+      });
+    } else {
+      values.forEach((v, i) => {
+        const x = left + col * i + col * 0.15;
+        const yTop = Math.min(yOf(v), yOf(lo) - 2);
+        const h = Math.max(2, yOf(lo) - yOf(v));
+        parts.push(n("rect", { x: r2(x), y: r2(yTop), width: r2(col * 0.7), height: r2(h), rx: 3, fill: "var(--brand)", "fill-opacity": 0.85 }));
+        parts.push(text(x + col * 0.35, yTop - 8, raw[i], { size: 9, fill: c.value, anchor: "middle", weight: 700 }));
+      });
+    }
+    labels.forEach((label, i) => parts.push(text(centre(i), H - 16, label, { size: 10, fill: c.label, anchor: "middle" })));
+  }
+  return n("svg", { viewBox: `0 0 ${W} ${H}`, width: "100%", class: "chart-svg" }, ...parts);
+}
+
+// ui-src/preview/slugs.js
+function slugifyHeading(text2, used) {
+  const base = String(text2).toLowerCase().trim().replace(/[^a-z0-9_\s-]/g, "").replace(/\s+/g, "-") || "heading";
+  let slug = base;
+  for (let n2 = 1; used.has(slug); n2++) slug = `${base}-${n2}`;
+  used.add(slug);
+  return slug;
+}
+var OUTLINE_ACTIVE_PX = 80;
+function activeHeadingIndex(tops) {
+  let active = 0;
+  tops.forEach((top, i) => {
+    if (top <= OUTLINE_ACTIVE_PX) active = i;
+  });
+  return active;
+}
+
+// ui-src/preview/outline.js
+var outlineHeadings = [];
+function buildOutline() {
+  const list = $("outline-list");
   list.replaceChildren();
-  for (const note of notes) {
-    const item = document.createElement("li");
-    item.className = "note-item";
-    item.dataset.path = note.path;
-    const title = document.createElement("span");
-    title.className = "note-title";
-    title.textContent = note.title;
-    const category = document.createElement("span");
-    category.className = "note-category";
-    category.textContent = note.category;
-    item.append(title, category);
+  outlineHeadings = state.current ? [...$("preview").querySelectorAll("h1, h2, h3, h4, h5, h6")] : [];
+  if (!outlineHeadings.length) {
+    list.append(el("div", { className: "outline-empty" }, state.current ? "No headings in this note." : "No note open."));
+    return;
+  }
+  const used = new Set(outlineHeadings.filter((h) => h.id).map((h) => h.id));
+  for (const heading of outlineHeadings) {
+    if (!heading.id) heading.id = slugifyHeading(heading.textContent, used);
+    const label = heading.textContent;
+    const item = el("button", { className: `outline-item level-${heading.tagName.slice(1)}`, type: "button", title: label, dataset: { id: heading.id } }, label);
+    item.addEventListener("click", () => {
+      heading.scrollIntoView({ behavior: "smooth", block: "start" });
+      setActiveOutlineItem(heading.id);
+    });
     list.append(item);
   }
-  $("status").textContent = notes.length + " note(s)";
+  updateOutlineActive();
 }
-
-async function start() {
-  try {
-    const status = await invoke("setup_status");
-    $("vault-path").textContent = status.vaultPath;
-    renderNotes(await invoke("note_list"));
-  } catch (err) {
-    $("status").textContent = String(err.message || err);
-    $("status").classList.add("error");
+function setActiveOutlineItem(id) {
+  for (const item of $("outline-list").querySelectorAll(".outline-item")) item.classList.toggle("active", item.dataset.id === id);
+}
+function updateOutlineActive() {
+  if (!state.outlineOpen || !outlineHeadings.length) return;
+  const top = $("preview-pane").getBoundingClientRect().top;
+  const index = activeHeadingIndex(outlineHeadings.map((h) => h.getBoundingClientRect().top - top));
+  setActiveOutlineItem(outlineHeadings[index].id);
+}
+function toggleOutline(open2) {
+  state.outlineOpen = open2 === void 0 ? !state.outlineOpen : Boolean(open2);
+  $("app").classList.toggle("outline-open", state.outlineOpen);
+  const btn = $("btn-outline");
+  btn.classList.toggle("active", state.outlineOpen);
+  btn.title = state.outlineOpen ? "Close outline" : "Toggle outline";
+  if (state.outlineOpen) {
+    if (!state.sidebarCollapsed) {
+      state.sidebarCollapsed = true;
+      localStorage.setItem("sidebarCollapsed", "true");
+      applySidebarState();
+    }
+    buildOutline();
   }
 }
 
-start();
+// ui-src/preview/beautify.js
+var COPY_ICON = ["M9 9h11v11H9z", "M5 15H4V4h11v1"];
+var CHECK_ICON = ["M5 12l5 5L20 7"];
+var COPIED_MS = 2e3;
+var mermaidInitialized = false;
+var mermaidSeq = 0;
+function resetMermaid() {
+  mermaidInitialized = false;
+}
+function isDarkTheme() {
+  const theme = document.documentElement.getAttribute("data-theme");
+  if (theme) return theme === "dark";
+  return window.matchMedia?.("(prefers-color-scheme: dark)").matches ?? false;
+}
+function addCopyButton(pre) {
+  if (pre.querySelector(":scope > .btn-copy-code")) return;
+  pre.style.position = "relative";
+  const button3 = el("button", { className: "btn icon subtle btn-copy-code", type: "button", title: "Copy Code" }, icon(COPY_ICON));
+  button3.addEventListener("click", async () => {
+    const code = pre.querySelector("code") ?? pre;
+    const text2 = code === pre ? [...pre.childNodes].filter((n2) => n2 !== button3).map((n2) => n2.textContent).join("") : code.textContent;
+    try {
+      await navigator.clipboard.writeText(text2);
+    } catch {
+      toast("Failed to copy code", true);
+      return;
+    }
+    button3.replaceChildren(icon(CHECK_ICON));
+    button3.classList.add("success");
+    setTimeout(() => {
+      button3.replaceChildren(icon(COPY_ICON));
+      button3.classList.remove("success");
+    }, COPIED_MS);
+  });
+  pre.append(button3);
+}
+function beautifyPreview(container) {
+  if (state.profile) {
+    for (const img of container.querySelectorAll("img")) {
+      const src = img.getAttribute("src") ?? "";
+      if (src.startsWith("_attachements/")) {
+        img.src = convertFileSrc(state.profile.vaultPath + "/Workspaces/" + state.activeWorkspace + "/" + src);
+      }
+    }
+  }
+  for (const pre of container.querySelectorAll("pre")) addCopyButton(pre);
+  renderMermaid(container);
+  renderCharts(container);
+  if (container === $("preview") && state.outlineOpen) buildOutline();
+}
+async function renderMermaid(container) {
+  const blocks = [...container.querySelectorAll(".mermaid")].filter((b) => !b.classList.contains("mermaid-rendered"));
+  const lib = typeof mermaid !== "undefined" ? mermaid : globalThis.mermaid;
+  if (!blocks.length || !lib) return;
+  if (!mermaidInitialized) {
+    lib.initialize({ startOnLoad: false, theme: isDarkTheme() ? "dark" : "default", securityLevel: "strict" });
+    mermaidInitialized = true;
+  }
+  for (const block of blocks) {
+    const source = block.textContent;
+    try {
+      const { svg } = await lib.render("mermaid-" + mermaidSeq++, source);
+      block.innerHTML = svg;
+      block.classList.add("mermaid-rendered");
+    } catch (err) {
+      block.textContent = "Mermaid error: " + errorText(err);
+      block.classList.add("mermaid-error");
+    }
+  }
+}
+var SVG_NS2 = "http://www.w3.org/2000/svg";
+function buildSvg(node) {
+  const element = document.createElementNS(SVG_NS2, node.tag);
+  for (const [key, value] of Object.entries(node.attrs)) element.setAttribute(key, String(value));
+  for (const child of node.children) element.append(typeof child === "string" ? document.createTextNode(child) : buildSvg(child));
+  return element;
+}
+var chartSeq = 0;
+function generateChartSvg(config) {
+  const tree = chartSvgTree(config, isDarkTheme(), "chart-fill-" + chartSeq++);
+  return tree ? buildSvg(tree) : el("div", { className: "chart-empty" }, "Empty chart data");
+}
+function renderCharts(container) {
+  for (const block of container.querySelectorAll(".chart-block")) {
+    try {
+      const config = parseChartConfig(block.textContent.trim());
+      block.replaceChildren(generateChartSvg(config));
+      block.classList.add("chart-block-rendered");
+    } catch (err) {
+      block.replaceChildren(el("div", { className: "chart-error" }, "Chart error: " + errorText(err)));
+    }
+  }
+}
+
+// ui-src/placement.js
+var EDGE_GAP = 8;
+function placeInside(x, y, width, height, windowWidth, windowHeight) {
+  return {
+    left: Math.min(x, windowWidth - width - EDGE_GAP),
+    top: Math.min(y, windowHeight - height - EDGE_GAP)
+  };
+}
+
+// ui-src/sidebar/grouping.js
+var UNCATEGORIZED = "Uncategorized";
+var noteLabel = (note) => String(note?.title || note?.name || "");
+function groupNotes(notes, filter = "", compare = (a, b) => a.localeCompare(b)) {
+  const query = String(filter).trim().toLowerCase();
+  const groups = /* @__PURE__ */ new Map();
+  for (const note of notes) {
+    if (query && !noteLabel(note).toLowerCase().includes(query)) continue;
+    const category = String(note.category ?? "") || UNCATEGORIZED;
+    if (!groups.has(category)) groups.set(category, []);
+    groups.get(category).push(note);
+  }
+  return [...groups].map(([category, list]) => ({ category, notes: list })).sort((a, b) => {
+    if (a.category === UNCATEGORIZED) return b.category === UNCATEGORIZED ? 0 : 1;
+    if (b.category === UNCATEGORIZED) return -1;
+    return compare(a.category, b.category);
+  });
+}
+function categoryList(notes) {
+  const seen = [];
+  for (const note of notes) {
+    const category = String(note.category ?? "");
+    if (category && category !== UNCATEGORIZED && !seen.includes(category)) seen.push(category);
+  }
+  return seen;
+}
+function categoryFieldLabel(notes) {
+  const list = categoryList(notes);
+  return "Category (existing: " + (list.length ? list.join(", ") : "none") + ")";
+}
+var typedCategory = (text2) => String(text2 ?? "") === UNCATEGORIZED ? "" : String(text2 ?? "");
+var noteCategory = (note) => typedCategory(note?.category ?? "");
+function moveName(note) {
+  if (note.name) return String(note.name);
+  if (note.title) return String(note.title);
+  return lastSegment(note.path);
+}
+function lastSegment(path) {
+  const last = String(path ?? "").split("/").pop();
+  return last.endsWith(".md") ? last.slice(0, -3) : last;
+}
+
+// ui-src/tabs/tab-rule.js
+var TAB_LIMIT = 15;
+function reconcileUsage(tabs, usage) {
+  const kept = usage.filter((path) => tabs.includes(path));
+  for (const path of tabs) if (!kept.includes(path)) kept.push(path);
+  return kept;
+}
+function recordOpened(tabs, usage, path, limit = TAB_LIMIT) {
+  if (tabs.includes(path)) return { tabs: [...tabs], usage: [...usage.filter((p) => p !== path), path] };
+  if (tabs.length < limit) return { tabs: [...tabs, path], usage: [...usage, path] };
+  const oldest = usage.find((p) => tabs.includes(p)) ?? tabs[0];
+  return {
+    tabs: tabs.map((p) => p === oldest ? path : p),
+    usage: [...usage.filter((p) => p !== oldest && p !== path), path]
+  };
+}
+var replacePath = (list, oldPath, newPath) => list.map((p) => p === oldPath ? newPath : p);
+var withoutPath = (list, path) => list.filter((p) => p !== path);
+
+// ui-src/tabs/tabs.js
+var DOC_ICON = ["M6 2h9l5 5v15H6z", "M14 2v6h6"];
+var CLOSE_ICON = ["M6 6l12 12M18 6 6 18"];
+var workspaceKey = () => state.activeWorkspace || "Default";
+function readList(key) {
+  try {
+    const value = JSON.parse(localStorage.getItem(key) ?? "[]");
+    return Array.isArray(value) ? value.map(String) : [];
+  } catch {
+    return [];
+  }
+}
+function loadFavorites() {
+  loadClosedCategories();
+  state.favorites = readList("kestro-favorites-" + workspaceKey());
+  state.favoritesUsage = reconcileUsage(state.favorites, readList("kestro-favusage-" + workspaceKey()));
+}
+function saveFavorites() {
+  localStorage.setItem("kestro-favorites-" + workspaceKey(), JSON.stringify(state.favorites));
+  localStorage.setItem("kestro-favusage-" + workspaceKey(), JSON.stringify(state.favoritesUsage));
+}
+function recordOpenedNoteTab(path) {
+  ({ tabs: state.favorites, usage: state.favoritesUsage } = recordOpened(state.favorites, state.favoritesUsage, path));
+  saveFavorites();
+  renderFavorites();
+}
+function touchTab(path) {
+  if (!state.favorites.includes(path)) return;
+  state.favoritesUsage = [...withoutPath(state.favoritesUsage, path), path];
+  saveFavorites();
+  renderFavorites();
+}
+function getNoteTitle(path) {
+  const note = state.notes.find((n2) => n2.path === path);
+  return note ? String(note.title ?? "") : lastSegment(path);
+}
+function renderFavorites() {
+  const bar = $("favorites-bar");
+  if (!state.favorites.length) {
+    bar.replaceChildren();
+    bar.classList.add("hidden");
+    return;
+  }
+  bar.classList.remove("hidden");
+  bar.replaceChildren(
+    ...state.favorites.map((path) => {
+      const tab = el(
+        "div",
+        {
+          className: "favorite-tab" + (state.current?.path === path ? " active" : ""),
+          title: path,
+          onclick: () => openNote(path),
+          oncontextmenu: (event) => {
+            event.preventDefault();
+            showTabMenu(event.clientX, event.clientY, path);
+          }
+        },
+        icon(DOC_ICON, "ico favorite-tab-icon"),
+        el("span", { className: "favorite-tab-label" }, getNoteTitle(path)),
+        el(
+          "button",
+          {
+            className: "favorite-tab-close",
+            type: "button",
+            title: "Close",
+            onclick: (event) => {
+              event.stopPropagation();
+              removeFavorite(path);
+            }
+          },
+          icon(CLOSE_ICON)
+        )
+      );
+      tab.dataset.path = path;
+      return tab;
+    })
+  );
+}
+async function removeFavorite(path) {
+  const isOpen = state.current?.path === path;
+  if (isOpen && !await confirmDiscard()) return;
+  state.favorites = withoutPath(state.favorites, path);
+  state.favoritesUsage = withoutPath(state.favoritesUsage, path);
+  saveFavorites();
+  if (!isOpen) return renderFavorites();
+  const last = state.favorites.at(-1);
+  if (last) await openNote(last, { force: true });
+  else closeNote();
+}
+async function closeOtherFavorites(path) {
+  const isOpen = state.current?.path === path;
+  if (!isOpen && !await confirmDiscard()) return;
+  state.favorites = [path];
+  state.favoritesUsage = [path];
+  saveFavorites();
+  if (isOpen) renderFavorites();
+  else await openNote(path, { force: true });
+}
+async function closeAllFavorites() {
+  if (state.current && !await confirmDiscard()) return;
+  state.favorites = [];
+  state.favoritesUsage = [];
+  saveFavorites();
+  closeNote();
+}
+function showPopover(node, x, y) {
+  document.body.append(node);
+  const { left, top } = placeInside(x, y, node.offsetWidth, node.offsetHeight, window.innerWidth, window.innerHeight);
+  node.style.left = left + "px";
+  node.style.top = top + "px";
+  const close = () => {
+    node.remove();
+    document.removeEventListener("mousedown", onPress, true);
+    document.removeEventListener("keydown", onKey, true);
+  };
+  const onPress = (event) => {
+    if (!node.contains(event.target)) close();
+  };
+  const onKey = (event) => {
+    if (event.key === "Escape") close();
+  };
+  document.addEventListener("mousedown", onPress, true);
+  document.addEventListener("keydown", onKey, true);
+  return close;
+}
+function showTabMenu(x, y, path) {
+  document.querySelector(".favorite-tab-popover")?.remove();
+  let close = () => {
+  };
+  const item = (label, paths, action, extra = {}) => el(
+    "button",
+    {
+      type: "button",
+      className: "dropdown-menu-item" + (extra.danger ? " danger" : ""),
+      disabled: Boolean(extra.disabled),
+      onclick: () => {
+        close();
+        action();
+      }
+    },
+    icon(paths),
+    el("span", {}, label)
+  );
+  const menu2 = el(
+    "div",
+    { className: "favorite-tab-popover dropdown-menu", style: { position: "fixed" } },
+    item("Close", CLOSE_ICON, () => removeFavorite(path)),
+    item("Others", ["M8 8h12v12H8z", "M4 16V4h12"], () => closeOtherFavorites(path), { disabled: state.favorites.length <= 1 }),
+    item("All", ["M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20z", "M9 9l6 6M15 9l-6 6"], closeAllFavorites, { danger: true })
+  );
+  close = showPopover(menu2, x, y);
+}
+
+// ui-src/sidebar/colors.js
+var KAWAII_COLORS = [
+  { name: "Sakura", color: "#f78fb3" },
+  { name: "Coral", color: "#ff8b94" },
+  { name: "Peach", color: "#ffb37e" },
+  { name: "Lemon", color: "#ffd66b" },
+  { name: "Matcha", color: "#8fd694" },
+  { name: "Sora", color: "#7cc6f2" },
+  { name: "Lavender", color: "#b3a3f0" },
+  { name: "Taro", color: "#d49ae8" }
+];
+function workspaceHue(name) {
+  let h = 0;
+  const text2 = String(name);
+  for (let i = 0; i < text2.length; i++) {
+    const shifted = (h | 0) << 5;
+    h = text2.charCodeAt(i) + shifted - h;
+  }
+  return Math.abs(h % 360);
+}
+var BRAND_LIGHT = {
+  "--brand": [85, 40],
+  "--brand-hover": [80, 48],
+  "--brand-pressed": [90, 32],
+  "--brand-tint": [70, 96],
+  "--brand-tint-hover": [75, 92]
+};
+var BRAND_DARK = {
+  "--brand": [80, 55],
+  "--brand-hover": [85, 68],
+  "--brand-pressed": [90, 45],
+  "--brand-tint": [60, 15],
+  "--brand-tint-hover": [65, 20]
+};
+var BRAND_PROPERTIES = Object.keys(BRAND_LIGHT);
+function workspaceBrand(name, dark) {
+  if (!name || name === "Default") return null;
+  const hue = workspaceHue(name);
+  const table = dark ? BRAND_DARK : BRAND_LIGHT;
+  return Object.fromEntries(Object.entries(table).map(([prop, [s, l]]) => [prop, `hsl(${hue}, ${s}%, ${l}%)`]));
+}
+
+// ui-src/sidebar/selection.js
+function toggleSelection(selected, path) {
+  const next = new Set(selected);
+  if (next.has(path)) next.delete(path);
+  else next.add(path);
+  return { selected: next, last: path };
+}
+function rangeSelection(selected, from, to, visible) {
+  const a = visible.indexOf(from);
+  const b = visible.indexOf(to);
+  if (a < 0 || b < 0) return toggleSelection(selected, to);
+  const next = new Set(selected);
+  for (let i = Math.min(a, b); i <= Math.max(a, b); i++) next.add(visible[i]);
+  return { selected: next, last: to };
+}
+
+// ui-src/sidebar/sidebar.js
+var CHEVRON = ["m6 9 6 6 6-6"];
+var FOLDER = ["M3 6a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"];
+var visiblePaths = [];
+function renderSidebar() {
+  const tree = $("note-tree");
+  const filtering = state.sidebarFilter.trim() !== "";
+  visiblePaths = [];
+  const sections = groupNotes(state.notes, state.sidebarFilter).map(({ category, notes }) => {
+    const color = state.categoryColors[category];
+    const folder = icon(FOLDER, "ico category-folder");
+    if (color) folder.style.color = color;
+    const section2 = el("section", { className: "category" + (!filtering && state.closedCategories.has(category) ? " closed" : "") });
+    section2.dataset.category = category;
+    const header = el(
+      "button",
+      {
+        type: "button",
+        className: "category-header",
+        title: "Right-click to change folder color",
+        onclick: () => {
+          const closed = section2.classList.toggle("closed");
+          setCategoryClosed(category, closed);
+          updateToggleAllCategoriesButton();
+        },
+        oncontextmenu: (event) => {
+          event.preventDefault();
+          showFolderColorPicker(event.clientX, event.clientY, category);
+        }
+      },
+      icon(CHEVRON, "ico chevron"),
+      folder,
+      el("span", { className: "category-name" }, category),
+      el("span", { className: "category-count" }, String(notes.length))
+    );
+    const list = el("div", { className: "category-notes" }, notes.map(noteItem));
+    section2.append(header, list);
+    return section2;
+  });
+  tree.replaceChildren(...sections);
+  updateStats();
+  updateToggleAllCategoriesButton();
+  updateBatchBar();
+}
+function noteItem(note) {
+  const path = String(note.path);
+  visiblePaths.push(path);
+  const item = el(
+    "button",
+    {
+      type: "button",
+      className: "note-item" + (state.current?.path === path ? " active" : "") + (state.selectedNotes.has(path) ? " selected" : ""),
+      title: path,
+      onclick: (event) => onNoteClick(event, path),
+      onpointerdown: (event) => startDrag(event, note, item)
+    },
+    noteLabel(note)
+  );
+  item.dataset.path = path;
+  return item;
+}
+function onNoteClick(event, path) {
+  if (event.ctrlKey || event.metaKey) return toggleNoteSelection(path);
+  if (event.shiftKey && state.lastSelectedNote) return selectNoteRange(state.lastSelectedNote, path, visiblePaths);
+  if (state.selectedNotes.size) clearNoteSelection();
+  openNote(path);
+}
+function toggleNoteSelection(path) {
+  ({ selected: state.selectedNotes, last: state.lastSelectedNote } = toggleSelection(state.selectedNotes, path));
+  renderSidebar();
+}
+function selectNoteRange(from, to, visible) {
+  ({ selected: state.selectedNotes, last: state.lastSelectedNote } = rangeSelection(state.selectedNotes, from, to, visible));
+  renderSidebar();
+}
+function clearNoteSelection() {
+  state.selectedNotes = /* @__PURE__ */ new Set();
+  state.lastSelectedNote = null;
+  renderSidebar();
+}
+function updateBatchBar() {
+  const n2 = state.selectedNotes.size;
+  $("sidebar-batch-bar").classList.toggle("hidden", n2 === 0);
+  $("sidebar-batch-count").textContent = `${n2} selected`;
+}
+function loadClosedCategories() {
+  state.closedCategories = new Set(readList("kestro-closedcats-" + workspaceKey()));
+}
+function saveClosedCategories() {
+  localStorage.setItem("kestro-closedcats-" + workspaceKey(), JSON.stringify([...state.closedCategories]));
+}
+function setCategoryClosed(category, closed) {
+  if (closed) state.closedCategories.add(category);
+  else state.closedCategories.delete(category);
+  saveClosedCategories();
+}
+function toggleAllCategories() {
+  const sections = [...$("note-tree").querySelectorAll(".category")];
+  if (!sections.length) return;
+  const close = sections.some((s) => !s.classList.contains("closed"));
+  for (const section2 of sections) {
+    section2.classList.toggle("closed", close);
+    setCategoryClosed(section2.dataset.category, close);
+  }
+  updateToggleAllCategoriesButton();
+}
+function updateToggleAllCategoriesButton() {
+  const sections = [...$("note-tree").querySelectorAll(".category")];
+  const all = sections.length > 0 && sections.every((s) => s.classList.contains("closed"));
+  const btn = $("btn-toggle-all-categories");
+  btn.classList.toggle("all-collapsed", all);
+  btn.title = all ? "Expand all categories" : "Collapse all categories";
+}
+function setCategoryColor(category, color) {
+  if (color) state.categoryColors[category] = color;
+  else delete state.categoryColors[category];
+  localStorage.setItem("catColors", JSON.stringify(state.categoryColors));
+  renderSidebar();
+}
+function showFolderColorPicker(x, y, category) {
+  document.querySelector(".folder-color-popover")?.remove();
+  const current = state.categoryColors[category] ?? null;
+  let close = () => {
+  };
+  const swatch = (name, color) => {
+    const button3 = el("button", {
+      type: "button",
+      className: "folder-color-swatch" + (color ? "" : " default") + (current === color ? " active" : ""),
+      title: name,
+      onclick: () => {
+        close();
+        setCategoryColor(category, color);
+      }
+    });
+    if (color) button3.style.background = color;
+    return button3;
+  };
+  const popover = el(
+    "div",
+    { className: "folder-color-popover", style: { position: "fixed" } },
+    el("div", { className: "folder-color-title" }, category),
+    el("div", { className: "folder-color-grid" }, KAWAII_COLORS.map((c) => swatch(c.name, c.color)), swatch("Default", null))
+  );
+  close = showPopover(popover, x, y);
+}
+function followMove(oldPath, moved) {
+  state.favorites = replacePath(state.favorites, oldPath, moved.path);
+  state.favoritesUsage = replacePath(state.favoritesUsage, oldPath, moved.path);
+  if (state.current?.path === oldPath) state.current = moved;
+}
+async function reopenAfterMove() {
+  if (!state.current) return;
+  if (state.dirty) {
+    renderSidebar();
+    return;
+  }
+  await openNote(state.current.path, { force: true });
+}
+async function moveNotes(paths, category) {
+  let moved = 0;
+  for (const path of paths) {
+    const note = state.notes.find((n2) => n2.path === path);
+    if (!note || noteCategory(note) === category) continue;
+    const answer = await call("note_rename", { path, newName: moveName(note), newCategory: category });
+    followMove(path, answer);
+    moved++;
+  }
+  return moved;
+}
+async function batchChangeCategory() {
+  const n2 = state.selectedNotes.size;
+  if (!n2) return;
+  const answer = await Modal.form(
+    `Change category for ${n2} note(s)`,
+    [{ key: "category", label: categoryFieldLabel(state.notes), value: "", type: "text" }],
+    "Move"
+  );
+  if (!answer) return;
+  const category = typedCategory(answer.category);
+  let moved = 0;
+  let failed = 0;
+  for (const path of [...state.selectedNotes]) {
+    const note = state.notes.find((x) => x.path === path);
+    if (!note) continue;
+    try {
+      followMove(path, await call("note_rename", { path, newName: moveName(note), newCategory: category }));
+      moved++;
+    } catch {
+      failed++;
+    }
+  }
+  saveFavorites();
+  clearNoteSelection();
+  await refreshNotes().catch(() => {
+  });
+  if (moved && state.current) await reopenAfterMove().catch(() => {
+  });
+  if (failed) toast(`Moved ${moved} note(s), ${failed} failed`, true);
+  else toast(`Moved ${moved} note(s)`);
+}
+async function batchDeleteNotes() {
+  const n2 = state.selectedNotes.size;
+  if (!n2) return;
+  if (!await Modal.confirm("Delete notes", `Move ${n2} note(s) to the trash?`, "Delete")) return;
+  let failed = 0;
+  for (const path of [...state.selectedNotes]) {
+    try {
+      await call("note_delete", { path });
+      state.favorites = withoutPath(state.favorites, path);
+      state.favoritesUsage = withoutPath(state.favoritesUsage, path);
+      if (state.current?.path === path) closeNote();
+    } catch {
+      failed++;
+    }
+  }
+  saveFavorites();
+  clearNoteSelection();
+  await refreshNotes().catch(() => {
+  });
+  if (failed) toast(`Deleted ${n2 - failed} note(s), ${failed} failed`, true);
+  else toast(`Deleted ${n2} note(s)`);
+}
+function startDrag(event, note, item) {
+  if (event.button !== 0) return;
+  const path = String(note.path);
+  const paths = state.selectedNotes.has(path) ? [...state.selectedNotes] : [path];
+  let clone = null;
+  let over = null;
+  const onMove = (move) => {
+    if (!clone) {
+      item.classList.add("dragging");
+      clone = el(
+        "div",
+        { className: "note-item-drag-clone", style: { position: "fixed", pointerEvents: "none" } },
+        paths.length > 1 ? `Moving ${paths.length} notes…` : noteLabel(note)
+      );
+      document.body.append(clone);
+    }
+    clone.style.left = move.clientX + 10 + "px";
+    clone.style.top = move.clientY + 10 + "px";
+    const section2 = document.elementFromPoint(move.clientX, move.clientY)?.closest(".category") ?? null;
+    if (section2 !== over) {
+      over?.classList.remove("drag-over");
+      section2?.classList.add("drag-over");
+      over = section2;
+    }
+  };
+  const onUp = async () => {
+    window.removeEventListener("pointermove", onMove);
+    window.removeEventListener("pointerup", onUp);
+    item.classList.remove("dragging");
+    if (!clone) return;
+    clone.remove();
+    if (!over) return;
+    over.classList.remove("drag-over");
+    const target = typedCategory(over.dataset.category);
+    let moved;
+    try {
+      moved = await moveNotes(paths, target);
+    } catch {
+      return;
+    }
+    if (!moved) return;
+    saveFavorites();
+    await refreshNotes().catch(() => {
+    });
+    await reopenAfterMove().catch(() => {
+    });
+  };
+  window.addEventListener("pointermove", onMove);
+  window.addEventListener("pointerup", onUp);
+}
+
+// ui-src/note/stats.js
+function stripFrontmatter(text2) {
+  if (!text2.startsWith("---")) return text2;
+  const close = text2.indexOf("\n---", 3);
+  if (close < 0) return text2;
+  const after = text2.indexOf("\n", close + 4);
+  return after < 0 ? text2 : text2.slice(after + 1);
+}
+function countWords(text2) {
+  return (stripFrontmatter(text2).match(/\S+/g) ?? []).length;
+}
+function estimateTokens(text2) {
+  return Math.ceil(stripFrontmatter(text2).length / 4);
+}
+
+// ui-src/note/note-view.js
+var PREVIEW_DELAY_MS = 100;
+var previewTimer = null;
+var notePaths = () => new Set(state.notes.map((note) => note.path));
+function setPreviewHtml(html) {
+  $("preview").innerHTML = String(html ?? "");
+}
+function setTitle(title) {
+  const heading = $("note-title");
+  heading.textContent = String(title);
+  heading.classList.remove("empty");
+}
+async function openNote(path, { force = false } = {}) {
+  const editor = $("editor");
+  if (!force && state.current && state.current.path === path) {
+    touchTab(path);
+    showView("note");
+    renderSidebar();
+    editor.focus();
+    return;
+  }
+  if (!force && !await confirmDiscard()) return;
+  const token2 = state.openNoteToken = (state.openNoteToken ?? 0) + 1;
+  const answer = await call("note_read", { path });
+  if (token2 !== state.openNoteToken) return;
+  clearTimeout(previewTimer);
+  state.current = answer.meta;
+  setDirty(false);
+  updateHeaderButtonsDisabledState();
+  editor.value = String(answer.raw ?? "");
+  resetEditorScroll();
+  updateEditorHighlight();
+  setPreviewHtml(answer.html);
+  beautifyPreview($("preview"));
+  setTitle(answer.meta.title);
+  renderChips(answer.frontmatter, answer.meta);
+  $("search-input").value = "";
+  showView("note");
+  renderSidebar();
+  recordOpenedNoteTab(path);
+  renderFavorites();
+  editor.focus();
+}
+function closeNote() {
+  clearTimeout(previewTimer);
+  state.current = null;
+  setDirty(false);
+  updateHeaderButtonsDisabledState();
+  $("editor").value = "";
+  resetEditorScroll();
+  updateEditorHighlight();
+  setPreviewHtml("");
+  const heading = $("note-title");
+  heading.textContent = "No note selected";
+  heading.classList.add("empty");
+  renderChips({}, null);
+  updateNoteStats(void 0);
+  showView("empty");
+  renderSidebar();
+  renderFavorites();
+  if (state.outlineOpen) buildOutline();
+}
+function tagList(tags) {
+  if (Array.isArray(tags)) return tags.map(String);
+  if (typeof tags === "string" && tags.trim()) return tags.split(",").map((t) => t.trim()).filter(Boolean);
+  return [];
+}
+function renderChips(frontmatter, meta) {
+  const subtitle = $("note-meta-subtitle");
+  subtitle.replaceChildren();
+  if (!meta) {
+    subtitle.classList.add("hidden");
+    updateNoteStats(frontmatter);
+    return;
+  }
+  const category = String(meta.category ?? "");
+  const showCategory = category !== "" && category !== "Uncategorized";
+  if (showCategory) subtitle.append(el("span", { className: "meta-cat" }, category));
+  const tags = tagList(frontmatter?.tags);
+  if (tags.length) {
+    if (showCategory) subtitle.append(el("span", { className: "meta-sep" }, "·"));
+    subtitle.append(el("span", { className: "meta-tags" }, tags.map((t) => "#" + t).join(" ")));
+  }
+  subtitle.classList.toggle("hidden", subtitle.childElementCount === 0);
+  updateNoteStats(frontmatter);
+}
+var dateOf = (value) => value === void 0 || value === null || value === "" ? null : String(value);
+function updateNoteStats(frontmatter) {
+  if (!state.current) {
+    state.noteStats = null;
+  } else {
+    const text2 = $("editor").value;
+    state.noteStats = {
+      words: countWords(text2),
+      tokens: estimateTokens(text2),
+      created: dateOf(frontmatter?.created),
+      updated: dateOf(frontmatter?.updated)
+    };
+  }
+  updateStats();
+}
+function schedulePreview() {
+  clearTimeout(previewTimer);
+  const path = state.current?.path;
+  previewTimer = setTimeout(async () => {
+    previewTimer = null;
+    if (!state.current || state.current.path !== path) return;
+    let answer;
+    try {
+      answer = await call("render_markdown", { content: $("editor").value });
+    } catch {
+      return;
+    }
+    if (!state.current || state.current.path !== path) return;
+    setPreviewHtml(answer.html);
+    beautifyPreview($("preview"));
+    renderChips(answer.frontmatter, state.current);
+  }, PREVIEW_DELAY_MS);
+}
+function renameInTabs(oldPath, newPath) {
+  if (oldPath === newPath) return;
+  const swap = (list) => list.map((p) => p === oldPath ? newPath : p);
+  state.favorites = swap(state.favorites);
+  state.favoritesUsage = swap(state.favoritesUsage);
+  saveFavorites();
+}
+async function saveNote() {
+  if (!state.current || !state.dirty) return;
+  const editor = $("editor");
+  const oldPath = state.current.path;
+  const sent = editor.value;
+  const meta = await call("note_save", { path: oldPath, content: sent });
+  state.current = meta;
+  renameInTabs(oldPath, meta.path);
+  setDirty(editor.value !== sent);
+  const read = await call("note_read", { path: meta.path });
+  if (editor.value === sent) {
+    const { selectionStart, selectionEnd } = editor;
+    editor.value = String(read.raw ?? "");
+    editor.setSelectionRange(Math.min(selectionStart, editor.value.length), Math.min(selectionEnd, editor.value.length));
+    setDirty(false);
+  } else {
+    setDirty(true);
+  }
+  updateEditorHighlight();
+  setTitle(meta.title);
+  renderChips(read.frontmatter, meta);
+  await refreshNotes();
+  toast("Saved");
+}
+async function refreshNotes() {
+  state.notes = await call("vault_refresh");
+  const paths = notePaths();
+  state.favorites = state.favorites.filter((p) => paths.has(p));
+  state.favoritesUsage = state.favoritesUsage.filter((p) => paths.has(p));
+  for (const p of [...state.selectedNotes]) if (!paths.has(p)) state.selectedNotes.delete(p);
+  saveFavorites();
+  renderFavorites();
+  renderSidebar();
+}
+async function closeVanishedNote() {
+  if (!state.current || notePaths().has(state.current.path)) return;
+  if (state.dirty && !await confirmDiscard()) {
+    toast(`"${state.current.title}" is no longer on disk; its unsaved text is kept in the editor`, true);
+    return;
+  }
+  closeNote();
+}
+async function refreshWorkspace() {
+  await refreshNotes();
+  if (state.current) {
+    if (notePaths().has(state.current.path)) {
+      if (await confirmDiscard()) await openNote(state.current.path, { force: true });
+    } else {
+      await closeVanishedNote();
+    }
+  }
+  toast("Workspace refreshed");
+}
+
+// ui-src/editor/links.js
+var ATTACHMENT_IMAGE_EXTS = ["png", "jpg", "jpeg", "gif", "webp", "bmp", "svg"];
+function attachmentLinkText(relPath) {
+  const name = relPath.slice(relPath.lastIndexOf("/") + 1);
+  const dot = relPath.lastIndexOf(".");
+  const ext = dot < 0 ? "" : relPath.slice(dot + 1).toLowerCase();
+  return (ATTACHMENT_IMAGE_EXTS.includes(ext) ? "!" : "") + `[${name}](${relPath})`;
+}
+function referenceLinkText(absPath, kind) {
+  const segments = absPath.replace(/[/\\]+$/, "").split(/[/\\]/);
+  const name = segments[segments.length - 1];
+  let path = absPath.replace(/\\/g, "/");
+  if (kind === "folder" && !path.endsWith("/")) path += "/";
+  return `[${name}](qref://${encodeURI(path)})`;
+}
+
+// ui-src/editor/insert.js
+function insertAtCursor(text2) {
+  const editor = $("editor");
+  editor.focus();
+  let done;
+  try {
+    done = document.execCommand("insertText", false, text2);
+  } catch {
+    done = false;
+  }
+  if (!done) {
+    const { selectionStart: start, selectionEnd: end } = editor;
+    editor.setRangeText(text2, start, end, "end");
+  }
+  updateEditorHighlight();
+  setDirty(true);
+  schedulePreview();
+}
+var insertAttachmentLink = (relPath) => insertAtCursor(attachmentLinkText(relPath));
+var insertReferenceLink = (absPath, kind) => insertAtCursor(referenceLinkText(absPath, kind));
+var menu = null;
+function closeContextMenu() {
+  if (!menu) return;
+  menu.remove();
+  menu = null;
+  document.removeEventListener("pointerdown", onOutside, true);
+  document.removeEventListener("keydown", onEscape, true);
+}
+var onOutside = (event) => {
+  if (menu && !menu.contains(event.target)) closeContextMenu();
+};
+var onEscape = (event) => {
+  if (event.key === "Escape") closeContextMenu();
+};
+function placePopup(node, x, y) {
+  const box = node.getBoundingClientRect();
+  node.style.left = Math.max(8, Math.min(x, window.innerWidth - box.width - 8)) + "px";
+  node.style.top = Math.max(8, Math.min(y, window.innerHeight - box.height - 8)) + "px";
+}
+function showEditorContextMenu(x, y) {
+  closeContextMenu();
+  const item = (label, action) => el("button", { className: "dropdown-item", type: "button", onclick: () => (closeContextMenu(), action().catch(() => {
+  })) }, label);
+  menu = el(
+    "div",
+    { className: "editor-context-popover dropdown-menu", role: "menu" },
+    item("Insert attachment…", () => call("attachment_pick_and_save")),
+    item("Reference external file…", () => call("reference_pick", { kind: "file" })),
+    item("Reference external folder…", () => call("reference_pick", { kind: "folder" }))
+  );
+  document.body.append(menu);
+  placePopup(menu, x, y);
+  document.addEventListener("pointerdown", onOutside, true);
+  document.addEventListener("keydown", onEscape, true);
+}
+
+// ui-src/editor/paste.js
+var imageExt = (type) => (type.split("/")[1] || "png").replace(/^jpeg$/, "jpg");
+function clipboardImage(data) {
+  for (const item of data?.items ?? []) {
+    if (!item.type.startsWith("image/")) continue;
+    try {
+      const file = item.getAsFile();
+      if (file) return file;
+    } catch (err) {
+      console.error(err);
+    }
+    break;
+  }
+  return [...data?.files ?? []].find((file) => file.type.startsWith("image/")) ?? null;
+}
+function inserted(path) {
+  insertAtCursor(`![](${path})`);
+  toast("Image saved to _attachements/");
+}
+async function onPaste(event) {
+  if (!state.current) return;
+  const data = event.clipboardData;
+  const image = clipboardImage(data);
+  if (image) {
+    event.preventDefault();
+    try {
+      const bytes = Array.from(new Uint8Array(await image.arrayBuffer()));
+      inserted(await call("attachment_save", { bytes, ext: imageExt(image.type) }));
+    } catch (err) {
+      toast("Failed to save image attachment: " + errorText(err), true);
+    }
+    return;
+  }
+  if ([...data?.types ?? []].includes("text/plain")) return;
+  event.preventDefault();
+  let path;
+  try {
+    path = await call("clipboard_image_save");
+  } catch (err) {
+    toast("Clipboard image save failed: " + errorText(err), true);
+    return;
+  }
+  if (path) inserted(path);
+  else toast("No image found in clipboard", true);
+}
+async function initDragDrop() {
+  if (IS_WEB) return;
+  const overlay = $("drop-overlay");
+  await window.__KESTRO__.onDragDrop?.((event) => {
+    const kind = event?.payload?.type ?? event?.type;
+    if (kind === "enter" || kind === "over") overlay.classList.remove("hidden");
+    else {
+      overlay.classList.add("hidden");
+      if (kind === "drop") call("import_dropped_paths", { paths: event?.payload?.paths ?? event?.paths ?? [] }).catch(() => {
+      });
+    }
+  });
+}
+
+// ui-src/editor/completion.js
+var MAX_COMPLETIONS = 8;
+function wikilinkMatchAtCursor(textBeforeCaret) {
+  const m = /\[\[([^\]\n]*)$/.exec(textBeforeCaret);
+  return m ? { start: m.index, fragment: m[1] } : null;
+}
+function completionItems(notes, fragment) {
+  const trimmed = fragment.trim();
+  const needle = trimmed.toLowerCase();
+  const items = [];
+  for (const note of notes) {
+    if (items.length >= MAX_COMPLETIONS) break;
+    if (String(note.title).toLowerCase().includes(needle)) items.push({ kind: "note", title: String(note.title) });
+  }
+  if (trimmed && !notes.some((note) => String(note.title).toLowerCase() === needle)) {
+    items.push({ kind: "create", title: trimmed, label: `Create note: "${trimmed}"` });
+  }
+  return items;
+}
+
+// ui-src/editor/wikilink.js
+var wikilinkState = null;
+var MIRRORED = ["boxSizing", "width", "fontFamily", "fontSize", "fontWeight", "lineHeight", "letterSpacing", "paddingTop", "paddingRight", "paddingBottom", "paddingLeft", "borderTopWidth", "borderRightWidth", "borderBottomWidth", "borderLeftWidth", "whiteSpace", "overflowWrap", "wordBreak", "tabSize"];
+function caretPoint(editor, offset) {
+  const style = getComputedStyle(editor);
+  const mirror = el("div");
+  for (const key of MIRRORED) mirror.style[key] = style[key];
+  Object.assign(mirror.style, { position: "absolute", visibility: "hidden", top: "0", left: "-9999px", borderStyle: "solid", overflow: "hidden" });
+  mirror.textContent = editor.value.slice(0, offset);
+  const marker = el("span", {}, "​");
+  mirror.append(marker);
+  document.body.append(mirror);
+  const box = editor.getBoundingClientRect();
+  const x = box.left + marker.offsetLeft - editor.scrollLeft;
+  const y = box.top + marker.offsetTop + marker.offsetHeight - editor.scrollTop;
+  mirror.remove();
+  return { x, y };
+}
+function closeWikilinkAutocomplete() {
+  wikilinkState?.list.remove();
+  wikilinkState = null;
+}
+function select(index) {
+  wikilinkState.selected = index;
+  wikilinkState.nodes.forEach((node, i) => node.classList.toggle("active", i === index));
+}
+async function pick(item) {
+  const { start, end } = wikilinkState;
+  closeWikilinkAutocomplete();
+  let title = item.title;
+  if (item.kind === "create") {
+    try {
+      const created = await call("note_resolve_or_create", { title: item.title });
+      title = created.title;
+      state.notes = await call("note_list");
+    } catch {
+      return;
+    }
+  }
+  const editor = $("editor");
+  editor.focus();
+  editor.setSelectionRange(start, end);
+  insertAtCursor(`[[${title}]]`);
+}
+function renderWikilinkAutocomplete() {
+  const editor = $("editor");
+  const caret = editor.selectionStart;
+  const match = editor.selectionStart === editor.selectionEnd ? wikilinkMatchAtCursor(editor.value.slice(0, caret)) : null;
+  const items = match ? completionItems(state.notes, match.fragment) : [];
+  closeWikilinkAutocomplete();
+  if (!items.length) return;
+  const nodes = items.map(
+    (item) => el("button", { className: "dropdown-item" + (item.kind === "create" ? " wikilink-create" : ""), type: "button" }, item.kind === "create" ? item.label : item.title)
+  );
+  const list = el("div", { className: "wikilink-autocomplete dropdown-menu", role: "listbox" }, nodes);
+  nodes.forEach(
+    (node, i) => node.addEventListener("mousedown", (event) => {
+      event.preventDefault();
+      pick(items[i]);
+    })
+  );
+  document.body.append(list);
+  const point = caretPoint(editor, match.start);
+  placePopup(list, point.x, point.y);
+  wikilinkState = { start: match.start, end: caret, list, items, nodes, selected: 0 };
+  select(0);
+}
+function handleWikilinkKeydown(event) {
+  if (!wikilinkState) return false;
+  const count = wikilinkState.items.length;
+  if (event.key === "ArrowDown") select((wikilinkState.selected + 1) % count);
+  else if (event.key === "ArrowUp") select((wikilinkState.selected - 1 + count) % count);
+  else if (event.key === "Enter" || event.key === "Tab") pick(wikilinkState.items[wikilinkState.selected]);
+  else if (event.key === "Escape") closeWikilinkAutocomplete();
+  else return false;
+  event.preventDefault();
+  event.stopPropagation();
+  return true;
+}
+
+// ui-src/dashboard/format.js
+var UNITS = ["B", "KB", "MB", "GB", "TB"];
+function formatBytes(bytes) {
+  let value = Number(bytes);
+  if (!value || !Number.isFinite(value)) return "0 B";
+  let unit = 0;
+  while (value >= 1024 && unit < UNITS.length - 1) {
+    value /= 1024;
+    unit++;
+  }
+  return (unit === 0 ? String(Math.round(value)) : value.toFixed(1)) + " " + UNITS[unit];
+}
+
+// ui-src/own-dialog.js
+function ownDialog({ className = "", header = [], body, footer, dismiss = true, onClose = () => {
+} }) {
+  const root = $("modal-root");
+  const box = el("div", { className: "modal " + className, role: "dialog", "aria-modal": "true" }, el("div", { className: "modal-header" }, header), body, footer);
+  const scrim = el("div", { className: "modal-scrim" }, box);
+  let open2 = true;
+  const mayDismiss = () => typeof dismiss === "function" ? dismiss() : dismiss;
+  const close = () => {
+    if (!open2) return;
+    open2 = false;
+    document.removeEventListener("keydown", onKey, true);
+    scrim.remove();
+    if (!root.children.length) root.classList.add("hidden");
+    document.getElementById("editor")?.focus();
+    onClose();
+  };
+  const onKey = (event) => {
+    if (event.key === "Escape" && root.lastElementChild === scrim && mayDismiss()) {
+      event.preventDefault();
+      event.stopPropagation();
+      close();
+    }
+  };
+  scrim.addEventListener("mousedown", (event) => {
+    if (event.target === scrim && mayDismiss()) close();
+  });
+  document.addEventListener("keydown", onKey, true);
+  root.append(scrim);
+  root.classList.remove("hidden");
+  return { box, close };
+}
+
+// ui-src/actions/note-actions.js
+var ICONS = {
+  copy: ["M8 8h12v12H8z", "M4 16V4h12"],
+  rename: ["M6 2h9l5 5v15H6z", "M9 17h2l6-6-2-2-6 6z"],
+  restore: ["M3 12a9 9 0 1 0 3-6.7", "M3 4v5h5"],
+  reveal: ["M3 6a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"],
+  delete: ["M4 7h16", "M9 7V4h6v3", "M6 7l1 13h10l1-13"],
+  pen: ["M4 20h4L19 9l-4-4L4 16v4z"]
+};
+var quiet = (promise) => promise.catch(() => {
+});
+var menuCleanup = null;
+function closeNoteMenu() {
+  for (const node of document.querySelectorAll(".note-menu-popover")) node.remove();
+  menuCleanup?.();
+  menuCleanup = null;
+}
+function showNoteMenu(anchor) {
+  closeNoteMenu();
+  if (!state.current) return;
+  const item = (label, paths, action, danger = false) => el(
+    "button",
+    {
+      type: "button",
+      className: "dropdown-menu-item" + (danger ? " danger" : ""),
+      onclick: () => {
+        closeNoteMenu();
+        quiet(Promise.resolve().then(action));
+      }
+    },
+    icon(paths),
+    el("span", {}, label)
+  );
+  const menu2 = el(
+    "div",
+    { className: "note-menu-popover dropdown-menu", style: { position: "fixed" } },
+    item("Copy", ICONS.copy, copyNote),
+    item("Duplicate", ICONS.copy, duplicateNote),
+    item("Rename", ICONS.rename, renameNote),
+    item("Restore", ICONS.restore, openVersionHistory),
+    item("Reveal", ICONS.reveal, () => call("open_note_in_folder", { path: state.current.path })),
+    item("Delete", ICONS.delete, deleteNote, true)
+  );
+  for (const svg of menu2.querySelectorAll("svg")) {
+    svg.setAttribute("width", "14");
+    svg.setAttribute("height", "14");
+  }
+  document.body.append(menu2);
+  const rect = anchor.getBoundingClientRect();
+  const { left, top } = placeInside(rect.left, rect.bottom + 4, menu2.offsetWidth, menu2.offsetHeight, window.innerWidth, window.innerHeight);
+  menu2.style.left = left + "px";
+  menu2.style.top = top + "px";
+  const onPress = (event) => {
+    if (!menu2.contains(event.target) && !anchor.contains(event.target)) closeNoteMenu();
+  };
+  const onKey = (event) => {
+    if (event.key === "Escape") closeNoteMenu();
+  };
+  document.addEventListener("mousedown", onPress, true);
+  document.addEventListener("keydown", onKey, true);
+  menuCleanup = () => {
+    document.removeEventListener("mousedown", onPress, true);
+    document.removeEventListener("keydown", onKey, true);
+  };
+}
+async function newNote() {
+  const answer = await Modal.form(
+    "New note",
+    [
+      { key: "name", label: "Name", value: "", type: "text" },
+      { key: "category", label: categoryFieldLabel(state.notes), value: "", type: "text" }
+    ],
+    "Create"
+  );
+  if (!answer || !String(answer.name).trim()) return;
+  if (!await confirmDiscard()) return;
+  const created = await call("note_create", { name: answer.name, category: answer.category ?? "" });
+  await refreshNotes();
+  await openNote(created.path, { force: true });
+}
+async function renameNote() {
+  const note = state.current;
+  if (!note) return;
+  const answer = await Modal.form(
+    "Rename note",
+    [
+      { key: "name", label: "Note name", value: String(note.title ?? ""), type: "text" },
+      { key: "category", label: categoryFieldLabel(state.notes), value: String(note.category || UNCATEGORIZED), type: "text" }
+    ],
+    "Save"
+  );
+  if (!answer || !String(answer.name).trim()) return;
+  const moved = await call("note_rename", { path: note.path, newName: answer.name, newCategory: typedCategory(answer.category) });
+  state.favorites = replacePath(state.favorites, note.path, moved.path);
+  state.favoritesUsage = replacePath(state.favoritesUsage, note.path, moved.path);
+  saveFavorites();
+  if (state.current === note) state.current = moved;
+  await refreshNotes();
+  await reopenAfterMove();
+}
+async function deleteNote() {
+  const note = state.current;
+  if (!note) return;
+  if (!await Modal.confirm("Delete note", `Move "${note.title}" to the trash?`, "Delete")) return;
+  await call("note_delete", { path: note.path });
+  state.favorites = withoutPath(state.favorites, note.path);
+  state.favoritesUsage = withoutPath(state.favoritesUsage, note.path);
+  saveFavorites();
+  await refreshNotes();
+  closeNote();
+}
+async function copyNote() {
+  if (!state.current) return;
+  const text2 = $("editor").value;
+  try {
+    await navigator.clipboard.writeText(text2);
+    toast("Copied to clipboard");
+    return;
+  } catch {
+  }
+  const area = el("textarea", { value: text2, style: { position: "fixed", top: "0", left: "0", opacity: "0" } });
+  document.body.append(area);
+  area.select();
+  let copied;
+  try {
+    copied = document.execCommand("copy");
+  } catch {
+    copied = false;
+  }
+  area.remove();
+  if (copied) toast("Copied to clipboard");
+  else toast("Failed to copy", true);
+}
+async function duplicateNote() {
+  if (!state.current) return;
+  if (!await confirmDiscard()) return;
+  const copy = await call("note_duplicate", { path: state.current.path });
+  await refreshNotes();
+  await openNote(copy.path, { force: true });
+  toast(`Duplicated as "${copy.title}"`);
+}
+async function openVersionHistory() {
+  const note = state.current;
+  if (!note) return;
+  const backups = await call("note_backups", { path: note.path });
+  const body = el("div", { className: "modal-body versions-body" });
+  const dialog = ownDialog({
+    className: "versions-modal",
+    header: [icon(ICONS.pen, "ico modal-icon"), el("h3", {}, `Previous versions of "${note.title}"`)],
+    body,
+    footer: el("div", { className: "modal-footer" }, el("button", { type: "button", className: "btn subtle", onclick: () => dialog.close() }, "Close"))
+  });
+  if (!backups.length) {
+    body.append(el("p", { className: "versions-empty" }, "No previous versions yet. A version is saved automatically whenever this note's content changes."));
+    return;
+  }
+  for (const backup of backups) {
+    const row = el(
+      "div",
+      { className: "version-row" },
+      el("span", { className: "version-ts" }, String(backup.ts ?? "")),
+      el("span", { className: "version-size" }, formatBytes(backup.size)),
+      el("button", { type: "button", className: "btn subtle version-restore-btn", onclick: () => quiet(restore(note, backup, dialog)) }, "Restore")
+    );
+    row.dataset.fileName = String(backup.fileName);
+    row.title = String(backup.fileName);
+    body.append(row);
+  }
+}
+async function restore(note, backup, dialog) {
+  if (!await confirmDiscard()) return;
+  const message = `Replace the current content of "${note.title}" with this version from ${backup.ts}? The current content will itself be saved as a version first.`;
+  if (!await Modal.confirm("Restore version", message, "Restore")) return;
+  const restored = await call("note_restore_backup", { path: note.path, fileName: backup.fileName });
+  dialog.close();
+  await openNote(restored.path, { force: true });
+  toast("Version restored");
+}
+
+// ui-src/calendar/grid.js
+var DAY_HEADERS = ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"];
+var CHIPS_PER_DAY = 4;
+var two2 = (n2) => String(n2).padStart(2, "0");
+function ymd(date) {
+  return `${String(date.getFullYear()).padStart(4, "0")}-${two2(date.getMonth() + 1)}-${two2(date.getDate())}`;
+}
+function startOfWeek(date) {
+  const day = new Date(date.getFullYear(), date.getMonth(), date.getDate());
+  day.setDate(day.getDate() - day.getDay());
+  return day;
+}
+var addDays = (date, n2) => new Date(date.getFullYear(), date.getMonth(), date.getDate() + n2);
+function calendarCells(anchor, mode, today = /* @__PURE__ */ new Date()) {
+  const todayKey = ymd(today);
+  if (mode === "week") {
+    const first2 = startOfWeek(anchor);
+    return Array.from({ length: 7 }, (_, i) => cell(addDays(first2, i), false, todayKey));
+  }
+  const first = startOfWeek(new Date(anchor.getFullYear(), anchor.getMonth(), 1));
+  return Array.from({ length: 42 }, (_, i) => {
+    const date = addDays(first, i);
+    return cell(date, date.getMonth() !== anchor.getMonth(), todayKey);
+  });
+}
+function cell(date, dim, todayKey) {
+  const key = ymd(date);
+  return { date, ymd: key, dim, today: key === todayKey };
+}
+function shiftAnchor(anchor, mode, step) {
+  if (mode === "week") return addDays(anchor, 7 * step);
+  return new Date(anchor.getFullYear(), anchor.getMonth() + step, 1);
+}
+function notesByDate(notes) {
+  const map = /* @__PURE__ */ new Map();
+  for (const note of notes) {
+    const created = String(note.created ?? "");
+    if (!created) continue;
+    if (!map.has(created)) map.set(created, []);
+    map.get(created).push(note);
+  }
+  return map;
+}
+function dayChips(notes) {
+  const list = notes ?? [];
+  return {
+    chips: list.slice(0, CHIPS_PER_DAY),
+    more: list.length > CHIPS_PER_DAY ? `+${list.length - CHIPS_PER_DAY} more` : null
+  };
+}
+
+// ui-src/calendar/calendar-view.js
+var CALENDAR = ["M4 5h16v16H4z", "M4 10h16M8 3v4M16 3v4"];
+var STAR = ["m12 3 2.7 5.6 6.1.9-4.4 4.3 1 6.1L12 17l-5.4 2.9 1-6.1-4.4-4.3 6.1-.9z"];
+var FILE = ["M6 2h9l5 5v15H6z", "M14 2v6h6"];
+function openCalendarPage() {
+  showView("calendar");
+  renderCalendarView();
+}
+function renderCalendarView() {
+  if (!state.calendarAnchor) state.calendarAnchor = /* @__PURE__ */ new Date();
+  const anchor = state.calendarAnchor;
+  const mode = state.calendarMode === "week" ? "week" : "month";
+  const byDate = notesByDate(state.notes);
+  const grid = $("calendar-grid");
+  grid.className = mode === "week" ? "calendar-grid-week" : "calendar-grid-month";
+  $("calendar-mode-month").classList.toggle("active", mode === "month");
+  $("calendar-mode-week").classList.toggle("active", mode === "week");
+  const label = mode === "month" ? anchor.toLocaleDateString(void 0, { month: "long", year: "numeric" }) : "Week of " + startOfWeek(anchor).toLocaleDateString(void 0, { month: "short", day: "numeric", year: "numeric" });
+  $("calendar-label").replaceChildren(icon(CALENDAR), " " + label);
+  const headers = DAY_HEADERS.map((d) => el("div", { className: "calendar-day-header" }, d));
+  const cells = calendarCells(anchor, mode).map((cell2) => {
+    const number = el("div", { className: "calendar-day-number" }, String(cell2.date.getDate()));
+    if (cell2.today) number.append(el("span", { className: "calendar-today-badge" }, icon(STAR), "Today"));
+    const node = el("div", { className: "calendar-day-cell" + (cell2.dim ? " dim" : "") + (cell2.today ? " today" : "") }, number);
+    node.dataset.date = cell2.ymd;
+    const { chips, more } = dayChips(byDate.get(cell2.ymd));
+    for (const note of chips) {
+      const chip = el(
+        "button",
+        {
+          type: "button",
+          className: "calendar-note-chip",
+          title: String(note.path),
+          onclick: (event) => {
+            event.stopPropagation();
+            openNote(note.path).catch(() => {
+            });
+          }
+        },
+        icon(FILE),
+        el("span", {}, String(note.title || note.name || ""))
+      );
+      chip.style.setProperty("--chip-color", state.categoryColors[note.category] ?? "var(--brand)");
+      node.append(chip);
+    }
+    if (more) node.append(el("div", { className: "calendar-note-more" }, more));
+    return node;
+  });
+  grid.replaceChildren(...headers, ...cells);
+}
+function initCalendarView() {
+  const step = (direction) => {
+    state.calendarAnchor = shiftAnchor(state.calendarAnchor ?? /* @__PURE__ */ new Date(), state.calendarMode, direction);
+    renderCalendarView();
+  };
+  $("calendar-prev").addEventListener("click", () => step(-1));
+  $("calendar-next").addEventListener("click", () => step(1));
+  $("calendar-today").addEventListener("click", () => {
+    state.calendarAnchor = /* @__PURE__ */ new Date();
+    renderCalendarView();
+  });
+  for (const mode of ["month", "week"])
+    $("calendar-mode-" + mode).addEventListener("click", () => {
+      state.calendarMode = mode;
+      renderCalendarView();
+    });
+}
+
+// ui-src/settings/profile.js
+var SETTINGS_SECTIONS = [
+  { id: "general", label: "General" },
+  { id: "mcp", label: "MCP Access" },
+  { id: "help", label: "Help" },
+  { id: "about", label: "About" }
+];
+var THEME_MODES = ["system", "light", "dark"];
+var LOG_LEVELS = ["debug", "info", "warn", "error"];
+var THEMES = ["fluent-blue"];
+var nextThemeMode = (dark) => dark ? "light" : "dark";
+var themeTooltip = (dark) => "Switch to " + (dark ? "light" : "dark") + " theme";
+function fontSizeOf(text2) {
+  const value = parseInt(String(text2 ?? ""), 10);
+  return Number.isNaN(value) || value === 0 ? 14 : value;
+}
+function generalProfile(loaded, controls, activeWorkspace) {
+  return {
+    ...loaded,
+    vaultPath: controls.vaultPath,
+    editorFontSize: fontSizeOf(controls.editorFontSize),
+    themeMode: controls.themeMode,
+    theme: controls.theme,
+    logLevel: controls.logLevel,
+    activeWorkspace
+  };
+}
+var noteCountText = (n2) => `${n2} ${n2 === 1 ? "note" : "notes"}`;
+function filterWorkspaces(workspaces, text2) {
+  const query = String(text2 ?? "").trim().toLowerCase();
+  return workspaces.filter((w) => String(w.name).toLowerCase().includes(query));
+}
+function offersCreate(workspaces, text2) {
+  const name = String(text2 ?? "").trim();
+  return name !== "" && !workspaces.some((w) => String(w.name).toLowerCase() === name.toLowerCase());
+}
+
+// ui-src/settings/theme.js
+var SUN = ["M12 8a4 4 0 1 0 0 8 4 4 0 0 0 0-8z", "M12 2v2M12 20v2M4.9 4.9l1.4 1.4M17.7 17.7l1.4 1.4M2 12h2M20 12h2M4.9 19.1l1.4-1.4M17.7 6.3l1.4-1.4"];
+var MOON = ["M21 12.8A9 9 0 1 1 11.2 3a7 7 0 0 0 9.8 9.8z"];
+function isDark() {
+  const mode = document.documentElement.getAttribute("data-theme");
+  if (mode === "dark") return true;
+  if (mode) return false;
+  return window.matchMedia?.("(prefers-color-scheme: dark)").matches ?? false;
+}
+function applyProfile(profile) {
+  state.profile = profile;
+  const root = document.documentElement;
+  root.style.setProperty("--editor-font-size", Number(profile?.editorFontSize ?? 14) + "px");
+  const mode = profile?.themeMode;
+  if (mode === "light" || mode === "dark") root.setAttribute("data-theme", mode);
+  else root.removeAttribute("data-theme");
+  applyWorkspaceColor(state.activeWorkspace);
+  updateThemeIcon();
+}
+function applyWorkspaceColor(name) {
+  const root = document.documentElement;
+  const brand = workspaceBrand(name, isDark());
+  for (const prop of BRAND_PROPERTIES) {
+    if (brand) root.style.setProperty(prop, brand[prop]);
+    else root.style.removeProperty(prop);
+  }
+}
+function updateThemeIcon() {
+  const dark = isDark();
+  const btn = $("btn-theme");
+  btn.replaceChildren(icon(dark ? SUN : MOON));
+  btn.title = themeTooltip(dark);
+}
+async function toggleTheme() {
+  if (!state.profile) return;
+  const mode = nextThemeMode(isDark());
+  state.profile.themeMode = mode;
+  let warning;
+  try {
+    warning = await call("settings_set", { profile: state.profile });
+  } catch {
+    return;
+  }
+  applyProfile(state.profile);
+  resetMermaid();
+  schedulePreview();
+  if (typeof warning === "string" && warning) toast(warning, true);
+  else toast("Appearance set to " + mode);
+}
+
+// ui-src/workspaces/workspaces.js
+function updateWorkspaceLabel() {
+  $("workspace-name-label").textContent = state.activeWorkspace;
+}
+function setActive(name) {
+  state.activeWorkspace = name;
+  if (state.profile) state.profile.activeWorkspace = name;
+}
+async function enterWorkspace(name) {
+  state.notes = await call("workspace_switch", { name });
+  setActive(name);
+  applyWorkspaceColor(name);
+  updateWorkspaceLabel();
+  loadFavorites();
+  clearNoteSelection();
+  closeNote();
+  renderFavorites();
+}
+async function switchWorkspace(name) {
+  if (name === state.activeWorkspace) return false;
+  if (!await confirmDiscard()) return false;
+  await enterWorkspace(name);
+  const last = state.favorites.at(-1);
+  const target = last && state.notes.some((n2) => n2.path === last) ? last : state.notes[0]?.path;
+  if (target) await openNote(target, { force: true });
+  return true;
+}
+var PEN = ["M4 20h4L19 9l-4-4L4 16v4z"];
+var TAG = ["M4 6h16M4 12h10M4 18h7"];
+var LAYERS = ["M12 3 2 8l10 5 10-5-10-5z", "m2 13 10 5 10-5"];
+var TRASH = ["M4 7h16", "M9 7V4h6v3", "M6 7l1 13h10l1-13"];
+async function openWorkspaceModal() {
+  try {
+    state.workspaces = await call("workspace_list");
+    setActive(await call("workspace_active"));
+  } catch {
+    return;
+  }
+  updateWorkspaceLabel();
+  const input = el("input", { type: "text", placeholder: "Filter or create workspace…", className: "workspace-filter" });
+  const list = el("div", { className: "workspace-list" });
+  let finish = () => {
+  };
+  const reload = async () => {
+    state.workspaces = await call("workspace_list");
+    render2();
+  };
+  const guard = (fn) => async () => {
+    try {
+      await fn();
+    } catch {
+    }
+  };
+  const create = guard(async () => {
+    const name = input.value.trim();
+    await call("workspace_create", { name });
+    input.value = "";
+    await reload();
+    toast(`Workspace "${name}" created`);
+  });
+  const row = (ws) => {
+    const active = ws.name === state.activeWorkspace;
+    const only = state.workspaces.length <= 1;
+    const iconButton = (title, paths, onclick, disabled = false) => el("button", { type: "button", className: "btn icon", title, disabled, onclick }, icon(paths));
+    return el(
+      "div",
+      { className: "workspace-row" + (active ? " active" : "") },
+      el(
+        "button",
+        {
+          type: "button",
+          className: "workspace-main",
+          onclick: () => {
+            finish(null);
+            switchWorkspace(ws.name).catch(() => {
+            });
+          }
+        },
+        el("span", { className: "workspace-name" }, String(ws.name)),
+        el("span", { className: "workspace-desc" + (ws.description ? "" : " muted") }, String(ws.description || "No description set")),
+        el("span", { className: "workspace-count" }, noteCountText(ws.noteCount ?? 0) + (active ? " · active" : ""))
+      ),
+      iconButton("Edit workspace description", TAG, guard(async () => {
+        const text2 = await Modal.prompt("Workspace Description", "Description", String(ws.description ?? ""));
+        if (text2 === null) return;
+        await call("workspace_set_description", { name: ws.name, description: text2.trim() });
+        await reload();
+        toast("Description updated");
+      })),
+      iconButton("Rename workspace", PEN, guard(async () => {
+        const newName = await Modal.prompt("Rename workspace", "New name", String(ws.name));
+        if (newName === null || newName === ws.name) return;
+        await call("workspace_rename", { oldName: ws.name, newName });
+        if (active) {
+          setActive(String(await call("workspace_active")));
+          updateWorkspaceLabel();
+        }
+        await reload();
+        toast(`Renamed to "${active ? state.activeWorkspace : newName}"`);
+      })),
+      iconButton("Delete workspace", TRASH, guard(async () => {
+        if (ws.noteCount > 0) {
+          toast("Cannot delete a workspace that contains notes. Please delete or move all notes first.", true);
+          return;
+        }
+        if (!await Modal.confirm("Delete workspace", `Move workspace "${ws.name}" to the trash?`)) return;
+        await call("workspace_delete", { name: ws.name });
+        await reload();
+        toast(`Deleted "${ws.name}"`);
+      }), active || only)
+    );
+  };
+  const render2 = () => {
+    const text2 = input.value;
+    const rows2 = filterWorkspaces(state.workspaces, text2).map(row);
+    if (offersCreate(state.workspaces, text2))
+      rows2.push(el("button", { type: "button", className: "btn primary workspace-create", onclick: create }, `Create workspace "${text2.trim()}"`));
+    if (!text2.trim() && !state.workspaces.length) rows2.push(el("p", { className: "muted" }, "No workspaces match."));
+    list.replaceChildren(...rows2);
+  };
+  input.addEventListener("input", render2);
+  input.addEventListener("keydown", (event) => {
+    if (event.key === "Enter" && offersCreate(state.workspaces, input.value)) {
+      event.preventDefault();
+      create();
+    }
+  });
+  render2();
+  const dialog = ownDialog({
+    className: "workspaces-modal",
+    header: [icon(LAYERS, "ico modal-icon"), el("h3", {}, "Workspaces")],
+    body: el("div", { className: "modal-body" }, input, list),
+    footer: el("div", { className: "modal-footer" })
+  });
+  finish = dialog.close;
+  input.focus();
+}
+
+// ui-src/dashboard/stats.js
+var SPARK_DAYS = 84;
+var SPARK_W = 400;
+var SPARK_H = 48;
+var DAY_MS = 864e5;
+var localMidnight = (date) => new Date(date.getFullYear(), date.getMonth(), date.getDate());
+function createdDay(text2) {
+  const source = String(text2 ?? "").trim();
+  if (!source) return null;
+  const plain = /^(\d{4})-(\d{2})-(\d{2})$/.exec(source);
+  if (plain) {
+    const day = new Date(Number(plain[1]), Number(plain[2]) - 1, Number(plain[3]));
+    return Number.isNaN(day.getTime()) ? null : day;
+  }
+  const parsed = new Date(source);
+  return Number.isNaN(parsed.getTime()) ? null : localMidnight(parsed);
+}
+function sparklineBuckets(notes, today = /* @__PURE__ */ new Date()) {
+  const counts = new Array(SPARK_DAYS).fill(0);
+  const last = localMidnight(today);
+  const first = new Date(last.getFullYear(), last.getMonth(), last.getDate() - (SPARK_DAYS - 1));
+  for (const note of notes) {
+    const day = createdDay(note.created);
+    if (!day) continue;
+    const index = Math.round((day - first) / DAY_MS);
+    if (index >= 0 && index < SPARK_DAYS) counts[index]++;
+  }
+  return counts;
+}
+function sparklinePaths(counts) {
+  const scale = Math.max(1, ...counts);
+  const points = counts.map((count, i) => {
+    const x = i * SPARK_W / (counts.length - 1);
+    const y = SPARK_H - count / scale * 44 - 2;
+    return x.toFixed(1) + " " + y.toFixed(1);
+  });
+  const line = "M" + points.join(" L");
+  return { line, area: `${line} L${SPARK_W} ${SPARK_H} L0 ${SPARK_H} Z` };
+}
+function sparklineCaption(counts) {
+  const total = counts.reduce((a, b) => a + b, 0);
+  return `${total} note${total === 1 ? "" : "s"} created in the last ${counts.length} days`;
+}
+function countSorted(names) {
+  const counts = /* @__PURE__ */ new Map();
+  for (const name of names) counts.set(name, (counts.get(name) ?? 0) + 1);
+  return [...counts].sort((a, b) => b[1] - a[1]);
+}
+function dashboardCounts(notes) {
+  return {
+    categories: countSorted(notes.map((n2) => String(n2.category ?? ""))),
+    tags: countSorted(notes.flatMap((n2) => Array.isArray(n2.tags) ? n2.tags.map(String) : []))
+  };
+}
+function lastUpdated(notes, count = 10) {
+  return [...notes].sort((a, b) => String(b.updated ?? "").localeCompare(String(a.updated ?? ""))).slice(0, count);
+}
+
+// ui-src/dashboard/dashboard-view.js
+var SVG_NS3 = "http://www.w3.org/2000/svg";
+function buildSparkline(notes, today = /* @__PURE__ */ new Date()) {
+  const counts = sparklineBuckets(notes, today);
+  const { line, area } = sparklinePaths(counts);
+  const svg = document.createElementNS(SVG_NS3, "svg");
+  svg.setAttribute("viewBox", `0 0 ${SPARK_W} ${SPARK_H}`);
+  svg.setAttribute("preserveAspectRatio", "none");
+  svg.setAttribute("class", "dashboard-sparkline");
+  const path = (d, attrs) => {
+    const node = document.createElementNS(SVG_NS3, "path");
+    node.setAttribute("d", d);
+    for (const [k, v] of Object.entries(attrs)) node.setAttribute(k, v);
+    svg.append(node);
+  };
+  path(area, { fill: "var(--brand)", "fill-opacity": "0.12", stroke: "none" });
+  path(line, {
+    fill: "none",
+    stroke: "var(--brand)",
+    "stroke-width": "1.75",
+    "stroke-linejoin": "round",
+    "stroke-linecap": "round",
+    "vector-effect": "non-scaling-stroke"
+  });
+  return el("div", { className: "dashboard-sparkline-wrap" }, svg, el("div", { className: "dashboard-sparkline-caption" }, sparklineCaption(counts)));
+}
+var card = (title, ...children) => el("div", { className: "dashboard-card" }, el("h3", {}, title), ...children);
+var stat = (value, label) => el("div", { className: "dashboard-stat-card" }, el("div", { className: "dashboard-stat-value" }, value), el("div", { className: "dashboard-stat-label" }, label));
+async function openDashboardPage() {
+  showView("dashboard");
+  let size;
+  let workspaces;
+  let notes;
+  try {
+    size = await call("vault_stats");
+  } catch {
+    size = null;
+  }
+  try {
+    workspaces = await call("workspace_list");
+  } catch {
+    workspaces = [];
+  }
+  try {
+    notes = await call("note_list_all");
+  } catch {
+    notes = state.notes;
+  }
+  const { categories, tags } = dashboardCounts(notes);
+  const recent = lastUpdated(notes);
+  const recentList = recent.length ? el(
+    "ul",
+    { className: "dashboard-recent" },
+    recent.map(
+      (note) => el(
+        "li",
+        {},
+        el(
+          "button",
+          {
+            type: "button",
+            className: "dashboard-note",
+            title: String(note.path ?? ""),
+            onclick: async () => {
+              try {
+                if (note.workspace && note.workspace !== state.activeWorkspace && !await switchWorkspace(note.workspace)) return;
+                await openNote(note.path);
+              } catch {
+              }
+            }
+          },
+          String(note.title || note.name || "")
+        ),
+        el("span", { className: "dashboard-workspace-badge" }, String(note.workspace || "Default")),
+        el("span", { className: "dashboard-note-date" }, String(note.updated ?? ""))
+      )
+    )
+  ) : el("p", { className: "muted" }, "No notes yet.");
+  const categoryList2 = categories.length ? el(
+    "ul",
+    { className: "dashboard-categories" },
+    categories.map(([name, count]) => {
+      const label = el("span", { className: "dashboard-cat-name" }, name);
+      if (state.categoryColors[name]) label.style.color = state.categoryColors[name];
+      return el("li", {}, label, el("span", { className: "dashboard-cat-count" }, String(count)));
+    })
+  ) : el("p", { className: "muted" }, "No categories yet.");
+  const tagList2 = tags.length ? el("div", { className: "dashboard-tags" }, tags.map(([name, count]) => el("span", { className: "dashboard-tag-chip" }, "#" + name, el("span", { className: "tag-count" }, String(count))))) : el("p", { className: "muted" }, "No tags yet.");
+  $("dashboard-body").replaceChildren(
+    el(
+      "div",
+      { className: "dashboard-stats" },
+      stat(String(notes.length), "Total notes"),
+      stat(String(workspaces.length), "Workspaces"),
+      stat(String(categories.length), "Categories"),
+      stat(String(tags.length), "Tags"),
+      stat(size === null || size === void 0 ? "—" : formatBytes(size), "Vault size")
+    ),
+    card("Productivity (notes created)", buildSparkline(notes)),
+    el("div", { className: "dashboard-grid" }, card("Last updated notes", recentList), card("Categories", categoryList2)),
+    card("Tags", tagList2)
+  );
+}
+
+// ui-src/graph/model.js
+var NODE_COLORS = { note: "#3b82f6", tag: "#10b981", category: "#f59e0b" };
+var NODE_RADIUS = { note: 7, tag: 5, category: 9 };
+var OTHER_COLOR = "#9ca3af";
+var OTHER_RADIUS = 6;
+function newFilters() {
+  return {
+    types: /* @__PURE__ */ new Set(["note", "tag", "category"]),
+    edgeTypes: /* @__PURE__ */ new Set(["links_to", "tagged_with", "in_category"]),
+    showLabels: true,
+    search: ""
+  };
+}
+function buildGraph(raw, previous, width, height, random = Math.random) {
+  const nodeById = /* @__PURE__ */ new Map();
+  const minSide = Math.min(width, height);
+  for (const n2 of raw.nodes ?? []) {
+    const id = String(n2.id);
+    const type = String(n2.nodeType ?? n2.node_type ?? "");
+    const old = previous?.get(id);
+    let x, y;
+    if (old) ({ x, y } = old);
+    else {
+      const angle = random() * Math.PI * 2;
+      const dist = 80 + random() * (minSide / 3);
+      x = width / 2 + Math.cos(angle) * dist;
+      y = height / 2 + Math.sin(angle) * dist;
+    }
+    nodeById.set(id, {
+      id,
+      label: String(n2.label ?? id),
+      nodeType: type,
+      category: n2.category ?? null,
+      tags: Array.isArray(n2.tags) ? n2.tags.map(String) : [],
+      x,
+      y,
+      vx: 0,
+      vy: 0,
+      radius: NODE_RADIUS[type] ?? OTHER_RADIUS,
+      color: NODE_COLORS[type] ?? OTHER_COLOR
+    });
+  }
+  const edges = [];
+  for (const e of raw.edges ?? []) {
+    const source = nodeById.get(String(e.source));
+    const target = nodeById.get(String(e.target));
+    if (source && target) edges.push({ source, target, relation: String(e.relation ?? "") });
+  }
+  return { nodeById, edges };
+}
+function graphNodeMatchesSearch(node, query) {
+  if (!query) return true;
+  return node.label.toLowerCase().includes(query) || node.id.toLowerCase().includes(query);
+}
+function filterGraph(nodes, edges, filters) {
+  const query = String(filters.search ?? "").trim().toLowerCase();
+  const kept = nodes.filter((n2) => filters.types.has(n2.nodeType) && graphNodeMatchesSearch(n2, query));
+  const keptSet = new Set(kept);
+  const keptEdges = edges.filter((e) => filters.edgeTypes.has(e.relation) && keptSet.has(e.source) && keptSet.has(e.target));
+  return { nodes: kept, edges: keptEdges };
+}
+var graphSummary = (nodes, edges) => `${nodes} node(s), ${edges} link(s)`;
+function connectedIds(edges, id) {
+  const ids = /* @__PURE__ */ new Set([id]);
+  for (const e of edges) {
+    if (e.source.id === id) ids.add(e.target.id);
+    if (e.target.id === id) ids.add(e.source.id);
+  }
+  return ids;
+}
+function linksOf(edges, id) {
+  const backlinks = [];
+  const outgoing = [];
+  for (const e of edges) {
+    if (e.relation !== "links_to") continue;
+    if (e.target.id === id) backlinks.push(e.source);
+    if (e.source.id === id) outgoing.push(e.target);
+  }
+  return { backlinks, outgoing };
+}
+
+// ui-src/graph/simulation.js
+var REPULSION_RANGE = 250;
+var REPULSION = 0.15;
+var SPRING_LENGTH = 90;
+var SPRING = 0.02;
+var CENTRE_PULL = 1e-3;
+var DAMPING = 0.85;
+var MAX_SPEED = 40;
+function pairPush(a, b, out) {
+  let dx = b.x - a.x;
+  let dy = b.y - a.y;
+  if (dx === 0 && dy === 0) dx = 1;
+  const d = Math.max(1, Math.sqrt(dx * dx + dy * dy));
+  if (d >= REPULSION_RANGE) return false;
+  const f = (REPULSION_RANGE - d) / d * REPULSION;
+  out.x = dx / d * f;
+  out.y = dy / d * f;
+  return true;
+}
+function repelGrid(nodes) {
+  const cells = /* @__PURE__ */ new Map();
+  const keys = new Array(nodes.length);
+  for (let i = 0; i < nodes.length; i++) {
+    const cx = Math.floor(nodes[i].x / REPULSION_RANGE);
+    const cy = Math.floor(nodes[i].y / REPULSION_RANGE);
+    keys[i] = [cx, cy];
+    const key = cx + "," + cy;
+    let list = cells.get(key);
+    if (!list) cells.set(key, list = []);
+    list.push(i);
+  }
+  const push = { x: 0, y: 0 };
+  const changes = new Float64Array(nodes.length * 2);
+  for (let k = 0; k < nodes.length; k++) {
+    const [cx, cy] = keys[k];
+    const near = [];
+    for (let ox = -1; ox <= 1; ox++)
+      for (let oy = -1; oy <= 1; oy++) {
+        const list = cells.get(cx + ox + "," + (cy + oy));
+        if (list) {
+          for (const m of list) if (m !== k) near.push(m);
+        }
+      }
+    near.sort((a, b) => a - b);
+    let vx = nodes[k].vx;
+    let vy = nodes[k].vy;
+    for (const m of near) {
+      const first = m < k ? m : k;
+      const second = m < k ? k : m;
+      if (!pairPush(nodes[first], nodes[second], push)) continue;
+      if (k === first) {
+        vx -= push.x;
+        vy -= push.y;
+      } else {
+        vx += push.x;
+        vy += push.y;
+      }
+    }
+    changes[2 * k] = vx;
+    changes[2 * k + 1] = vy;
+  }
+  for (let k = 0; k < nodes.length; k++) {
+    nodes[k].vx = changes[2 * k];
+    nodes[k].vy = changes[2 * k + 1];
+  }
+}
+function pullSprings(edges) {
+  for (const edge of edges) {
+    const a = edge.source;
+    const b = edge.target;
+    const dx = b.x - a.x;
+    const dy = b.y - a.y;
+    const d = Math.max(1, Math.sqrt(dx * dx + dy * dy));
+    const f = (d - SPRING_LENGTH) * SPRING;
+    const fx = dx / d * f;
+    const fy = dy / d * f;
+    a.vx += fx;
+    a.vy += fy;
+    b.vx -= fx;
+    b.vy -= fy;
+  }
+}
+function stepSimulation(nodes, edges, { centreX, centreY, dragged = null, repel = repelGrid }) {
+  repel(nodes);
+  pullSprings(edges);
+  for (const node of nodes) {
+    if (node === dragged) continue;
+    node.vx = (node.vx + (centreX - node.x) * CENTRE_PULL) * DAMPING;
+    node.vy = (node.vy + (centreY - node.y) * CENTRE_PULL) * DAMPING;
+    const speed = Math.sqrt(node.vx * node.vx + node.vy * node.vy);
+    if (speed > MAX_SPEED) {
+      node.vx = node.vx / speed * MAX_SPEED;
+      node.vy = node.vy / speed * MAX_SPEED;
+    }
+    node.x += node.vx;
+    node.y += node.vy;
+  }
+}
+
+// ui-src/graph/view-math.js
+var ZOOM_MIN2 = 0.2;
+var ZOOM_MAX2 = 4;
+var ZOOM_BUTTON = 1.2;
+var WHEEL_IN = 1.1;
+var WHEEL_OUT = 0.9;
+var HIT_SLACK = 4;
+function zoomAbout(view, factor, mx, my) {
+  const zoom2 = Math.min(ZOOM_MAX2, Math.max(ZOOM_MIN2, view.zoom * factor));
+  const ratio = zoom2 / view.zoom;
+  return { zoom: zoom2, panX: mx - ratio * (mx - view.panX), panY: my - ratio * (my - view.panY) };
+}
+function centreOn(view, node, width, height) {
+  return { panX: width / 2 - node.x * view.zoom, panY: height / 2 - node.y * view.zoom };
+}
+function worldCentre(view, width, height) {
+  return { x: width / 2 / view.zoom - view.panX / view.zoom, y: height / 2 / view.zoom - view.panY / view.zoom };
+}
+function toWorld(view, sx, sy) {
+  return { x: (sx - view.panX) / view.zoom, y: (sy - view.panY) / view.zoom };
+}
+function hitNode(nodes, x, y) {
+  for (const node of nodes) {
+    const r = node.radius + HIT_SLACK;
+    const dx = node.x - x;
+    const dy = node.y - y;
+    if (dx * dx + dy * dy <= r * r) return node;
+  }
+  return null;
+}
+
+// ui-src/graph/graph-view.js
+var graphState = {
+  raw: null,
+  nodeById: /* @__PURE__ */ new Map(),
+  edges: [],
+  filteredNodes: [],
+  filteredEdges: [],
+  filters: newFilters(),
+  selectedId: null,
+  highlighted: null,
+  panX: 0,
+  panY: 0,
+  zoom: 1,
+  wired: false,
+  width: 800,
+  height: 600,
+  dragged: null
+};
+var canvasWired = false;
+var resizeObserver = null;
+function areaSize() {
+  const wrap = $("graph-canvas-wrap");
+  const w = wrap.clientWidth;
+  const h = wrap.clientHeight;
+  return w && h ? { w, h } : { w: 800, h: 600 };
+}
+function openGraphPage() {
+  showView("graph");
+  $("graph-zoom-in").onclick = () => zoomGraph(ZOOM_BUTTON);
+  $("graph-zoom-out").onclick = () => zoomGraph(1 / ZOOM_BUTTON);
+  $("graph-zoom-reset").onclick = resetGraphView;
+  return loadGraphData();
+}
+async function loadGraphData() {
+  $("graph-summary").textContent = "Loading graph…";
+  let raw;
+  try {
+    raw = await call("get_note_graph");
+  } catch (err) {
+    console.error("Failed to load note graph:", err);
+    toast("Failed to load note graph", true);
+    return;
+  }
+  if (!raw || !Array.isArray(raw.nodes)) {
+    $("graph-summary").textContent = "0 nodes";
+    return;
+  }
+  buildGraphState(raw);
+  if (!graphState.wired) wireGraphControls();
+  startGraphSimulation();
+}
+function buildGraphState(raw) {
+  const { w, h } = areaSize();
+  const built = buildGraph(raw, graphState.nodeById, w, h);
+  graphState.raw = raw;
+  graphState.nodeById = built.nodeById;
+  graphState.edges = built.edges;
+  applyGraphFilters();
+}
+function applyGraphFilters() {
+  const kept = filterGraph([...graphState.nodeById.values()], graphState.edges, graphState.filters);
+  graphState.filteredNodes = kept.nodes;
+  graphState.filteredEdges = kept.edges;
+  renderGraphNodeList();
+  $("graph-summary").textContent = graphSummary(kept.nodes.length, kept.edges.length);
+}
+function renderGraphNodeList() {
+  const sorted = [...graphState.filteredNodes].sort((a, b) => a.label.localeCompare(b.label));
+  $("graph-node-list").replaceChildren(
+    ...sorted.map(
+      (node) => el(
+        "li",
+        { className: "graph-node-list-item" + (node.id === graphState.selectedId ? " selected" : ""), title: node.id, onclick: () => selectGraphNode(node.id, { pan: true }) },
+        el("span", { className: "dot dot-" + node.nodeType }),
+        el("span", { className: "graph-node-list-label" }, node.label)
+      )
+    )
+  );
+}
+function connectedGraphIds(nodeId) {
+  return connectedIds(graphState.edges, nodeId);
+}
+function selectGraphNode(nodeId, { pan = false } = {}) {
+  const node = graphState.nodeById.get(nodeId);
+  if (!node) return;
+  graphState.selectedId = nodeId;
+  graphState.highlighted = connectedGraphIds(nodeId);
+  renderGraphNodeList();
+  renderGraphDetailPanel(node);
+  if (pan) Object.assign(graphState, centreOn(graphState, node, graphState.width, graphState.height));
+}
+function clearGraphSelection() {
+  graphState.selectedId = null;
+  graphState.highlighted = null;
+  renderGraphNodeList();
+  $("graph-detail-panel").classList.add("hidden");
+}
+function renderGraphDetailPanel(node) {
+  const panel = $("graph-detail-panel");
+  const { backlinks, outgoing } = linksOf(graphState.edges, node.id);
+  const entry = (other) => el("li", { className: "graph-detail-link", onclick: () => selectGraphNode(other.id, { pan: true }) }, other.label);
+  const parts = [
+    el(
+      "div",
+      { className: "graph-detail-header" },
+      el("span", { className: "dot dot-" + node.nodeType }),
+      el("strong", {}, node.label),
+      el("button", { type: "button", className: "btn icon", title: "Close", onclick: clearGraphSelection }, "×")
+    ),
+    el("div", { className: "graph-detail-type" }, node.nodeType)
+  ];
+  if (node.nodeType === "note") parts.push(el("button", { type: "button", className: "btn primary", onclick: () => openNote(node.id).catch(() => {
+  }) }, "Open note"));
+  if (node.nodeType === "note" && node.tags.length)
+    parts.push(el("div", { className: "graph-detail-section" }, el("h4", {}, "Tags"), node.tags.map((t) => el("span", { className: "tag-chip" }, t))));
+  if (backlinks.length) parts.push(el("div", { className: "graph-detail-section" }, el("h4", {}, `Backlinks (${backlinks.length})`), el("ul", {}, backlinks.map(entry))));
+  if (outgoing.length) parts.push(el("div", { className: "graph-detail-section" }, el("h4", {}, `Outgoing links (${outgoing.length})`), el("ul", {}, outgoing.map(entry))));
+  panel.replaceChildren(...parts);
+  panel.classList.remove("hidden");
+}
+function wireGraphControls() {
+  graphState.wired = true;
+  const f = graphState.filters;
+  $("graph-search").addEventListener("input", (event) => {
+    f.search = event.target.value;
+    applyGraphFilters();
+  });
+  for (const type of ["note", "tag", "category"])
+    $("graph-filter-" + type).addEventListener("change", (event) => {
+      if (event.target.checked) f.types.add(type);
+      else f.types.delete(type);
+      applyGraphFilters();
+    });
+  for (const rel of ["links_to", "tagged_with", "in_category"])
+    $("graph-filter-" + rel).addEventListener("change", (event) => {
+      if (event.target.checked) f.edgeTypes.add(rel);
+      else f.edgeTypes.delete(rel);
+      applyGraphFilters();
+    });
+  $("graph-filter-labels").addEventListener("change", (event) => f.showLabels = event.target.checked);
+  $("graph-refresh").addEventListener("click", () => loadGraphData());
+}
+function sizeCanvas() {
+  const { w, h } = areaSize();
+  const canvas = $("graph-canvas");
+  canvas.width = w;
+  canvas.height = h;
+  graphState.width = w;
+  graphState.height = h;
+}
+function startGraphSimulation() {
+  if (runtime.graphFrame !== null) cancelAnimationFrame(runtime.graphFrame);
+  sizeCanvas();
+  if (!resizeObserver && typeof ResizeObserver !== "undefined") {
+    resizeObserver = new ResizeObserver(sizeCanvas);
+    resizeObserver.observe($("graph-canvas-wrap"));
+  }
+  if (!canvasWired) wireCanvas();
+  const frame = () => {
+    graphFrame();
+    runtime.graphFrame = requestAnimationFrame(frame);
+  };
+  runtime.graphFrame = requestAnimationFrame(frame);
+}
+function graphFrame() {
+  const started = performance.now();
+  const centre = worldCentre(graphState, graphState.width, graphState.height);
+  stepSimulation(graphState.filteredNodes, graphState.filteredEdges, { centreX: centre.x, centreY: centre.y, dragged: graphState.dragged });
+  drawGraph();
+  runtime.graphFrameMs = performance.now() - started;
+}
+function drawGraph() {
+  const canvas = $("graph-canvas");
+  const ctx = canvas.getContext("2d");
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.clearRect(0, 0, canvas.width, canvas.height);
+  ctx.setTransform(graphState.zoom, 0, 0, graphState.zoom, graphState.panX, graphState.panY);
+  const lit = graphState.highlighted;
+  for (const e of graphState.filteredEdges) {
+    const both = lit && lit.has(e.source.id) && lit.has(e.target.id);
+    ctx.strokeStyle = both ? "rgba(2, 132, 199, 0.9)" : "rgba(156, 163, 175, 0.35)";
+    ctx.lineWidth = both ? 2 : 1;
+    ctx.beginPath();
+    ctx.moveTo(e.source.x, e.source.y);
+    ctx.lineTo(e.target.x, e.target.y);
+    ctx.stroke();
+  }
+  ctx.font = "10px sans-serif";
+  ctx.textAlign = "center";
+  for (const n2 of graphState.filteredNodes) {
+    const dimmed = lit && !lit.has(n2.id);
+    const selected = n2.id === graphState.selectedId;
+    const r = selected ? n2.radius + 2 : n2.radius;
+    ctx.globalAlpha = dimmed ? 0.25 : 1;
+    ctx.fillStyle = n2.color;
+    ctx.beginPath();
+    ctx.arc(n2.x, n2.y, r, 0, Math.PI * 2);
+    ctx.fill();
+    if (selected) {
+      ctx.strokeStyle = "#0284c7";
+      ctx.lineWidth = 2.5;
+      ctx.stroke();
+    }
+    ctx.globalAlpha = 1;
+    if (graphState.filters.showLabels && !dimmed) {
+      ctx.fillStyle = "#6b7280";
+      ctx.fillText(n2.label, n2.x, n2.y + r + 10);
+    }
+  }
+}
+function zoomGraph(factor, clientX, clientY) {
+  let mx = graphState.width / 2;
+  let my = graphState.height / 2;
+  if (clientX !== void 0) {
+    const rect = $("graph-canvas").getBoundingClientRect();
+    mx = clientX - rect.left;
+    my = clientY - rect.top;
+  }
+  Object.assign(graphState, zoomAbout(graphState, factor, mx, my));
+}
+function resetGraphView() {
+  Object.assign(graphState, { zoom: 1, panX: 0, panY: 0 });
+}
+function wireCanvas() {
+  canvasWired = true;
+  const canvas = $("graph-canvas");
+  const tooltip = $("graph-tooltip");
+  let panning = null;
+  let moved = false;
+  const local = (event) => {
+    const rect = canvas.getBoundingClientRect();
+    return { sx: event.clientX - rect.left, sy: event.clientY - rect.top };
+  };
+  const hit = (event) => {
+    const { sx, sy } = local(event);
+    const w = toWorld(graphState, sx, sy);
+    return hitNode(graphState.filteredNodes, w.x, w.y);
+  };
+  canvas.addEventListener("wheel", (event) => {
+    event.preventDefault();
+    zoomGraph(event.deltaY < 0 ? WHEEL_IN : WHEEL_OUT, event.clientX, event.clientY);
+  }, { passive: false });
+  canvas.addEventListener("mousedown", (event) => {
+    moved = false;
+    const node = hit(event);
+    if (node) graphState.dragged = node;
+    else panning = { x: event.clientX, y: event.clientY };
+  });
+  canvas.addEventListener("mousemove", (event) => {
+    if (graphState.dragged) {
+      const { sx, sy } = local(event);
+      const w = toWorld(graphState, sx, sy);
+      Object.assign(graphState.dragged, { x: w.x, y: w.y, vx: 0, vy: 0 });
+      moved = true;
+    } else if (panning) {
+      graphState.panX += event.clientX - panning.x;
+      graphState.panY += event.clientY - panning.y;
+      panning = { x: event.clientX, y: event.clientY };
+      moved = true;
+    }
+    const node = hit(event);
+    if (node) {
+      const { sx, sy } = local(event);
+      tooltip.replaceChildren(el("b", {}, node.label), ` (${node.nodeType})`);
+      tooltip.style.left = sx + 12 + "px";
+      tooltip.style.top = sy + 12 + "px";
+      tooltip.classList.remove("hidden");
+      canvas.style.cursor = "pointer";
+    } else {
+      tooltip.classList.add("hidden");
+      canvas.style.cursor = panning ? "grabbing" : "grab";
+    }
+  });
+  const end = () => {
+    graphState.dragged = null;
+    panning = null;
+  };
+  canvas.addEventListener("mouseup", end);
+  canvas.addEventListener("mouseleave", () => {
+    end();
+    tooltip.classList.add("hidden");
+  });
+  canvas.addEventListener("click", (event) => {
+    if (moved) {
+      moved = false;
+      return;
+    }
+    const node = hit(event);
+    if (node) selectGraphNode(node.id);
+    else clearGraphSelection();
+  });
+  canvas.addEventListener("dblclick", (event) => {
+    const node = hit(event);
+    if (node && node.nodeType === "note") openNote(node.id).catch(() => {
+    });
+  });
+}
+
+// ui-src/history/collapse.js
+function parseHistoryAction(message) {
+  const match = /^(create|update|rename|delete|restore)\b/.exec(String(message ?? ""));
+  return match ? match[1] : "other";
+}
+function parseHistoryTarget(message) {
+  const text2 = String(message ?? "");
+  const match = /^(create|update|rename|delete|restore)\s+(?:note|workspace)?:?\s*/i.exec(text2);
+  return (match ? text2.slice(match[0].length) : text2).trim();
+}
+function collapseHistory(entries) {
+  const rows2 = [];
+  const newestFirst = entries.filter((e) => e && e.source === "history").reverse();
+  for (const entry of newestFirst) {
+    const message = String(entry.message ?? "");
+    const action = parseHistoryAction(message);
+    const target = parseHistoryTarget(message);
+    const last = rows2[rows2.length - 1];
+    if (last && last.action === action && last.target === target) last.count += 1;
+    else rows2.push({ action, target, message, ts: String(entry.ts ?? ""), count: 1 });
+  }
+  return rows2;
+}
+function filterHistory(rows2, action, search) {
+  const query = String(search ?? "").trim().toLowerCase();
+  return rows2.filter(
+    (row) => (action === "all" || row.action === action) && (!query || row.message.toLowerCase().includes(query))
+  );
+}
+function markPieces(text2, query) {
+  const source = String(text2);
+  const needle = String(query ?? "").toLowerCase();
+  if (!needle) return [{ text: source, mark: false }];
+  const lower = source.toLowerCase();
+  const pieces = [];
+  let at = 0;
+  for (let hit = lower.indexOf(needle); hit >= 0; hit = lower.indexOf(needle, at)) {
+    if (hit > at) pieces.push({ text: source.slice(at, hit), mark: false });
+    pieces.push({ text: source.slice(hit, hit + needle.length), mark: true });
+    at = hit + needle.length;
+  }
+  if (at < source.length) pieces.push({ text: source.slice(at), mark: false });
+  return pieces;
+}
+
+// ui-src/history/history-view.js
+var HISTORY_ACTION_ICONS = {
+  create: ["M12 5v14M5 12h14"],
+  update: ["M4 20h4L19 9l-4-4L4 16v4z"],
+  rename: ["M4 20h4L19 9l-4-4L4 16v4z"],
+  delete: ["M4 7h16", "M9 7V4h6v3", "M6 7l1 13h10l1-13"],
+  restore: ["M3 12a9 9 0 1 0 3-6.7", "M3 4v5h5"]
+};
+var HISTORY_ACTION_ICON_DEFAULT = ["M12 21a9 9 0 1 0 0-18 9 9 0 0 0 0 18z"];
+function openHistoryPage() {
+  showView("history");
+  return renderHistoryView();
+}
+async function renderHistoryView() {
+  const action = $("history-filter").value || "all";
+  const search = $("history-search").value.trim().toLowerCase();
+  let entries;
+  try {
+    entries = await call("log_history");
+  } catch {
+    entries = [];
+  }
+  const rows2 = filterHistory(collapseHistory(Array.isArray(entries) ? entries : []), action, search);
+  const list = $("history-list");
+  if (!rows2.length) {
+    list.replaceChildren(el("tr", { className: "history-empty" }, el("td", { colSpan: 3 }, "No matching history.")));
+    return;
+  }
+  list.replaceChildren(
+    ...rows2.map((row) => {
+      const iconNode = icon(HISTORY_ACTION_ICONS[row.action] ?? HISTORY_ACTION_ICON_DEFAULT, "ico");
+      iconNode.setAttribute("width", "13");
+      iconNode.setAttribute("height", "13");
+      const message = el(
+        "td",
+        { className: "hist-col-message" },
+        markPieces(row.target, search).map((p) => p.mark ? el("mark", { className: "console-search-match" }, p.text) : p.text)
+      );
+      if (row.count > 1) message.append(el("span", { className: "history-count-badge" }, "×" + row.count));
+      return el(
+        "tr",
+        { className: "history-row action-" + row.action },
+        el("td", { className: "hist-col-action" }, el("span", { className: "history-icon" }, iconNode), el("span", { className: "history-action-label" }, row.action)),
+        message,
+        el("td", { className: "hist-col-ts" }, row.ts)
+      );
+    })
+  );
+}
+function initHistorySearch() {
+  let timer2 = null;
+  $("history-search").addEventListener("input", () => {
+    clearTimeout(timer2);
+    timer2 = setTimeout(renderHistoryView, 150);
+  });
+}
+
+// ui-src/plugins/plugins-view.js
+var PLAY = ["M7 4v16l13-8z"];
+var DOTS = ["M5 12h.01M12 12h.01M19 12h.01"];
+var CHIP = ["M7 7h10v10H7z", "M9 2v3M15 2v3M9 19v3M15 19v3M2 9h3M2 15h3M19 9h3M19 15h3"];
+function openPluginsPage() {
+  showView("plugins");
+  return renderPluginsView();
+}
+function closePluginMenus() {
+  for (const menu2 of document.querySelectorAll(".plugin-dropdown-menu")) menu2.classList.add("hidden");
+}
+async function renderPluginsView() {
+  const body = $("plugins-body");
+  body.replaceChildren(el("div", { className: "plugins-loading" }, "Loading plugins..."));
+  try {
+    state.plugins = await call("plugin_list", { refresh: false });
+  } catch (err) {
+    body.replaceChildren(el("div", { className: "plugins-error" }, "Failed to load plugins: " + errorText(err)));
+    return;
+  }
+  if (!state.plugins.length) {
+    const chip = icon(CHIP, "ico");
+    chip.setAttribute("width", "48");
+    chip.setAttribute("height", "48");
+    body.replaceChildren(
+      el(
+        "div",
+        { className: "plugins-empty" },
+        chip,
+        el("p", {}, "No plugins installed yet."),
+        el("button", { type: "button", className: "btn primary", onclick: () => call("open_plugins_folder").catch(() => {
+        }) }, "Open plugins folder to add one")
+      )
+    );
+    return;
+  }
+  body.replaceChildren(el("div", { className: "plugins-grid" }, state.plugins.map(pluginCard)));
+}
+function pluginCard(plugin) {
+  const name = String(plugin.name ?? "");
+  const menu2 = el(
+    "div",
+    { className: "plugin-dropdown-menu dropdown-menu hidden" },
+    el("button", { type: "button", className: "dropdown-menu-item", onclick: () => {
+      closePluginMenus();
+      call("plugin_open_folder", { dir: plugin.dir }).catch(() => {
+      });
+    } }, "Open Folder"),
+    el("button", { type: "button", className: "dropdown-menu-item danger", onclick: () => {
+      closePluginMenus();
+      deletePlugin(plugin);
+    } }, "Delete")
+  );
+  const card2 = el(
+    "div",
+    { className: "plugin-card", title: "Path: " + String(plugin.dir ?? "") },
+    el(
+      "div",
+      { className: "plugin-card-header" },
+      el("span", { className: "plugin-name" }, name),
+      plugin.version ? el("span", { className: "plugin-version-badge" }, "v" + String(plugin.version)) : null,
+      el("button", { type: "button", className: "btn icon plugin-run-btn", title: "Run Plugin", onclick: () => runPlugin(name) }, icon(PLAY)),
+      el(
+        "button",
+        {
+          type: "button",
+          className: "btn icon",
+          title: "More Actions",
+          onclick: (event) => {
+            event.stopPropagation();
+            const wasHidden = menu2.classList.contains("hidden");
+            closePluginMenus();
+            menu2.classList.toggle("hidden", !wasHidden);
+          }
+        },
+        icon(DOTS)
+      ),
+      menu2
+    ),
+    el("p", { className: "plugin-desc" }, String(plugin.description || "No description provided."))
+  );
+  card2.dataset.plugin = name;
+  return card2;
+}
+async function deletePlugin(plugin) {
+  const name = String(plugin.name ?? "");
+  const message = `Are you sure you want to delete the plugin "${name}"? This action will permanently remove its folder from your vault.`;
+  if (!await Modal.confirm("Delete Plugin", message, "Delete")) return;
+  try {
+    await call("plugin_delete", { dir: plugin.dir });
+  } catch (err) {
+    toast("Failed to delete plugin: " + errorText(err), true);
+    return;
+  }
+  toast(`Plugin "${name}" deleted`);
+  await renderPluginsView();
+  updateStats();
+}
+async function refreshPlugins() {
+  try {
+    state.plugins = await call("plugin_list", { refresh: true });
+  } catch {
+    return;
+  }
+  updateStats();
+  await renderPluginsView();
+  toast(`${state.plugins.length} plugin(s) available`);
+}
+async function runPlugin(name) {
+  expandConsole(true);
+  logLine({ ts: now(), level: "info", source: "plugin", message: `▶ ${name} starting…` });
+  const log = el("div", { className: "plugin-run-log" });
+  const title = el("span", { className: "plugin-run-title" }, `Running “${name}”…`);
+  const spinner = el("span", { className: "plugin-run-spinner" });
+  const closeButton = el("button", { type: "button", id: "plugin-run-close", className: "btn primary plugin-run-close", disabled: true }, "Running…");
+  let finished = false;
+  let unlisten = () => {
+  };
+  const dialog = ownDialog({
+    className: "plugin-run-modal",
+    header: [spinner, title],
+    body: el("div", { className: "modal-body plugin-run-body" }, log),
+    footer: el("div", { className: "modal-footer" }, closeButton),
+    // Escape and the scrim close it only after the run.
+    dismiss: () => finished,
+    onClose: () => unlisten()
+  });
+  closeButton.addEventListener("click", dialog.close);
+  const addLine = (text2, level) => {
+    log.append(el("div", { className: "log-line " + level }, text2));
+    log.scrollTop = log.scrollHeight;
+  };
+  try {
+    unlisten = await listen("plugin-output", (event) => {
+      const payload = event?.payload ?? {};
+      if (payload.plugin !== name) return;
+      addLine(`[${now()}] ${payload.line ?? ""}`, payload.stream === "stderr" ? "error" : "info");
+    });
+  } catch {
+    unlisten = () => {
+    };
+  }
+  try {
+    const result = await call("plugin_run", { name, note: state.current?.path ?? null });
+    const ok = result?.code === 0;
+    const line = `■ ${name} exited with code ${result?.code} (${result?.durationMs} ms)`;
+    const level = ok ? "info" : "error";
+    logLine({ ts: now(), level, source: "plugin", message: line });
+    addLine(line, level);
+    spinner.replaceWith(el("span", { className: "plugin-run-status" }, ok ? "✓" : "✗"));
+    title.textContent = ok ? `“${name}” completed` : `“${name}” failed`;
+    dialog.box.classList.add(ok ? "plugin-run-ok" : "plugin-run-error");
+  } catch {
+    addLine(`■ ${name} failed to run`, "error");
+    spinner.remove();
+    title.textContent = `✗ “${name}” failed`;
+    dialog.box.classList.add("plugin-run-error");
+  }
+  finished = true;
+  closeButton.disabled = false;
+  closeButton.textContent = "Close";
+  if (!dialog.box.isConnected) unlisten();
+}
+
+// ui-src/search/results.js
+var resultCount = (n2) => `${n2} result${n2 === 1 ? "" : "s"}`;
+var searchSummary = (n2, query) => `${resultCount(n2)} for “${query}”`;
+function groupHits(hits) {
+  const groups = /* @__PURE__ */ new Map();
+  for (const hit of hits) {
+    const workspace = String(hit?.note?.workspace ?? "");
+    if (!groups.has(workspace)) groups.set(workspace, []);
+    groups.get(workspace).push(hit);
+  }
+  return [...groups].map(([workspace, list]) => ({ workspace, hits: list }));
+}
+
+// ui-src/search/search-view.js
+var SEARCH_DELAY_MS = 180;
+var timer = null;
+function onSearchInput() {
+  clearTimeout(timer);
+  timer = setTimeout(() => runSearch().catch(() => {
+  }), SEARCH_DELAY_MS);
+}
+async function runSearch() {
+  const q = $("search-input").value.trim();
+  if (!q) {
+    showView(state.current ? "note" : "empty");
+    return;
+  }
+  const hits = await call("search_query", { q });
+  $("search-summary").textContent = searchSummary(hits.length, q);
+  const groups = groupHits(hits).map(
+    ({ workspace, hits: list }) => el(
+      "section",
+      { className: "result-group" },
+      el("div", { className: "result-group-header" }, el("span", { className: "result-group-name" }, workspace), el("span", { className: "result-group-count" }, resultCount(list.length))),
+      list.map(resultButton)
+    )
+  );
+  $("search-results").replaceChildren(...groups);
+  showView("search");
+}
+function resultButton(hit) {
+  const note = hit.note ?? {};
+  const button3 = el(
+    "button",
+    { type: "button", className: "result", onclick: () => openHit(note).catch(() => {
+    }) },
+    el("div", { className: "result-title" }, String(note.title ?? "")),
+    el("div", { className: "result-meta" }, el("span", { className: "result-category" }, String(note.category ?? "")), " · " + String(note.path ?? ""))
+  );
+  for (const snippet of hit.snippets ?? []) {
+    const node = el("div", { className: "result-snippet" });
+    node.innerHTML = String(snippet);
+    button3.append(node);
+  }
+  button3.dataset.path = String(note.path ?? "");
+  button3.dataset.workspace = String(note.workspace ?? "");
+  return button3;
+}
+async function openHit(note) {
+  const workspace = String(note.workspace ?? "");
+  if (workspace && workspace !== state.activeWorkspace) {
+    if (!await confirmDiscard()) return;
+    await enterWorkspace(workspace);
+    await openNote(note.path, { force: true });
+    return;
+  }
+  await openNote(note.path);
+}
+
+// ui-src/settings/help-text.js
+var section = (title, html) => `<section class="help-section"><h4>${title}</h4>${html}</section>`;
+var rows = (pairs) => `<table>${pairs.map(([a, b]) => `<tr><td><code>${a}</code></td><td>${b}</td></tr>`).join("")}</table>`;
+var HELP_HTML = [
+  section(
+    "Notes &amp; Categories",
+    "<p>Notes are plain markdown files stored in your vault. Every folder becomes a <b>category</b> in the sidebar — create one just by saving a note into it.</p>"
+  ),
+  section(
+    "Search Syntax",
+    rows([
+      ["word", "Terms are ANDed together"],
+      ["&quot;exact phrase&quot;", "Match an exact phrase"],
+      ["tag:dev", "Filter by tag"],
+      ["category:Projects", "Filter by category"],
+      ["title:roadmap", "Filter by title"],
+      ["-excluded", "Exclude a term"]
+    ])
+  ),
+  section(
+    "Keyboard Shortcuts",
+    rows([
+      ["Ctrl+N", "New note"],
+      ["Ctrl+S", "Save"],
+      ["Ctrl+R", "Refresh vault"],
+      ["Ctrl+F", "Find / replace"],
+      ["Ctrl+Z", "Undo"],
+      ["Esc", "Close search / dialog"]
+    ])
+  ),
+  section(
+    "Images &amp; Attachments",
+    "<p>Copy an image anywhere and paste it into the editor: it is saved into the <code>_attachements/</code> folder of the active workspace and linked from the note automatically.</p>"
+  ),
+  section(
+    "Plugins",
+    "<p>Drop a folder with <code>plugin.json</code> + an entrypoint into <code>_plugins/</code>, then use <b>Plugins → Refresh</b> to pick it up. Plugins run in a sandboxed JS engine — no external dependencies needed.</p>"
+  ),
+  section(
+    "Command Line",
+    "<p>Kestro is fully scriptable from a terminal, using the same vault as the app:</p><pre><code>kestro list · show · new · edit · rename · delete · import · search · plugins · run · settings · workspace · mcp</code></pre>"
+  ),
+  section(
+    "Privacy &amp; Backups",
+    "<p>MCP (AI tool access) is off by default for every workspace — enable it per workspace in <b>Settings → MCP Access</b>. Every save also keeps a space-efficient version history; restore an earlier version from a note's <b>⋯ → Restore previous version…</b> menu.</p>"
+  )
+].join("");
+
+// ui-src/settings/settings-dialog.js
+var SECTION_ICONS = {
+  general: ["M12 8a4 4 0 1 0 0 8 4 4 0 0 0 0-8z", "M12 2v3M12 19v3M4.9 4.9 7 7M17 17l2.1 2.1M2 12h3M19 12h3M4.9 19.1 7 17M17 7l2.1-2.1"],
+  mcp: ["M4 7h16M4 12h16M4 17h10", "M18 15l3 2-3 2"],
+  help: ["M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20z", "M9.1 9a3 3 0 0 1 5.8 1c0 2-3 3-3 3", "M12 17h.01"],
+  about: ["M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20z", "M12 16v-4M12 8h.01"]
+};
+var button2 = (label, className, onclick) => el("button", { type: "button", className: "btn " + className, onclick }, label);
+var field = (label, control, ...extra) => el("label", { className: "field" }, el("span", {}, label), control, ...extra);
+var select2 = (options2, value) => {
+  const node = el("select", {}, options2.map((o) => el("option", { value: o }, o)));
+  node.value = value;
+  return node;
+};
+async function openSettings(sectionId = "general") {
+  let loaded;
+  try {
+    loaded = await call("settings_get");
+  } catch {
+    return;
+  }
+  const nav = el("nav", { className: "settings-nav" });
+  const content = el("div", { className: "settings-content" });
+  const footer = el("div", { className: "modal-footer" });
+  const dialog = ownDialog({
+    className: "settings-modal",
+    header: [icon(SECTION_ICONS.general, "ico modal-icon"), el("h3", {}, "Settings")],
+    body: el("div", { className: "modal-body settings-body" }, nav, content),
+    footer
+  });
+  const general = buildGeneral(loaded, dialog);
+  const entries = SETTINGS_SECTIONS.map(({ id, label }) => {
+    const entry = el("button", { type: "button", className: "settings-nav-item", onclick: () => show(id) }, icon(SECTION_ICONS[id]), el("span", {}, label));
+    entry.dataset.section = id;
+    return entry;
+  });
+  nav.append(...entries);
+  const show = (id) => {
+    for (const entry of entries) entry.classList.toggle("active", entry.dataset.section === id);
+    content.replaceChildren();
+    footer.replaceChildren();
+    if (id === "general") {
+      content.append(general.node);
+      footer.append(button2("Close", "subtle", dialog.close), button2("Save", "primary", general.save));
+    } else if (id === "mcp") fillMcp(loaded, content, footer, dialog);
+    else if (id === "help") {
+      const area = el("div", { className: "markdown-body help-body" });
+      area.innerHTML = HELP_HTML;
+      content.append(area);
+      footer.append(
+        button2("Close", "subtle", dialog.close),
+        button2("Open full documentation", "primary", () => {
+          dialog.close();
+          openNote("Kestro/Home.md", { force: true }).catch(() => {
+          });
+        })
+      );
+    } else {
+      content.append(
+        el(
+          "div",
+          { className: "about" },
+          el("img", { src: "logo.png", alt: "", className: "about-logo", width: 72, height: 72 }),
+          el("h2", {}, "Kestro " + state.appVersion),
+          el("p", {}, "A personal note editor for the LLM era."),
+          el("p", {}, "Your notes stay yours, as plain markdown."),
+          button2("View Release Notes", "subtle", () => {
+            dialog.close();
+            showReleaseNotesModal();
+          })
+        )
+      );
+      footer.append(button2("Close", "subtle", dialog.close));
+    }
+  };
+  show(SETTINGS_SECTIONS.some((s) => s.id === sectionId) ? sectionId : "general");
+}
+function buildGeneral(loaded, dialog) {
+  const vaultPath = el("input", { type: "text", value: String(loaded.vaultPath ?? "") });
+  const fontSize = el("input", { type: "number", value: String(loaded.editorFontSize ?? "") });
+  const themeMode = select2(THEME_MODES, loaded.themeMode || "system");
+  const theme = select2(THEMES, loaded.theme || THEMES[0]);
+  const logLevel = select2(LOG_LEVELS, loaded.logLevel || "info");
+  const browse = button2("Browse folder…", "subtle", async () => {
+    try {
+      const picked = await call("pick_vault_directory");
+      if (picked) vaultPath.value = String(picked);
+    } catch {
+    }
+  });
+  const reveal = button2("Reveal in File Explorer", "subtle", () => call("open_vault_folder").catch(() => {
+  }));
+  const node = el(
+    "div",
+    { className: "settings-general" },
+    field("Vault path", vaultPath, el("div", { className: "field-actions" }, browse, reveal)),
+    field("Editor font size", fontSize),
+    field("Appearance", themeMode),
+    field("Theme color", theme),
+    field("Log level", logLevel)
+  );
+  const save = async () => {
+    const profile = generalProfile(
+      loaded,
+      { vaultPath: vaultPath.value, editorFontSize: fontSize.value, themeMode: themeMode.value, theme: theme.value, logLevel: logLevel.value },
+      state.activeWorkspace
+    );
+    let warning;
+    try {
+      warning = await call("settings_set", { profile });
+    } catch {
+      return;
+    }
+    applyProfile(profile);
+    if (typeof warning === "string" && warning) toast(warning, true);
+    else toast("Settings saved");
+    dialog.close();
+  };
+  return { node, save };
+}
+async function fillMcp(loaded, content, footer, dialog) {
+  content.append(el("p", { className: "muted" }, "Loading workspaces…"));
+  footer.append(button2("Close", "subtle", dialog.close));
+  let workspaces;
+  try {
+    workspaces = await call("workspace_list");
+  } catch {
+    workspaces = [];
+  }
+  if (!content.isConnected || footer.childElementCount !== 1) return;
+  const allowed = new Set(loaded.mcpAllowedWorkspaces ?? []);
+  const intro = el("p", {});
+  intro.innerHTML = "MCP lets external AI tools read and write notes through Kestro's CLI. For your privacy, MCP cannot see <b>any</b> workspace unless you switch it on below.";
+  const switches = workspaces.map((ws) => ({ name: String(ws.name), input: el("input", { type: "checkbox", checked: allowed.has(ws.name), className: "switch" }) }));
+  const rows2 = workspaces.length ? workspaces.map(
+    (ws, i) => el(
+      "label",
+      { className: "mcp-row" },
+      el("span", { className: "mcp-name" }, String(ws.name)),
+      el("span", { className: "mcp-count muted" }, noteCountText(ws.noteCount ?? 0)),
+      switches[i].input
+    )
+  ) : [el("p", { className: "muted" }, "No workspaces found.")];
+  content.replaceChildren(intro, ...rows2);
+  footer.append(
+    button2("Save", "primary", async () => {
+      const names = switches.filter((s) => s.input.checked).map((s) => s.name);
+      try {
+        await call("mcp_set_allowed_workspaces", { names });
+      } catch {
+        return;
+      }
+      loaded.mcpAllowedWorkspaces = names;
+      if (state.profile) state.profile.mcpAllowedWorkspaces = [...names];
+      toast("MCP access updated");
+      dialog.close();
+    })
+  );
+}
+var escapeHtml2 = (text2) => String(text2).replace(/[&<>"']/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" })[c]);
+async function showReleaseNotesModal() {
+  let notes;
+  try {
+    const response = await fetch("release-notes.json");
+    if (!response.ok) throw new Error("Failed to load release notes");
+    notes = await response.json();
+  } catch (err) {
+    console.error(err);
+    await Modal.alert("Release Notes", "<p>Unable to load release notes: " + escapeHtml2(err?.message ?? String(err)) + "</p>");
+    return;
+  }
+  const version = escapeHtml2(notes.version ?? "");
+  const items = (Array.isArray(notes.notes) ? notes.notes : []).map((entry) => "<li>" + String(entry) + "</li>").join("");
+  await Modal.alert(
+    "Release Notes (v" + String(notes.version ?? "") + ")",
+    `<p><b>Release Date:</b> ${escapeHtml2(notes.date ?? "")}</p><p>Here are the updates for version <b>${version}</b>:</p><ul>${items}</ul>`
+  );
+}
+
+// ui-src/settings/wizard.js
+var FOLDER2 = ["M3 6a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"];
+function showSetupWizard(status) {
+  return new Promise((resolve) => {
+    const first = Boolean(status?.firstLaunch);
+    const errors = [status?.vaultError, status?.profileError].filter(Boolean).map(String);
+    const errorBox = el("div", { className: "setup-error" + (errors.length ? "" : " hidden") }, errors.join("\n"));
+    errorBox.style.whiteSpace = "pre-line";
+    const showError = (text2) => {
+      errorBox.textContent = text2;
+      errorBox.classList.toggle("hidden", !text2);
+    };
+    const input = el("input", { type: "text", value: String(status?.vaultPath ?? ""), className: "setup-path" });
+    const browse = el("button", { type: "button", className: "btn subtle", onclick: async () => {
+      try {
+        const picked = await call("pick_vault_directory");
+        if (picked) input.value = String(picked);
+      } catch {
+      }
+    } }, "Browse folder…");
+    const confirm = el("button", { type: "button", className: "btn primary" }, first ? "Create vault" : "Use this folder");
+    const dialog = ownDialog({
+      className: "setup-modal",
+      dismiss: false,
+      header: [icon(FOLDER2, "ico modal-icon"), el("h3", {}, first ? "Welcome to Kestro" : "Vault unavailable")],
+      body: el(
+        "div",
+        { className: "modal-body" },
+        el(
+          "p",
+          {},
+          first ? "Choose where Kestro should keep your notes. A vault is a plain folder of markdown files — pick any location you can write to." : "Kestro could not open your vault. Fix the folder below or choose another one to continue."
+        ),
+        errorBox,
+        el("label", { className: "field" }, el("span", {}, "Vault folder"), el("div", { className: "field-row" }, input, browse))
+      ),
+      footer: el("div", { className: "modal-footer" }, confirm)
+    });
+    const submit = async () => {
+      const path = input.value.trim();
+      if (!path) return showError("Choose a folder for your vault first.");
+      confirm.disabled = true;
+      try {
+        const profile = { ...await invoke("settings_get", {}), vaultPath: input.value };
+        const warning = await invoke("settings_set", { profile });
+        if (typeof warning === "string" && warning) toast(warning, true);
+        applyProfile(profile);
+        dialog.close();
+        resolve(profile);
+      } catch (err) {
+        const text2 = errorText(err);
+        showError(text2);
+        logLine({ ts: now(), level: "error", source: "setup", message: text2 });
+        confirm.disabled = false;
+      }
+    };
+    confirm.addEventListener("click", submit);
+    input.addEventListener("keydown", (event) => {
+      if (event.key === "Enter") {
+        event.preventDefault();
+        submit();
+      }
+    });
+    input.focus();
+  });
+}
+
+// ui-src/note/path.js
+function shortenPath(path, max = 30) {
+  if (path.length <= max) return path;
+  const slash = path.lastIndexOf("/");
+  const name = path.slice(slash + 1);
+  if (name.length >= max - 4) return "..." + name.slice(-(max - 3));
+  const folder = slash < 0 ? "" : path.slice(0, slash);
+  return folder.slice(0, max - 4 - name.length) + ".../" + name;
+}
+
+// ui-src/start/events.js
+var DISK_CHANGE_DEBOUNCE_MS = 250;
+async function onMenuAction(id) {
+  id = String(id);
+  if (id.startsWith("plugin:")) return runPlugin(id.slice("plugin:".length));
+  switch (id) {
+    case "new_note":
+      return newNote();
+    case "refresh":
+      await refreshNotes();
+      state.plugins = await call("plugin_list", { refresh: false });
+      updateStats();
+      toast("Vault refreshed");
+      return;
+    case "settings_general":
+    case "settings_help":
+    case "settings_about":
+      return openSettings(id.slice("settings_".length));
+    case "plugins_refresh":
+      return refreshPluginList();
+    case "view_dashboard":
+      return openDashboardPage();
+    case "view_calendar":
+      return openCalendarPage();
+    case "view_graph":
+      return openGraphPage();
+    case "view_history":
+      return openHistoryPage();
+    case "view_plugins":
+    case "plugins_manage":
+      return openPluginsPage();
+    default:
+      return void 0;
+  }
+}
+async function refreshPluginList() {
+  state.plugins = await call("plugin_list", { refresh: true });
+  updateStats();
+  toast(state.plugins.length + " plugin(s) available");
+}
+var diskTimer = null;
+function onFileChangedOnDisk(payload) {
+  clearTimeout(diskTimer);
+  diskTimer = setTimeout(() => {
+    diskTimer = null;
+    handleDiskChange(payload ?? {}).catch((err) => console.error(err));
+  }, DISK_CHANGE_DEBOUNCE_MS);
+}
+async function handleDiskChange({ workspace = "", relPath = "", absPath = "" }) {
+  await refreshNotes();
+  logLine({ ts: now(), level: "info", source: "system", message: "Workspace refreshed: " + shortenPath(relPath || absPath) + " updated on disk" });
+  const open2 = state.current;
+  const concerned = open2 && relPath === open2.path && (!workspace || workspace === state.activeWorkspace);
+  if (!concerned) {
+    toast("Workspace refreshed (disk change detected)");
+    return;
+  }
+  const editor = document.getElementById("editor");
+  const read = await call("note_read", { path: relPath });
+  if (read.raw === editor.value) return;
+  if (!state.dirty) {
+    await openNote(relPath, { force: true });
+    toast("Note reloaded (updated on disk)");
+    return;
+  }
+  const choice = await Modal.confirmKeepOrOverride(
+    "File modified on disk",
+    `"${open2.title}" has been modified on disk by another program. Do you want to keep your Kestro changes (overwrite disk) or override with changes from disk?`
+  );
+  if (choice === "override") {
+    await openNote(relPath, { force: true });
+    toast("Note reloaded from disk");
+  } else if (choice === "keep") {
+    await saveNote();
+    toast("Unsaved changes saved back to disk");
+  }
+}
+function showImportDone({ count = 0, files = [] }) {
+  const body = el("div", {}, el("p", {}, `Imported ${count} file(s):`), el("ul", {}, files.map((f) => el("li", {}, String(f)))));
+  return Modal.alert("Import complete", body.innerHTML);
+}
+async function subscribeToEvents() {
+  const on = (name, handler) => listen(name, (event) => handler(event?.payload));
+  const quietly2 = (fn) => (payload) => Promise.resolve(fn(payload)).catch(() => {
+  });
+  await on("menu-action", quietly2(onMenuAction));
+  await on("log-entry", (entry) => logLine(entry));
+  await on("plugin-output", (p) => logLine({ ts: now(), level: p?.stream === "stderr" ? "warn" : "info", source: p?.plugin, message: p?.line }));
+  await on(
+    "vault-changed",
+    quietly2(async () => {
+      await refreshNotes();
+      await closeVanishedNote();
+    })
+  );
+  await on("file-changed-on-disk", onFileChangedOnDisk);
+  await on("import-done", (p) => showImportDone(p ?? {}));
+  await on("import-error", (text2) => toast(String(text2), true));
+  await on("attachment-picked", (path) => {
+    insertAttachmentLink(String(path));
+    toast("Attachment saved to _attachements/");
+  });
+  await on("attachment-pick-error", (text2) => toast(String(text2), true));
+  await on("reference-picked", (p) => {
+    insertReferenceLink(String(p?.path ?? ""), String(p?.kind ?? "file"));
+    toast("Reference inserted");
+  });
+}
+
+// ui-src/start/init.js
+async function loadWorkspace() {
+  try {
+    state.activeWorkspace = await call("workspace_active");
+  } catch {
+    return;
+  }
+  if (state.profile) state.profile.activeWorkspace = state.activeWorkspace;
+  applyWorkspaceColor(state.activeWorkspace);
+  loadFavorites();
+}
+async function loadNotesAndPlugins() {
+  state.notes = await call("note_list");
+  state.plugins = await call("plugin_list", { refresh: false });
+}
+async function onPreviewClick(event) {
+  const link = event.target.closest?.("a");
+  if (!link) return;
+  const href = link.getAttribute("href") ?? "";
+  if (href.startsWith("qref://")) {
+    event.preventDefault();
+    const path = decodeURIComponent(href.slice("qref://".length)).replace(/\/$/, "");
+    await call("open_external_path", { path }).catch(() => {
+    });
+  } else if (link.classList.contains("wikilink")) {
+    event.preventDefault();
+    const target = String(link.dataset.target ?? "");
+    const note = state.notes.find((n2) => String(n2.title).toLowerCase() === target.toLowerCase());
+    if (note) await openNote(note.path).catch(() => {
+    });
+    else toast(`Note "${target}" not found`, true);
+  } else if (/^https?:\/\//i.test(href)) {
+    event.preventDefault();
+    await call("open_external_path", { path: href }).catch(() => {
+    });
+  }
+}
+function afterUndoRedo() {
+  setDirty(true);
+  updateEditorHighlight();
+  schedulePreview();
+}
+function onShortcut(event) {
+  if (!(event.ctrlKey || event.metaKey) || event.altKey) return;
+  const key = String(event.key).toLowerCase();
+  const editor = $("editor");
+  const inEditor = document.activeElement === editor;
+  const run = (fn) => {
+    event.preventDefault();
+    Promise.resolve(fn()).catch(() => {
+    });
+  };
+  if (key === "s") run(saveNote);
+  else if (key === "n") run(newNote);
+  else if (key === "r") run(() => onMenuAction("refresh"));
+  else if (key === "b") run(() => $("btn-toggle-sidebar").click());
+  else if (key === "f" && (inEditor || findBarOpen())) run(openFindReplace);
+  else if (key === "z" && inEditor) run(() => (document.execCommand(event.shiftKey ? "redo" : "undo"), afterUndoRedo()));
+  else if (key === "y" && inEditor) run(() => (document.execCommand("redo"), afterUndoRedo()));
+}
+function onPageEscape(event) {
+  if (event.key !== "Escape") return;
+  if (state.selectedNotes.size && !$("modal-root").children.length) clearNoteSelection();
+  if ($("footer").classList.contains("console-maximized")) toggleConsoleMaximize();
+}
+var wire = (id, type, handler, options2) => $(id).addEventListener(type, handler, options2);
+var quietly = (fn) => (...args) => Promise.resolve(fn(...args)).catch(() => {
+});
+function wireEditor() {
+  wire("editor", "input", () => {
+    setDirty(true);
+    updateEditorHighlight();
+    schedulePreview();
+    renderWikilinkAutocomplete();
+  });
+  wire("editor", "keydown", handleWikilinkKeydown);
+  wire("editor", "blur", closeWikilinkAutocomplete);
+  wire("editor", "paste", onPaste);
+  wire("editor", "contextmenu", (event) => {
+    if (!state.current) return;
+    event.preventDefault();
+    showEditorContextMenu(event.clientX, event.clientY);
+  });
+}
+function collapseSidebar(store) {
+  state.sidebarCollapsed = true;
+  if (store) localStorage.setItem("sidebarCollapsed", "true");
+  applySidebarState();
+}
+function wireControls() {
+  wireEditor();
+  wire("preview", "click", onPreviewClick);
+  wire("btn-theme", "click", quietly(toggleTheme));
+  wire("workspace-switch-btn", "click", quietly(openWorkspaceModal));
+  wire("sidebar-workspace-banner", "click", (event) => {
+    if (!event.target.closest("#btn-toggle-all-categories")) quietly(openWorkspaceModal)();
+  });
+  wire("btn-save", "click", quietly(saveNote));
+  wire("btn-note-menu", "click", () => showNoteMenu($("btn-note-menu")));
+  wire("btn-refresh", "click", quietly(refreshWorkspace));
+  wire("btn-graph", "click", quietly(openGraphPage));
+  wire("btn-edit", "click", () => $("content").classList.toggle("editor-hidden"));
+  wire("btn-outline", "click", () => toggleOutline());
+  wire("outline-close", "click", () => toggleOutline(false));
+  wire("preview-pane", "scroll", updateOutlineActive, { passive: true });
+  wire("btn-toggle-sidebar", "click", () => {
+    if (state.outlineOpen) toggleOutline(false);
+    toggleSidebar();
+  });
+  wire("history-refresh", "click", quietly(renderHistoryView));
+  wire("history-filter", "change", quietly(renderHistoryView));
+  initHistorySearch();
+  document.addEventListener("click", (event) => {
+    if (!event.target.closest?.(".plugin-card")) closePluginMenus();
+    if (isNarrow(window.innerWidth) && !state.sidebarCollapsed) {
+      const inside = ["sidebar", "btn-toggle-sidebar", "sidebar-workspace-banner"].some((id) => $(id).contains(event.target));
+      if (!inside) collapseSidebar(true);
+    }
+  });
+  wire("search-box", "click", () => {
+    if (window.innerWidth <= 600) $("search-input").focus();
+  });
+  window.addEventListener("resize", () => {
+    if (isNarrow(window.innerWidth) && !state.sidebarCollapsed) collapseSidebar(false);
+  });
+  const filter = $("sidebar-filter-input");
+  filter.addEventListener("input", () => {
+    state.sidebarFilter = filter.value;
+    renderSidebar();
+  });
+  filter.addEventListener("keydown", (event) => {
+    if (event.key !== "Escape") return;
+    filter.value = "";
+    state.sidebarFilter = "";
+    renderSidebar();
+    filter.blur();
+  });
+  updateToggleAllCategoriesButton();
+  wire("btn-toggle-all-categories", "click", toggleAllCategories);
+  wire("sidebar-batch-category", "click", quietly(batchChangeCategory));
+  wire("sidebar-batch-delete", "click", quietly(batchDeleteNotes));
+  wire("sidebar-batch-clear", "click", clearNoteSelection);
+  const search = $("search-input");
+  search.addEventListener("input", onSearchInput);
+  search.addEventListener("keydown", (event) => {
+    if (event.key !== "Escape") return;
+    search.value = "";
+    showView(state.current ? "note" : "empty");
+    search.blur();
+  });
+  wire("footer-toggle", "click", () => expandConsole($("footer").classList.contains("collapsed")));
+  wire("console-clear", "click", clearConsole);
+  wire("console-maximize", "click", toggleConsoleMaximize);
+  wire("plugins-btn-open-folder", "click", quietly(() => call("open_plugins_folder")));
+  wire("plugins-btn-refresh", "click", quietly(refreshPlugins));
+  footerActions.dashboard = quietly(openDashboardPage);
+  footerActions.plugins = quietly(openPluginsPage);
+  footerActions.releaseNotes = quietly(showReleaseNotesModal);
+  document.addEventListener("keydown", onPageEscape);
+  document.addEventListener("keydown", onShortcut);
+}
+function exposeTestHooks() {
+  globalThis.kestroMenu = (id) => Promise.resolve(onMenuAction(id)).catch(() => {
+  });
+  globalThis.kestroGraphFrameMs = () => runtime.graphFrameMs ?? 0;
+}
+function startNotePath() {
+  const paths = new Set(state.notes.map((n2) => n2.path));
+  const last = state.favorites[state.favorites.length - 1];
+  if (last && paths.has(last)) return last;
+  return state.notes[0]?.path ?? null;
+}
+async function startUp() {
+  initEditorHighlight();
+  initCalendarView();
+  try {
+    state.appVersion = await getVersion();
+  } catch {
+    state.appVersion = "";
+  }
+  updateStats();
+  applyProfile(await call("settings_get"));
+  initHighlightCss().catch(() => {
+  });
+  await loadNotesAndPlugins();
+  await loadWorkspace();
+  updateWorkspaceLabel();
+  renderSidebar();
+  performance.mark("kestro-sidebar-filled");
+  for (const entry of await call("log_history")) logLine(entry);
+  await subscribeToEvents();
+  await initDragDrop();
+  wireControls();
+  initZoom();
+  initSplitters();
+  initFindReplace();
+  applySidebarState();
+  const status = await call("setup_status");
+  if (status?.needsSetup) {
+    closeNote();
+    await showSetupWizard(status);
+    await loadNotesAndPlugins();
+    await loadWorkspace();
+    updateWorkspaceLabel();
+    renderSidebar();
+  }
+  const path = startNotePath();
+  if (path) await openNote(path, { force: true });
+  else closeNote();
+  updateStats();
+  performance.mark("kestro-started");
+}
+async function init() {
+  exposeTestHooks();
+  try {
+    await startUp();
+  } catch (err) {
+    console.error(err);
+    toast(errorText(err), true);
+  }
+}
+
+// ui-src/main.js
+performance.mark("kestro-start");
+init();

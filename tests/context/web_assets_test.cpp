@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "test_support.hpp"
 #include "context/web_assets.hpp"
@@ -46,6 +47,26 @@ TEST(WebAssets, TreeHoldsEveryFileInByteOrderWithFullPaths) {
   }
   EXPECT_NE(std::find(order.begin(), order.end(), "fonts"), order.end());
   EXPECT_NE(std::find(order.begin(), order.end(), "fonts/OFL.txt"), order.end());
+}
+
+TEST(WebAssets, TheInterfaceFolderHoldsThePageItsScriptsFontsAndLibrary) {
+  std::vector<std::string> roots;
+  for (const auto& entry : web_asset_tree()) roots.emplace_back(entry.path_text());
+  EXPECT_EQ(roots, (std::vector<std::string>{"app.css", "app.js", "fonts", "index.html", "logo.png",
+                                             "release-notes.json", "vendor"}));
+  std::vector<std::string> fonts;
+  for (const auto& entry : web_asset_lookup("fonts")->children()) fonts.emplace_back(entry.path_text());
+  EXPECT_EQ(fonts, (std::vector<std::string>{"fonts/Inter-Bold.ttf", "fonts/Inter-Regular.ttf",
+                                             "fonts/Inter-SemiBold.ttf", "fonts/Nunito-Bold.ttf",
+                                             "fonts/Nunito-ExtraBold.ttf", "fonts/Nunito-Regular.ttf",
+                                             "fonts/Nunito-SemiBold.ttf", "fonts/OFL.txt"}));
+  EXPECT_EQ(web_asset_lookup("/vendor/mermaid.min.js")->bytes().size(), 3565102u);
+  const auto notes = nlohmann::json::parse(web_asset_lookup("/release-notes.json")->bytes());
+  EXPECT_EQ(notes.at("version"), "1.4.2");
+  EXPECT_EQ(notes.at("notes").size(), 4u);
+  // The desktop copy unpacks the font to its full size.
+  EXPECT_EQ(embedded_asset_get("/fonts/Inter-Bold.ttf")->size(),
+            fs::file_size(kUi / "fonts" / "Inter-Bold.ttf"));
 }
 
 TEST(WebAssets, Lookups) {

@@ -1,0 +1,83 @@
+// Headless Chromium: script time per editor keystroke at three note sizes against a bare text area, and click-to-preview against a bare note_read and render.
+//   node ui_editor_page.mjs <notes server> <vault server> <runs>
+import { chromium } from "playwright-core";
+
+const [notesUrl, vaultUrl, runsArg] = process.argv.slice(2);
+const runs = Number(runsArg ?? 5);
+const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--no-sandbox", "--disable-gpu"] });
+const ready = (page) => page.waitForFunction(() => performance.getEntriesByName("kestro-started").length > 0, null, { timeout: 120000 });
+
+try {
+  const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
+  await page.goto(notesUrl + "/");
+  await ready(page);
+  console.log("-- keystroke: insertText in the middle of the note, input handlers and layout; reference: a bare text area");
+  for (const [label, path] of [["10 KB", "size-10k.md"], ["100 KB", "size-100k.md"], ["2 MB", "size-2m.md"]]) {
+    await page.click(`#note-tree [data-path="${path}"]`);
+    await page.waitForFunction((p) => document.querySelector("#note-title").textContent === p.replace(/\.md$/, ""), path, { timeout: 60000 });
+    const [ours, bare] = await page.evaluate(async (n) => {
+      const editor = document.getElementById("editor");
+      const bare = document.createElement("textarea");
+      bare.style.cssText = getComputedStyle(editor).cssText;
+      Object.assign(bare.style, { position: "fixed", left: "0", top: "0", width: editor.clientWidth + "px", height: editor.clientHeight + "px", opacity: "0" });
+      bare.value = editor.value;
+      document.body.append(bare);
+      const type = (area, probe) => {
+        area.focus();
+        const mid = area.value.indexOf("\n", area.value.length >> 1) + 1;
+        area.setSelectionRange(mid, mid);
+        area.scrollTop = area.scrollHeight / 2;
+        const times = [];
+        for (let i = 0; i < n; i++) {
+          const t0 = performance.now();
+          document.execCommand("insertText", false, "x");
+          void probe().offsetHeight;
+          times.push(performance.now() - t0);
+        }
+        return times.sort((a, b) => a - b)[n >> 1];
+      };
+      const ours = type(editor, () => document.getElementById("editor-highlight"));
+      const ref = type(bare, () => bare);
+      bare.remove();
+      return [ours, ref];
+    }, runs * 4);
+    console.log(`${label.padEnd(8)} ours ${ours.toFixed(2).padStart(8)} ms   bare ${bare.toFixed(2).padStart(8)} ms   ratio ${(ours / bare).toFixed(2)}`);
+    // Leave the note unchanged for the next run.
+    await page.evaluate(() => document.getElementById("btn-save").disabled || location.reload());
+    await ready(page);
+  }
+  await page.close();
+
+  const big = await browser.newPage({ viewport: { width: 1400, height: 900 } });
+  await big.goto(vaultUrl + "/");
+  await ready(big);
+  const result = await big.evaluate(async (n) => {
+    const items = [...document.querySelectorAll("#note-tree [data-path]")].slice(100, 100 + n);
+    const ours = [];
+    const ref = [];
+    for (const item of items) {
+      const path = item.dataset.path;
+      const t0 = performance.now();
+      item.click();
+      const title = item.textContent;
+      while (document.getElementById("note-title").textContent !== title) await new Promise((r) => setTimeout(r, 0));
+      await new Promise((r) => requestAnimationFrame(r));
+      ours.push(performance.now() - t0);
+      const t1 = performance.now();
+      const answer = await (await fetch("/api/invoke", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ cmd: "note_read", args: { path } }) })).json();
+      const scratch = document.createElement("div");
+      scratch.innerHTML = answer.html;
+      document.body.append(scratch);
+      void scratch.offsetHeight;
+      await new Promise((r) => requestAnimationFrame(r));
+      scratch.remove();
+      ref.push(performance.now() - t1);
+    }
+    const med = (xs) => xs.sort((a, b) => a - b)[xs.length >> 1];
+    return [med(ours), med(ref)];
+  }, Math.max(5, runs * 2));
+  console.log("-- click in the sidebar to the preview shown, 10,000-note vault; reference: note_read and its HTML laid out");
+  console.log(`open     ours ${result[0].toFixed(2).padStart(8)} ms   bare ${result[1].toFixed(2).padStart(8)} ms   ratio ${(result[0] / result[1]).toFixed(2)}`);
+} finally {
+  await browser.close();
+}

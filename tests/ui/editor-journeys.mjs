@@ -1,0 +1,290 @@
+// Journeys of the note view and the editor in the system's headless Chromium against a real `kestro serve` on a temporary vault.
+//   node --test editor-journeys.mjs   (env: KESTRO_BIN, the executable; KESTRO_CONFIG_DIR, a private configuration folder)
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
+const work = mkdtempSync(join(tmpdir(), "kestro-editor-"));
+const vault = join(work, "vault");
+const ws = join(vault, "Workspaces", "Default");
+let server;
+let base;
+let browser;
+
+const NOTES = {
+  "Alpha.md": "---\ntitle: Alpha\n---\n\n# Intro\n\nSee [[beta]] and [[Nowhere]].\n\n# Intro\n\n## Über uns\n\n```js\nconst x = 1;\n```\n\n```mermaid\ngraph TD; A-->B;\n```\n\n```chart\ntype: bar\nlabels: [a, b]\nvalues: [1, 3]\n```\n\n```chart\n{broken\n```\n",
+  "Beta.md": "---\ntitle: Beta\n---\n\nBeta body.\n",
+  "Numbers.md": "---\ntitle: Numbers\n---\n\n12-34 and 56-78\n",
+  "Swap.md": "---\ntitle: Swap\n---\n\n12-34 and 56-78\n",
+  "Long.md": "---\ntitle: Long\n---\n\n" + Array.from({ length: 12 }, (_, i) => `# Part ${i}\n\n${"Lorem ipsum dolor sit amet. ".repeat(30)}\n`).join("\n"),
+};
+
+function freePort() {
+  return new Promise((resolve) => {
+    const s = createServer();
+    s.listen(0, "127.0.0.1", () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+before(async () => {
+  mkdirSync(ws, { recursive: true });
+  for (const [name, text] of Object.entries(NOTES)) writeFileSync(join(ws, name), text);
+  writeFileSync(join(process.env.KESTRO_CONFIG_DIR, "profile.json"), JSON.stringify({ vaultPath: vault, theme: "fluent-blue", editorFontSize: 14, logLevel: "info" }));
+  const port = await freePort();
+  server = spawn(process.env.KESTRO_BIN, ["serve", "--port", String(port)], { stdio: ["ignore", "pipe", "pipe"] });
+  await new Promise((resolve, reject) => {
+    let out = "";
+    server.stderr.on("data", (chunk) => (out += chunk));
+    server.stdout.on("data", (chunk) => {
+      out += chunk;
+      if (out.includes("listening on")) resolve();
+    });
+    server.on("exit", (code) => reject(new Error("kestro serve ended with " + code + ": " + out)));
+  });
+  base = "http://127.0.0.1:" + port;
+  browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--no-sandbox", "--disable-gpu"], timeout: 60000 });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.kill();
+  rmSync(work, { recursive: true, force: true });
+});
+
+async function openPage() {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+  // A busy machine may take a minute or more to load the page and its diagram library.
+  context.setDefaultTimeout(120000);
+  context.setDefaultNavigationTimeout(120000);
+  await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: base });
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (err) => errors.push(String(err)));
+  await page.goto(base + "/");
+  await page.waitForFunction(() => performance.getEntriesByName("kestro-started").length > 0, null, { timeout: 120000 });
+  return { page, errors, close: () => context.close() };
+}
+
+const toasts = (page) => page.$$eval(".toast", (nodes) => nodes.map((n) => n.textContent));
+const waitToast = (page, text) => page.waitForFunction((t) => [...document.querySelectorAll(".toast")].some((n) => n.textContent === t), text);
+
+// Opens a note by a click on its sidebar entry and waits for its text.
+async function openNoteDirect(page, path) {
+  await page.click(`#note-tree [data-path="${path}"]`);
+  await page.waitForFunction((p) => document.getElementById("editor").value === p, NOTES_ON_DISK(path));
+}
+const NOTES_ON_DISK = (path) => readFileSync(join(ws, path), "utf8");
+
+test("open, edit and Ctrl+S: the file, its updated date and a backup are on disk", async () => {
+  const { page, errors, close } = await openPage();
+  try {
+    await openNoteDirect(page, "Beta.md");
+    await page.click("#editor");
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type("\nAdded line.");
+    assert.equal(await page.isEnabled("#btn-save"), true);
+    await page.keyboard.press("Control+s");
+    await waitToast(page, "Saved");
+    const onDisk = readFileSync(join(ws, "Beta.md"), "utf8");
+    assert.match(onDisk, /Added line\./);
+    assert.match(onDisk, /updated: /);
+    assert.equal(await page.isEnabled("#btn-save"), false);
+    assert.equal(await page.inputValue("#editor"), onDisk);
+    assert.ok(existsSync(join(ws, ".kestro-backups")) && readdirSync(join(ws, ".kestro-backups"), { recursive: true }).length > 0);
+    // Ctrl+Alt+S is not the page's.
+    await page.keyboard.type("x");
+    await page.keyboard.press("Control+Alt+s");
+    await page.waitForTimeout(300);
+    assert.equal(await page.isEnabled("#btn-save"), true);
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
+test("keystrokes typed while a save is under way are kept and stay unsaved", async () => {
+  const { page, close } = await openPage();
+  try {
+    await openNoteDirect(page, "Numbers.md");
+    let release;
+    const held = new Promise((r) => (release = r));
+    await page.route("**/api/invoke", async (route) => {
+      if (JSON.parse(route.request().postData()).cmd === "note_save") await held;
+      await route.continue();
+    });
+    await page.click("#editor");
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type(" first");
+    await page.keyboard.press("Control+s");
+    await page.keyboard.type(" second");
+    release();
+    await waitToast(page, "Saved");
+    const text = await page.inputValue("#editor");
+    assert.match(text, / first second$/);
+    assert.equal(await page.isEnabled("#btn-save"), true);
+    assert.match(readFileSync(join(ws, "Numbers.md"), "utf8"), / first\n?$/);
+  } finally {
+    await close();
+  }
+});
+
+test("the preview: highlighted code, a diagram, a chart, a chart error, slugs and wikilinks", async () => {
+  const { page, close } = await openPage();
+  try {
+    await openNoteDirect(page, "Alpha.md");
+    await page.waitForSelector("#preview .mermaid.mermaid-rendered svg", { timeout: 60000 });
+    const seen = await page.evaluate(() => ({
+      copy: document.querySelectorAll("#preview pre .btn-copy-code").length,
+      chart: !!document.querySelector("#preview .chart-block.chart-block-rendered svg[viewBox='0 0 480 240']"),
+      chartError: document.querySelector("#preview .chart-error")?.textContent ?? "",
+      ids: [...document.querySelectorAll("#preview h1, #preview h2")].map((h) => h.id),
+    }));
+    assert.ok(seen.copy >= 1);
+    assert.ok(seen.chart);
+    assert.match(seen.chartError, /^Chart error: /);
+    await page.click("#btn-outline");
+    const ids = await page.$$eval("#outline-list .outline-item", (items) => items.map((i) => i.dataset.id));
+    assert.deepEqual(ids, ["intro", "intro-1", "ber-uns"]);
+    // A wikilink to a missing note, then one in another letter case.
+    await page.click("#preview a.wikilink[data-target='Nowhere']");
+    await waitToast(page, 'Note "Nowhere" not found');
+    await page.click("#preview a.wikilink[data-target='beta']");
+    await page.waitForFunction(() => document.getElementById("note-title").textContent === "Beta");
+  } finally {
+    await close();
+  }
+});
+
+test("the outline follows the preview's scroll", async () => {
+  const { page, close } = await openPage();
+  try {
+    await openNoteDirect(page, "Long.md");
+    await page.click("#btn-outline");
+    const active = () => page.$eval("#outline-list .outline-item.active", (i) => i.textContent);
+    assert.equal(await active(), "Part 0");
+    await page.evaluate(() => document.getElementById("preview").querySelectorAll("h1")[5].scrollIntoView());
+    await page.waitForFunction(() => document.querySelector("#outline-list .outline-item.active")?.textContent === "Part 5");
+  } finally {
+    await close();
+  }
+});
+
+test("find and replace with regex groups, and replace all", async () => {
+  const { page, close } = await openPage();
+  try {
+    await openNoteDirect(page, "Swap.md");
+    await page.click("#editor");
+    await page.keyboard.press("Control+f");
+    await page.check("#find-regex");
+    await page.fill("#find-input", "(\\d+)-(\\d+)");
+    assert.equal(await page.textContent("#find-match-count"), "1 / 2");
+    await page.fill("#replace-input", "$2-$1");
+    await page.click("#find-replace-one");
+    assert.match(await page.inputValue("#editor"), /34-12 and 56-78/);
+    await page.fill("#find-input", "(");
+    assert.equal(await page.textContent("#find-match-count"), "invalid regex");
+    await page.fill("#find-input", "a*");
+    assert.match(await page.textContent("#find-match-count"), /^1 \/ \d+$/);
+    await page.uncheck("#find-regex");
+    await page.fill("#find-input", "");
+    assert.equal(await page.textContent("#find-match-count"), "");
+    await page.evaluate(() => {
+      const editor = document.getElementById("editor");
+      editor.focus();
+      editor.select();
+      document.execCommand("insertText", false, "aaa");
+    });
+    await page.fill("#find-input", "a");
+    await page.fill("#replace-input", "aa");
+    await page.click("#find-replace-all");
+    assert.equal(await page.inputValue("#editor"), "aaaaaa");
+    await waitToast(page, "Replaced 3 matches");
+    assert.equal(await page.isEnabled("#btn-save"), true);
+  } finally {
+    await close();
+  }
+});
+
+test("wikilink completion offers notes and creates a missing one", async () => {
+  const { page, close } = await openPage();
+  try {
+    await openNoteDirect(page, "Beta.md");
+    await page.click("#editor");
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type("\n[[alp");
+    const items = await page.$$eval(".wikilink-autocomplete .dropdown-item", (n) => n.map((i) => i.textContent));
+    assert.deepEqual(items, ["Alpha", 'Create note: "alp"']);
+    await page.keyboard.press("Enter");
+    assert.match(await page.inputValue("#editor"), /\[\[Alpha\]\]$/);
+    await page.keyboard.type(" [[Gamma Ray");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Escape");
+    assert.equal(await page.$(".wikilink-autocomplete"), null);
+    await page.keyboard.type("s");
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => /\[\[Gamma Rays\]\]$/.test(document.getElementById("editor").value));
+    assert.ok(readdirSync(ws).some((f) => /gamma/i.test(f)));
+  } finally {
+    await close();
+  }
+});
+
+test("a pasted PNG lands in _attachements/ and its link is inserted", async () => {
+  const { page, close } = await openPage();
+  try {
+    await openNoteDirect(page, "Beta.md");
+    await page.click("#editor");
+    await page.keyboard.press("Control+End");
+    const png = [...readFileSync(join(root, "ui", "logo.png"))];
+    await page.evaluate((bytes) => {
+      const data = new DataTransfer();
+      data.items.add(new File([new Uint8Array(bytes)], "shot.png", { type: "image/png" }));
+      document.getElementById("editor").dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+    }, png);
+    await waitToast(page, "Image saved to _attachements/");
+    const link = (await page.inputValue("#editor")).match(/!\[\]\((_attachements\/[^)]+\.png)\)$/);
+    assert.ok(link);
+    assert.deepEqual([...readFileSync(join(ws, link[1]))], png);
+    // Nothing on the clipboard at all: the web mode cannot read the system clipboard.
+    await page.evaluate(() => {
+      document.getElementById("editor").dispatchEvent(new ClipboardEvent("paste", { clipboardData: new DataTransfer(), bubbles: true, cancelable: true }));
+    });
+    await page.waitForFunction(() => [...document.querySelectorAll(".toast")].some((n) => n.textContent.startsWith("Clipboard image save failed: ")));
+    assert.ok((await toasts(page)).includes("unsupported command in web mode: clipboard_image_save"));
+  } finally {
+    await close();
+  }
+});
+
+test("typing a burst within 100 ms renders the preview once", async () => {
+  const { page, close } = await openPage();
+  try {
+    await openNoteDirect(page, "Beta.md");
+    await page.clock.install();
+    const renders = [];
+    page.on("request", (req) => req.url().includes("/api/invoke") && JSON.parse(req.postData()).cmd === "render_markdown" && renders.push(req));
+    await page.click("#editor");
+    await page.keyboard.press("Control+End");
+    for (const ch of "hello") {
+      await page.keyboard.type(ch);
+      await page.clock.runFor(20);
+    }
+    assert.equal(renders.length, 0);
+    await page.clock.runFor(100);
+    await page.waitForFunction(() => document.getElementById("preview").textContent.includes("hello"));
+    assert.equal(renders.length, 1);
+  } finally {
+    await close();
+  }
+});

@@ -1,0 +1,26 @@
+// eslint's rules for ui-src/: the recommended set, and no vault text reaching the page as markup.
+import js from "@eslint/js";
+import globals from "globals";
+import nounsanitized from "eslint-plugin-no-unsanitized";
+
+export default [
+  js.configs.recommended,
+  nounsanitized.configs.recommended,
+  {
+    files: ["ui-src/**/*.js"],
+    languageOptions: {
+      ecmaVersion: 2022,
+      sourceType: "module",
+      globals: { ...globals.browser, mermaid: "readonly" },
+    },
+    linterOptions: { reportUnusedDisableDirectives: "error" },
+    rules: {
+      "no-unused-vars": ["error", { argsIgnorePattern: "^_" }],
+      eqeqeq: ["error", "always"],
+      "no-restricted-properties": [
+        "error",
+        { property: "outerHTML", message: "build elements with el() from dom.js" },
+      ],
+    },
+  },
+];

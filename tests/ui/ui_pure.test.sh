@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# node:test over the interface's DOM-free modules in ui-src/.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+node --test "$here/pure.test.mjs"

@@ -1,0 +1,381 @@
+// Journeys through the sidebar, tabs, settings, workspaces, note actions, versions, search, plugins, dashboard, graph and calendar in headless Chromium against `kestro serve`.
+//   node --test views-journeys.mjs   (env: KESTRO_BIN, the executable)
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { chromium } from "playwright-core";
+
+const kestro = process.env.KESTRO_BIN;
+const work = mkdtempSync(join(tmpdir(), "kestro-views-"));
+const servers = [];
+let browser;
+
+function freePort() {
+  return new Promise((resolve) => {
+    const s = createServer();
+    s.listen(0, "127.0.0.1", () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+// A vault of its own with its own configuration folder, and a server on it.
+// notes: { "Workspace/rel/path.md": text }.
+async function vaultServer(name, notes) {
+  const vault = join(work, name, "vault");
+  const config = join(work, name, "config");
+  mkdirSync(config, { recursive: true });
+  for (const [rel, text] of Object.entries(notes)) {
+    const file = join(vault, "Workspaces", rel);
+    mkdirSync(join(file, ".."), { recursive: true });
+    writeFileSync(file, text);
+  }
+  writeFileSync(join(config, "profile.json"), JSON.stringify({ vaultPath: vault, theme: "fluent-blue", editorFontSize: 15, logLevel: "info", themeMode: "light" }));
+  const port = await freePort();
+  const child = spawn(kestro, ["serve", "--port", String(port)], { stdio: ["ignore", "pipe", "pipe"], env: { ...process.env, KESTRO_CONFIG_DIR: config } });
+  servers.push(child);
+  await new Promise((resolve, reject) => {
+    let out = "";
+    child.stdout.on("data", (chunk) => {
+      out += chunk;
+      if (out.includes("listening on")) resolve();
+    });
+    child.on("exit", (code) => reject(new Error("kestro serve ended with " + code + ": " + out)));
+  });
+  const url = "http://127.0.0.1:" + port;
+  const api = async (cmd, args = {}) => {
+    const res = await fetch(url + "/api/invoke", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ cmd, args }) });
+    const body = await res.json();
+    if (!res.ok) throw new Error(body.error);
+    return body;
+  };
+  return { url, vault, config, api, ws: (w, ...rest) => join(vault, "Workspaces", w, ...rest) };
+}
+
+const note = (title, body = "Body.", extra = "") => `---\ntitle: ${title}\n${extra}---\n\n${body}\n`;
+
+before(async () => {
+  browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-sync"], timeout: 60000 });
+});
+
+after(async () => {
+  await browser?.close();
+  for (const child of servers) child.kill();
+  rmSync(work, { recursive: true, force: true });
+});
+
+async function openPage(server) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
+  // A busy machine may take a minute or more to load the page and its diagram library.
+  context.setDefaultTimeout(120000);
+  context.setDefaultNavigationTimeout(120000);
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (err) => errors.push(String(err)));
+  await page.goto(server.url + "/");
+  await page.waitForSelector("#note-tree .note-item", { timeout: 120000 });
+  await page.waitForFunction(() => performance.getEntriesByName("kestro-started").length > 0, null, { timeout: 120000 });
+  return { page, errors, close: () => context.close() };
+}
+
+const treeText = (page) =>
+  page.$$eval("#note-tree .category", (sections) => sections.map((s) => [s.querySelector(".category-name").textContent, [...s.querySelectorAll(".note-item")].map((n) => n.textContent)]));
+const toasts = (page) => page.$$eval("#toast-host .toast", (list) => list.map((t) => t.textContent));
+const waitToast = (page, text) => page.waitForFunction((t) => [...document.querySelectorAll("#toast-host .toast")].some((n) => n.textContent === t), text, { timeout: 60000 });
+const item = (page, path) => page.locator(`#note-tree .note-item[data-path="${path}"]`);
+const modalButton = (page, label) => page.locator("#modal-root .modal-footer button", { hasText: label }).last();
+
+test("sidebar: groups in order, filter, colours, markup shown literally", { timeout: 300000 }, async () => {
+  const s = await vaultServer("sidebar", {
+    "Default/b/One.md": note("One plan"),
+    "Default/A/Two.md": note("Two"),
+    "Default/Root.md": note("<img src=x onerror=alert(1)> plan"),
+  });
+  const { page, errors, close } = await openPage(s);
+  const groups = (await treeText(page)).map((g) => g[0]);
+  assert.deepEqual(groups.filter((g) => g !== "Kestro"), ["A", "b", "Uncategorized"]);
+  assert.equal(groups.at(-1), "Uncategorized");
+  assert.equal(await page.locator("#note-tree img").count(), 0);
+  assert.ok((await item(page, "Root.md").textContent()).startsWith("<img src=x"));
+  // collapse b, then filter: every section open, counts of the listed notes
+  await page.locator('.category[data-category="b"] .category-header').click();
+  assert.ok(await page.locator('.category[data-category="b"]').evaluate((n) => n.classList.contains("closed")));
+  await page.fill("#sidebar-filter-input", "PLAN");
+  assert.deepEqual(await treeText(page), [["b", ["One plan"]], ["Uncategorized", ["<img src=x onerror=alert(1)> plan"]]]);
+  assert.equal(await page.locator(".category.closed").count(), 0);
+  await page.press("#sidebar-filter-input", "Escape");
+  assert.ok(await page.locator('.category[data-category="b"]').evaluate((n) => n.classList.contains("closed")));
+  // a colour from the picker paints the folder and is stored for every workspace
+  await page.locator('.category[data-category="A"] .category-header').click({ button: "right" });
+  await page.locator('.folder-color-swatch[title="Matcha"]').click();
+  assert.equal(await page.locator('.category[data-category="A"] .category-folder').evaluate((n) => n.style.color), "rgb(143, 214, 148)");
+  assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem("catColors"))), { A: "#8fd694" });
+  assert.deepEqual(errors, []);
+  await close();
+});
+
+test("sidebar: batch move and delete on disk, the open note follows", { timeout: 300000 }, async () => {
+  const s = await vaultServer("batch", { "Default/Old/N1.md": note("N1"), "Default/Old/N2.md": note("N2"), "Default/N3.md": note("N3") });
+  const { page, close } = await openPage(s);
+  await item(page, "Old/N1.md").click();
+  await page.waitForFunction(() => document.getElementById("note-title").textContent === "N1");
+  await item(page, "Old/N1.md").click({ modifiers: ["Control"] });
+  await item(page, "Old/N2.md").click({ modifiers: ["Control"] });
+  assert.equal(await page.textContent("#sidebar-batch-count"), "2 selected");
+  await page.click("#sidebar-batch-category");
+  assert.equal(await page.textContent("#modal-root .modal-header h3"), "Change category for 2 note(s)");
+  await page.fill("#modal-root input", "New");
+  await modalButton(page, "Move").click();
+  await waitToast(page, "Moved 2 note(s)");
+  assert.ok(existsSync(s.ws("Default", "New", "N1.md")) && existsSync(s.ws("Default", "New", "N2.md")));
+  assert.ok(!existsSync(s.ws("Default", "Old", "N1.md")));
+  assert.equal(await page.evaluate(() => document.querySelector(".favorite-tab.active")?.dataset.path), "New/N1.md");
+  await item(page, "New/N2.md").click({ modifiers: ["Control"] });
+  await item(page, "N3.md").click({ modifiers: ["Control"] });
+  await page.click("#sidebar-batch-delete");
+  await modalButton(page, "Delete").click();
+  await waitToast(page, "Deleted 2 note(s)");
+  assert.ok(!existsSync(s.ws("Default", "New", "N2.md")) && !existsSync(s.ws("Default", "N3.md")));
+  await close();
+});
+
+test("tabs: the 16th note replaces the tab used longest ago, in its place", { timeout: 300000 }, async () => {
+  const notes = {};
+  for (let i = 1; i <= 16; i++) notes[`Default/T/n${String(i).padStart(2, "0")}.md`] = note("n" + String(i).padStart(2, "0"));
+  const s = await vaultServer("tabs", notes);
+  const { page, close } = await openPage(s);
+  const open = async (i) => {
+    const path = `T/n${String(i).padStart(2, "0")}.md`;
+    await item(page, path).click();
+    await page.waitForFunction((p) => document.querySelector(".favorite-tab.active")?.dataset.path === p, path);
+  };
+  for (let i = 1; i <= 15; i++) await open(i);
+  const before = await page.$$eval(".favorite-tab", (t) => t.map((n) => n.dataset.path));
+  assert.equal(before.length, 15);
+  await open(16);
+  const afterTabs = await page.$$eval(".favorite-tab", (t) => t.map((n) => n.dataset.path));
+  assert.equal(afterTabs.length, 15);
+  // the start note took the first place; the tab used longest ago is the one replaced in place
+  const replaced = before.findIndex((p, i) => afterTabs[i] !== p);
+  assert.equal(afterTabs[replaced], "T/n16.md");
+  assert.equal(afterTabs.filter((p) => p === "T/n16.md").length, 1);
+  await close();
+});
+
+test("settings: General save writes profile.json; MCP access survives a theme toggle in memory", { timeout: 300000 }, async () => {
+  const s = await vaultServer("settings", { "Default/a.md": note("a") });
+  const { page, close } = await openPage(s);
+  assert.equal(await page.getAttribute("html", "data-theme"), "light");
+  assert.equal(await page.getAttribute("#btn-theme", "title"), "Switch to dark theme");
+  await page.evaluate(() => { globalThis.kestroMenu("settings_general"); });
+  await page.waitForSelector(".settings-modal");
+  const general = page.locator(".settings-general");
+  await general.locator("input[type=number]").fill("");
+  await general.locator("select").nth(2).selectOption("warn");
+  await page.locator(".settings-modal .modal-footer button", { hasText: "Save" }).click();
+  await waitToast(page, "Settings saved");
+  const saved = JSON.parse(readFileSync(join(s.config, "profile.json"), "utf8"));
+  assert.equal(saved.editorFontSize, 14);
+  assert.equal(saved.logLevel, "warn");
+  assert.equal(saved.activeWorkspace, "Default");
+  await page.click("#btn-theme");
+  await waitToast(page, "Appearance set to dark");
+  assert.equal(JSON.parse(readFileSync(join(s.config, "profile.json"), "utf8")).themeMode, "dark");
+  assert.equal(await page.getAttribute("#btn-theme", "title"), "Switch to light theme");
+  // help and about
+  await page.evaluate(() => { globalThis.kestroMenu("settings_about"); });
+  await page.waitForSelector(".settings-modal .about");
+  assert.equal(await page.textContent(".settings-modal .about h2"), "Kestro web");
+  await page.keyboard.press("Escape");
+  assert.equal(await page.locator(".settings-modal").count(), 0);
+  await close();
+});
+
+test("workspaces dialog changes Workspaces/ on disk and switches with colour", { timeout: 300000 }, async () => {
+  const s = await vaultServer("workspaces", { "Default/a.md": note("a"), "Work/w.md": note("w") });
+  const { page, close } = await openPage(s);
+  await page.click("#workspace-switch-btn");
+  const field = page.locator(".workspaces-modal input");
+  await field.fill("work");
+  assert.equal(await page.locator(".workspace-create").count(), 0);
+  await field.fill("Empty One");
+  await page.locator(".workspace-create").click();
+  await waitToast(page, 'Workspace "Empty One" created');
+  assert.ok(existsSync(s.ws("Empty One")));
+  const row = page.locator(".workspace-row", { hasText: "Empty One" });
+  await row.locator('button[title="Rename workspace"]').click();
+  await page.locator("#modal-root .modal:not(.workspaces-modal) input").fill("Spare");
+  await modalButton(page, "OK").click();
+  await waitToast(page, 'Renamed to "Spare"');
+  assert.ok(existsSync(s.ws("Spare")) && !existsSync(s.ws("Empty One")));
+  await page.locator(".workspace-row", { hasText: "Spare" }).locator('button[title="Delete workspace"]').click();
+  await modalButton(page, "Delete").click();
+  await waitToast(page, 'Deleted "Spare"');
+  assert.ok(!existsSync(s.ws("Spare")));
+  await page.locator(".workspace-row .workspace-main", { hasText: "Work" }).click();
+  await page.waitForFunction(() => document.getElementById("workspace-name-label").textContent === "Work");
+  await page.waitForSelector('#note-tree .note-item[data-path="w.md"]');
+  const brand = await page.evaluate(() => document.documentElement.style.getPropertyValue("--brand"));
+  assert.match(brand, /^hsl\(\d+, 85%, 40%\)$/);
+  await close();
+});
+
+test("note menu: duplicate, rename, delete on disk; a restore makes the file equal the backup", { timeout: 300000 }, async () => {
+  const s = await vaultServer("actions", { "Default/Ideas/Draft.md": note("Draft", "first") });
+  await s.api("note_save", { path: "Ideas/Draft.md", content: note("Draft", "second") });
+  const { page, close } = await openPage(s);
+  await item(page, "Ideas/Draft.md").click();
+  await page.waitForFunction(() => document.getElementById("note-title").textContent === "Draft");
+  const menu = async (label) => {
+    await page.click("#btn-note-menu");
+    await page.locator(".note-menu-popover button", { hasText: label }).click();
+  };
+  await menu("Duplicate");
+  await page.waitForFunction(() => [...document.querySelectorAll(".toast")].some((t) => t.textContent.startsWith("Duplicated as")));
+  const copies = readdirSync(s.ws("Default", "Ideas")).filter((f) => f.endsWith(".md"));
+  assert.equal(copies.length, 2);
+  await item(page, "Ideas/Draft.md").click();
+  await page.waitForFunction(() => document.getElementById("note-title").textContent === "Draft");
+  await menu("Restore");
+  await page.waitForSelector(".versions-modal .version-row");
+  const fileName = await page.getAttribute(".versions-modal .version-row", "data-file-name");
+  const backup = readFileSync(s.ws("Default", ".kestro-backups", "Ideas/Draft.md", fileName), "utf8");
+  await page.click(".versions-modal .version-restore-btn");
+  await modalButton(page, "Restore").click();
+  await waitToast(page, "Version restored");
+  // the restore stamps the updated date into the front matter; the rest is the backup's
+  const dropUpdated = (text) => text.replace(/^updated: .*\n/m, "");
+  assert.equal(dropUpdated(readFileSync(s.ws("Default", "Ideas", "Draft.md"), "utf8")), dropUpdated(backup));
+  await menu("Rename");
+  const inputs = page.locator("#modal-root input");
+  await inputs.nth(0).fill("Final");
+  await inputs.nth(1).fill("Uncategorized");
+  await modalButton(page, "Save").click();
+  await page.waitForFunction(() => document.querySelector(".favorite-tab.active")?.dataset.path === "Final.md");
+  assert.ok(existsSync(s.ws("Default", "Final.md")) && !existsSync(s.ws("Default", "Ideas", "Draft.md")));
+  await menu("Delete");
+  await modalButton(page, "Delete").click();
+  await page.waitForSelector("#empty-view:not(.hidden)");
+  assert.ok(!existsSync(s.ws("Default", "Final.md")));
+  await close();
+});
+
+test("unsaved edits survive: close all, close the tab, new note, duplicate, restore declined; rename keeps the text", { timeout: 300000 }, async () => {
+  const s = await vaultServer("dirty", { "Default/Keep.md": note("Keep", "stored"), "Default/Other.md": note("Other") });
+  await s.api("note_save", { path: "Keep.md", content: note("Keep", "stored again") });
+  const { page, close } = await openPage(s);
+  await item(page, "Keep.md").click();
+  await page.waitForFunction(() => document.getElementById("note-title").textContent === "Keep");
+  await page.fill("#editor", "my unsaved words");
+  assert.equal(await page.isDisabled("#btn-save"), false);
+  const decline = async () => {
+    await page.waitForSelector("#modal-root .modal-header h3:text('Unsaved changes')");
+    await modalButton(page, "Cancel").click();
+  };
+  const tabsBefore = await page.$$eval(".favorite-tab", (t) => t.map((n) => n.dataset.path));
+  await page.locator('.favorite-tab[data-path="Keep.md"]').click({ button: "right" });
+  await page.locator(".favorite-tab-popover button", { hasText: "All" }).click();
+  await decline();
+  await page.locator('.favorite-tab[data-path="Keep.md"] .favorite-tab-close').click();
+  await decline();
+  assert.deepEqual(await page.$$eval(".favorite-tab", (t) => t.map((n) => n.dataset.path)), tabsBefore);
+  await page.evaluate(() => { globalThis.kestroMenu("new_note"); });
+  await page.locator("#modal-root input").first().fill("Fresh");
+  await modalButton(page, "Create").click();
+  await decline();
+  assert.ok(!existsSync(s.ws("Default", "Fresh.md")));
+  await page.click("#btn-note-menu");
+  await page.locator(".note-menu-popover button", { hasText: "Duplicate" }).click();
+  await decline();
+  assert.equal(readdirSync(s.ws("Default")).filter((f) => f.endsWith(".md")).length, 2);
+  await page.click("#btn-note-menu");
+  await page.locator(".note-menu-popover button", { hasText: "Restore" }).click();
+  await page.click(".versions-modal .version-restore-btn");
+  await decline();
+  assert.equal(await page.locator(".versions-modal").count(), 1);
+  await page.keyboard.press("Escape");
+  await page.click("#btn-note-menu");
+  await page.locator(".note-menu-popover button", { hasText: "Rename" }).click();
+  await page.locator("#modal-root input").first().fill("Kept");
+  await modalButton(page, "Save").click();
+  await page.waitForFunction(() => document.querySelector(".favorite-tab.active")?.dataset.path === "Kept.md");
+  assert.equal(await page.inputValue("#editor"), "my unsaved words");
+  assert.equal(await page.isDisabled("#btn-save"), false);
+  await close();
+});
+
+test("search across two workspaces opens a hit of the other one there, read afresh", { timeout: 300000 }, async () => {
+  const s = await vaultServer("search", { "Default/Same.md": note("Same", "zebra in default"), "Work/Same.md": note("Same", "zebra at work"), "Work/B.md": note("B <i>x</i>", "zebra zebra zebra") });
+  const { page, close } = await openPage(s);
+  await item(page, "Same.md").click();
+  await page.waitForFunction(() => document.getElementById("editor").value.includes("zebra in default"));
+  await page.fill("#search-input", "zebra");
+  await page.waitForSelector("#search-view:not(.hidden) .result");
+  assert.equal(await page.textContent("#search-summary"), "3 results for “zebra”");
+  const groups = await page.$$eval(".result-group", (g) => g.map((n) => [n.querySelector(".result-group-name").textContent, n.querySelector(".result-group-count").textContent]));
+  assert.deepEqual(groups.map((g) => g[0]).sort(), ["Default", "Work"]);
+  assert.equal(await page.locator(".result-title", { hasText: "B <i>x</i>" }).count(), 1);
+  await page.locator('.result[data-workspace="Work"][data-path="Same.md"]').click();
+  await page.waitForFunction(() => document.getElementById("workspace-name-label").textContent === "Work");
+  await page.waitForFunction(() => document.getElementById("editor").value.includes("zebra at work"));
+  await close();
+});
+
+test("plugins: the sample's run dialog ends with its closing line; Escape only after the run", { timeout: 300000 }, async () => {
+  const s = await vaultServer("plugins", { "Default/a.md": note("a", "one two three") });
+  const { page, close } = await openPage(s);
+  await page.evaluate(() => { globalThis.kestroMenu("view_plugins"); });
+  await page.waitForSelector('.plugin-card[data-plugin="WordCount"]');
+  assert.equal(await page.textContent('.plugin-card[data-plugin="WordCount"] .plugin-version-badge'), "v2.0.0");
+  await page.click('.plugin-card[data-plugin="WordCount"] .plugin-run-btn');
+  await page.waitForFunction(() => document.querySelector("#plugin-run-close")?.textContent === "Close", null, { timeout: 30000 });
+  const lines = await page.$$eval(".plugin-run-log .log-line", (l) => l.map((n) => n.textContent));
+  assert.match(lines.at(-1), /^■ WordCount exited with code 0 \(\d+ ms\)$/);
+  assert.ok(await page.locator(".plugin-run-modal").evaluate((n) => n.classList.contains("plugin-run-ok")));
+  await page.keyboard.press("Escape");
+  assert.equal(await page.locator(".plugin-run-modal").count(), 0);
+  await close();
+});
+
+test("dashboard figures, graph counts and the calendar grid match the vault", { timeout: 300000 }, async () => {
+  const today = new Date();
+  const ymd = `${today.getFullYear()}-${String(today.getMonth() + 1).padStart(2, "0")}-${String(today.getDate()).padStart(2, "0")}`;
+  const s = await vaultServer("figures", {
+    "Default/P/a.md": note("a", "see [[b]]", `tags: [x, y]\ncreated: ${ymd}\n`),
+    "Default/b.md": note("b", "", `created: ${ymd}\n`),
+    "Work/c.md": note("c", "", "tags: [x]\n"),
+  });
+  const { page, close } = await openPage(s);
+  const all = await s.api("note_list_all");
+  await page.evaluate(() => { globalThis.kestroMenu("view_dashboard"); });
+  await page.waitForSelector(".dashboard-stat-card");
+  const stats = await page.$$eval(".dashboard-stat-card", (c) => c.map((n) => [n.lastChild.textContent, n.firstChild.textContent]));
+  const cats = new Set(all.map((n) => n.category));
+  const tags = new Set(all.flatMap((n) => n.tags));
+  assert.deepEqual(stats.slice(0, 4), [["Total notes", String(all.length)], ["Workspaces", "2"], ["Categories", String(cats.size)], ["Tags", String(tags.size)]]);
+  assert.match(stats[4][1], /^\d+(\.\d)? (B|KB|MB)$/);
+  assert.match(await page.textContent(".dashboard-sparkline-caption"), /^\d+ notes? created in the last 84 days$/);
+  await page.click("#btn-graph");
+  const graph = await s.api("get_note_graph");
+  const ids = new Set(graph.nodes.map((n) => n.id));
+  const links = graph.edges.filter((e) => ids.has(e.source) && ids.has(e.target)).length;
+  await page.waitForFunction((t) => document.getElementById("graph-summary").textContent === t, `${graph.nodes.length} node(s), ${links} link(s)`);
+  assert.equal(await page.locator("#graph-node-list li").count(), graph.nodes.length);
+  await page.evaluate(() => { globalThis.kestroMenu("view_calendar"); });
+  assert.equal(await page.locator("#calendar-grid .calendar-day-cell").count(), 42);
+  assert.equal(await page.locator("#calendar-grid .calendar-day-header").first().textContent(), "Sun");
+  // today holds a, b and the guide pages seeded at start: four chips, then the more-line
+  const todays = (await s.api("note_list")).filter((n) => n.created === ymd);
+  assert.ok(todays.length > 4);
+  const cell = page.locator(`.calendar-day-cell[data-date="${ymd}"]`);
+  assert.equal(await cell.locator(".calendar-note-chip").count(), 4);
+  assert.equal(await cell.locator(".calendar-note-more").textContent(), `+${todays.length - 4} more`);
+  await page.click("#calendar-mode-week");
+  assert.equal(await page.locator("#calendar-grid .calendar-day-cell").count(), 7);
+  await close();
+});

@@ -1,0 +1,91 @@
+// The graph's data: physics nodes from a NoteGraph, the filters, joined nodes, backlinks and the summary.
+
+export const NODE_COLORS = { note: "#3b82f6", tag: "#10b981", category: "#f59e0b" };
+export const NODE_RADIUS = { note: 7, tag: 5, category: 9 };
+export const OTHER_COLOR = "#9ca3af";
+export const OTHER_RADIUS = 6;
+
+export function newFilters() {
+  return {
+    types: new Set(["note", "tag", "category"]),
+    edgeTypes: new Set(["links_to", "tagged_with", "in_category"]),
+    showLabels: true,
+    search: "",
+  };
+}
+
+// Nodes keep the place they had in the previous state; new ones are scattered
+// around the centre at 80 plus up to a third of the smaller side.
+export function buildGraph(raw, previous, width, height, random = Math.random) {
+  const nodeById = new Map();
+  const minSide = Math.min(width, height);
+  for (const n of raw.nodes ?? []) {
+    const id = String(n.id);
+    const type = String(n.nodeType ?? n.node_type ?? "");
+    const old = previous?.get(id);
+    let x, y;
+    if (old) ({ x, y } = old);
+    else {
+      const angle = random() * Math.PI * 2;
+      const dist = 80 + random() * (minSide / 3);
+      x = width / 2 + Math.cos(angle) * dist;
+      y = height / 2 + Math.sin(angle) * dist;
+    }
+    nodeById.set(id, {
+      id,
+      label: String(n.label ?? id),
+      nodeType: type,
+      category: n.category ?? null,
+      tags: Array.isArray(n.tags) ? n.tags.map(String) : [],
+      x,
+      y,
+      vx: 0,
+      vy: 0,
+      radius: NODE_RADIUS[type] ?? OTHER_RADIUS,
+      color: NODE_COLORS[type] ?? OTHER_COLOR,
+    });
+  }
+  const edges = [];
+  for (const e of raw.edges ?? []) {
+    const source = nodeById.get(String(e.source));
+    const target = nodeById.get(String(e.target));
+    if (source && target) edges.push({ source, target, relation: String(e.relation ?? "") });
+  }
+  return { nodeById, edges };
+}
+
+export function graphNodeMatchesSearch(node, query) {
+  if (!query) return true;
+  return node.label.toLowerCase().includes(query) || node.id.toLowerCase().includes(query);
+}
+
+export function filterGraph(nodes, edges, filters) {
+  const query = String(filters.search ?? "").trim().toLowerCase();
+  const kept = nodes.filter((n) => filters.types.has(n.nodeType) && graphNodeMatchesSearch(n, query));
+  const keptSet = new Set(kept);
+  const keptEdges = edges.filter((e) => filters.edgeTypes.has(e.relation) && keptSet.has(e.source) && keptSet.has(e.target));
+  return { nodes: kept, edges: keptEdges };
+}
+
+export const graphSummary = (nodes, edges) => `${nodes} node(s), ${edges} link(s)`;
+
+// The node and every node joined to it by any edge, the filters not applied.
+export function connectedIds(edges, id) {
+  const ids = new Set([id]);
+  for (const e of edges) {
+    if (e.source.id === id) ids.add(e.target.id);
+    if (e.target.id === id) ids.add(e.source.id);
+  }
+  return ids;
+}
+
+export function linksOf(edges, id) {
+  const backlinks = [];
+  const outgoing = [];
+  for (const e of edges) {
+    if (e.relation !== "links_to") continue;
+    if (e.target.id === id) backlinks.push(e.source);
+    if (e.source.id === id) outgoing.push(e.target);
+  }
+  return { backlinks, outgoing };
+}

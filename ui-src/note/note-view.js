@@ -1,0 +1,213 @@
+// The note view: opening, closing, saving and refreshing notes, the header's chips, the footer's statistics and the debounced preview.
+import { call, confirmDiscard, setDirty } from "../call.js";
+import { $, el } from "../dom.js";
+import { updateStats } from "../footer.js";
+import { state } from "../state.js";
+import { toast } from "../toast.js";
+import { showView, updateHeaderButtonsDisabledState } from "../views.js";
+import { resetEditorScroll, updateEditorHighlight } from "../editor/overlay.js";
+import { beautifyPreview } from "../preview/beautify.js";
+import { buildOutline } from "../preview/outline.js";
+import { renderSidebar } from "../sidebar/sidebar.js";
+import { recordOpenedNoteTab, renderFavorites, saveFavorites, touchTab } from "../tabs/tabs.js";
+import { countWords, estimateTokens } from "./stats.js";
+
+export const PREVIEW_DELAY_MS = 100;
+let previewTimer = null;
+
+const notePaths = () => new Set(state.notes.map((note) => note.path));
+
+function setPreviewHtml(html) {
+  // eslint-disable-next-line no-unsanitized/property -- the core's renderer escapes the note's text and allows no raw HTML
+  $("preview").innerHTML = String(html ?? "");
+}
+
+function setTitle(title) {
+  const heading = $("note-title");
+  heading.textContent = String(title);
+  heading.classList.remove("empty");
+}
+
+export async function openNote(path, { force = false } = {}) {
+  const editor = $("editor");
+  if (!force && state.current && state.current.path === path) {
+    touchTab(path);
+    showView("note");
+    renderSidebar();
+    editor.focus();
+    return;
+  }
+  if (!force && !(await confirmDiscard())) return;
+  const token = (state.openNoteToken = (state.openNoteToken ?? 0) + 1);
+  const answer = await call("note_read", { path });
+  if (token !== state.openNoteToken) return;
+  clearTimeout(previewTimer);
+  state.current = answer.meta;
+  setDirty(false);
+  updateHeaderButtonsDisabledState();
+  editor.value = String(answer.raw ?? "");
+  resetEditorScroll();
+  updateEditorHighlight();
+  setPreviewHtml(answer.html);
+  beautifyPreview($("preview"));
+  setTitle(answer.meta.title);
+  renderChips(answer.frontmatter, answer.meta);
+  $("search-input").value = "";
+  showView("note");
+  renderSidebar();
+  recordOpenedNoteTab(path);
+  renderFavorites();
+  editor.focus();
+}
+
+export function closeNote() {
+  clearTimeout(previewTimer);
+  state.current = null;
+  setDirty(false);
+  updateHeaderButtonsDisabledState();
+  $("editor").value = "";
+  resetEditorScroll();
+  updateEditorHighlight();
+  setPreviewHtml("");
+  const heading = $("note-title");
+  heading.textContent = "No note selected";
+  heading.classList.add("empty");
+  renderChips({}, null);
+  updateNoteStats(undefined);
+  showView("empty");
+  renderSidebar();
+  renderFavorites();
+  if (state.outlineOpen) buildOutline();
+}
+
+function tagList(tags) {
+  if (Array.isArray(tags)) return tags.map(String);
+  if (typeof tags === "string" && tags.trim()) return tags.split(",").map((t) => t.trim()).filter(Boolean);
+  return [];
+}
+
+export function renderChips(frontmatter, meta) {
+  const subtitle = $("note-meta-subtitle");
+  subtitle.replaceChildren();
+  if (!meta) {
+    subtitle.classList.add("hidden");
+    updateNoteStats(frontmatter);
+    return;
+  }
+  const category = String(meta.category ?? "");
+  const showCategory = category !== "" && category !== "Uncategorized";
+  if (showCategory) subtitle.append(el("span", { className: "meta-cat" }, category));
+  const tags = tagList(frontmatter?.tags);
+  if (tags.length) {
+    if (showCategory) subtitle.append(el("span", { className: "meta-sep" }, "·"));
+    subtitle.append(el("span", { className: "meta-tags" }, tags.map((t) => "#" + t).join(" ")));
+  }
+  subtitle.classList.toggle("hidden", subtitle.childElementCount === 0);
+  updateNoteStats(frontmatter);
+}
+
+const dateOf = (value) => (value === undefined || value === null || value === "" ? null : String(value));
+
+export function updateNoteStats(frontmatter) {
+  if (!state.current) {
+    state.noteStats = null;
+  } else {
+    const text = $("editor").value;
+    state.noteStats = {
+      words: countWords(text),
+      tokens: estimateTokens(text),
+      created: dateOf(frontmatter?.created),
+      updated: dateOf(frontmatter?.updated),
+    };
+  }
+  updateStats();
+}
+
+export function schedulePreview() {
+  clearTimeout(previewTimer);
+  const path = state.current?.path;
+  previewTimer = setTimeout(async () => {
+    previewTimer = null;
+    if (!state.current || state.current.path !== path) return;
+    let answer;
+    try {
+      answer = await call("render_markdown", { content: $("editor").value });
+    } catch {
+      return; // the previous preview stays
+    }
+    if (!state.current || state.current.path !== path) return;
+    setPreviewHtml(answer.html);
+    beautifyPreview($("preview"));
+    renderChips(answer.frontmatter, state.current);
+  }, PREVIEW_DELAY_MS);
+}
+
+// A rename puts the new path in the old one's place in both tab lists.
+function renameInTabs(oldPath, newPath) {
+  if (oldPath === newPath) return;
+  const swap = (list) => list.map((p) => (p === oldPath ? newPath : p));
+  state.favorites = swap(state.favorites);
+  state.favoritesUsage = swap(state.favoritesUsage);
+  saveFavorites();
+}
+
+export async function saveNote() {
+  if (!state.current || !state.dirty) return;
+  const editor = $("editor");
+  const oldPath = state.current.path;
+  const sent = editor.value;
+  const meta = await call("note_save", { path: oldPath, content: sent });
+  state.current = meta;
+  renameInTabs(oldPath, meta.path);
+  // Keystrokes typed while the save was under way keep the note dirty.
+  setDirty(editor.value !== sent);
+  const read = await call("note_read", { path: meta.path });
+  if (editor.value === sent) {
+    const { selectionStart, selectionEnd } = editor;
+    editor.value = String(read.raw ?? "");
+    editor.setSelectionRange(Math.min(selectionStart, editor.value.length), Math.min(selectionEnd, editor.value.length));
+    setDirty(false);
+  } else {
+    setDirty(true);
+  }
+  updateEditorHighlight();
+  setTitle(meta.title);
+  renderChips(read.frontmatter, meta);
+  await refreshNotes();
+  toast("Saved");
+}
+
+export async function refreshNotes() {
+  state.notes = await call("vault_refresh");
+  const paths = notePaths();
+  state.favorites = state.favorites.filter((p) => paths.has(p));
+  state.favoritesUsage = state.favoritesUsage.filter((p) => paths.has(p));
+  for (const p of [...state.selectedNotes]) if (!paths.has(p)) state.selectedNotes.delete(p);
+  saveFavorites();
+  renderFavorites();
+  renderSidebar();
+}
+
+// The open note is gone from the vault: close it, but ask first when the
+// editor holds unsaved text; declining keeps the text open for saving or copying.
+export async function closeVanishedNote() {
+  if (!state.current || notePaths().has(state.current.path)) return;
+  if (state.dirty && !(await confirmDiscard())) {
+    toast(`"${state.current.title}" is no longer on disk; its unsaved text is kept in the editor`, true);
+    return;
+  }
+  closeNote();
+}
+
+export async function refreshWorkspace() {
+  await refreshNotes();
+  if (state.current) {
+    if (notePaths().has(state.current.path)) {
+      // Declining keeps the unsaved text; the note list is fresh either way.
+      if (await confirmDiscard()) await openNote(state.current.path, { force: true });
+    } else {
+      await closeVanishedNote();
+    }
+  }
+  toast("Workspace refreshed");
+}

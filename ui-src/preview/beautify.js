@@ -1,0 +1,113 @@
+// Finishing the rendered HTML in the page: attachment images, copy buttons on code, diagrams and charts.
+import { convertFileSrc } from "../bridge.js";
+import { $, el, icon } from "../dom.js";
+import { state } from "../state.js";
+import { errorText } from "../text.js";
+import { toast } from "../toast.js";
+import { chartSvgTree, parseChartConfig } from "./charts.js";
+import { buildOutline } from "./outline.js";
+
+const COPY_ICON = ["M9 9h11v11H9z", "M5 15H4V4h11v1"];
+const CHECK_ICON = ["M5 12l5 5L20 7"];
+export const COPIED_MS = 2000;
+
+let mermaidInitialized = false;
+let mermaidSeq = 0;
+
+// A theme toggle makes the diagram library take the new theme on its next use.
+export function resetMermaid() {
+  mermaidInitialized = false;
+}
+
+export function isDarkTheme() {
+  const theme = document.documentElement.getAttribute("data-theme");
+  if (theme) return theme === "dark";
+  return window.matchMedia?.("(prefers-color-scheme: dark)").matches ?? false;
+}
+
+function addCopyButton(pre) {
+  if (pre.querySelector(":scope > .btn-copy-code")) return;
+  pre.style.position = "relative";
+  const button = el("button", { className: "btn icon subtle btn-copy-code", type: "button", title: "Copy Code" }, icon(COPY_ICON));
+  button.addEventListener("click", async () => {
+    const code = pre.querySelector("code") ?? pre;
+    const text = code === pre ? [...pre.childNodes].filter((n) => n !== button).map((n) => n.textContent).join("") : code.textContent;
+    try {
+      await navigator.clipboard.writeText(text);
+    } catch {
+      toast("Failed to copy code", true);
+      return;
+    }
+    button.replaceChildren(icon(CHECK_ICON));
+    button.classList.add("success");
+    setTimeout(() => {
+      button.replaceChildren(icon(COPY_ICON));
+      button.classList.remove("success");
+    }, COPIED_MS);
+  });
+  pre.append(button);
+}
+
+export function beautifyPreview(container) {
+  if (state.profile) {
+    for (const img of container.querySelectorAll("img")) {
+      const src = img.getAttribute("src") ?? "";
+      if (src.startsWith("_attachements/")) {
+        img.src = convertFileSrc(state.profile.vaultPath + "/Workspaces/" + state.activeWorkspace + "/" + src);
+      }
+    }
+  }
+  for (const pre of container.querySelectorAll("pre")) addCopyButton(pre);
+  renderMermaid(container);
+  renderCharts(container);
+  if (container === $("preview") && state.outlineOpen) buildOutline();
+}
+
+export async function renderMermaid(container) {
+  const blocks = [...container.querySelectorAll(".mermaid")].filter((b) => !b.classList.contains("mermaid-rendered"));
+  const lib = typeof mermaid !== "undefined" ? mermaid : globalThis.mermaid;
+  if (!blocks.length || !lib) return;
+  if (!mermaidInitialized) {
+    lib.initialize({ startOnLoad: false, theme: isDarkTheme() ? "dark" : "default", securityLevel: "strict" });
+    mermaidInitialized = true;
+  }
+  for (const block of blocks) {
+    const source = block.textContent;
+    try {
+      const { svg } = await lib.render("mermaid-" + mermaidSeq++, source);
+      // eslint-disable-next-line no-unsanitized/property -- the diagram library's own SVG, drawn at its strict security level
+      block.innerHTML = svg;
+      block.classList.add("mermaid-rendered");
+    } catch (err) {
+      block.textContent = "Mermaid error: " + errorText(err);
+      block.classList.add("mermaid-error");
+    }
+  }
+}
+
+const SVG_NS = "http://www.w3.org/2000/svg";
+function buildSvg(node) {
+  const element = document.createElementNS(SVG_NS, node.tag);
+  for (const [key, value] of Object.entries(node.attrs)) element.setAttribute(key, String(value));
+  for (const child of node.children) element.append(typeof child === "string" ? document.createTextNode(child) : buildSvg(child));
+  return element;
+}
+
+let chartSeq = 0;
+
+export function generateChartSvg(config) {
+  const tree = chartSvgTree(config, isDarkTheme(), "chart-fill-" + chartSeq++);
+  return tree ? buildSvg(tree) : el("div", { className: "chart-empty" }, "Empty chart data");
+}
+
+export function renderCharts(container) {
+  for (const block of container.querySelectorAll(".chart-block")) {
+    try {
+      const config = parseChartConfig(block.textContent.trim());
+      block.replaceChildren(generateChartSvg(config));
+      block.classList.add("chart-block-rendered");
+    } catch (err) {
+      block.replaceChildren(el("div", { className: "chart-error" }, "Chart error: " + errorText(err)));
+    }
+  }
+}

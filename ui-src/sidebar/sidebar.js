@@ -1,0 +1,314 @@
+// The sidebar: the note tree with filter, collapsed categories, folder colours, batch selection and moves, and dragging notes onto a category.
+import { call } from "../call.js";
+import { $, el, icon } from "../dom.js";
+import { updateStats } from "../footer.js";
+import { Modal } from "../modal.js";
+import { closeNote, openNote, refreshNotes } from "../note/note-view.js";
+import { state } from "../state.js";
+import { readList, saveFavorites, showPopover, workspaceKey } from "../tabs/tabs.js";
+import { replacePath, withoutPath } from "../tabs/tab-rule.js";
+import { toast } from "../toast.js";
+import { KAWAII_COLORS } from "./colors.js";
+import { categoryFieldLabel, groupNotes, moveName, noteCategory, noteLabel, typedCategory } from "./grouping.js";
+import { rangeSelection, toggleSelection } from "./selection.js";
+
+const CHEVRON = ["m6 9 6 6 6-6"];
+const FOLDER = ["M3 6a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"];
+
+let visiblePaths = [];
+
+export function renderSidebar() {
+  const tree = $("note-tree");
+  const filtering = state.sidebarFilter.trim() !== "";
+  visiblePaths = [];
+  const sections = groupNotes(state.notes, state.sidebarFilter).map(({ category, notes }) => {
+    const color = state.categoryColors[category];
+    const folder = icon(FOLDER, "ico category-folder");
+    if (color) folder.style.color = color;
+    const section = el("section", { className: "category" + (!filtering && state.closedCategories.has(category) ? " closed" : "") });
+    section.dataset.category = category;
+    const header = el(
+      "button",
+      {
+        type: "button",
+        className: "category-header",
+        title: "Right-click to change folder color",
+        onclick: () => {
+          const closed = section.classList.toggle("closed");
+          setCategoryClosed(category, closed);
+          updateToggleAllCategoriesButton();
+        },
+        oncontextmenu: (event) => {
+          event.preventDefault();
+          showFolderColorPicker(event.clientX, event.clientY, category);
+        },
+      },
+      icon(CHEVRON, "ico chevron"),
+      folder,
+      el("span", { className: "category-name" }, category),
+      el("span", { className: "category-count" }, String(notes.length)),
+    );
+    const list = el("div", { className: "category-notes" }, notes.map(noteItem));
+    section.append(header, list);
+    return section;
+  });
+  tree.replaceChildren(...sections);
+  updateStats();
+  updateToggleAllCategoriesButton();
+  updateBatchBar();
+}
+
+function noteItem(note) {
+  const path = String(note.path);
+  visiblePaths.push(path);
+  const item = el(
+    "button",
+    {
+      type: "button",
+      className:
+        "note-item" + (state.current?.path === path ? " active" : "") + (state.selectedNotes.has(path) ? " selected" : ""),
+      title: path,
+      onclick: (event) => onNoteClick(event, path),
+      onpointerdown: (event) => startDrag(event, note, item),
+    },
+    noteLabel(note),
+  );
+  item.dataset.path = path;
+  return item;
+}
+
+function onNoteClick(event, path) {
+  if (event.ctrlKey || event.metaKey) return toggleNoteSelection(path);
+  if (event.shiftKey && state.lastSelectedNote) return selectNoteRange(state.lastSelectedNote, path, visiblePaths);
+  if (state.selectedNotes.size) clearNoteSelection();
+  openNote(path);
+}
+
+export function toggleNoteSelection(path) {
+  ({ selected: state.selectedNotes, last: state.lastSelectedNote } = toggleSelection(state.selectedNotes, path));
+  renderSidebar();
+}
+
+export function selectNoteRange(from, to, visible) {
+  ({ selected: state.selectedNotes, last: state.lastSelectedNote } = rangeSelection(state.selectedNotes, from, to, visible));
+  renderSidebar();
+}
+
+export function clearNoteSelection() {
+  state.selectedNotes = new Set();
+  state.lastSelectedNote = null;
+  renderSidebar();
+}
+
+function updateBatchBar() {
+  const n = state.selectedNotes.size;
+  $("sidebar-batch-bar").classList.toggle("hidden", n === 0);
+  $("sidebar-batch-count").textContent = `${n} selected`;
+}
+
+// --- collapsed categories -------------------------------------------------------
+
+export function loadClosedCategories() {
+  state.closedCategories = new Set(readList("kestro-closedcats-" + workspaceKey()));
+}
+
+function saveClosedCategories() {
+  localStorage.setItem("kestro-closedcats-" + workspaceKey(), JSON.stringify([...state.closedCategories]));
+}
+
+export function setCategoryClosed(category, closed) {
+  if (closed) state.closedCategories.add(category);
+  else state.closedCategories.delete(category);
+  saveClosedCategories();
+}
+
+export function toggleAllCategories() {
+  const sections = [...$("note-tree").querySelectorAll(".category")];
+  if (!sections.length) return;
+  const close = sections.some((s) => !s.classList.contains("closed"));
+  for (const section of sections) {
+    section.classList.toggle("closed", close);
+    setCategoryClosed(section.dataset.category, close);
+  }
+  updateToggleAllCategoriesButton();
+}
+
+export function updateToggleAllCategoriesButton() {
+  const sections = [...$("note-tree").querySelectorAll(".category")];
+  const all = sections.length > 0 && sections.every((s) => s.classList.contains("closed"));
+  const btn = $("btn-toggle-all-categories");
+  btn.classList.toggle("all-collapsed", all);
+  btn.title = all ? "Expand all categories" : "Collapse all categories";
+}
+
+// --- folder colours ---------------------------------------------------------------
+
+export function setCategoryColor(category, color) {
+  if (color) state.categoryColors[category] = color;
+  else delete state.categoryColors[category];
+  localStorage.setItem("catColors", JSON.stringify(state.categoryColors));
+  renderSidebar();
+}
+
+export function showFolderColorPicker(x, y, category) {
+  document.querySelector(".folder-color-popover")?.remove();
+  const current = state.categoryColors[category] ?? null;
+  let close = () => {};
+  const swatch = (name, color) => {
+    const button = el("button", {
+      type: "button",
+      className: "folder-color-swatch" + (color ? "" : " default") + (current === color ? " active" : ""),
+      title: name,
+      onclick: () => {
+        close();
+        setCategoryColor(category, color);
+      },
+    });
+    if (color) button.style.background = color;
+    return button;
+  };
+  const popover = el(
+    "div",
+    { className: "folder-color-popover", style: { position: "fixed" } },
+    el("div", { className: "folder-color-title" }, category),
+    el("div", { className: "folder-color-grid" }, KAWAII_COLORS.map((c) => swatch(c.name, c.color)), swatch("Default", null)),
+  );
+  close = showPopover(popover, x, y);
+}
+
+// --- moving notes -----------------------------------------------------------------
+
+// Follows a moved note: its tabs take the new path, and it stays the open note.
+function followMove(oldPath, moved) {
+  state.favorites = replacePath(state.favorites, oldPath, moved.path);
+  state.favoritesUsage = replacePath(state.favoritesUsage, oldPath, moved.path);
+  if (state.current?.path === oldPath) state.current = moved;
+}
+
+// After a move the open note is read again under its new path, except while
+// the editor holds unsaved edits: those stay, with the dirty flag, and the
+// next save writes them to the new path.
+export async function reopenAfterMove() {
+  if (!state.current) return;
+  if (state.dirty) {
+    renderSidebar();
+    return;
+  }
+  await openNote(state.current.path, { force: true });
+}
+
+async function moveNotes(paths, category) {
+  let moved = 0;
+  for (const path of paths) {
+    const note = state.notes.find((n) => n.path === path);
+    if (!note || noteCategory(note) === category) continue;
+    const answer = await call("note_rename", { path, newName: moveName(note), newCategory: category });
+    followMove(path, answer);
+    moved++;
+  }
+  return moved;
+}
+
+export async function batchChangeCategory() {
+  const n = state.selectedNotes.size;
+  if (!n) return;
+  const answer = await Modal.form(
+    `Change category for ${n} note(s)`,
+    [{ key: "category", label: categoryFieldLabel(state.notes), value: "", type: "text" }],
+    "Move",
+  );
+  if (!answer) return;
+  const category = typedCategory(answer.category);
+  let moved = 0;
+  let failed = 0;
+  for (const path of [...state.selectedNotes]) {
+    const note = state.notes.find((x) => x.path === path);
+    if (!note) continue;
+    try {
+      followMove(path, await call("note_rename", { path, newName: moveName(note), newCategory: category }));
+      moved++;
+    } catch {
+      failed++;
+    }
+  }
+  saveFavorites();
+  clearNoteSelection();
+  await refreshNotes().catch(() => {});
+  if (moved && state.current) await reopenAfterMove().catch(() => {});
+  if (failed) toast(`Moved ${moved} note(s), ${failed} failed`, true);
+  else toast(`Moved ${moved} note(s)`);
+}
+
+export async function batchDeleteNotes() {
+  const n = state.selectedNotes.size;
+  if (!n) return;
+  if (!(await Modal.confirm("Delete notes", `Move ${n} note(s) to the trash?`, "Delete"))) return;
+  let failed = 0;
+  for (const path of [...state.selectedNotes]) {
+    try {
+      await call("note_delete", { path });
+      state.favorites = withoutPath(state.favorites, path);
+      state.favoritesUsage = withoutPath(state.favoritesUsage, path);
+      if (state.current?.path === path) closeNote();
+    } catch {
+      failed++;
+    }
+  }
+  saveFavorites();
+  clearNoteSelection();
+  await refreshNotes().catch(() => {});
+  if (failed) toast(`Deleted ${n - failed} note(s), ${failed} failed`, true);
+  else toast(`Deleted ${n} note(s)`);
+}
+
+// --- dragging onto a category -----------------------------------------------------
+
+function startDrag(event, note, item) {
+  if (event.button !== 0) return;
+  const path = String(note.path);
+  const paths = state.selectedNotes.has(path) ? [...state.selectedNotes] : [path];
+  let clone = null;
+  let over = null;
+  const onMove = (move) => {
+    if (!clone) {
+      item.classList.add("dragging");
+      clone = el(
+        "div",
+        { className: "note-item-drag-clone", style: { position: "fixed", pointerEvents: "none" } },
+        paths.length > 1 ? `Moving ${paths.length} notes…` : noteLabel(note),
+      );
+      document.body.append(clone);
+    }
+    clone.style.left = move.clientX + 10 + "px";
+    clone.style.top = move.clientY + 10 + "px";
+    const section = document.elementFromPoint(move.clientX, move.clientY)?.closest(".category") ?? null;
+    if (section !== over) {
+      over?.classList.remove("drag-over");
+      section?.classList.add("drag-over");
+      over = section;
+    }
+  };
+  const onUp = async () => {
+    window.removeEventListener("pointermove", onMove);
+    window.removeEventListener("pointerup", onUp);
+    item.classList.remove("dragging");
+    if (!clone) return;
+    clone.remove();
+    if (!over) return;
+    over.classList.remove("drag-over");
+    const target = typedCategory(over.dataset.category);
+    let moved;
+    try {
+      moved = await moveNotes(paths, target);
+    } catch {
+      // a failed move stops the loop; the notice is shown already
+      return;
+    }
+    if (!moved) return;
+    saveFavorites();
+    await refreshNotes().catch(() => {});
+    await reopenAfterMove().catch(() => {});
+  };
+  window.addEventListener("pointermove", onMove);
+  window.addEventListener("pointerup", onUp);
+}
