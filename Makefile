@@ -6,7 +6,7 @@ FUZZ_BUILD ?= fuzz-build
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 DEMO ?= $(BUILD)/demo
-ARGS ?= list
+ARGS ?=
 
 # The targets `make run` builds: the program and its modules.
 RUN_TARGETS ?= kestro

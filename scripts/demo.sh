@@ -21,4 +21,10 @@ if [ ! -f "$KESTRO_CONFIG_DIR/profile.json" ]; then
 JSON
 fi
 echo "demo vault: $demo/vault (configuration in $KESTRO_CONFIG_DIR)" >&2
+# No arguments open the desktop window; without a display the same
+# interface is served to a browser instead.
+if [ "$#" -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "no display for the desktop window: starting the web mode on the demo vault" >&2
+  exec "$bin" serve
+fi
 exec "$bin" "$@"

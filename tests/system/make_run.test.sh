@@ -7,6 +7,8 @@ kestro="$1"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 build="$(cd "$(dirname "$kestro")" && pwd)"
+# The program sits in bin/ of the build folder.
+[ -f "$build/CMakeCache.txt" ] || build="$(dirname "$build")"
 # As typed in a shell, not as a sub-make of the `make test` that runs us.
 unset MAKEFLAGS MFLAGS MAKELEVEL
 demo="$KESTRO_TEST_ROOT/demo"
