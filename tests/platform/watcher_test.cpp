@@ -11,6 +11,7 @@
 #include <fstream>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -67,6 +68,9 @@ class Recorder {
     events_.clear();
     lock.unlock();
     fs::remove(sentinel);
+    // Truncating and writing are two writes; the kernel merges them into one
+    // event only while the first is still unread.
+    before.erase(std::unique(before.begin(), before.end()), before.end());
     return before;
   }
 
@@ -98,6 +102,13 @@ class WatcherTest : public ::testing::Test {
   }
 
   fs::path note(std::string_view rel) const { return root_ / "Workspaces/Default" / rel; }
+  bool folder_count_becomes(std::size_t count) {
+    for (int i = 0; i < 500; ++i) {
+      if (watcher_->watched_folder_count() == count) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  }
   std::vector<Seen> settle() { return recorder_.until_sentinel(root_ / "sentinel.md"); }
 
   test::TempDir dir_;
@@ -195,19 +206,22 @@ TEST_F(WatcherTest, MovedFoldersAreFollowed) {
   EXPECT_EQ(settle(), (std::vector<Seen>{{note("Thoughts/Plan.md"), WatchKind::modify_data}}));
   EXPECT_EQ(watcher_->watched_folder_count(), before);
 
-  // Moved out of the vault: no longer watched.
+  // Moved out of the vault: no longer watched, once the move has been told
+  // from a move inside (a few milliseconds).
   const fs::path gone = dir_.path() / "Gone";
   fs::rename(note("Thoughts"), gone);
   settle();
+  EXPECT_TRUE(folder_count_becomes(before - 1));
   test::write_text(gone / "Plan.md", "outside");
   EXPECT_EQ(settle(), std::vector<Seen>{});
-  EXPECT_EQ(watcher_->watched_folder_count(), before - 1);
 
   // Moved into an ignored folder: no longer watched either.
   fs::create_directories(note("Keep"));
   settle();
+  EXPECT_TRUE(folder_count_becomes(before));
   fs::rename(note("Keep"), root_ / ".kestro-backups/Keep");
   settle();
+  EXPECT_TRUE(folder_count_becomes(before - 1));
   test::write_text(root_ / ".kestro-backups/Keep/x.md", "hidden");
   EXPECT_EQ(settle(), std::vector<Seen>{});
 }
