@@ -16,7 +16,7 @@
 #include "fuzz_support.hpp"
 #include "base/json.hpp"
 #include "search/search.hpp"
-#include "commands/web_commands.hpp"
+#include "serve/web_commands.hpp"
 
 using namespace kestro;
 

@@ -1,4 +1,223 @@
-// The command core that runs the interface's commands for every front end.
+// The command core that runs the interface's commands for every front end:
+// the table of the 46 names, the host a front end provides, the decoded
+// arguments and the operations.
+//
+// A front end (the desktop, the web mode) keeps three things of its own: its
+// CommandHost (locks, marks, events, its log), its ArgReader (how arguments
+// are read and how a bad one is worded) and the commands whose behaviour is
+// its own (a row whose `run` is empty). Everything else runs here, once.
+//
+// The core takes no lock of its own. When a command needs both the vault and
+// the index it asks for the index while it holds the vault, never the other
+// way round; self-write marks are made while the vault is held.
 #pragma once
 
-#include "commands/web_commands.hpp"
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json.hpp"
+#include "base/result.hpp"
+#include "plugins/plugins.hpp"
+#include "search/search.hpp"
+#include "vault/vault.hpp"
+
+namespace kestro {
+
+// The answer of a command that needs a vault while none is open (the dash is
+// an em dash).
+inline constexpr std::string_view kNoVaultText =
+    "no vault is configured yet \u2014 complete the setup wizard first";
+
+// In which order a note write's index upkeep handles the note and the notes
+// whose wikilinks it rewrote (ties between equal search hits follow the
+// index's order, so a front end keeps the order its users have seen).
+enum class UpkeepOrder {
+  relinked_first,  // the re-linked notes, then the written note (the desktop)
+  note_first,      // the written note, then the re-linked notes (the web mode)
+};
+
+// What a front end gives the commands.
+class CommandHost {
+ public:
+  virtual ~CommandHost() = default;
+
+  // Runs `fn` with the open vault held for the whole call and answers true;
+  // answers false, without running `fn`, while no vault is open.
+  virtual bool with_vault(const std::function<void(Vault&)>& fn) = 0;
+  // Runs `fn` with the search index (all workspaces) held for the whole call.
+  virtual void with_index(const std::function<void(SearchIndex&)>& fn) = 0;
+  // Runs `fn` with the plugin registry held; never while the vault or the
+  // index is held.
+  virtual void with_plugins(const std::function<void(std::vector<PluginMeta>&)>& fn) = 0;
+
+  // What a command that needs a vault answers while none is open.
+  virtual Error no_vault_error() const {
+    return make_error(ErrorKind::no_vault, std::string(kNoVaultText));
+  }
+  // Records the application's own write of a note file (absolute path, as
+  // resolve_note_path gives it). Called while the vault is held.
+  virtual void mark_self_write(const std::filesystem::path& /*note_file*/) {}
+  // Sends an event with its payload to the interface.
+  virtual void emit(std::string_view /*event*/, const Json& /*payload*/) {}
+  // A log line of the command itself (the vault's own lines are written by
+  // the vault). A front end that writes none ignores it.
+  virtual void log(std::string_view /*level*/, std::string_view /*source*/,
+                   std::string_view /*message*/) {}
+  virtual UpkeepOrder upkeep_order() const { return UpkeepOrder::relinked_first; }
+};
+
+// How a front end reads arguments from the JSON object of a call. Each
+// failure carries the front end's own wording (kind invalid_args). `command`
+// is the name of the command being decoded.
+class ArgReader {
+ public:
+  virtual ~ArgReader() = default;
+  // A required text.
+  virtual Result<std::string> text(std::string_view command, const Json& args,
+                                   const char* key) = 0;
+  // An optional text ("or null"): none when absent or null.
+  virtual Result<std::optional<std::string>> optional_text(std::string_view command,
+                                                           const Json& args,
+                                                           const char* key) = 0;
+  // A required boolean.
+  virtual Result<bool> flag(std::string_view command, const Json& args, const char* key) = 0;
+  // A required list of texts.
+  virtual Result<std::vector<std::string>> texts(std::string_view command, const Json& args,
+                                                 const char* key) = 0;
+  // A required list of byte values, as the bytes they give.
+  virtual Result<std::string> bytes(std::string_view command, const Json& args,
+                                    const char* key) = 0;
+};
+
+// --- decoded arguments ------------------------------------------------------
+
+struct PathArgs {  // note_read, note_backups, note_delete, note_duplicate
+  std::string path;
+};
+struct NoteSaveArgs {
+  std::string path;
+  std::string content;
+};
+struct NoteCreateArgs {
+  std::string name;
+  std::string category;
+};
+struct NoteRenameArgs {
+  std::string path;
+  std::string new_name;
+  std::string new_category;
+};
+struct NoteRestoreArgs {
+  std::string path;
+  std::string file_name;
+};
+struct TitleArgs {  // note_resolve_or_create
+  std::string title;
+};
+struct ContentArgs {  // render_markdown
+  std::string content;
+};
+struct QueryArgs {  // search_query
+  std::string q;
+};
+struct NameArgs {  // workspace_create, workspace_delete, workspace_switch
+  std::string name;
+};
+struct WorkspaceRenameArgs {
+  std::string old_name;
+  std::string new_name;
+};
+struct WorkspaceDescriptionArgs {
+  std::string name;
+  std::string description;
+};
+struct AttachmentSaveArgs {
+  std::string bytes;
+  std::string ext;
+};
+
+// --- operations ---------------------------------------------------------------
+//
+// Each answers the command's record (keys in declaration order) or its error
+// (the service's text and kind unchanged; the host's no-vault error where
+// the command needs a vault).
+
+namespace commands {
+
+Result<Json> note_list(CommandHost& host);      // empty without a vault
+Result<Json> note_list_all(CommandHost& host);  // empty without a vault
+Result<Json> vault_refresh(CommandHost& host);  // empty without a vault
+Result<Json> note_read(CommandHost& host, const PathArgs& args);
+Result<Json> note_backups(CommandHost& host, const PathArgs& args);
+Result<Json> vault_stats(CommandHost& host);
+Result<Json> render_markdown(const ContentArgs& args);
+
+Result<Json> note_save(CommandHost& host, const NoteSaveArgs& args);
+Result<Json> note_create(CommandHost& host, const NoteCreateArgs& args);
+Result<Json> note_rename(CommandHost& host, const NoteRenameArgs& args);
+Result<Json> note_delete(CommandHost& host, const PathArgs& args);
+Result<Json> note_duplicate(CommandHost& host, const PathArgs& args);
+Result<Json> note_restore_backup(CommandHost& host, const NoteRestoreArgs& args);
+Result<Json> note_resolve_or_create(CommandHost& host, const TitleArgs& args);
+
+Result<Json> workspace_list(CommandHost& host);
+Result<Json> workspace_active(CommandHost& host);
+Result<Json> workspace_create(CommandHost& host, const NameArgs& args);
+Result<Json> workspace_rename(CommandHost& host, const WorkspaceRenameArgs& args);
+Result<Json> workspace_delete(CommandHost& host, const NameArgs& args);
+Result<Json> workspace_switch(CommandHost& host, const NameArgs& args);
+Result<Json> workspace_set_description(CommandHost& host, const WorkspaceDescriptionArgs& args);
+
+Result<Json> search_query(CommandHost& host, const QueryArgs& args);
+Result<Json> get_note_graph(CommandHost& host);
+Result<Json> note_link_graph(CommandHost& host);  // empty without a vault
+Result<Json> highlight_css();
+
+Result<Json> settings_get();
+Result<Json> attachment_save(CommandHost& host, const AttachmentSaveArgs& args);
+
+}  // namespace commands
+
+// Index upkeep and marks after a note write, while the vault is held: marks
+// the written note, re-reads, marks and re-indexes each re-linked note, and
+// replaces the note's entries (also those of `replaced_path` when it is not
+// empty and differs from the note's path), in the host's upkeep order.
+void after_note_write(CommandHost& host, const Vault& vault, const Note& note,
+                      std::string_view replaced_path, const std::vector<std::string>& relinked);
+// Marks a note path of the active workspace as an own write when it
+// resolves; one that does not resolve is left alone.
+void mark_note_path(CommandHost& host, const Vault& vault, std::string_view path);
+
+// --- the table ------------------------------------------------------------------
+
+// What a command does while no vault is open.
+enum class NoVault {
+  fails,   // answers the host's no-vault error
+  empty,   // answers an empty list
+  unused,  // does not use the vault
+};
+
+using CommandRun = Result<Json> (*)(std::string_view name, const Json& args, ArgReader& reader,
+                                    CommandHost& host);
+
+struct CommandInfo {
+  std::string_view name;
+  bool web;  // the web mode offers it too; the desktop offers all 46
+  NoVault no_vault;
+  // Decodes the arguments with the reader and runs the shared operation;
+  // empty for a command whose behaviour each front end builds itself.
+  CommandRun run;
+};
+
+// The 46 commands, in the desktop's table order.
+std::span<const CommandInfo> command_table();
+// The row of exactly this name (bytes, letter case included), or null.
+const CommandInfo* find_command(std::string_view name);
+
+}  // namespace kestro

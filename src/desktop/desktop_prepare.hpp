@@ -6,18 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "desktop/app_state.hpp"
 #include "plugins/plugins.hpp"
 #include "search/search.hpp"
 #include "vault/vault.hpp"
 
 namespace kestro {
-
-// Why the first-run wizard shows, as the interface is told.
-struct SetupState {
-  std::optional<std::string> vault_error;
-  std::optional<std::string> profile_error;
-  bool first_launch = false;
-};
 
 // The desktop state as the start-up hands it over: the vault (none when the
 // profile is new or unusable, or the vault failed), the search index over

@@ -21,7 +21,7 @@
 #include "base/text.hpp"
 #include "vault/vault.hpp"
 #include "context/context.hpp"
-#include "commands/commands.hpp"
+#include "serve/web_commands.hpp"
 
 namespace kestro {
 namespace {

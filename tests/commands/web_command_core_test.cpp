@@ -5,7 +5,7 @@
 #include "search/search.hpp"
 #include "test_support.hpp"
 #include "vault/vault.hpp"
-#include "commands/web_commands.hpp"
+#include "serve/web_commands.hpp"
 
 namespace kestro::test {
 namespace {

@@ -1,49 +1,42 @@
-// The interface's commands as the web mode offers them: a command core over
-// a vault and a search index, and the request-body entry `web_invoke`.
-//
-// The core takes no lock of its own: it reaches the vault and the index
-// through a CommandHost, which decides how each is guarded (the web mode's
-// ServeState with two mutexes; the desktop can wrap its own state the same
-// way). When a command needs both, it asks for the index while it holds the
-// vault, never the other way round.
+// The interface's commands as the web mode offers them: its state, its
+// argument rules, the commands whose behaviour is its own, and the
+// request-body entry `web_invoke`. The rest runs in the command core.
 #pragma once
 
 #include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/json.hpp"
 #include "base/result.hpp"
+#include "commands/commands.hpp"
 #include "search/search.hpp"
 #include "vault/vault.hpp"
 
 namespace kestro {
 
-class CommandHost {
- public:
-  virtual ~CommandHost() = default;
-  // Runs `fn` with the vault held for the whole call.
-  virtual void with_vault(const std::function<void(Vault&)>& fn) = 0;
-  // Runs `fn` with the index held for the whole call.
-  virtual void with_index(const std::function<void(SearchIndex&)>& fn) = 0;
-};
-
 // The web mode's state: the server's vault and its index of all workspaces,
-// each behind its own mutex (vault first when both are taken).
+// each behind its own mutex (vault first when both are taken). There is
+// always a vault, no watcher to tell about own writes, no event channel and
+// no log line of the commands' own; plugins are discovered afresh.
 class ServeState final : public CommandHost {
  public:
   ServeState(Vault vault, SearchIndex index)
       : vault_(std::move(vault)), index_(std::move(index)) {}
 
-  void with_vault(const std::function<void(Vault&)>& fn) override {
+  bool with_vault(const std::function<void(Vault&)>& fn) override {
     std::lock_guard lock(vault_mutex_);
     fn(vault_);
+    return true;
   }
   void with_index(const std::function<void(SearchIndex&)>& fn) override {
     std::lock_guard lock(index_mutex_);
     fn(index_);
   }
+  void with_plugins(const std::function<void(std::vector<PluginMeta>&)>& fn) override;
+  UpkeepOrder upkeep_order() const override { return UpkeepOrder::note_first; }
 
  private:
   std::mutex vault_mutex_;

@@ -1,0 +1,92 @@
+// The desktop application's construction from the start-up's state, its
+// events, and the set-up hook.
+#include "desktop/desktop_app.hpp"
+
+#include <mutex>
+
+#include "config/logger.hpp"
+#include "desktop/app_menu.hpp"
+
+namespace kestro {
+
+// The logger keeps its sink for the life of the process; the sink reaches
+// the application only while this link names it.
+class LogEventLink final : public LogSink {
+ public:
+  explicit LogEventLink(DesktopApp& app) : app_(&app) {}
+
+  void emit_log_entry(const LogEntry& entry) noexcept override {
+    try {
+      std::lock_guard lock(mutex_);
+      if (app_) {
+        const Json payload{{"ts", entry.ts},
+                           {"level", entry.level},
+                           {"source", entry.source},
+                           {"message", entry.message}};
+        emit_event(*app_, "log-entry", payload);
+      }
+    } catch (...) {
+      // A log entry that cannot reach the page is still in the history.
+    }
+  }
+
+  void detach() {
+    std::lock_guard lock(mutex_);
+    app_ = nullptr;
+  }
+
+ private:
+  std::mutex mutex_;
+  DesktopApp* app_;
+};
+
+DesktopApp::DesktopApp(DesktopHost& host_in, DesktopStartState start,
+                       VaultWatcherStarter watcher_starter_in, MonotonicClock clock)
+    : host(host_in),
+      state(std::move(clock)),
+      watcher_starter(std::move(watcher_starter_in)),
+      log_link(std::make_shared<LogEventLink>(*this)) {
+  *state.active_vault.lock() = std::move(start.active_vault);
+  *state.search_index.lock() = std::move(start.search_index);
+  *state.plugin_registry.lock() = std::move(start.plugins);
+  *state.setup_state.lock() = std::move(start.setup);
+}
+
+DesktopApp::~DesktopApp() {
+  worker.shutdown();
+  tasks.wait_idle();
+  log_link->detach();
+  // Outside every lock: the watcher's thread may be waiting for one.
+  std::unique_ptr<VaultWatcher> watcher = swap_vault_watcher(state, nullptr);
+  watcher.reset();
+}
+
+void emit_event(DesktopApp& app, std::string_view name, const Json& payload) {
+  app.host.emit(std::string(name), payload);
+}
+
+std::unique_ptr<VaultWatcher> start_vault_watcher(DesktopApp& app,
+                                                  const std::filesystem::path& root) {
+  if (!app.watcher_starter) return nullptr;
+  return app.watcher_starter(app, root);
+}
+
+void setup_app(DesktopApp& app) {
+  attach_app_handle(app.log_link);
+  std::vector<PluginMeta> plugins = *app.state.plugin_registry.lock();
+  std::unique_ptr<VaultWatcher> replaced;
+  {
+    auto vault = app.state.active_vault.lock();
+    if (*vault) {
+      (void)app.host.grant_file_scope((*vault)->root);
+      if (auto watcher = start_vault_watcher(app, (*vault)->root)) {
+        replaced = swap_vault_watcher(app.state, std::move(watcher));
+      }
+    }
+  }
+  replaced.reset();
+  build_app_menu(app, plugins);
+  log_info("app", "Kestro started");
+}
+
+}  // namespace kestro

@@ -1,0 +1,39 @@
+// The desktop's command host over AppState.
+#include "desktop/desktop_command_host.hpp"
+
+#include "config/logger.hpp"
+#include "desktop/desktop_app.hpp"
+
+namespace kestro {
+
+bool DesktopCommandHost::with_vault(const std::function<void(Vault&)>& fn) {
+  auto vault = app_.state.active_vault.lock();
+  if (!*vault) return false;
+  fn(**vault);
+  return true;
+}
+
+void DesktopCommandHost::with_index(const std::function<void(SearchIndex&)>& fn) {
+  auto index = app_.state.search_index.lock();
+  fn(*index);
+}
+
+void DesktopCommandHost::with_plugins(const std::function<void(std::vector<PluginMeta>&)>& fn) {
+  auto plugins = app_.state.plugin_registry.lock();
+  fn(*plugins);
+}
+
+void DesktopCommandHost::mark_self_write(const std::filesystem::path& note_file) {
+  kestro::mark_self_write(app_.state, note_file);
+}
+
+void DesktopCommandHost::emit(std::string_view event, const Json& payload) {
+  emit_event(app_, event, payload);
+}
+
+void DesktopCommandHost::log(std::string_view level, std::string_view source,
+                             std::string_view message) {
+  log_message(level, source, message);
+}
+
+}  // namespace kestro

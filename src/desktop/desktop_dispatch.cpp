@@ -1,0 +1,114 @@
+// The desktop's dispatch over the command core's table of the 46 names:
+// the shared operations through the desktop's host and argument texts, the
+// desktop's own commands, and the threads they run on.
+#include "desktop/desktop_dispatch.hpp"
+
+#include <array>
+#include <exception>
+#include <future>
+
+#include <fmt/format.h>
+
+#include "desktop/desktop_app.hpp"
+#include "desktop/desktop_command_host.hpp"
+#include "desktop/desktop_commands.hpp"
+
+namespace kestro {
+namespace {
+
+enum class RunsOn {
+  worker,      // in the order the page sent it
+  own_thread,  // waits long (a plugin, a dialog): must not hold up the rest
+};
+
+// The commands the core leaves to each front end.
+struct DesktopOwn {
+  std::string_view name;
+  DesktopCommand run;
+  RunsOn runs_on = RunsOn::worker;
+};
+
+constexpr std::array<DesktopOwn, 20> kDesktopOwn = {{
+    {"settings_set", settings_set_command},
+    {"setup_status", setup_status_command},
+    {"pick_vault_directory", pick_vault_directory_command, RunsOn::own_thread},
+    {"open_vault_folder", open_vault_folder_command},
+    {"mcp_set_allowed_workspaces", mcp_set_allowed_workspaces_command},
+    {"log_history", log_history_command},
+    {"plugin_list", plugin_list_command},
+    {"plugin_run", plugin_run_command, RunsOn::own_thread},
+    {"plugin_delete", plugin_delete_command},
+    {"plugin_open_folder", plugin_open_folder_command},
+    {"open_plugins_folder", open_plugins_folder_command},
+    {"get_note_impact", get_note_impact_command},
+    {"get_note_backlinks", get_note_backlinks_command},
+    {"open_external_path", open_external_path_command},
+    {"open_note_in_folder", open_note_in_folder_command},
+    {"reference_pick", reference_pick_command},
+    {"attachment_save", attachment_save_command},
+    {"attachment_pick_and_save", attachment_pick_and_save_command},
+    {"clipboard_image_save", clipboard_image_save_command},
+    {"import_dropped_paths", import_dropped_paths_command},
+}};
+
+const DesktopOwn* find_own(std::string_view name) {
+  for (const DesktopOwn& own : kDesktopOwn) {
+    if (own.name == name) return &own;
+  }
+  return nullptr;
+}
+
+CommandAnswer run_row(DesktopApp& app, const CommandInfo& row, const Json& args) {
+  if (const DesktopOwn* own = find_own(row.name)) return own->run(app, DesktopArgs(row.name, args));
+  if (!row.run) return not_built_yet(row.name);
+  DesktopArgReader reader;
+  DesktopCommandHost host(app);
+  return row.run(row.name, args, reader, host);
+}
+
+DesktopAnswer run_command(DesktopApp& app, const CommandInfo& row, const Json& args) {
+  try {
+    CommandAnswer answer = run_row(app, row, args);
+    if (!answer) return DesktopAnswer{false, answer.error()};
+    return DesktopAnswer{true, json_compact(answer.value())};
+  } catch (const std::exception& ex) {
+    return DesktopAnswer{false, ex.what()};
+  } catch (...) {
+    return DesktopAnswer{false, fmt::format("command {} failed", row.name)};
+  }
+}
+
+RunsOn runs_on(std::string_view name) {
+  const DesktopOwn* own = find_own(name);
+  return own ? own->runs_on : RunsOn::worker;
+}
+
+}  // namespace
+
+bool is_desktop_command(std::string_view name) { return find_command(name) != nullptr; }
+
+void invoke_handler(DesktopApp& app, std::string_view name, Json args, Responder respond) {
+  const CommandInfo* entry = find_command(name);
+  if (!entry) {
+    respond(DesktopAnswer{false, fmt::format("Command {} not found", name)});
+    return;
+  }
+  auto job = [&app, entry, args = std::move(args), respond = std::move(respond)] {
+    respond(run_command(app, *entry, args));
+  };
+  if (runs_on(entry->name) == RunsOn::own_thread) {
+    app.tasks.spawn(std::move(job));
+  } else {
+    app.worker.post(std::move(job));
+  }
+}
+
+DesktopAnswer invoke_and_wait(DesktopApp& app, std::string_view name, Json args) {
+  auto answer = std::make_shared<std::promise<DesktopAnswer>>();
+  std::future<DesktopAnswer> result = answer->get_future();
+  invoke_handler(app, name, std::move(args),
+                 [answer](DesktopAnswer a) { answer->set_value(std::move(a)); });
+  return result.get();
+}
+
+}  // namespace kestro

@@ -1,0 +1,229 @@
+// The web mode's share of the interface's commands: its argument rules, the
+// commands it runs its own way, and the body entry.
+#include "serve/web_commands.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "base/text.hpp"
+#include "config/config.hpp"
+#include "plugins/plugins.hpp"
+
+namespace kestro {
+namespace {
+
+using Answer = Result<Json>;
+
+Error missing_arg(std::string_view key) {
+  return make_error(ErrorKind::invalid_args, fmt::format("missing arg: {}", key));
+}
+
+std::optional<std::string> string_member(const Json& args, const char* key) {
+  if (args.is_object()) {
+    const auto it = args.find(key);
+    if (it != args.end() && it->is_string()) return it->get<std::string>();
+  }
+  return std::nullopt;
+}
+
+// The arguments that the web mode takes as optional although the desktop
+// requires them; absent, they are empty text.
+bool is_optional_here(std::string_view command, std::string_view key) {
+  return (command == "note_create" && key == "category") ||
+         (command == "note_rename" && key == "newCategory") ||
+         (command == "workspace_set_description" && key == "description");
+}
+
+// Every argument is a text or missing ("missing arg: {}"): a number, a
+// boolean or null counts as missing.
+class WebArgReader final : public ArgReader {
+ public:
+  Result<std::string> text(std::string_view command, const Json& args,
+                           const char* key) override {
+    if (auto value = string_member(args, key)) return std::move(*value);
+    if (is_optional_here(command, key)) return std::string();
+    return missing_arg(key);
+  }
+  Result<std::optional<std::string>> optional_text(std::string_view, const Json& args,
+                                                   const char* key) override {
+    return string_member(args, key);
+  }
+  Result<bool> flag(std::string_view, const Json& args, const char* key) override {
+    if (args.is_object()) {
+      const auto it = args.find(key);
+      if (it != args.end() && it->is_boolean()) return it->get<bool>();
+    }
+    return missing_arg(key);
+  }
+  Result<std::vector<std::string>> texts(std::string_view, const Json& args,
+                                         const char* key) override {
+    if (!args.is_object() || !args.contains(key) || !args.at(key).is_array()) {
+      return missing_arg(key);
+    }
+    std::vector<std::string> out;
+    for (const Json& element : args.at(key))
+      if (element.is_string()) out.push_back(element.get<std::string>());
+    return out;
+  }
+  Result<std::string> bytes(std::string_view, const Json& args, const char* key) override {
+    if (!args.is_object() || !args.contains(key) || !args.at(key).is_array()) {
+      return missing_arg(key);
+    }
+    return json_array_to_bytes(args.at(key));
+  }
+};
+
+// Runs `fn` with the vault held; the web mode always has one.
+template <class Fn>
+Answer with_served_vault(CommandHost& host, Fn&& fn) {
+  std::optional<Answer> out;
+  if (!host.with_vault([&](Vault& vault) { out.emplace(fn(vault)); })) {
+    return host.no_vault_error();
+  }
+  return std::move(*out);
+}
+
+// --- the commands the web mode runs its own way ----------------------------
+
+Answer log_history(const Json&, CommandHost&) { return Json::array(); }
+
+// The first-run wizard never opens in the web mode.
+Answer setup_status(const Json&, CommandHost&) {
+  Json out = Json::object();
+  out["needsSetup"] = false;
+  out["vaultPath"] = load_profile().profile.vaultPath;
+  out["vaultError"] = nullptr;
+  out["profileError"] = nullptr;
+  out["firstLaunch"] = false;
+  return out;
+}
+
+// Rediscovered at every call; a `refresh` key changes nothing.
+Answer plugin_list(const Json&, CommandHost& host) {
+  return with_served_vault(host, [](Vault& vault) -> Answer {
+    return Json(plugin_entries_to_value(discover_plugins(vault.root)));
+  });
+}
+
+Answer plugin_run(const Json& args, CommandHost& host) {
+  WebArgReader reader;
+  auto name = reader.text("plugin_run", args, "name");
+  if (!name) return name.failure();
+  const std::string note = string_member(args, "note").value_or("");
+  // The vault stays held for the whole run, so the server answers nothing
+  // else meanwhile; the run's output is dropped.
+  return with_served_vault(host, [&](Vault& vault) -> Answer {
+    const auto plugins = discover_plugins(vault.root);
+    const auto it = std::find_if(plugins.begin(), plugins.end(),
+                                 [&](const PluginMeta& p) { return p.name == *name; });
+    if (it == plugins.end()) {
+      return make_error(ErrorKind::not_found, fmt::format("plugin not found: {}", *name));
+    }
+    std::string note_file;
+    if (!note.empty()) {
+      auto resolved = resolve_note_path(vault, note);
+      if (!resolved) return resolved.failure();
+      note_file = path_to_text(*resolved);
+    }
+    auto run = run_plugin_serve(*it, path_to_text(vault.root), path_to_text(workspace_dir(vault)),
+                                note_file);
+    if (!run) return run.failure();
+    return plugin_run_result_to_value(*run);
+  });
+}
+
+// Fails, instead of warning, when the profile cannot be saved; the server
+// keeps its vault and index then.
+Answer settings_set(const Json& args, CommandHost& host) {
+  if (!args.is_object() || !args.contains("profile")) return missing_arg("profile");
+  auto profile = profile_deserialize(args.at("profile"));
+  if (!profile) return profile.failure();
+  // init_vault refuses an activeWorkspace that is not one folder name
+  // before it creates anything.
+  auto vault = init_vault(profile->vaultPath, profile->activeWorkspace);
+  if (!vault) return vault.failure();
+  if (auto saved = save_profile(*profile); !saved) return saved.failure();
+  SearchIndex fresh = search_index_build(load_all_notes(vault->root));
+  host.with_vault([&](Vault& current) { current = *vault; });
+  host.with_index([&](SearchIndex& index) { index = std::move(fresh); });
+  return Json(nullptr);
+}
+
+using WebCommandFn = Answer (*)(const Json&, CommandHost&);
+
+struct WebOwnCommand {
+  std::string_view name;
+  WebCommandFn run;
+};
+
+constexpr WebOwnCommand kOwnCommands[] = {
+    {"log_history", log_history}, {"setup_status", setup_status}, {"plugin_list", plugin_list},
+    {"plugin_run", plugin_run},   {"settings_set", settings_set},
+};
+
+WebCommandFn own_command(std::string_view name) {
+  for (const auto& command : kOwnCommands)
+    if (command.name == name) return command.run;
+  return nullptr;
+}
+
+}  // namespace
+
+void ServeState::with_plugins(const std::function<void(std::vector<PluginMeta>&)>& fn) {
+  std::vector<PluginMeta> plugins;
+  {
+    std::lock_guard lock(vault_mutex_);
+    plugins = discover_plugins(vault_.root);
+  }
+  fn(plugins);
+}
+
+bool is_web_command(std::string_view name) {
+  const CommandInfo* info = find_command(name);
+  return info != nullptr && info->web;
+}
+
+std::string json_array_to_bytes(const Json& array) {
+  std::string bytes;
+  if (!array.is_array()) return bytes;
+  bytes.reserve(array.size());
+  for (const Json& element : array) {
+    if (element.is_number_unsigned()) {
+      bytes.push_back(static_cast<char>(element.get<std::uint64_t>() & 0xff));
+    } else if (element.is_number_integer() && element.get<std::int64_t>() >= 0) {
+      bytes.push_back(static_cast<char>(element.get<std::int64_t>() & 0xff));
+    }
+  }
+  return bytes;
+}
+
+Result<Json> run_web_command(std::string_view name, const Json& args, CommandHost& host) {
+  if (!is_web_command(name)) {
+    return make_error(ErrorKind::not_found,
+                      fmt::format("unsupported command in web mode: {}", name));
+  }
+  if (const WebCommandFn own = own_command(name)) return own(args, host);
+  WebArgReader reader;
+  return find_command(name)->run(name, args, reader, host);
+}
+
+Result<JsonValue> web_invoke(std::string_view body, CommandHost& host) {
+  auto request = parse_json_strict(body);
+  if (!request) return request.failure();
+  if (!request->is_object()) return make_error(ErrorKind::invalid_args, "missing cmd");
+  const auto cmd = request->find("cmd");
+  if (cmd == request->end() || !cmd->is_string()) {
+    return make_error(ErrorKind::invalid_args, "missing cmd");
+  }
+  const auto args_it = request->find("args");
+  const Json args = args_it == request->end() ? Json::object() : *args_it;
+  auto answer = run_web_command(cmd->get_ref<const std::string&>(), args, host);
+  if (!answer) return answer.failure();
+  // The web mode's answers have every object's keys in byte order.
+  return JsonValue(std::move(answer.value()));
+}
+
+}  // namespace kestro

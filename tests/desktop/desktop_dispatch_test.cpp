@@ -1,0 +1,183 @@
+// The desktop's command entry: names, argument decoding and its texts, the
+// no-vault answer of every command, and the answers of the read commands.
+#include <future>
+#include <mutex>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "desktop_fixture.hpp"
+
+namespace kestro {
+namespace {
+
+using test::DesktopFixture;
+using test::write_text;
+
+class DesktopDispatch : public DesktopFixture {};
+
+TEST_F(DesktopDispatch, UnknownNamesAreRejectedAsSent) {
+  start(false);
+  for (const char* name : {"note_lis", "Note_list", "note_list ", "", "nope"}) {
+    EXPECT_EQ(fails(name), fmt::format("Command {} not found", name));
+  }
+}
+
+TEST_F(DesktopDispatch, BadArgumentsAreRejectedBeforeTheCommandRuns) {
+  start();
+  struct Case {
+    const char* name;
+    const char* args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"note_read", "{}",
+       "invalid args `path` for command `note_read`: command note_read missing required key path"},
+      {"note_read", R"({"path": 5})",
+       "invalid args `path` for command `note_read`: invalid type: integer `5`, expected a string"},
+      {"note_read", R"({"path": null})",
+       "invalid args `path` for command `note_read`: invalid type: null, expected a string"},
+      // The first key of the table's order is the one reported.
+      {"note_save", R"({"content": 1})",
+       "invalid args `path` for command `note_save`: command note_save missing required key path"},
+      {"note_save", R"({"path": "a.md", "content": [1]})",
+       "invalid args `content` for command `note_save`: invalid type: sequence, expected a string"},
+      {"plugin_list", R"({"refresh": "yes"})",
+       "invalid args `refresh` for command `plugin_list`: invalid type: string \"yes\", expected a "
+       "boolean"},
+      {"mcp_set_allowed_workspaces", R"({"names": ["a", 2]})",
+       "invalid args `names` for command `mcp_set_allowed_workspaces`: invalid type: integer `2`, "
+       "expected a string"},
+      {"attachment_save", R"({"bytes": [1, 256], "ext": "png"})",
+       "invalid args `bytes` for command `attachment_save`: invalid value: integer `256`, expected u8"},
+      {"attachment_save", R"({"bytes": [-1], "ext": "png"})",
+       "invalid args `bytes` for command `attachment_save`: invalid value: integer `-1`, expected u8"},
+      {"settings_set", R"({"profile": {"vaultPath": "/x", "theme": "t", "logLevel": "info"}})",
+       "invalid args `profile` for command `settings_set`: missing field `editorFontSize`"},
+      {"note_list", "[]", nullptr},  // nothing to read: runs
+  };
+  for (const Case& c : cases) {
+    const DesktopAnswer a = call(c.name, c.args);
+    if (c.error) {
+      EXPECT_FALSE(a.ok) << c.name << " " << c.args;
+      EXPECT_EQ(a.body, c.error) << c.name << " " << c.args;
+    } else {
+      EXPECT_TRUE(a.ok) << c.name << " " << a.body;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(workspace("Default") / "a.md"));
+}
+
+TEST_F(DesktopDispatch, EveryCommandWithoutAVault) {
+  start(false);
+  const std::string nv = "no vault is configured yet \u2014 complete the setup wizard first";
+  struct Case {
+    const char* name;
+    const char* args;
+    std::string answer;  // "" for the no-vault error
+  };
+  const Case cases[] = {
+      {"note_list", "{}", "[]"},
+      {"note_list_all", "{}", "[]"},
+      {"vault_refresh", "{}", "[]"},
+      {"note_link_graph", "{}", "[]"},
+      {"search_query", R"({"q": "x"})", "[]"},
+      {"clipboard_image_save", "{}", "null"},  // no image on the clipboard
+      {"note_read", R"({"path": "a.md"})", ""},
+      {"note_backups", R"({"path": "a.md"})", ""},
+      {"vault_stats", "{}", ""},
+      {"note_save", R"({"path": "a.md", "content": "x"})", ""},
+      {"note_create", R"({"name": "a", "category": ""})", ""},
+      {"note_rename", R"({"path": "a.md", "newName": "b", "newCategory": ""})", ""},
+      {"note_delete", R"({"path": "a.md"})", ""},
+      {"note_duplicate", R"({"path": "a.md"})", ""},
+      {"note_restore_backup", R"({"path": "a.md", "fileName": "f"})", ""},
+      {"note_resolve_or_create", R"({"title": "a"})", ""},
+      {"workspace_list", "{}", ""},
+      {"workspace_active", "{}", ""},
+      {"workspace_create", R"({"name": "W"})", ""},
+      {"workspace_rename", R"({"oldName": "a", "newName": "b"})", ""},
+      {"workspace_delete", R"({"name": "W"})", ""},
+      {"workspace_switch", R"({"name": "W"})", ""},
+      {"workspace_set_description", R"({"name": "W", "description": ""})", ""},
+      {"plugin_run", R"({"name": "p"})", ""},
+      {"plugin_delete", R"({"dir": "p"})", ""},
+      {"open_plugins_folder", "{}", ""},
+      {"get_note_graph", "{}", ""},
+      {"get_note_impact", R"({"path": "a.md"})", ""},
+      {"get_note_backlinks", R"({"pathOrTitle": "a"})", ""},
+      {"open_note_in_folder", R"({"path": "a.md"})", ""},
+      {"attachment_save", R"({"bytes": [1], "ext": "png"})", ""},
+  };
+  for (const Case& c : cases) {
+    const DesktopAnswer a = call(c.name, c.args);
+    if (c.answer.empty()) {
+      EXPECT_FALSE(a.ok) << c.name;
+      EXPECT_EQ(a.body, nv) << c.name;
+    } else {
+      EXPECT_TRUE(a.ok) << c.name << ": " << a.body;
+      EXPECT_EQ(a.body, c.answer) << c.name;
+    }
+  }
+  // The vault-free commands still answer.
+  EXPECT_TRUE(call("render_markdown", R"({"content": "# Hi"})").ok);
+  EXPECT_TRUE(call("highlight_css").ok);
+  EXPECT_TRUE(call("settings_get").ok);
+  EXPECT_TRUE(call("log_history").ok);
+  // With an image but no vault the no-vault text comes after the read.
+  host_.clipboard = ClipboardImage{1, 1, {0, 0, 0, 255}};
+  EXPECT_EQ(fails("clipboard_image_save"), nv);
+  EXPECT_EQ(host_.clipboard_reads(), 2);
+  EXPECT_FALSE(std::filesystem::exists(vault_));
+}
+
+TEST_F(DesktopDispatch, ReadCommandsAnswerRecordsInTheirOwnKeyOrder) {
+  write_text(workspace("Default") / "Plain.md", "no front matter\n");
+  write_note("Default", "Ideas/Plan.md", "Plan", "a, b", "2024-05-02", "See [[Plain]].\n");
+  start();
+  EXPECT_EQ(ok("note_read", R"({"path": "Plain.md", "extra": 1})").substr(0, 62),
+            R"({"raw":"no front matter\n","html":"<p>no front matter</p>\n","f)");
+  const std::string plan = ok("note_read", R"({"path": "Ideas/Plan.md"})");
+  EXPECT_NE(plan.find(R"("frontmatter":{"title":"Plan","tags":["a","b"],"created":"2024-01-01")"),
+            std::string::npos)
+      << plan;
+  EXPECT_NE(plan.find(R"("meta":{"path":"Ideas/Plan.md","name":"Plan","category":"Ideas")"),
+            std::string::npos)
+      << plan;
+  EXPECT_EQ(fails("note_read", R"({"path": "../x.md"})"), "invalid note path: ../x.md");
+  EXPECT_TRUE(fails("note_read", R"({"path": "Missing.md"})").starts_with("cannot read Missing.md: "));
+  EXPECT_EQ(ok("render_markdown", R"({"content": "---\ntitle: T\n---\n# H\n"})"),
+            R"({"html":"<h1>H</h1>\n","frontmatter":{"title":"T"}})");
+  EXPECT_EQ(ok("note_backups", R"({"path": "Plain.md"})"), "[]");
+  const std::string hits = ok("search_query", R"({"q": "plain"})");
+  EXPECT_TRUE(hits.starts_with(R"([{"note":{"path":)")) << hits;
+  EXPECT_NE(hits.find(R"("score":)"), std::string::npos);
+  EXPECT_EQ(ok("workspace_active"), "\"Default\"");
+  const std::string graph = ok("get_note_graph");
+  EXPECT_TRUE(graph.starts_with(R"({"workspace":"Default","nodes":[)")) << graph;
+  EXPECT_TRUE(std::filesystem::exists(workspace("Default") / ".kestro" / "graph.json"));
+  EXPECT_TRUE(ok("get_note_backlinks", R"({"pathOrTitle": "Plain"})").starts_with(R"([{"sourcePath":)"));
+  EXPECT_TRUE(ok("get_note_impact", R"({"path": "Plain.md"})").starts_with(R"({"notePath":)"));
+  EXPECT_TRUE(ok("highlight_css").starts_with(R"({"light":)"));
+}
+
+TEST_F(DesktopDispatch, CommandsRunInTheOrderSent) {
+  start();
+  std::mutex m;
+  std::vector<std::string> answers;
+  std::promise<void> done;
+  for (int i = 0; i < 20; ++i) {
+    invoke_handler(*app_, "note_create",
+                   Json{{"name", fmt::format("N{:02}", i)}, {"category", ""}},
+                   [&, i](DesktopAnswer a) {
+                     std::lock_guard lock(m);
+                     answers.push_back(a.ok ? fmt::format("N{:02}", i) : a.body);
+                     if (answers.size() == 20) done.set_value();
+                   });
+  }
+  done.get_future().wait();
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(answers[i], fmt::format("N{:02}", i));
+}
+
+}  // namespace
+}  // namespace kestro
