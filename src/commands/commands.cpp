@@ -157,7 +157,11 @@ Answer note_read(CommandHost& host, const PathArgs& args) {
 
 Answer note_backups(CommandHost& host, const PathArgs& args) {
   return in_vault(host, [&](Vault& vault) -> Answer {
-    return as_record(backup_entries_to_value(list_note_backups(vault, args.path)));
+    Json list = Json::array();
+    for (const auto& entry : list_note_backups(vault, args.path)) {
+      list.push_back(backup_entry_to_record(entry));
+    }
+    return list;
   });
 }
 
@@ -311,7 +315,7 @@ Answer workspace_set_description(CommandHost& host, const WorkspaceDescriptionAr
 Answer search_query(CommandHost& host, const QueryArgs& args) {
   std::optional<Answer> out;
   host.with_index([&](SearchIndex& index) {
-    out.emplace(as_record(search_hits_to_value(search_index_query(index, args.q))));
+    out.emplace(Json::parse(search_hits_to_json(search_index_query(index, args.q))));
   });
   return std::move(*out);
 }
@@ -326,7 +330,7 @@ Answer get_note_graph(CommandHost& host) {
 
 Answer note_link_graph(CommandHost& host) {
   return in_vault_or_empty(host, [](Vault& vault) -> Answer {
-    return as_record(note_links_to_value(note_links_collect(vault)));
+    return Json::parse(note_links_to_json(note_links_collect(vault)));
   });
 }
 
@@ -335,7 +339,13 @@ Answer highlight_css() {
   return Json{{"light", css.light}, {"dark", css.dark}};
 }
 
-Answer settings_get() { return as_record(profile_to_value(load_profile().profile)); }
+Answer settings_get() {
+  const Profile profile = load_profile().profile;
+  // The record keeps the profile's key order; the value form sorts it.
+  auto text = profile_to_pretty_json(profile);
+  if (!text) return as_record(profile_to_value(profile));
+  return Json::parse(*text);
+}
 
 Answer attachment_save(CommandHost& host, const AttachmentSaveArgs& args) {
   return in_vault(host, [&](Vault& vault) -> Answer {

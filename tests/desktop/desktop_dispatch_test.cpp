@@ -135,8 +135,10 @@ TEST_F(DesktopDispatch, ReadCommandsAnswerRecordsInTheirOwnKeyOrder) {
   write_text(workspace("Default") / "Plain.md", "no front matter\n");
   write_note("Default", "Ideas/Plan.md", "Plan", "a, b", "2024-05-02", "See [[Plain]].\n");
   start();
-  EXPECT_EQ(ok("note_read", R"({"path": "Plain.md", "extra": 1})").substr(0, 62),
-            R"({"raw":"no front matter\n","html":"<p>no front matter</p>\n","f)");
+  const std::string plain = ok("note_read", R"({"path": "Plain.md", "extra": 1})");
+  EXPECT_TRUE(plain.starts_with(R"({"raw":"no front matter\n","html":"<p>no front matter</p>\n",)"
+                                R"("frontmatter":{},"meta":{"path":"Plain.md","name":"Plain",)"))
+      << plain;
   const std::string plan = ok("note_read", R"({"path": "Ideas/Plan.md"})");
   EXPECT_NE(plan.find(R"("frontmatter":{"title":"Plan","tags":["a","b"],"created":"2024-01-01")"),
             std::string::npos)

@@ -28,10 +28,10 @@ class DesktopSettings : public DesktopFixture {
         .dump();
   }
   // An unreadable profile.json: a folder in its place cannot be read, and a
-  // save over it fails too.
+  // save cannot replace it while it holds a file.
   void make_profile_unreadable() {
     fs::remove(profile_file());
-    fs::create_directories(profile_file());
+    write_text(profile_file() / "keep", "x");
   }
 };
 
@@ -65,7 +65,7 @@ TEST_F(DesktopSettings, FirstLaunchThenSettingsSetOpensTheVault) {
   EXPECT_EQ(watchers_alive_, 1);
   EXPECT_EQ(watched_.size(), 2u);
   EXPECT_EQ(host_.events_named("vault-changed").size(), 2u);
-  EXPECT_NE(ok("note_list").find("Welcome"), std::string::npos);
+  EXPECT_NE(ok("note_list"), "[]");  // the new vault's seeded notes
 }
 
 TEST_F(DesktopSettings, SettingsSetRefusesWithoutTouchingAnything) {

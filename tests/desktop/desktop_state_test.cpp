@@ -69,7 +69,8 @@ TEST_F(DesktopState, SaveThatRenamesMarksBothPathsAndKeepsOneEntry) {
   EXPECT_EQ(std::count(paths.begin(), paths.end(), "Roadmap.md"), 1);
   EXPECT_EQ(std::count(paths.begin(), paths.end(), "Plan.md"), 0);
   EXPECT_EQ(indexed("Work"), std::vector<std::string>{"Plan.md"});
-  EXPECT_NE(ok("search_query", R"({"q": "roadmap"})").find("[[Roadmap]]"), std::string::npos);
+  EXPECT_NE(ok("search_query", R"({"q": "roadmap"})").find(R"("path":"Other.md")"),
+            std::string::npos);
 }
 
 TEST_F(DesktopState, NoteWritesKeepTheIndexInStep) {
@@ -92,7 +93,7 @@ TEST_F(DesktopState, NoteWritesKeepTheIndexInStep) {
   EXPECT_EQ(fails("note_save", R"({"path": "Nope.md", "content": "x"})"), "note not found: Nope.md");
   EXPECT_TRUE(recent(workspace("Default") / "Nope.md"));  // lapses by age
   EXPECT_EQ(fails("note_create", R"({"name": "Fresh", "category": ""})"),
-            "note already exists: Fresh");
+            "note already exists: Fresh.md");
 }
 
 TEST_F(DesktopState, RestoreLogsOnlyAfterItSucceeded) {

@@ -31,6 +31,10 @@ class CountingWatcher final : public VaultWatcher {
 class DesktopFixture : public CliVault {
  protected:
   void SetUp() override {
+    // Tests of one process share the configuration folder; the logger reads
+    // kestro.log back at start.
+    std::filesystem::remove_all(test_config_dir() / "profile.json");
+    std::filesystem::remove(test_config_dir() / "kestro.log");
     CliVault::SetUp();
     reset_logger_for_tests();
   }
