@@ -82,12 +82,14 @@ int main(int argc, char** argv) {
     std::ofstream(notes[i], std::ios::app) << "\nedited outside\n";
   }
   std::unique_lock lock(mutex);
-  if (!all_seen.wait_for(lock, std::chrono::seconds(30), [&] { return seen.size() == notes.size(); })) {
+  if (!all_seen.wait_for(lock, std::chrono::seconds(30),
+                         [&] { return seen.size() == notes.size(); })) {
     std::fprintf(stderr, "only %zu of %zu writes were reported\n", seen.size(), notes.size());
     return 1;
   }
   std::vector<double> latency;
-  for (std::size_t i = 0; i < notes.size(); ++i) latency.push_back(ms_between(written[i], seen[notes[i]]));
+  for (std::size_t i = 0; i < notes.size(); ++i)
+    latency.push_back(ms_between(written[i], seen[notes[i]]));
   fmt::print("event latency ms median {:.3f} p99 {:.3f} (burst of {} writes)\n",
              percentile(latency, 0.5), percentile(latency, 0.99), notes.size());
   return 0;

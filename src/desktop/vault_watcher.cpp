@@ -39,7 +39,8 @@ bool names_a_note_file(const fs::path& path) {
 Json file_changed_payload(const Vault& vault, const fs::path& file) {
   const fs::path workspace = workspace_dir(vault);
   // By components: a file inside has every component of the folder first.
-  auto [in_folder, in_file] = std::mismatch(workspace.begin(), workspace.end(), file.begin(), file.end());
+  auto [in_folder, in_file] =
+      std::mismatch(workspace.begin(), workspace.end(), file.begin(), file.end());
   std::string relative;
   std::string workspace_name;
   if (in_folder == workspace.end() && in_file != file.end()) {
@@ -48,9 +49,8 @@ Json file_changed_payload(const Vault& vault, const fs::path& file) {
     relative = replace_all(lossy_utf8(rest.generic_string()), "\\", "/");
     workspace_name = vault.workspace;
   }
-  return Json{{"absPath", lossy_utf8(file.string())},
-              {"relPath", relative},
-              {"workspace", workspace_name}};
+  return Json{
+      {"absPath", lossy_utf8(file.string())}, {"relPath", relative}, {"workspace", workspace_name}};
 }
 
 void on_vault_fs_event(DesktopApp& app, const fs::path& path, platform::WatchKind) {

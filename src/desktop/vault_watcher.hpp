@@ -23,8 +23,8 @@ class VaultWatcher {
 
 // Starts watching `root` for `app`; none when watching could not start (the
 // starter logs why).
-using VaultWatcherStarter =
-    std::function<std::unique_ptr<VaultWatcher>(DesktopApp& app, const std::filesystem::path& root)>;
+using VaultWatcherStarter = std::function<std::unique_ptr<VaultWatcher>(
+    DesktopApp& app, const std::filesystem::path& root)>;
 
 // The starter the real application uses: inotify on the vault folder, with
 // on_vault_fs_event as the handler. A root that cannot be watched is logged

@@ -17,8 +17,8 @@ constexpr int kRevealTimeoutMs = 10000;
 
 // Content types that a default application would run rather than show.
 constexpr std::array<const char*, 7> kRunnableTypes = {
-    "application/x-executable",   "application/x-desktop",         "application/x-ms-dos-executable",
-    "application/x-msdownload",   "application/x-msi",             "application/x-java-archive",
+    "application/x-executable",     "application/x-desktop", "application/x-ms-dos-executable",
+    "application/x-msdownload",     "application/x-msi",     "application/x-java-archive",
     "application/x-java-jnlp-file",
 };
 
@@ -99,7 +99,9 @@ Status carry_out(const OpenPlan& plan) {
   return launch_uri(plan.target);
 }
 
-Status open_with_system(std::string_view text) { return carry_out(plan_open(text)); }
+Status open_with_system(std::string_view text) {
+  return carry_out(plan_open(text));
+}
 
 void reveal_in_file_manager(const std::filesystem::path& file) {
   std::error_code ec;

@@ -91,8 +91,8 @@ Result<std::string> encode_png_rgba(std::uint32_t width, std::uint32_t height,
   }
   const auto expected = static_cast<unsigned __int128>(width) * height * 4;
   if (expected != rgba.size()) {
-    return make_error(fmt::format("pixel buffer of {} bytes does not match {}x{} RGBA",
-                                  rgba.size(), width, height));
+    return make_error(fmt::format("pixel buffer of {} bytes does not match {}x{} RGBA", rgba.size(),
+                                  width, height));
   }
   auto stream = deflate_rows(width, height, rgba);
   if (!stream) return stream;

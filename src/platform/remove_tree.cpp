@@ -13,7 +13,9 @@
 namespace kestro::platform {
 namespace {
 
-std::error_code last_error() { return {errno, std::generic_category()}; }
+std::error_code last_error() {
+  return {errno, std::generic_category()};
+}
 
 // Empties the folder open at `dir_fd` (the descriptor is taken over).
 std::error_code empty_folder(int dir_fd) {
@@ -35,8 +37,8 @@ std::error_code empty_folder(int dir_fd) {
       result = last_error();
       break;
     }
-    const int child = ::openat(dirfd(dir), name.c_str(),
-                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int child =
+        ::openat(dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (child < 0) {
       result = last_error();
       break;

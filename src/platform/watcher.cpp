@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <optional>
 #include <unordered_map>
@@ -222,8 +222,8 @@ struct VaultWatcher::Loop {
     if (pending_moves.empty()) return -1;
     auto earliest = pending_moves.front().deadline;
     for (const auto& move : pending_moves) earliest = std::min(earliest, move.deadline);
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        earliest - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(earliest - std::chrono::steady_clock::now());
     return static_cast<int>(std::max<std::int64_t>(0, left.count()));
   }
 
@@ -326,7 +326,9 @@ VaultWatcher::~VaultWatcher() {
   }
 }
 
-std::size_t VaultWatcher::watched_folder_count() const { return loop_->folder_count; }
+std::size_t VaultWatcher::watched_folder_count() const {
+  return loop_->folder_count;
+}
 
 Result<std::unique_ptr<VaultWatcher>> VaultWatcher::start(std::filesystem::path root,
                                                           WatchCallbacks callbacks) {

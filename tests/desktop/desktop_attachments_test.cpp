@@ -94,8 +94,10 @@ TEST_F(DesktopAttachments, SavedBytesAndPastedImages) {
   EXPECT_EQ(read_text(workspace("Default") / Json::parse(saved).get<std::string>()),
             std::string("\x00\x01\xff", 3));
   // Bytes past 255 are refused, not cut to their low 8 bits.
-  EXPECT_TRUE(fails("attachment_save", R"({"bytes":[256],"ext":"png"})").starts_with("invalid args `bytes`"));
-  EXPECT_TRUE(fails("attachment_save", R"({"bytes":[-1],"ext":"png"})").starts_with("invalid args `bytes`"));
+  EXPECT_TRUE(fails("attachment_save", R"({"bytes":[256],"ext":"png"})")
+                  .starts_with("invalid args `bytes`"));
+  EXPECT_TRUE(fails("attachment_save", R"({"bytes":[-1],"ext":"png"})")
+                  .starts_with("invalid args `bytes`"));
   EXPECT_EQ(fails("attachment_save", R"({"bytes":[1],"ext":"tiff"})"),
             "unsupported attachment type: tiff");
 

@@ -43,8 +43,8 @@ TEST_F(DesktopPlugins, RunStreamsLinesInOrderThenVaultChangedThenAnswers) {
   ASSERT_EQ(events.size(), 51u);
   for (int i = 0; i < 50; ++i) {
     EXPECT_EQ(events[i].name, "plugin-output");
-    EXPECT_EQ(events[i].payload,
-              R"({"line":"line)" + std::to_string(i + 1) + R"(","plugin":"count","stream":"stdout"})");
+    EXPECT_EQ(events[i].payload, R"({"line":"line)" + std::to_string(i + 1) +
+                                     R"(","plugin":"count","stream":"stdout"})");
   }
   // Sent before the answer was given, since the answer came after it here.
   EXPECT_EQ(events[50].name, "vault-changed");
@@ -60,7 +60,8 @@ TEST_F(DesktopPlugins, TwoLongRunsAtOnceAndAStartFailureSendsNoChange) {
   add_plugin("b", "touch " + (flags / "b").string() + "; while [ ! -e " + (flags / "a").string() +
                       " ]; do sleep 0.01; done; echo b-done\n");
   start();
-  auto first = std::async(std::launch::async, [&] { return call("plugin_run", R"({"name":"a"})"); });
+  auto first =
+      std::async(std::launch::async, [&] { return call("plugin_run", R"({"name":"a"})"); });
   auto second =
       std::async(std::launch::async, [&] { return call("plugin_run", R"({"name":"b"})"); });
   ASSERT_EQ(first.wait_for(20s), std::future_status::ready);
@@ -98,7 +99,8 @@ TEST_F(DesktopPlugins, DeleteRemovesOnlyOnePluginFolder) {
       {(plugins() / "..").string(), outside_text},
       {outside.string(), outside_text},
   };
-  for (const auto& r : refusals) EXPECT_EQ(fails("plugin_delete", Json{{"dir", r.dir}}.dump()), r.answer) << r.dir;
+  for (const auto& r : refusals)
+    EXPECT_EQ(fails("plugin_delete", Json{{"dir", r.dir}}.dump()), r.answer) << r.dir;
   EXPECT_TRUE(fs::exists(plugins() / "keep/run.sh"));
   EXPECT_TRUE(fs::exists(vault_ / "_plugins-old/x"));
 

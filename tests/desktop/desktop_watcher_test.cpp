@@ -20,11 +20,9 @@ using test::write_text;
 class DesktopWatcher : public test::DesktopFixture {
  protected:
   void start_watching() {
-    app_ = std::make_unique<DesktopApp>(host_, prepare_desktop(), default_vault_watcher_starter(),
-                                        [this] {
-                                          return MonotonicInstant(
-                                              std::chrono::milliseconds(now_ms_.load()));
-                                        });
+    app_ = std::make_unique<DesktopApp>(
+        host_, prepare_desktop(), default_vault_watcher_starter(),
+        [this] { return MonotonicInstant(std::chrono::milliseconds(now_ms_.load())); });
     setup_app(*app_);
     host_.clear_events();
   }
@@ -78,14 +76,17 @@ TEST_F(DesktopWatcher, OutsideChangesAndWhatStaysSilent) {
     std::function<void()> act;
     std::vector<std::string> expected;
   } cases[] = {
-      {"an outside edit", [&] { write_text(plan, "edited"); },
+      {"an outside edit",
+       [&] { write_text(plan, "edited"); },
        {payload(plan, "Ideas/Plan.md", "Default")}},
-      {"another workspace", [&] { write_text(vault_ / "Workspaces/Other/x.md", "x"); },
+      {"another workspace",
+       [&] { write_text(vault_ / "Workspaces/Other/x.md", "x"); },
        {payload(vault_ / "Workspaces/Other/x.md", "", "")}},
       {"a workspace named _Archive",
        [&] { write_text(vault_ / "Workspaces/_Archive/Old.md", "x"); },
        {payload(vault_ / "Workspaces/_Archive/Old.md", "", "")}},
-      {"a name that is not UTF-8", [&] { write_text(ws / "bad\xff.md", "x"); },
+      {"a name that is not UTF-8",
+       [&] { write_text(ws / "bad\xff.md", "x"); },
        {Json{{"absPath", ws.string() + "/bad\uFFFD.md"},
              {"relPath", "bad\uFFFD.md"},
              {"workspace", "Default"}}
@@ -98,13 +99,15 @@ TEST_F(DesktopWatcher, OutsideChangesAndWhatStaysSilent) {
          fs::create_directories(ws / "Folder.md");
        },
        {}},
-      {"permissions and times", [&] {
+      {"permissions and times",
+       [&] {
          ::chmod(plan.c_str(), 0600);
          ::utime(plan.c_str(), nullptr);
        },
        {}},
       {"a backup", [&] { write_text(vault_ / ".kestro-backups/Ideas/Plan.md/1.md", "old"); }, {}},
-      {"a folder arriving with a note inside", [&] { fs::rename(prepared, ws / "Prepared"); },
+      {"a folder arriving with a note inside",
+       [&] { fs::rename(prepared, ws / "Prepared"); },
        {payload(ws / "Prepared/Inner.md", "Prepared/Inner.md", "Default")}},
       {"a moved folder, still watched",
        [&] {

@@ -143,9 +143,12 @@ class PrivateBus {
             "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
             "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/><allow own=\"*\"/>"
             "</policy></busconfig>\n");
-    auto child = spawn_piped(ProcessCommand{
-        "dbus-daemon", {"--config-file=" + config.string(), "--nofork", "--print-address"}, {},
-        {}, true});
+    auto child = spawn_piped(
+        ProcessCommand{"dbus-daemon",
+                       {"--config-file=" + config.string(), "--nofork", "--print-address"},
+                       {},
+                       {},
+                       true});
     if (!child) return;
     pid_ = child->pid;
     std::string line;
@@ -220,10 +223,10 @@ TEST_F(SystemOpenerTest, RevealAsksTheFileManagerElseOpensTheFolder) {
       nullptr);
   FakeFileManager manager;
   const GDBusInterfaceVTable vtable = {on_file_manager_call, nullptr, nullptr, {}};
-  ASSERT_GT(g_dbus_connection_register_object(service, "/org/freedesktop/FileManager1",
-                                              node->interfaces[0], &vtable, &manager, nullptr,
-                                              nullptr),
-            0u);
+  ASSERT_GT(
+      g_dbus_connection_register_object(service, "/org/freedesktop/FileManager1",
+                                        node->interfaces[0], &vtable, &manager, nullptr, nullptr),
+      0u);
   GVariant* owned = g_dbus_connection_call_sync(
       service, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
       "RequestName", g_variant_new("(su)", "org.freedesktop.FileManager1", 4u), nullptr,

@@ -29,8 +29,8 @@ std::vector<Chunk> chunks_of(std::string_view png) {
     const std::uint32_t length = be32(png, at);
     Chunk chunk{std::string(png.substr(at + 4, 4)), std::string(png.substr(at + 8, length))};
     const std::string_view typed = png.substr(at + 4, 4 + length);
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
-                            static_cast<uInt>(typed.size()));
+    const uLong crc =
+        crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
     EXPECT_EQ(be32(png, at + 8 + length), crc) << chunk.type;
     chunks.push_back(std::move(chunk));
     at += 12 + length;
@@ -52,8 +52,7 @@ std::string decode_with_libpng(const std::string& png, std::uint32_t& width,
                                std::uint32_t& height) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  EXPECT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size()))
-      << image.message;
+  EXPECT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size())) << image.message;
   image.format = PNG_FORMAT_RGBA;
   std::string pixels(PNG_IMAGE_SIZE(image), '\0');
   EXPECT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << image.message;

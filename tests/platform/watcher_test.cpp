@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -123,10 +123,12 @@ TEST_F(WatcherTest, KindsOfFileChanges) {
   const fs::path moved = note("Moved.md");
 
   test::write_text(fresh, "new");
-  EXPECT_EQ(settle(), (std::vector<Seen>{{fresh, WatchKind::create}, {fresh, WatchKind::modify_data}}));
+  EXPECT_EQ(settle(),
+            (std::vector<Seen>{{fresh, WatchKind::create}, {fresh, WatchKind::modify_data}}));
 
   fs::rename(fresh, moved);
-  EXPECT_EQ(settle(), (std::vector<Seen>{{fresh, WatchKind::modify_name}, {moved, WatchKind::modify_name}}));
+  EXPECT_EQ(settle(),
+            (std::vector<Seen>{{fresh, WatchKind::modify_name}, {moved, WatchKind::modify_name}}));
 
   fs::remove(moved);
   EXPECT_EQ(settle(), (std::vector<Seen>{{moved, WatchKind::remove}}));
@@ -186,7 +188,8 @@ TEST_F(WatcherTest, FolderCreatedWithFilesInsideIsReportedAndWatched) {
 
   const fs::path later = inside / "Deep/Later.md";
   test::write_text(later, "c");
-  EXPECT_EQ(settle(), (std::vector<Seen>{{later, WatchKind::create}, {later, WatchKind::modify_data}}));
+  EXPECT_EQ(settle(),
+            (std::vector<Seen>{{later, WatchKind::create}, {later, WatchKind::modify_data}}));
 
   // A whole chain of folders made at once.
   fs::create_directories(note("A/B/C"));
