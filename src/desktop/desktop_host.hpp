@@ -11,6 +11,7 @@
 
 #include "base/json.hpp"
 #include "base/result.hpp"
+#include "platform/opener.hpp"
 
 namespace kestro {
 
@@ -88,6 +89,13 @@ class DesktopHost {
 
   // Hands a file:// URI to the system's opener, without waiting for it.
   virtual Status open_with_system(const std::string& uri) = 0;
+
+  // Shows `file` selected in the file manager (its folder when no file
+  // manager answers), without waiting for it.
+  virtual Status reveal_in_file_manager(const std::filesystem::path& file) {
+    platform::reveal_in_file_manager(file);
+    return {};
+  }
 
   // Asks the application to end with `code`.
   virtual Status quit(int code) = 0;

@@ -100,8 +100,6 @@ TEST_F(DesktopDispatch, EveryCommandWithoutAVault) {
       {"workspace_delete", R"({"name": "W"})", ""},
       {"workspace_switch", R"({"name": "W"})", ""},
       {"workspace_set_description", R"({"name": "W", "description": ""})", ""},
-      {"plugin_run", R"({"name": "p"})", ""},
-      {"plugin_delete", R"({"dir": "p"})", ""},
       {"open_plugins_folder", "{}", ""},
       {"get_note_graph", "{}", ""},
       {"get_note_impact", R"({"path": "a.md"})", ""},
@@ -119,6 +117,9 @@ TEST_F(DesktopDispatch, EveryCommandWithoutAVault) {
       EXPECT_EQ(a.body, c.answer) << c.name;
     }
   }
+  // These look for the plugin first: that answer comes before the vault's.
+  EXPECT_EQ(fails("plugin_run", R"({"name": "p"})"), "plugin not found: p");
+  EXPECT_EQ(fails("plugin_delete", R"({"dir": "p"})"), "Plugin directory does not exist.");
   // The vault-free commands still answer.
   EXPECT_TRUE(call("render_markdown", R"({"content": "# Hi"})").ok);
   EXPECT_TRUE(call("highlight_css").ok);

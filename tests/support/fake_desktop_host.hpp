@@ -73,6 +73,12 @@ class FakeDesktopHost final : public DesktopHost {
     return {};
   }
 
+  Status reveal_in_file_manager(const std::filesystem::path& file) override {
+    std::lock_guard lock(mutex_);
+    reveals_.push_back(file);
+    return {};
+  }
+
   Status quit(int code) override {
     std::lock_guard lock(mutex_);
     quits_.push_back(code);
@@ -86,6 +92,10 @@ class FakeDesktopHost final : public DesktopHost {
   void script_folder(std::optional<std::filesystem::path> choice) {
     std::lock_guard lock(mutex_);
     folder_choices_.push_back(std::move(choice));
+  }
+  void script_file(std::optional<std::filesystem::path> choice) {
+    std::lock_guard lock(mutex_);
+    file_choices_.push_back(std::move(choice));
   }
   void script_files(std::optional<std::vector<std::filesystem::path>> choice) {
     std::lock_guard lock(mutex_);
@@ -120,6 +130,20 @@ class FakeDesktopHost final : public DesktopHost {
     std::lock_guard lock(mutex_);
     return opens_;
   }
+  std::vector<std::filesystem::path> reveals() {
+    std::lock_guard lock(mutex_);
+    return reveals_;
+  }
+  // Waits until `count` events named `name` have been sent.
+  bool wait_for_events(const std::string& name, std::size_t count,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] {
+      std::size_t seen = 0;
+      for (const auto& e : events_) seen += e.name == name ? 1 : 0;
+      return seen >= count;
+    });
+  }
   std::vector<int> quits() {
     std::lock_guard lock(mutex_);
     return quits_;
@@ -152,6 +176,7 @@ class FakeDesktopHost final : public DesktopHost {
   std::vector<MenuModel> menus_;
   std::vector<std::filesystem::path> grants_;
   std::vector<std::string> opens_;
+  std::vector<std::filesystem::path> reveals_;
   std::vector<int> quits_;
   std::vector<FileFilter> last_filters_;
   std::deque<std::optional<std::filesystem::path>> folder_choices_;

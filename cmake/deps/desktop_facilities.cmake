@@ -1,0 +1,11 @@
+# The pasted-image PNG writer (zlib); libpng only reads the images back in its test.
+kestro_link_pkg(ZLIB zlib)
+pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+function(kestro_link_png_test)
+  foreach(test_name IN ITEMS png_writer_test desktop_attachments_test)
+    if(TARGET ${test_name})
+      target_link_libraries(${test_name} PRIVATE PkgConfig::LIBPNG)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER CALL kestro_link_png_test)
