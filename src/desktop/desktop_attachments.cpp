@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "base/text.hpp"
-#include "config/logger.hpp"
+#include "config/config.hpp"
 #include "desktop/desktop_app.hpp"
 #include "desktop/desktop_attachments.hpp"
 #include "desktop/desktop_commands.hpp"
