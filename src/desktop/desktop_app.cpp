@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "config/logger.hpp"
+#include "config/config.hpp"
 #include "desktop/app_menu.hpp"
 
 namespace kestro {

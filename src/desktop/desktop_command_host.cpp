@@ -1,7 +1,7 @@
 // The desktop's command host over AppState.
 #include "desktop/desktop_command_host.hpp"
 
-#include "config/logger.hpp"
+#include "config/config.hpp"
 #include "desktop/desktop_app.hpp"
 
 namespace kestro {

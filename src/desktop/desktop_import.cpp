@@ -2,7 +2,7 @@
 // are built so far.
 #include "desktop/desktop_import.hpp"
 
-#include "config/logger.hpp"
+#include "config/config.hpp"
 #include "desktop/desktop_app.hpp"
 #include "desktop/desktop_commands.hpp"
 

@@ -2,7 +2,7 @@
 // the application then runs without outside-change reports.
 #include "desktop/vault_watcher.hpp"
 
-#include "config/logger.hpp"
+#include "config/config.hpp"
 
 namespace kestro {
 

@@ -19,8 +19,8 @@ class VaultWatcher {
 
 // Starts watching `root` for `app`; none when watching could not start (the
 // starter logs why).
-using VaultWatcherStarter =
-    std::function<std::unique_ptr<VaultWatcher>(DesktopApp& app, const std::filesystem::path& root)>;
+using VaultWatcherStarter = std::function<std::unique_ptr<VaultWatcher>(
+    DesktopApp& app, const std::filesystem::path& root)>;
 
 // The starter the real application uses.
 VaultWatcherStarter default_vault_watcher_starter();
