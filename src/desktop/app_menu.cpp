@@ -35,26 +35,27 @@ MenuItem predefined(PredefinedMenuItem which) {
 
 }  // namespace
 
-FileFilter import_file_filter() { return FileFilter{"Markdown", {"md", "markdown", "txt"}}; }
+FileFilter import_file_filter() {
+  return FileFilter{"Markdown", {"md", "markdown", "txt"}};
+}
 
 MenuModel app_menu_model(const std::vector<PluginMeta>& plugins) {
   Submenu file{"File",
                {item("new_note", "New Note"), item("refresh", "Refresh"),
-                item("import", "Import\u2026"), separator(),
-                item("quit", "Quit", "CmdOrCtrl+Q")}};
-  Submenu edit{"Edit",
-               {predefined(PredefinedMenuItem::undo), predefined(PredefinedMenuItem::redo),
-                separator(), predefined(PredefinedMenuItem::cut),
-                predefined(PredefinedMenuItem::copy), predefined(PredefinedMenuItem::paste),
-                predefined(PredefinedMenuItem::select_all)}};
+                item("import", "Import\u2026"), separator(), item("quit", "Quit", "CmdOrCtrl+Q")}};
+  Submenu edit{
+      "Edit",
+      {predefined(PredefinedMenuItem::undo), predefined(PredefinedMenuItem::redo), separator(),
+       predefined(PredefinedMenuItem::cut), predefined(PredefinedMenuItem::copy),
+       predefined(PredefinedMenuItem::paste), predefined(PredefinedMenuItem::select_all)}};
   Submenu view{"View",
                {item("view_dashboard", "Dashboard"), item("view_calendar", "Calendar"),
                 item("view_graph", "Graph"), item("view_history", "History")}};
   // The separator stays without plugins: the page's menu keeps its shape.
-  Submenu plugin_menu{"Plugins",
-                      {item("view_plugins", "Plugins"),
-                       item("plugins_manage", "Manage Plugins\u2026"),
-                       item("plugins_refresh", "Refresh Plugins"), separator()}};
+  Submenu plugin_menu{
+      "Plugins",
+      {item("view_plugins", "Plugins"), item("plugins_manage", "Manage Plugins\u2026"),
+       item("plugins_refresh", "Refresh Plugins"), separator()}};
   for (const PluginMeta& plugin : plugins) {
     plugin_menu.items.push_back(item(fmt::format("plugin:{}", plugin.name), plugin.name));
   }

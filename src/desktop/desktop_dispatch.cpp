@@ -85,7 +85,9 @@ RunsOn runs_on(std::string_view name) {
 
 }  // namespace
 
-bool is_desktop_command(std::string_view name) { return find_command(name) != nullptr; }
+bool is_desktop_command(std::string_view name) {
+  return find_command(name) != nullptr;
+}
 
 void invoke_handler(DesktopApp& app, std::string_view name, Json args, Responder respond) {
   const CommandInfo* entry = find_command(name);

@@ -74,7 +74,8 @@ class DesktopHost {
   // The dialogs block the calling thread (never the GUI thread, never one
   // holding an AppState lock) until the user closes them; none on cancel.
   virtual std::optional<std::filesystem::path> pick_folder() = 0;
-  virtual std::optional<std::filesystem::path> pick_file(const std::vector<FileFilter>& filters) = 0;
+  virtual std::optional<std::filesystem::path> pick_file(
+      const std::vector<FileFilter>& filters) = 0;
   virtual std::optional<std::vector<std::filesystem::path>> pick_files(
       const std::vector<FileFilter>& filters) = 0;
 

@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "config/config.hpp"
 #include "base/text.hpp"
+#include "config/config.hpp"
 #include "vault/vault.hpp"
 
 namespace kestro {

@@ -16,7 +16,8 @@ CommandAnswer get_note_backlinks_command(DesktopApp& app, const DesktopArgs& arg
   auto path_or_title = args.text("pathOrTitle");
   if (!path_or_title) return path_or_title.failure();
   return with_open_vault(app, [&](const Vault& vault) -> CommandAnswer {
-    return Json::parse(backlinks_to_json(graph_backlinks(graph_build(vault), *path_or_title, vault)));
+    return Json::parse(
+        backlinks_to_json(graph_backlinks(graph_build(vault), *path_or_title, vault)));
   });
 }
 

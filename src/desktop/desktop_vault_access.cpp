@@ -12,7 +12,9 @@ Json note_metas_record(const std::vector<NoteMeta>& metas) {
   return list;
 }
 
-bool has_active_vault(DesktopApp& app) { return app.state.active_vault.lock()->has_value(); }
+bool has_active_vault(DesktopApp& app) {
+  return app.state.active_vault.lock()->has_value();
+}
 
 Error not_built_yet(std::string_view command) {
   return make_error(ErrorKind::failed, fmt::format("{} is not built yet", command));

@@ -49,9 +49,11 @@ TEST_F(DesktopDispatch, BadArgumentsAreRejectedBeforeTheCommandRuns) {
        "invalid args `names` for command `mcp_set_allowed_workspaces`: invalid type: integer `2`, "
        "expected a string"},
       {"attachment_save", R"({"bytes": [1, 256], "ext": "png"})",
-       "invalid args `bytes` for command `attachment_save`: invalid value: integer `256`, expected u8"},
+       "invalid args `bytes` for command `attachment_save`: invalid value: integer `256`, expected "
+       "u8"},
       {"attachment_save", R"({"bytes": [-1], "ext": "png"})",
-       "invalid args `bytes` for command `attachment_save`: invalid value: integer `-1`, expected u8"},
+       "invalid args `bytes` for command `attachment_save`: invalid value: integer `-1`, expected "
+       "u8"},
       {"settings_set", R"({"profile": {"vaultPath": "/x", "theme": "t", "logLevel": "info"}})",
        "invalid args `profile` for command `settings_set`: missing field `editorFontSize`"},
       {"note_list", "[]", nullptr},  // nothing to read: runs
@@ -148,7 +150,8 @@ TEST_F(DesktopDispatch, ReadCommandsAnswerRecordsInTheirOwnKeyOrder) {
             std::string::npos)
       << plan;
   EXPECT_EQ(fails("note_read", R"({"path": "../x.md"})"), "invalid note path: ../x.md");
-  EXPECT_TRUE(fails("note_read", R"({"path": "Missing.md"})").starts_with("cannot read Missing.md: "));
+  EXPECT_TRUE(
+      fails("note_read", R"({"path": "Missing.md"})").starts_with("cannot read Missing.md: "));
   EXPECT_EQ(ok("render_markdown", R"({"content": "---\ntitle: T\n---\n# H\n"})"),
             R"({"html":"<h1>H</h1>\n","frontmatter":{"title":"T"}})");
   EXPECT_EQ(ok("note_backups", R"({"path": "Plain.md"})"), "[]");
@@ -159,7 +162,8 @@ TEST_F(DesktopDispatch, ReadCommandsAnswerRecordsInTheirOwnKeyOrder) {
   const std::string graph = ok("get_note_graph");
   EXPECT_TRUE(graph.starts_with(R"({"workspace":"Default","nodes":[)")) << graph;
   EXPECT_TRUE(std::filesystem::exists(workspace("Default") / ".kestro" / "graph.json"));
-  EXPECT_TRUE(ok("get_note_backlinks", R"({"pathOrTitle": "Plain"})").starts_with(R"([{"sourcePath":)"));
+  EXPECT_TRUE(
+      ok("get_note_backlinks", R"({"pathOrTitle": "Plain"})").starts_with(R"([{"sourcePath":)"));
   EXPECT_TRUE(ok("get_note_impact", R"({"path": "Plain.md"})").starts_with(R"({"notePath":)"));
   EXPECT_TRUE(ok("highlight_css").starts_with(R"({"light":)"));
 }
@@ -170,8 +174,7 @@ TEST_F(DesktopDispatch, CommandsRunInTheOrderSent) {
   std::vector<std::string> answers;
   std::promise<void> done;
   for (int i = 0; i < 20; ++i) {
-    invoke_handler(*app_, "note_create",
-                   Json{{"name", fmt::format("N{:02}", i)}, {"category", ""}},
+    invoke_handler(*app_, "note_create", Json{{"name", fmt::format("N{:02}", i)}, {"category", ""}},
                    [&, i](DesktopAnswer a) {
                      std::lock_guard lock(m);
                      answers.push_back(a.ok ? fmt::format("N{:02}", i) : a.body);

@@ -38,8 +38,8 @@ TEST(AppMenuModel, ItemsIdsAndLabels) {
   EXPECT_EQ(ids(menu.submenus[3]),
             (V{"view_plugins=Plugins", "plugins_manage=Manage Plugins\u2026",
                "plugins_refresh=Refresh Plugins", "-", "plugin:Zeta=Zeta", "plugin:a:b:c=a:b:c"}));
-  EXPECT_EQ(ids(menu.submenus[4]), (V{"settings_general=General\u2026", "-",
-                                      "settings_help=Help", "settings_about=About Kestro"}));
+  EXPECT_EQ(ids(menu.submenus[4]), (V{"settings_general=General\u2026", "-", "settings_help=Help",
+                                      "settings_about=About Kestro"}));
   int accelerators = 0;
   for (const auto& sub : menu.submenus)
     for (const auto& item : sub.items) accelerators += !item.accelerator.empty();
@@ -65,7 +65,8 @@ TEST_F(DesktopMenu, SetupAppGrantsWatchesBuildsTheMenuAndLogs) {
   const auto entries = host_.events_named("log-entry");
   ASSERT_FALSE(entries.empty());
   EXPECT_TRUE(entries.back().payload.starts_with(R"({"ts":")"));
-  EXPECT_TRUE(entries.back().payload.ends_with(R"(","level":"info","source":"app","message":"Kestro started"})"));
+  EXPECT_TRUE(entries.back().payload.ends_with(
+      R"(","level":"info","source":"app","message":"Kestro started"})"));
   app_.reset();
   EXPECT_EQ(watchers_alive_, 0);
 }
@@ -101,7 +102,8 @@ TEST_F(DesktopMenu, MenuEvents) {
   EXPECT_EQ(host_.dialogs_opened(), 1);
   ASSERT_EQ(host_.last_filters().size(), 1u);
   EXPECT_EQ(host_.last_filters()[0].name, "Markdown");
-  EXPECT_EQ(host_.last_filters()[0].extensions, (std::vector<std::string>{"md", "markdown", "txt"}));
+  EXPECT_EQ(host_.last_filters()[0].extensions,
+            (std::vector<std::string>{"md", "markdown", "txt"}));
   EXPECT_EQ(host_.events().size(), 2u);
 }
 

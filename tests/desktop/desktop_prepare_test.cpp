@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "cli_vault.hpp"
-#include "desktop/desktop_prepare.hpp"
 #include "config/logger.hpp"
+#include "desktop/desktop_prepare.hpp"
 
 namespace kestro {
 namespace {

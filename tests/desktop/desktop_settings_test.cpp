@@ -76,7 +76,8 @@ TEST_F(DesktopSettings, SettingsSetRefusesWithoutTouchingAnything) {
               fmt::format("invalid workspace name: {}", ws));
   }
   write_text(tmp_.path() / "file", "x");
-  EXPECT_TRUE(fails("settings_set", profile_args(tmp_.path() / "file")).starts_with("cannot create vault at "));
+  EXPECT_TRUE(fails("settings_set", profile_args(tmp_.path() / "file"))
+                  .starts_with("cannot create vault at "));
   EXPECT_FALSE(fs::exists(vault_));
   EXPECT_FALSE(fs::exists(profile_file()));
   EXPECT_EQ(ok("setup_status"), before);
@@ -86,7 +87,8 @@ TEST_F(DesktopSettings, SettingsSetRefusesWithoutTouchingAnything) {
 TEST_F(DesktopSettings, AProfileThatCannotBeSavedWarnsAndOpensForTheSession) {
   start();
   make_profile_unreadable();
-  const std::string warning = Json::parse(ok("settings_set", profile_args(tmp_.path() / "v2"))).get<std::string>();
+  const std::string warning =
+      Json::parse(ok("settings_set", profile_args(tmp_.path() / "v2"))).get<std::string>();
   EXPECT_TRUE(warning.starts_with("settings could not be saved (")) << warning;
   EXPECT_TRUE(warning.ends_with("); this vault is used for the current session only"));
   EXPECT_TRUE(logged("error", "settings", warning));
@@ -112,7 +114,8 @@ TEST_F(DesktopSettings, McpAllowedWorkspacesNeverOverwriteAnUnreadableProfile) {
   EXPECT_EQ(stored(), expected);
   // Present but invalid: the load's error, and the file stays as it was.
   write_text(profile_file(), "{not json");
-  EXPECT_TRUE(fails("mcp_set_allowed_workspaces", R"({"names": ["W"]})").starts_with("profile.json is invalid ("));
+  EXPECT_TRUE(fails("mcp_set_allowed_workspaces", R"({"names": ["W"]})")
+                  .starts_with("profile.json is invalid ("));
   EXPECT_EQ(read_text(profile_file()), "{not json");
 }
 
@@ -183,7 +186,8 @@ TEST_F(DesktopSettings, OpenVaultFolderExpandsHomeAndPassesAUri) {
   EXPECT_EQ(host_.opens().back(), "file://" + home.string() + "/My%20Vault");
   write_text(profile_file(), R"({"vaultPath": "~/none", "theme": "t", "editorFontSize": 1,
       "logLevel": "info"})");
-  EXPECT_EQ(fails("open_vault_folder"), "Vault directory does not exist or has not been configured yet.");
+  EXPECT_EQ(fails("open_vault_folder"),
+            "Vault directory does not exist or has not been configured yet.");
   EXPECT_EQ(host_.opens().size(), 2u);
 }
 

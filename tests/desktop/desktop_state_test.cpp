@@ -90,7 +90,8 @@ TEST_F(DesktopState, NoteWritesKeepTheIndexInStep) {
     EXPECT_EQ(std::count(paths.begin(), paths.end(), p), 1) << p;
   }
   EXPECT_EQ(std::count(paths.begin(), paths.end(), "A.md"), 0);
-  EXPECT_EQ(fails("note_save", R"({"path": "Nope.md", "content": "x"})"), "note not found: Nope.md");
+  EXPECT_EQ(fails("note_save", R"({"path": "Nope.md", "content": "x"})"),
+            "note not found: Nope.md");
   EXPECT_TRUE(recent(workspace("Default") / "Nope.md"));  // lapses by age
   EXPECT_EQ(fails("note_create", R"({"name": "Fresh", "category": ""})"),
             "note already exists: Fresh.md");
