@@ -10,7 +10,6 @@ root="$(cd "$here/.." && pwd)"
 [ -d "$root/tests/ui/node_modules/playwright-core" ] || { echo "playwright-core is not installed (scripts/install-deps.sh)"; exit 1; }
 work="$KESTRO_BENCH_WORK/ui-editor"
 rm -rf "$work" && mkdir -p "$work/home" "$work/notes-config" "$work/vault-config" "$work/notes/Workspaces/Default"
-export NODE_PATH="$root/tests/ui/node_modules"
 node -e '
   const { writeFileSync } = require("node:fs");
   const line = "Some **bold** text with `code`, a [link](x) and #tag words to colour.\n";

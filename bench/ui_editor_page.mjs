@@ -1,6 +1,9 @@
 // Headless Chromium: script time per editor keystroke at three note sizes against a bare text area, and click-to-preview against a bare note_read and render.
 //   node ui_editor_page.mjs <notes server> <vault server> <runs>
-import { chromium } from "playwright-core";
+import { createRequire } from "node:module";
+
+// The interface's test tools live in tests/ui/node_modules.
+const { chromium } = createRequire(new URL("../tests/ui/package.json", import.meta.url))("playwright-core");
 
 const [notesUrl, vaultUrl, runsArg] = process.argv.slice(2);
 const runs = Number(runsArg ?? 5);
@@ -43,7 +46,7 @@ try {
     }, runs * 4);
     console.log(`${label.padEnd(8)} ours ${ours.toFixed(2).padStart(8)} ms   bare ${bare.toFixed(2).padStart(8)} ms   ratio ${(ours / bare).toFixed(2)}`);
     // Leave the note unchanged for the next run.
-    await page.evaluate(() => document.getElementById("btn-save").disabled || location.reload());
+    await page.reload();
     await ready(page);
   }
   await page.close();
@@ -52,11 +55,12 @@ try {
   await big.goto(vaultUrl + "/");
   await ready(big);
   const result = await big.evaluate(async (n) => {
-    const items = [...document.querySelectorAll("#note-tree [data-path]")].slice(100, 100 + n);
+    // The sidebar is rebuilt on every open: look each entry up afresh.
+    const paths = [...document.querySelectorAll("#note-tree [data-path]")].slice(100, 100 + n).map((item) => item.dataset.path);
     const ours = [];
     const ref = [];
-    for (const item of items) {
-      const path = item.dataset.path;
+    for (const path of paths) {
+      const item = document.querySelector(`#note-tree [data-path="${CSS.escape(path)}"]`);
       const t0 = performance.now();
       item.click();
       const title = item.textContent;

@@ -682,7 +682,8 @@ function highlightRange(text2, tags, from, to) {
 }
 
 // ui-src/editor/overlay.js
-var BIG_NOTE_CHARS = 3e4;
+var BIG_NOTE_CHARS = 4e3;
+var MARGIN_LINES = 4;
 var layer = () => $("editor-highlight");
 var layerCode = () => layer().querySelector("code");
 var windowed = null;
@@ -736,20 +737,21 @@ function drawWindow(text2, force = true) {
   ensureChunks(text2);
   const lh = lineHeight(editor);
   const rows2 = Math.ceil(editor.clientHeight / lh) + 1;
+  const below = (line, extra) => line + rows2 + MARGIN_LINES * extra;
   const pad = parseFloat(getComputedStyle(editor).paddingTop) || 0;
   const y = Math.max(0, editor.scrollTop - pad);
   let first = windowed.first;
   let last = windowed.last;
   for (let attempt = 0; attempt < 4; attempt++) {
-    if (force || attempt > 0 || first < 0) render(first < 0 ? 0 : first, last < 0 ? rows2 : last);
+    if (force || attempt > 0 || first < 0) render(first < 0 ? 0 : first, last < 0 ? below(0, 1) : last);
     force = false;
     const top = windowed.above.offsetHeight;
     const bottom = top + windowed.middle.offsetHeight;
     const covered = top <= y && (bottom >= y + editor.clientHeight || windowed.last >= windowed.starts.length);
     if (covered) return;
     const line = estimateLine(y, lh);
-    first = Math.max(0, line - rows2 * (attempt + 1));
-    last = line + rows2 * (attempt + 2);
+    first = Math.max(0, line - MARGIN_LINES * 4 ** attempt);
+    last = below(line, 4 ** attempt);
   }
 }
 function syncEditorHighlightScroll() {

@@ -3,10 +3,13 @@ import { $, el } from "../dom.js";
 import { blockTags, highlightMarkdown, highlightRange, lineStarts, safeWindow } from "./highlight-rules.js";
 import { findBarOpen, updateFindUI } from "./find-bar.js";
 
-// Above this size the whole-text highlight costs more than a keystroke may
-// (tens of ms at 100 KB): only a window of lines around the view is coloured,
-// the rest of the layer holds plain text so that it lays out the same.
-export const BIG_NOTE_CHARS = 30000;
+// Above this size (about a screenful) laying out the coloured spans of the
+// whole text costs more than a keystroke may (its cost grows with the spans,
+// tens of ms at 10 KB): only the lines in view and a few around them are
+// coloured; the layer holds the rest as plain text, which lays out the same
+// and is left untouched while the edits stay in view.
+export const BIG_NOTE_CHARS = 4000;
+const MARGIN_LINES = 4;
 
 const layer = () => $("editor-highlight");
 const layerCode = () => layer().querySelector("code");
@@ -73,20 +76,22 @@ function drawWindow(text, force = true) {
   ensureChunks(text);
   const lh = lineHeight(editor);
   const rows = Math.ceil(editor.clientHeight / lh) + 1;
+  const below = (line, extra) => line + rows + MARGIN_LINES * extra;
   const pad = parseFloat(getComputedStyle(editor).paddingTop) || 0;
   const y = Math.max(0, editor.scrollTop - pad);
   let first = windowed.first;
   let last = windowed.last;
   for (let attempt = 0; attempt < 4; attempt++) {
-    if (force || attempt > 0 || first < 0) render(first < 0 ? 0 : first, last < 0 ? rows : last);
+    if (force || attempt > 0 || first < 0) render(first < 0 ? 0 : first, last < 0 ? below(0, 1) : last);
     force = false;
     const top = windowed.above.offsetHeight;
     const bottom = top + windowed.middle.offsetHeight;
     const covered = top <= y && (bottom >= y + editor.clientHeight || windowed.last >= windowed.starts.length);
     if (covered) return;
     const line = estimateLine(y, lh);
-    first = Math.max(0, line - rows * (attempt + 1));
-    last = line + rows * (attempt + 2);
+    // Each miss widens the margins, so a poor estimate still converges.
+    first = Math.max(0, line - MARGIN_LINES * 4 ** attempt);
+    last = below(line, 4 ** attempt);
   }
 }
 
