@@ -23,6 +23,7 @@ const NOTES = {
   "Beta.md": "---\ntitle: Beta\n---\n\nBeta body.\n",
   "Numbers.md": "---\ntitle: Numbers\n---\n\n12-34 and 56-78\n",
   "Swap.md": "---\ntitle: Swap\n---\n\n12-34 and 56-78\n",
+  "Big.md": "---\ntitle: Big\n---\n\n" + Array.from({ length: 1500 }, (_, i) => (i % 50 === 0 ? "```\ncode " + i + "\n```" : `Line ${i} with **bold** and #tag`)).join("\n") + "\n",
   "Long.md": "---\ntitle: Long\n---\n\n" + Array.from({ length: 12 }, (_, i) => `# Part ${i}\n\n${"Lorem ipsum dolor sit amet. ".repeat(30)}\n`).join("\n"),
 };
 
@@ -284,6 +285,47 @@ test("typing a burst within 100 ms renders the preview once", async () => {
     await page.clock.runFor(100);
     await page.waitForFunction(() => document.getElementById("preview").textContent.includes("hello"));
     assert.equal(renders.length, 1);
+  } finally {
+    await close();
+  }
+});
+
+test("a big note: the coloured layer holds the same text and covers the view wherever it scrolls", async () => {
+  const { page, close } = await openPage();
+  try {
+    await openNoteDirect(page, "Beta.md");
+    assert.equal(await page.$eval("#editor-scrollbar", (n) => n.classList.contains("hidden")), true);
+    await openNoteDirect(page, "Big.md");
+    const check = () =>
+      page.evaluate(() => {
+        const editor = document.getElementById("editor");
+        const layer = document.getElementById("editor-highlight");
+        const [above, middle] = layer.querySelectorAll(".hl-chunk");
+        const y = editor.scrollTop - 20;
+        return {
+          same: [editor.value, editor.value + "\n"].includes(layer.textContent),
+          covered: above.offsetHeight <= Math.max(0, y) && above.offsetHeight + middle.offsetHeight >= y + editor.clientHeight,
+          aligned: layer.scrollTop === editor.scrollTop,
+          coloured: middle.querySelectorAll(".hl-md-bold").length > 0,
+        };
+      });
+    for (const share of [0.5, 0.9, 0.1]) {
+      await page.evaluate((f) => {
+        const editor = document.getElementById("editor");
+        editor.scrollTop = (editor.scrollHeight - editor.clientHeight) * f;
+      }, share);
+      await page.waitForTimeout(100);
+      assert.deepEqual(await check(), { same: true, covered: true, aligned: true, coloured: true }, String(share));
+    }
+    await page.evaluate(() => {
+      const editor = document.getElementById("editor");
+      editor.focus();
+      const at = editor.value.indexOf("Line 150 ");
+      editor.setSelectionRange(at, at);
+      document.execCommand("insertText", false, "typed\n");
+    });
+    assert.deepEqual(await check(), { same: true, covered: true, aligned: true, coloured: true });
+    assert.equal(await page.$eval("#editor-scrollbar", (n) => n.classList.contains("hidden")), false);
   } finally {
     await close();
   }
