@@ -16,6 +16,9 @@ export KESTRO_TEST_ROOT="$root"
 export TMPDIR="$root/tmp"
 export TZ="${TZ:-UTC}"
 export GIO_USE_VFS=local
+# No test reaches the display of the session it was started from; the
+# window tests start a virtual one of their own.
+unset DISPLAY WAYLAND_DISPLAY
 export GSETTINGS_BACKEND=memory
 unset KESTRO_SKIP_BACKUP http_proxy https_proxy HTTP_PROXY HTTPS_PROXY ALL_PROXY all_proxy NO_PROXY no_proxy
 "$@"

@@ -22,7 +22,10 @@ using test::run_kestro;
 using test::test_config_dir;
 
 const std::string kUsage = std::string(kUsageText) + "\n";
-const std::string kDesktopExit = "error while running kestro: desktop support is not built yet\n";
+// Tests run without a display (tests/isolated.sh), so the desktop start
+// ends where the window would open.
+const std::string kDesktopExit =
+    "error while running kestro: cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)\n";
 const std::string kDashNote =
     "note: a typographic dash (\u2013 or \u2014) is not the same as '--'; smart-dash\n"
     "      substitution in the editor that wrote your config is the usual cause.\n";

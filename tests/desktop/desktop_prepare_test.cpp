@@ -97,7 +97,10 @@ TEST_F(DesktopPrepareVault, TheExecutablePreparesThenStops) {
   const auto r = test::run_kestro({});
   EXPECT_EQ(r.status, 101);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "error while running kestro: desktop support is not built yet\n");
+  // Tests run without a display: the start prepares, then cannot open the window.
+  EXPECT_EQ(r.err,
+            "error while running kestro: cannot open a display (is DISPLAY or WAYLAND_DISPLAY "
+            "set?)\n");
   const std::string log = read_text(test_config_dir() / "kestro.log");
   EXPECT_NE(log.find("\"source\":\"app\",\"message\":\"vault: " + vault_.string() + "\""),
             std::string::npos)
