@@ -18,3 +18,25 @@ bench_vault_copy() {
   kestro="${KESTRO_BUILD:?}/kestro"
   "$kestro" list >/dev/null  # seeds the guide once
 }
+
+# bench_serve_vault NAME
+# `kestro serve` on a free loopback port over the shared generated vault,
+# with a HOME and configuration folder of its own in $KESTRO_BENCH_WORK/NAME;
+# waits until it listens and stops it when the script ends. Sets `work`,
+# `port` and `server`.
+bench_serve_vault() {
+  work="${KESTRO_BENCH_WORK:?}/$1"
+  rm -rf "$work" && mkdir -p "$work/config" "$work/home"
+  printf '{"vaultPath":"%s","theme":"fluent-blue","editorFontSize":14,"logLevel":"info","activeWorkspace":"Default"}' \
+    "${KESTRO_BENCH_VAULT:?}" > "$work/config/profile.json"
+  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  HOME="$work/home" KESTRO_CONFIG_DIR="$work/config" KESTRO_SKIP_BACKUP=1 \
+    "${KESTRO_BUILD:?}/kestro" serve --port "$port" > "$work/banner.txt" 2>&1 &
+  server=$!
+  trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
+  for _ in $(seq 1 600); do
+    grep -q "listening" "$work/banner.txt" 2>/dev/null && return 0
+    kill -0 "$server" 2>/dev/null || { cat "$work/banner.txt"; exit 1; }
+    sleep 0.1
+  done
+}

@@ -6,19 +6,8 @@
 set -euo pipefail
 : "${KESTRO_BUILD:?}" "${KESTRO_BENCH_VAULT:?}" "${KESTRO_BENCH_WORK:?}"
 command -v wrk >/dev/null || { echo "wrk is not installed (scripts/install-deps.sh)"; exit 1; }
-work="$KESTRO_BENCH_WORK/serve"
-rm -rf "$work" && mkdir -p "$work/config"
-printf '{"vaultPath":"%s","theme":"fluent-blue","editorFontSize":14,"logLevel":"info","activeWorkspace":"Default"}' \
-  "$KESTRO_BENCH_VAULT" > "$work/config/profile.json"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-KESTRO_CONFIG_DIR="$work/config" KESTRO_SKIP_BACKUP=1 "$KESTRO_BUILD/kestro" serve --port "$port" > "$work/banner.txt" 2>&1 &
-server=$!
-trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
-for _ in $(seq 1 600); do
-  grep -q "listening" "$work/banner.txt" 2>/dev/null && break
-  kill -0 "$server" 2>/dev/null || { cat "$work/banner.txt"; exit 1; }
-  sleep 0.1
-done
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+bench_serve_vault serve
 note=$(cd "$KESTRO_BENCH_VAULT/Workspaces/Default" && find . -name '*.md' -not -path './Kestro/*' | sort | awk 'NR == 1 { sub(/^\.\//, ""); print }')
 
 # One wrk script per command: a POST of a fixed body.
