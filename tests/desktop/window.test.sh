@@ -75,7 +75,7 @@ xprop -id "$wid" WM_NORMAL_HINTS | grep -q 'minimum size: 900 by 600' ||
   fail "minimum size: $(xprop -id "$wid" WM_NORMAL_HINTS)"
 grep -q '"vault: ' "$KESTRO_CONFIG_DIR/kestro.log" || fail "no vault line in the log"
 # A picture of the window as a person sees it, kept beside the build.
-sleep 2
+sleep 10
 import -window root "$build/window-screenshot.png" || fail "no screenshot"
 xdotool windowfocus --sync "$wid" key ctrl+q
 expect_exit 0
