@@ -27,7 +27,11 @@ done
 html=$("$kestro" show Code --html 2>"$work/err") || fail "show --html"
 grep -q 'hl-source hl-rust' <<<"$html" || fail "no highlighted block: $html"
 [ -s "$work/err" ] && fail "show --html wrote: $(cat "$work/err")"
-"$kestro" run WordCount --note Code >"$work/out" 2>&1 || fail "js plugin: $(cat "$work/out")"
+# LeakSanitizer cannot trace the JavaScript engine's own threads at the
+# exit of a sanitizer build; the engine's leaks are checked by the plugin
+# tests, which run it inside the test process.
+js_run() { ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$@"; }
+js_run "$kestro" run WordCount --note Code >"$work/out" 2>&1 || fail "js plugin: $(cat "$work/out")"
 
 # 3. A copy without its modules: everything else works, each feature that
 # needs one says which.
@@ -40,7 +44,7 @@ html=$("$alone" show Code --html 2>"$work/err") || fail "show --html without mod
 grep -q 'hl-text hl-plain' <<<"$html" || fail "the block is not shown as plain text: $html"
 grep -q "cannot load module highlight: .*lib/kestro/highlight.so" "$work/err" ||
   fail "no error naming the highlighter: $(cat "$work/err")"
-"$alone" run WordCount --note Code >"$work/out" 2>&1 && fail "js plugin ran without its module"
+js_run "$alone" run WordCount --note Code >"$work/out" 2>&1 && fail "js plugin ran without its module"
 grep -q "error: cannot load module js: " "$work/out" || fail "js: $(cat "$work/out")"
 "$alone" serve --port 1 >"$work/out" 2>&1 && fail "serve without its module"
 grep -q "error: cannot load module serve: " "$work/out" || fail "serve: $(cat "$work/out")"
@@ -57,6 +61,6 @@ if [ -f "$build/cmake_install.cmake" ]; then
   cmake --install "$build" --prefix "$work/prefix" >/dev/null || fail "install"
   html=$("$work/prefix/bin/kestro" show Code --html 2>"$work/err") || fail "installed show"
   grep -q 'hl-source hl-rust' <<<"$html" || fail "installed: no highlighted block"
-  "$work/prefix/bin/kestro" run WordCount --note Code >"$work/out" 2>&1 ||
+  js_run "$work/prefix/bin/kestro" run WordCount --note Code >"$work/out" 2>&1 ||
     fail "installed js plugin: $(cat "$work/out")"
 fi
