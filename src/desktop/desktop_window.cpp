@@ -13,7 +13,6 @@
 #include "desktop/desktop_dispatch.hpp"
 #include "desktop/desktop_prepare.hpp"
 #include "desktop/window_desktop_host.hpp"
-#include "desktop/window_module.hpp"
 
 namespace kestro {
 
@@ -65,8 +64,9 @@ void invoke_from_page(DesktopApp& app, std::string name, const std::string& args
 void run_desktop(bool automation) {
   DesktopStartState start = prepare_desktop();
   const AppContext context = build_app_context_on_thread();
-  auto entry = load_window_module();
-  if (!entry) fail_to_run(entry.error());
+  auto window_module =
+      load_module_table<window::WindowModuleTable>(window::kWindowModuleName, window::kWindowModuleAbi);
+  if (!window_module) fail_to_run(window_module.error());
   // Both live until the process ends: quitting ends it without unwinding,
   // so no command is cut off by a destructor.
   static WindowDesktopHost host;
@@ -87,7 +87,7 @@ void run_desktop(bool automation) {
   core.home = home_folder();
   core.automation = automation;
   std::string error;
-  const int status = (*entry)(&core, &error);
+  const int status = (*window_module)->run(&core, &error);
   if (!error.empty()) fail_to_run(error);
   std::fflush(stdout);
   std::_Exit(status);

@@ -646,7 +646,16 @@ int run_window(WindowCore core, std::string& error) {
 
 }  // namespace kestro::window
 
-extern "C" __attribute__((visibility("default"))) int kestro_window_run(
-    kestro::window::WindowCore* core, std::string* error) {
+namespace {
+
+int run_window_entry(kestro::window::WindowCore* core, std::string* error) {
   return kestro::window::run_window(std::move(*core), *error);
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const void* kestro_module_window() {
+  static const kestro::window::WindowModuleTable table{
+      {kestro::window::kWindowModuleAbi}, &run_window_entry};
+  return &table;
 }

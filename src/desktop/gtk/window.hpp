@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/module_loader.hpp"
+
 namespace kestro::window {
 
 // One entry of a submenu of the application menu.
@@ -106,8 +108,13 @@ struct WindowCore {
 // status when the window could not be made, with the reason in `error`.
 int run_window(WindowCore core, std::string& error);
 
-// The module's entry point, opened with dlopen by the desktop start.
-extern "C" using RunWindowEntry = int(WindowCore* core, std::string* error);
-inline constexpr const char* kRunWindowSymbol = "kestro_window_run";
+// The window module's table, opened like every other module: `run` is
+// run_window behind the module boundary.
+inline constexpr const char* kWindowModuleName = "window";
+inline constexpr std::uint32_t kWindowModuleAbi = 1;
+struct WindowModuleTable {
+  ModuleHeader header;
+  int (*run)(WindowCore* core, std::string* error);
+};
 
 }  // namespace kestro::window
