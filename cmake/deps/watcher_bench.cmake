@@ -1,3 +1,4 @@
-# Driver of bench/watcher.bench.sh: watcher start-up and event latency.
+# Driver of bench/watcher.bench.sh: the desktop's vault watcher, its start-up
+# and the time from an outside write to the window's event.
 add_executable(watcher_bench ${CMAKE_SOURCE_DIR}/bench/watcher_bench.cpp)
 target_link_libraries(watcher_bench PRIVATE kestro_core)

@@ -51,11 +51,24 @@ bool is_within(std::string_view rel, std::string_view folder) {
          (rel.size() > folder.size() && starts_with(rel, folder) && rel[folder.size()] == '/');
 }
 
-std::string watch_limit_text() {
-  std::ifstream in("/proc/sys/fs/inotify/max_user_watches");
-  std::string limit;
-  if (!(in >> limit)) limit = "unknown";
+std::optional<long long> read_limit(const char* file) {
+  std::ifstream in(file);
+  long long limit = 0;
+  if (!(in >> limit)) return std::nullopt;
   return limit;
+}
+
+// The limit that was reached, with the setting that holds it: a user
+// namespace (a container, a sandbox) may set its own below the machine-wide
+// one, and then the machine-wide figure would name the wrong limit.
+std::string watch_limit_text() {
+  const auto machine = read_limit("/proc/sys/fs/inotify/max_user_watches");
+  const auto own = read_limit("/proc/sys/user/max_inotify_watches");
+  if (own && (!machine || *own < *machine)) {
+    return fmt::format("{} inotify watches (user.max_inotify_watches)", *own);
+  }
+  if (machine) return fmt::format("{} inotify watches (fs.inotify.max_user_watches)", *machine);
+  return "inotify watches (fs.inotify.max_user_watches)";
 }
 
 struct FdCloser {
@@ -129,10 +142,10 @@ struct VaultWatcher::Loop {
     limit_warned = true;
     if (!callbacks.on_warning) return;
     try {
-      callbacks.on_warning(fmt::format(
-          "the system's limit of {} inotify watches (fs.inotify.max_user_watches) is reached: "
-          "changes in further folders of {} are not seen",
-          watch_limit_text(), path_to_text(root)));
+      callbacks.on_warning(
+          fmt::format("the system's limit of {} is reached: "
+                      "changes in further folders of {} are not seen",
+                      watch_limit_text(), path_to_text(root)));
     } catch (...) {
     }
   }
