@@ -137,10 +137,14 @@ class FoldedSearch {
   std::array<std::size_t, 256> shift_{};
 };
 
+// One search per name; a name equal to an earlier one (the title and the
+// file name mostly are) would only find the same notes again.
 std::vector<FoldedSearch> folded_searches(const std::vector<std::string>& names) {
   std::vector<FoldedSearch> out;
-  out.reserve(names.size());
-  for (const std::string& name : names) out.emplace_back(name);
+  for (auto name = names.begin(); name != names.end(); ++name) {
+    const auto same = [&](const std::string& earlier) { return ascii_iequals(earlier, *name); };
+    if (std::none_of(names.begin(), name, same)) out.emplace_back(*name);
+  }
   return out;
 }
 
