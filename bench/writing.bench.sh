@@ -12,7 +12,7 @@ driver="$build/writing_bench"
 
 "$driver" prepare "$vault" "$work/vault"
 ws="$work/vault/Workspaces/Default"
-read_all() { find "$ws" -name '*.md' -type f -not -path '*/.kestro-backups/*' -print0 | xargs -0 cat >/dev/null; }
+read_all() { find "$ws" -name '*.md' -type f -not -path '*/.kestro-backups/*' -print0 | xargs -0 cat | wc -c >/dev/null; }  # cat writes to a pipe
 
 now_ns() { date +%s%N; }
 time_once() {  # prints the wall time of "$@" in milliseconds

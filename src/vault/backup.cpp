@@ -70,9 +70,9 @@ bool is_relative_note_path(std::string_view note_path) {
   return true;
 }
 
-std::error_code write_synced(int fd, std::string_view bytes) {
+std::error_code write_and_close(int fd, std::string_view bytes, BackupFlush flush) {
   std::error_code ec = write_all(fd, bytes);
-  if (!ec && ::fsync(fd) != 0) ec = errno_code();
+  if (!ec && flush == BackupFlush::now && ::fsync(fd) != 0) ec = errno_code();
   if (::close(fd) != 0 && !ec) ec = errno_code();
   return ec;
 }
@@ -80,7 +80,8 @@ std::error_code write_synced(int fd, std::string_view bytes) {
 // Writes the copy to a fresh temporary file in the workspace's backups
 // folder, outside every note's own folder, so that an interrupted copy is
 // never listed as a backup.
-std::error_code write_temp_copy(const fs::path& backups_root, std::string_view bytes, fs::path& temp) {
+std::error_code write_temp_copy(const fs::path& backups_root, std::string_view bytes,
+                                BackupFlush flush, fs::path& temp) {
   static std::atomic<unsigned> sequence{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = backups_root / fmt::format(".incoming-{}-{}.tmp", ::getpid(), sequence.fetch_add(1));
@@ -89,7 +90,7 @@ std::error_code write_temp_copy(const fs::path& backups_root, std::string_view b
       if (errno == EEXIST) continue;
       return errno_code();
     }
-    const std::error_code ec = write_synced(fd, bytes);
+    const std::error_code ec = write_and_close(fd, bytes, flush);
     if (ec) ::unlink(temp.c_str());
     return ec;
   }
@@ -127,13 +128,14 @@ std::error_code move_to_stamped_name(const fs::path& temp, const fs::path& folde
 }  // namespace
 
 Result<std::string> store_backup_copy(const fs::path& workspace_folder, std::string_view note_path,
-                                      std::string_view bytes, std::string_view stamp) {
+                                      std::string_view bytes, std::string_view stamp,
+                                      BackupFlush flush) {
   if (!is_relative_note_path(note_path))
     return make_error(ErrorKind::invalid_path, fmt::format("invalid note path: {}", note_path));
   const fs::path folder = note_backups_dir(workspace_folder, note_path);
   if (const auto ec = create_dirs(folder)) return make_error(os_error_text(ec));
   fs::path temp;
-  if (const auto ec = write_temp_copy(workspace_folder / kBackupsFolderName, bytes, temp))
+  if (const auto ec = write_temp_copy(workspace_folder / kBackupsFolderName, bytes, flush, temp))
     return make_error(os_error_text(ec));
   std::string name;
   if (const auto ec = move_to_stamped_name(temp, folder, stamp, backup_extension(note_path), name)) {
@@ -143,16 +145,36 @@ Result<std::string> store_backup_copy(const fs::path& workspace_folder, std::str
   return name;
 }
 
+namespace {
+
+Result<std::optional<fs::path>> take_backup(const fs::path& workspace_folder,
+                                            std::string_view note_path, const fs::path& note_file,
+                                            std::optional<std::string_view> new_content,
+                                            BackupFlush flush) {
+  if (backups_switched_off()) return std::optional<fs::path>();
+  std::string old_bytes;
+  if (read_file(note_file, old_bytes)) return std::optional<fs::path>();
+  if (new_content && fnv1a_64(old_bytes) == fnv1a_64(*new_content))
+    return std::optional<fs::path>();
+  auto stored = store_backup_copy(workspace_folder, note_path, old_bytes,
+                                  format_local_time_now("%Y%m%d-%H%M%S%3f"), flush);
+  if (!stored) return stored.failure();
+  return std::optional<fs::path>(note_backups_dir(workspace_folder, note_path) / *stored);
+}
+
+}  // namespace
+
 Status backup_before_write(const fs::path& workspace_folder, std::string_view note_path,
                            const fs::path& note_file, std::optional<std::string_view> new_content) {
-  if (backups_switched_off()) return {};
-  std::string old_bytes;
-  if (read_file(note_file, old_bytes)) return {};
-  if (new_content && fnv1a_64(old_bytes) == fnv1a_64(*new_content)) return {};
-  auto stored = store_backup_copy(workspace_folder, note_path, old_bytes,
-                                  format_local_time_now("%Y%m%d-%H%M%S%3f"));
-  if (!stored) return stored.failure();
+  auto taken = take_backup(workspace_folder, note_path, note_file, new_content, BackupFlush::now);
+  if (!taken) return taken.failure();
   return {};
+}
+
+Result<std::optional<fs::path>> backup_before_write_unflushed(
+    const fs::path& workspace_folder, std::string_view note_path, const fs::path& note_file,
+    std::optional<std::string_view> new_content) {
+  return take_backup(workspace_folder, note_path, note_file, new_content, BackupFlush::by_caller);
 }
 
 namespace {

@@ -48,12 +48,22 @@ Status backup_before_write(const std::filesystem::path& workspace_folder,
                            std::string_view note_path, const std::filesystem::path& note_file,
                            std::optional<std::string_view> new_content);
 
+// Whether a copy is flushed to disk as it is written, or left for the
+// caller to flush with the rest of its batch (one syncfs for many copies).
+enum class BackupFlush { now, by_caller };
+
+// As backup_before_write, with the copy's flush left to the caller: answers
+// the copy's file, or none when no copy was taken.
+Result<std::optional<std::filesystem::path>> backup_before_write_unflushed(
+    const std::filesystem::path& workspace_folder, std::string_view note_path,
+    const std::filesystem::path& note_file, std::optional<std::string_view> new_content);
+
 // The last steps of a backup: writes `bytes` as a new copy in the note's
 // backups folder (created as needed) named "{stamp}.{ext}", or
 // "{stamp}-{n}.{ext}" with the first free counter, and answers the name.
 Result<std::string> store_backup_copy(const std::filesystem::path& workspace_folder,
                                       std::string_view note_path, std::string_view bytes,
-                                      std::string_view stamp);
+                                      std::string_view stamp, BackupFlush flush = BackupFlush::now);
 
 // 64-bit FNV-1a.
 std::uint64_t fnv1a_64(std::string_view bytes);

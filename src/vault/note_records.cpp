@@ -54,6 +54,11 @@ NoteMeta build_note_meta(const Vault& vault, const fs::path& file, const Frontma
   return meta;
 }
 
+bool comes_before_in_note_order(const NoteMeta& a, const NoteMeta& b) {
+  if (const int c = a.category.compare(b.category); c != 0) return c < 0;
+  return a.name.compare(b.name) < 0;
+}
+
 namespace {
 // Sorts positions rather than the records, which are large to move, and
 // then moves each record once into its place.
@@ -62,10 +67,7 @@ void sort_by_category_name(std::vector<T>& list, Key key) {
   std::vector<std::size_t> order(list.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const NoteMeta& ma = key(list[a]);
-    const NoteMeta& mb = key(list[b]);
-    if (const int c = ma.category.compare(mb.category); c != 0) return c < 0;
-    return ma.name.compare(mb.name) < 0;
+    return comes_before_in_note_order(key(list[a]), key(list[b]));
   });
   std::vector<T> sorted;
   sorted.reserve(list.size());

@@ -48,6 +48,10 @@ std::string note_name_of(const std::filesystem::path& file);
 // The category of a note path: its folder part, or "Uncategorized".
 std::string note_category_of(std::string_view note_path);
 
+// Whether `a` comes before `b` in note order: by category, then name, both
+// in byte order.
+bool comes_before_in_note_order(const NoteMeta& a, const NoteMeta& b);
+
 // Stable sorts by category, then name, both in byte order.
 void sort_notes(std::vector<Note>& notes);
 void sort_note_metas(std::vector<NoteMeta>& metas);

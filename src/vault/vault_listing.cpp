@@ -235,19 +235,29 @@ std::vector<Note> load_workspace_notes(const Vault& vault) {
   return notes;
 }
 
-void visit_workspace_notes(const Vault& vault, const NoteVisitor& visit) {
+void visit_workspace_note_files(const Vault& vault, const NoteFileVisitor& visit) {
   const std::vector<std::string> files = note_files_below(workspace_dir(vault));
   std::vector<char> unreadable(files.size(), 0);
   parallel_for_workers(files.size(), kFilesPerThread, [&](std::size_t worker, std::size_t i) {
-    std::optional<Note> note = read_listed_note<Note>(vault, fs::path(files[i]));
-    if (!note) {
+    const fs::path file(files[i]);
+    auto text = read_utf8_file(file);
+    if (!text) {
       unreadable[i] = 1;
       return;
     }
-    visit(worker, i, std::move(*note));
+    visit(worker, i, file, std::move(*text));
   });
   for (std::size_t i = 0; i < files.size(); ++i)
     if (unreadable[i]) warn_unreadable(fs::path(files[i]));
+}
+
+void visit_workspace_notes(const Vault& vault, const NoteVisitor& visit) {
+  visit_workspace_note_files(
+      vault, [&](std::size_t worker, std::size_t i, const fs::path& file, std::string text) {
+        FrontmatterSplit split = split_front_matter(text);
+        NoteMeta meta = build_note_meta(vault, file, split.frontmatter);
+        visit(worker, i, Note{std::move(meta), std::move(split.body)});
+      });
 }
 
 std::vector<NoteMeta> load_workspace_note_metas(const Vault& vault) {
@@ -275,6 +285,65 @@ std::size_t count_workspace_notes(const Vault& vault) {
   return count;
 }
 
+namespace {
+
+// Whether the folder's listing holds `name`, as the walk lists it: the
+// folder opens, is no folder being walked (`ancestors`, which it joins),
+// and `name` is among its entries. Reads entries only up to the name.
+bool folder_lists(const std::string& folder, const std::string& name,
+                  std::vector<FolderId>& ancestors, unsigned char& type) {
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+  if (!dir) return false;
+  struct stat st {};
+  if (::fstat(::dirfd(dir.get()), &st) != 0) return false;
+  const FolderId id{st.st_dev, st.st_ino};
+  if (std::find(ancestors.begin(), ancestors.end(), id) != ancestors.end()) return false;
+  ancestors.push_back(id);
+  while (const dirent* entry = ::readdir(dir.get())) {
+    if (name == entry->d_name) {
+      type = entry->d_type;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The pieces of a query of the plain form the walk yields, or none.
+std::optional<std::vector<std::string_view>> plain_note_path_pieces(std::string_view query) {
+  if (!is_valid_utf8(query) || !ends_with(query, ".md")) return std::nullopt;
+  std::vector<std::string_view> pieces = split(query, '/');
+  for (std::string_view piece : pieces)
+    if (piece.empty() || piece.front() == '.' || piece.front() == '_') return std::nullopt;
+  if (!is_note_file_name(pieces.back())) return std::nullopt;
+  return pieces;
+}
+
+}  // namespace
+
+std::optional<std::string> find_listed_note_path(const Vault& vault, std::string_view query) {
+  const auto pieces = plain_note_path_pieces(query);
+  if (!pieces) return std::nullopt;
+  // The walk's own path text, built as the walk joins it, one listed
+  // entry at a time: the names must be there byte for byte (a file system
+  // that ignores letter case opens what the walk would not list).
+  std::string path = workspace_dir(vault).native();
+  std::vector<FolderId> ancestors;
+  for (std::size_t i = 0; i < pieces->size(); ++i) {
+    const std::string name((*pieces)[i]);
+    unsigned char type = DT_UNKNOWN;
+    if (!folder_lists(path, name, ancestors, type)) return std::nullopt;
+    path = joined_path(path, name);
+    const bool last = i + 1 == pieces->size();
+    if (is_folder_entry(path, type) == last) return std::nullopt;
+  }
+  // A note that does not read is left out of the listing with a warning,
+  // which the full rule writes.
+  if (!read_utf8_file(path)) return std::nullopt;
+  std::string relative = workspace_relative_path(vault, fs::path(path));
+  if (relative != query) return std::nullopt;
+  return relative;
+}
+
 // The lookup compares paths and names only, and those come from the file
 // paths; so the walk reads no file, and only the notes that match are read
 // to learn whether they are listed at all. Filtering keeps walk order and
@@ -283,6 +352,8 @@ std::size_t count_workspace_notes(const Vault& vault) {
 Result<std::string> find_note(const Vault& vault, std::string_view reference) {
   const std::string query = replace_all(reference, "\\", "/");
   const std::string file_form = ends_with(query, ".md") ? query : query + ".md";
+  // A path the walk would list is the one path match; no walk is needed.
+  if (auto listed = find_listed_note_path(vault, file_form)) return std::move(*listed);
   const std::string stem = strip_md_extension(query);
 
   std::vector<NoteKey> path_matches;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,14 @@ using NoteVisitor = std::function<void(std::size_t worker, std::size_t walk_inde
 // logged afterwards in walk order, as a listing logs them.
 void visit_workspace_notes(const Vault& vault, const NoteVisitor& visit);
 
+// Receives a listed note file as read, before it is parsed: its file path
+// (the walk's) and its whole text, on the thread that read it.
+using NoteFileVisitor = std::function<void(std::size_t worker, std::size_t walk_index,
+                                           const std::filesystem::path& file, std::string text)>;
+
+// The walk of visit_workspace_notes, handing over each note's raw text.
+void visit_workspace_note_files(const Vault& vault, const NoteFileVisitor& visit);
+
 // The notes of the vault's workspace in note order; never fails.
 std::vector<Note> load_workspace_notes(const Vault& vault);
 std::vector<NoteMeta> load_workspace_note_metas(const Vault& vault);
@@ -54,6 +63,15 @@ std::size_t count_workspace_notes(const Vault& vault);
 // unique name match ignoring ASCII case. Fails with "no note matches '{}'"
 // or "'{}' is ambiguous: {}".
 Result<std::string> find_note(const Vault& vault, std::string_view reference);
+
+// The lookup's quick answer for a query naming an existing note exactly:
+// the query itself (a workspace-relative path, '/' separators) when the
+// listing walk would list a note at that path, checked folder by folder
+// along the path only. None when the query is not of the plain form the
+// walk yields (a lower-case ".md", a non-empty stem, no piece beginning
+// with '.' or '_', no empty piece, valid UTF-8) or no such note is listed;
+// the lookup then takes the full rule.
+std::optional<std::string> find_listed_note_path(const Vault& vault, std::string_view query);
 
 // The whole note file, front matter included. Fails with
 // "invalid note path: {}" or "cannot read {}: {}".

@@ -1,7 +1,11 @@
 #include "vault/vault_relink.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -11,6 +15,7 @@
 #include "markdown/markdown.hpp"
 #include "platform/fs_write.hpp"
 #include "config/config.hpp"
+#include "base/parallel_for.hpp"
 #include "base/text.hpp"
 #include "vault/vault_listing.hpp"
 
@@ -94,13 +99,60 @@ bool listed_by_the_walk(std::string_view note_path) {
   return !parts.empty() && is_note_file_name(parts.back());
 }
 
+constexpr char fold_ascii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+// Finds a name in a text with ASCII letters compared without regard to
+// case and every other byte exactly (so "É" never matches "é"): a
+// Horspool search over case-folded bytes.
+class FoldedSearch {
+ public:
+  explicit FoldedSearch(std::string_view needle) : needle_(needle) {
+    for (char& c : needle_) c = fold_ascii(c);
+    shift_.fill(needle_.size());
+    for (std::size_t j = 0; j + 1 < needle_.size(); ++j)
+      shift_[static_cast<unsigned char>(needle_[j])] = needle_.size() - 1 - j;
+  }
+
+  bool found_in(std::string_view text) const {
+    const std::size_t n = needle_.size();
+    if (n == 0) return true;
+    for (std::size_t at = 0; at + n <= text.size();) {
+      const auto last = static_cast<unsigned char>(fold_ascii(text[at + n - 1]));
+      if (last == static_cast<unsigned char>(needle_[n - 1]) && matches_at(text, at)) return true;
+      at += shift_[last];
+    }
+    return false;
+  }
+
+ private:
+  bool matches_at(std::string_view text, std::size_t at) const {
+    for (std::size_t j = 0; j + 1 < needle_.size(); ++j)
+      if (fold_ascii(text[at + j]) != needle_[j]) return false;
+    return true;
+  }
+
+  std::string needle_;
+  std::array<std::size_t, 256> shift_{};
+};
+
+// One search per name; a name equal to an earlier one (the title and the
+// file name mostly are) would only find the same notes again.
+std::vector<FoldedSearch> folded_searches(const std::vector<std::string>& names) {
+  std::vector<FoldedSearch> out;
+  for (auto name = names.begin(); name != names.end(); ++name) {
+    const auto same = [&](const std::string& earlier) { return ascii_iequals(earlier, *name); };
+    if (std::none_of(names.begin(), name, same)) out.emplace_back(*name);
+  }
+  return out;
+}
+
 // Whether some candidate appears in the text at all, ASCII case ignored: a
 // note without one needs no closer look.
-bool mentions_any(std::string_view text, const std::vector<std::string>& candidates) {
-  const auto same = [](char a, char b) { return ascii_lower(a) == ascii_lower(b); };
-  return std::any_of(candidates.begin(), candidates.end(), [&](const std::string& name) {
-    return std::search(text.begin(), text.end(), name.begin(), name.end(), same) != text.end();
-  });
+bool mentions_any(std::string_view text, const std::vector<FoldedSearch>& searches) {
+  return std::any_of(searches.begin(), searches.end(),
+                     [&](const FoldedSearch& search) { return search.found_in(text); });
 }
 
 bool may_need_rewrite(std::string_view body, const std::vector<std::string>& candidates,
@@ -115,18 +167,44 @@ struct PendingRewrite {
   fs::path file;
   fs::path temp;
   std::size_t replaced = 0;
+  std::optional<fs::path> copy;  // the backup taken, not yet flushed
 };
 
-// Puts the written temporary files in place of their notes: all flushed to
-// disk first, with one wait for the whole batch, then each renamed over its
-// note. Answers the rewrites that took place, in order.
-std::vector<PendingRewrite> commit_rewrites(const fs::path& workspace,
-                                            std::vector<PendingRewrite>& pending) {
+// Flushes the written files to disk with one syncfs per file system they
+// lie on (a linked folder may lie on another). False when one of those
+// fails; the caller then flushes file by file.
+bool flush_file_systems(const std::vector<const fs::path*>& files) {
+  std::vector<std::pair<dev_t, const fs::path*>> systems;
+  for (const fs::path* file : files) {
+    struct stat st {};
+    if (::stat(file->c_str(), &st) != 0) return false;
+    const bool seen = std::any_of(systems.begin(), systems.end(),
+                                  [&](const auto& system) { return system.first == st.st_dev; });
+    if (!seen) systems.emplace_back(st.st_dev, file);
+  }
+  return std::all_of(systems.begin(), systems.end(),
+                     [](const auto& system) { return !sync_file_system(*system.second); });
+}
+
+// Puts the written temporary files in place of their notes. Every backup
+// copy has its final name by now; copies and temporary files are flushed
+// to disk in one batch before the first note is replaced, so a crash never
+// leaves a replaced note whose old text is not on disk. Answers the
+// rewrites that took place, in order.
+std::vector<PendingRewrite> commit_rewrites(std::vector<PendingRewrite>& pending) {
   std::vector<PendingRewrite> done;
   if (pending.empty()) return done;
-  const bool batch_synced = !sync_file_system(workspace);
+  std::vector<const fs::path*> written;
+  for (const PendingRewrite& job : pending) {
+    written.push_back(&job.temp);
+    if (job.copy) written.push_back(&*job.copy);
+  }
+  const bool batch_flushed = flush_file_systems(written);
   for (PendingRewrite& job : pending) {
-    if (!batch_synced && sync_file(job.temp)) {
+    // A copy that cannot be flushed is kept as it is, as a backup that
+    // fails is: the rewrite goes on.
+    if (!batch_flushed && job.copy) (void)sync_file(*job.copy);
+    if (!batch_flushed && sync_file(job.temp)) {
       discard(job.temp);
       continue;
     }
@@ -151,9 +229,10 @@ constexpr std::size_t kBatchSize = 256;
 constexpr std::size_t kWriterThreads = 4;
 
 // Takes the copy of each note and writes its temporary file, on a few
-// threads so that the waits for the disk overlap. The helpers share the
-// caller's plugin flag, which decides whether copies are taken. Moves the
-// notes written to `pending`, in order, and empties the batch.
+// threads so that the waits for the disk overlap; nothing is flushed yet.
+// The helpers share the caller's plugin flag, which decides whether copies
+// are taken. Moves the notes written to `pending`, in order, and empties
+// the batch.
 void write_batch(const fs::path& workspace, std::vector<PreparedRewrite>& batch,
                  std::vector<PendingRewrite>& pending) {
   std::atomic<std::size_t> next{0};
@@ -161,7 +240,9 @@ void write_batch(const fs::path& workspace, std::vector<PreparedRewrite>& batch,
     for (std::size_t i; (i = next.fetch_add(1)) < batch.size();) {
       PreparedRewrite& item = batch[i];
       try {
-        (void)backup_before_write(workspace, item.job.note_path, item.job.file, item.new_text);
+        auto copy = backup_before_write_unflushed(workspace, item.job.note_path, item.job.file,
+                                                  item.new_text);
+        if (copy) item.job.copy = std::move(*copy);
         item.written = !write_temp_file(item.job.temp, item.new_text);
         if (!item.written) discard(item.job.temp);
       } catch (...) {
@@ -187,6 +268,78 @@ void write_batch(const fs::path& workspace, std::vector<PreparedRewrite>& batch,
   batch.clear();
 }
 
+// A note as the link scan read it: its metadata and, when it needs a
+// closer look, the file read and its text.
+struct ScannedNote {
+  std::size_t walk_index = 0;
+  NoteMeta meta;
+  bool needs_look = false;
+  fs::path file;
+  std::string text;
+};
+
+// Whether a note's path leads back to the file the walk read; it does not
+// when the file's name is not UTF-8 (the path shows it with U+FFFD).
+bool path_leads_to(const Vault& vault, const NoteMeta& meta, const fs::path& file) {
+  auto resolved = resolve_note_path(vault, meta.path);
+  return resolved && resolved->native() == file.native();
+}
+
+// Lists the workspace as load_workspace_note_metas does (same notes, same
+// warnings, note order) and, on the threads that read the notes, keeps the
+// text of those that mention one of `names` (and marks those whose path
+// leads elsewhere, to be read there).
+std::vector<ScannedNote> scan_workspace(const Vault& vault, const std::vector<std::string>& names) {
+  const std::vector<FoldedSearch> searches = folded_searches(names);
+  std::array<std::vector<ScannedNote>, kMaxParallelWorkers> found;
+  visit_workspace_note_files(
+      vault, [&](std::size_t worker, std::size_t index, const fs::path& file, std::string text) {
+        const FrontmatterSplit split = split_front_matter(text);
+        ScannedNote note{index, build_note_meta(vault, file, split.frontmatter), false, {}, {}};
+        if (!path_leads_to(vault, note.meta, file)) {
+          note.needs_look = true;
+        } else if (mentions_any(text, searches)) {
+          note.needs_look = true;
+          note.file = file;
+          note.text = std::move(text);
+        }
+        found[worker].push_back(std::move(note));
+      });
+  std::vector<ScannedNote> notes;
+  for (auto& part : found)
+    for (ScannedNote& note : part) notes.push_back(std::move(note));
+  std::sort(notes.begin(), notes.end(), [](const ScannedNote& a, const ScannedNote& b) {
+    return a.walk_index < b.walk_index;
+  });
+  std::stable_sort(notes.begin(), notes.end(), [](const ScannedNote& a, const ScannedNote& b) {
+    return comes_before_in_note_order(a.meta, b.meta);
+  });
+  return notes;
+}
+
+// The rewrite of one scanned note, when it needs one. The note is read
+// where its path leads, as a note path resolves; mostly that is the file
+// the walk read, whose text is at hand.
+std::optional<PreparedRewrite> prepare_rewrite(const Vault& vault, ScannedNote& note,
+                                               const std::vector<std::string>& candidates,
+                                               const std::vector<FoldedSearch>& searches,
+                                               std::string_view new_title) {
+  auto file = resolve_note_path(vault, note.meta.path);
+  if (!file) return std::nullopt;
+  if (*file != note.file) {
+    auto text = read_utf8_file(*file);
+    if (!text) return std::nullopt;
+    note.text = std::move(*text);
+  }
+  if (!mentions_any(note.text, searches)) return std::nullopt;
+  const FrontmatterSplit split = split_front_matter(note.text);
+  if (!may_need_rewrite(split.body, candidates, new_title)) return std::nullopt;
+  const LinkRewrite rewrite = rewrite_link_targets(split.body, candidates, new_title);
+  if (rewrite.replaced == 0) return std::nullopt;
+  return PreparedRewrite{{note.meta.path, *file, note_temp_path(*file), rewrite.replaced, {}},
+                         with_new_body(note.text, split, rewrite.body)};
+}
+
 // `written`: the note just written, as read back, when the caller has it;
 // it lets a save whose title and name stayed skip the note listing.
 std::vector<std::string> relink_notes_after(const Vault& vault,
@@ -194,29 +347,29 @@ std::vector<std::string> relink_notes_after(const Vault& vault,
                                             std::string_view new_title, const NoteMeta* written) {
   std::vector<std::string> rewritten;
   if (written != nullptr && !listed_by_the_walk(written->path)) written = nullptr;
-  if (plausible_candidates(old_names, new_title, written).empty()) return rewritten;
-  const std::vector<NoteMeta> notes = load_workspace_note_metas(vault);
-  const std::vector<std::string> candidates = relink_candidates(old_names, new_title, notes);
+  const std::vector<std::string> plausible = plausible_candidates(old_names, new_title, written);
+  if (plausible.empty()) return rewritten;
+  std::vector<ScannedNote> scanned = scan_workspace(vault, plausible);
+  std::vector<NoteMeta> metas;
+  metas.reserve(scanned.size());
+  for (const ScannedNote& note : scanned) metas.push_back(note.meta);
+  const std::vector<std::string> candidates = relink_candidates(old_names, new_title, metas);
   if (candidates.empty()) return rewritten;
+  const std::vector<FoldedSearch> searches = folded_searches(candidates);
   const fs::path workspace = workspace_dir(vault);
   std::vector<PendingRewrite> pending;
   std::vector<PreparedRewrite> batch;
-  for (const NoteMeta& meta : notes) {
-    auto file = resolve_note_path(vault, meta.path);
-    if (!file) continue;
-    auto text = read_utf8_file(*file);
-    if (!text || !mentions_any(*text, candidates)) continue;
-    const FrontmatterSplit split = split_front_matter(*text);
-    if (!may_need_rewrite(split.body, candidates, new_title)) continue;
-    const LinkRewrite rewrite = rewrite_link_targets(split.body, candidates, new_title);
-    if (rewrite.replaced == 0) continue;
-    batch.push_back({{meta.path, *file, note_temp_path(*file), rewrite.replaced},
-                     with_new_body(*text, split, rewrite.body)});
+  for (ScannedNote& note : scanned) {
+    if (!note.needs_look) continue;
+    auto prepared = prepare_rewrite(vault, note, candidates, searches, new_title);
+    std::string().swap(note.text);
+    if (!prepared) continue;
+    batch.push_back(std::move(*prepared));
     if (batch.size() == kBatchSize) write_batch(workspace, batch, pending);
   }
   write_batch(workspace, batch, pending);
   std::size_t total = 0;
-  for (const PendingRewrite& job : commit_rewrites(workspace, pending)) {
+  for (const PendingRewrite& job : commit_rewrites(pending)) {
     total += job.replaced;
     rewritten.push_back(job.note_path);
   }

@@ -226,22 +226,38 @@ Result<std::string> find_note_in_full_list(const Vault& vault, std::string_view 
 // case-variant name, unreadable notes with matching names, hidden and
 // underscore folders, links to folders with a cycle, a name that is not
 // UTF-8, and enough filler notes that the listing reads with threads.
-TEST_F(ListingTest, FindNoteAgreesWithTheFullList) {
-  for (const char* rel : {"Road.md", "Projects/Road.md", "Uncategorized/Road.md", "Archive/road.md",
-                          "_hidden/Road.md", ".trash/Road.md", "_hidden/Secret.md", "Plan.md",
-                          "Projects/Plan.md.md", "Solo/Unique.md", "Deep/er/Unique2.md"})
-    note(rel);
-  note("Bad/Road.md", "bad \xff bytes");
-  note("Bad/Only.md", "bad \xff bytes");
-  note("N\xff.md");
-  note("Back\\slash.md");  // a backslash in a file name reads as "/" in its path
-  fs::create_symlink(ws() / "gone.md", ws() / "Dangling.md");
-  ASSERT_EQ(::mkfifo((ws() / "Pipe.md").c_str(), 0644), 0);
-  fs::create_directory_symlink(ws() / "Projects", ws() / "Linked");
-  fs::create_directory_symlink(ws(), ws() / "Projects/loop");
-  fs::create_directory_symlink("../Solo", ws() / "Archive/Solo");
-  for (int i = 0; i < 300; ++i) note("Filler/F" + std::to_string(i) + ".md");
+class TrickyLookupTest : public ListingTest {
+ protected:
+  void SetUp() override {
+    ListingTest::SetUp();
+    for (const char* rel : {"Road.md", "Projects/Road.md", "Uncategorized/Road.md",
+                            "Archive/road.md", "_hidden/Road.md", ".trash/Road.md",
+                            "_hidden/Secret.md", "Plan.md", "Projects/Plan.md.md", "Solo/Unique.md",
+                            "Deep/er/Unique2.md", "x.md/Inner.md", "Upper.MD", ".hidden.md",
+                            "Case.md", "a/b.md"})
+      note(rel);
+    note("Bad/Road.md", "bad \xff bytes");
+    note("Bad/Only.md", "bad \xff bytes");
+    note("N\xff.md");
+    note("Back\\slash.md");  // a backslash in a file name reads as "/" in its path
+    fs::create_symlink(ws() / "gone.md", ws() / "Dangling.md");
+    fs::create_symlink("Plan.md", ws() / "LinkToPlan.md");
+    ASSERT_EQ(::mkfifo((ws() / "Pipe.md").c_str(), 0644), 0);
+    fs::create_directory_symlink(ws() / "Projects", ws() / "Linked");
+    fs::create_directory_symlink(ws(), ws() / "Projects/loop");
+    fs::create_directory_symlink("../Solo", ws() / "Archive/Solo");
+    for (int i = 0; i < 300; ++i) note("Filler/F" + std::to_string(i) + ".md");
+    write_text(workspace_dir(other_) / "Only There.md", "body\n");
+  }
 
+  static std::string answer_text(const Result<std::string>& found) {
+    return found.ok() ? *found : found.error();
+  }
+
+  Vault other_{dir_.path(), "Other"};
+};
+
+TEST_F(TrickyLookupTest, FindNoteAgreesWithTheFullList) {
   for (const char* reference :
        {"Road", "road", "ROAD.md", "Road.md", "Road.md.md", "Projects/Road", "Projects\\Road.md",
         "projects/road", "Linked/Road", "Linked\\Road.md", "Linked/loop/Road.md",
@@ -253,12 +269,11 @@ TEST_F(ListingTest, FindNoteAgreesWithTheFullList) {
     auto fast = find_note(vault_, reference);
     auto full = find_note_in_full_list(vault_, reference);
     EXPECT_EQ(fast.ok(), full.ok()) << reference;
-    EXPECT_EQ(fast.ok() ? *fast : fast.error(), full.ok() ? *full : full.error()) << reference;
+    EXPECT_EQ(answer_text(fast), answer_text(full)) << reference;
   }
   // The fixture holds each case it is meant to.
   const auto text_of = [&](std::string_view reference) {
-    auto found = find_note(vault_, reference);
-    return found.ok() ? *found : found.error();
+    return answer_text(find_note(vault_, reference));
   };
   // The two in category Uncategorized come in walk order.
   EXPECT_THAT(text_of("road"),
@@ -271,6 +286,82 @@ TEST_F(ListingTest, FindNoteAgreesWithTheFullList) {
             "'Unique' is ambiguous: Archive/Solo/Unique.md, Solo/Unique.md");
   EXPECT_EQ(text_of("Archive\\Solo\\Unique"), "Archive/Solo/Unique.md");
   EXPECT_EQ(text_of("Back\\slash"), "Back/slash.md");
+}
+
+// The quick answer for an exact path: taken only where the walk would list
+// the note at that path, and then the full rule's answer.
+TEST_F(TrickyLookupTest, ExactPathAnswersWithoutTheWalkOnlyWhereTheWalkListsIt) {
+  struct Case {
+    const char* reference;
+    bool quick;  // answered without the walk
+  };
+  const std::vector<Case> cases = {
+      {"Road.md", true},
+      {"Road", true},
+      {"Projects/Road", true},
+      {"Projects\\Road.md", true},
+      {"Linked/Road.md", true},              // through a link to a folder
+      {"Archive/Solo/Unique.md", true},      // a relative link
+      {"LinkToPlan.md", true},               // a link to a note file
+      {"x.md/Inner.md", true},
+      {"Deep/er/Unique2.md", true},
+      {"Filler/F299.md", true},
+      {"Back\\slash.md", false},           // the file name holds the backslash
+      {"road.md", false},                    // only Road.md exists
+      {"case", false},                       // only Case.md exists
+      {"ROAD.md", false},
+      {"Upper.MD", false},                   // an upper-case extension
+      {"Upper", false},
+      {"_hidden/Road.md", false},
+      {".trash/Road.md", false},
+      {".hidden.md", false},                 // listed, but left to the full rule
+      {"a//b.md", false},
+      {"/Road.md", false},
+      {"./Road.md", false},
+      {"Projects/../Road.md", false},
+      {"Projects/./Road.md", false},
+      {"..", false},
+      {"Linked/loop/Road.md", false},        // a link back to a folder being walked
+      {"Projects/loop/Plan.md", false},
+      {"Bad/Road.md", false},                // not UTF-8 inside
+      {"N\xff", false},                     // a reference that is not UTF-8
+      {"N\xef\xbf\xbd", false},           // its name as the listing shows it
+      {"Pipe.md", false},
+      {"Dangling.md", false},
+      {"x.md", false},                       // a folder
+      {".md", false},
+      {"Only There", false},                 // in the other workspace
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    const std::string query = replace_all(c.reference, "\\", "/");
+    const std::string file_form = ends_with(query, ".md") ? query : query + ".md";
+    const auto quick = find_listed_note_path(vault_, file_form);
+    EXPECT_EQ(quick.has_value(), c.quick) << c.reference;
+    const std::string full = answer_text(find_note_in_full_list(vault_, c.reference));
+    if (quick) {
+      EXPECT_EQ(*quick, full) << c.reference;
+    }
+    EXPECT_EQ(answer_text(find_note(vault_, c.reference)), full) << c.reference;
+  }
+  // Each workspace answers for its own notes only.
+  EXPECT_EQ(find_listed_note_path(other_, "Only There.md"), "Only There.md");
+  EXPECT_EQ(answer_text(find_note(other_, "Only There")), "Only There.md");
+  EXPECT_EQ(find_listed_note_path(other_, "Road.md"), std::nullopt);
+  EXPECT_EQ(answer_text(find_note(other_, "Road.md")), "no note matches 'Road.md'");
+}
+
+// An exact path reads its own note only: the unreadable notes of the
+// workspace are not reported; a path match that does not read is, and the
+// name match takes over.
+TEST_F(TrickyLookupTest, ExactPathWarnsOnlyForTheNoteItNames) {
+  reset_logger_for_tests();
+  EXPECT_EQ(answer_text(find_note(vault_, "Projects/Road.md")), "Projects/Road.md");
+  EXPECT_TRUE(warnings().empty());
+  EXPECT_EQ(answer_text(find_note(vault_, "Bad/Only.md")), "no note matches 'Bad/Only.md'");
+  ASSERT_FALSE(warnings().empty());
+  for (const LogEntry& warning : warnings())
+    EXPECT_EQ(warning.message, "unreadable note: " + path_to_text(ws() / "Bad/Only.md"));
 }
 
 TEST_F(ListingTest, ThreadedListingKeepsWalkOrderAndWarnings) {

@@ -100,6 +100,57 @@ TEST_F(Relink, ManyNotesAndNoCopiesWhileAPluginRuns) {
   for (const std::string& path : linking) EXPECT_EQ(text_of(path), "[[Roadmap]]");
 }
 
+// The scan reads notes on several threads and finds the old name with
+// ASCII letters folded only: each body below, in enough notes across
+// folders that several threads read them, is rewritten or left exactly as
+// the table says; the rewritten come in note order, each with a copy of
+// its old text.
+TEST_F(Relink, LinkScanFindsEveryLinkAndOnlyThose) {
+  note("Plan.md", "x");
+  struct Case {
+    std::string body;
+    std::string expected;  // empty: left alone
+  };
+  const std::vector<Case> cases = {
+      {"[[Plan]]", "[[Roadmap]]"},
+      {"start [[PLAN]] end", "start [[Roadmap]] end"},
+      {"[[pLaN|label]]", "[[Roadmap|label]]"},
+      {"PPlan PlaPlan [[plan]]", "PPlan PlaPlan [[Roadmap]]"},
+      {"no link to it, only the word Plan", ""},
+      {"[[Planned]] [[Pla]]", ""},
+      {"[[Pl\xc3\xa0n]]", ""},  // a letter outside ASCII is not folded
+      {"---\ntags: [Plan]\n---\nabout Plan, no link", ""},
+      {"`[[Plan]]`", ""},
+      {"tail [[plan]]", "tail [[Roadmap]]"},
+  };
+  std::vector<std::pair<std::string, const Case*>> notes;
+  for (int i = 0; i < 200; ++i) {
+    const Case& c = cases[static_cast<std::size_t>(i) % cases.size()];
+    const std::string path = fmt::format("{}/N{:03}.md", i % 3 == 0 ? "B" : "A", i);
+    note(path, c.body);
+    notes.emplace_back(path, &c);
+  }
+  std::sort(notes.begin(), notes.end());
+  auto result = rename_note(vault, "Plan.md", "Roadmap", "");
+  ASSERT_TRUE(result.ok()) << result.error();
+  std::vector<std::string> expected_relinked;
+  for (const auto& [path, c] : notes) {
+    if (c->expected.empty()) {
+      EXPECT_EQ(text_of(path), c->body) << path;
+      EXPECT_FALSE(fs::exists(backups(path))) << path;
+      continue;
+    }
+    expected_relinked.push_back(path);
+    EXPECT_EQ(text_of(path), c->expected) << path;
+    const auto copies = files_in(backups(path));
+    ASSERT_EQ(copies.size(), 1u) << path;
+    EXPECT_EQ(test::read_text(copies[0]), c->body) << path;
+  }
+  EXPECT_EQ(result->relinked, expected_relinked);
+  for (const auto& entry : fs::recursive_directory_iterator(ws()))
+    EXPECT_FALSE(entry.path().native().ends_with(".tmp")) << entry.path();
+}
+
 TEST_F(Relink, CandidatesRule) {
   std::vector<NoteMeta> notes(1);
   notes[0].title = "Kept";
