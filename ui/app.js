@@ -2844,8 +2844,9 @@ function dashboardCounts(notes) {
     tags: countSorted(notes.flatMap((n2) => Array.isArray(n2.tags) ? n2.tags.map(String) : []))
   };
 }
+var collator = new Intl.Collator();
 function lastUpdated(notes, count = 10) {
-  return [...notes].sort((a, b) => String(b.updated ?? "").localeCompare(String(a.updated ?? ""))).slice(0, count);
+  return [...notes].sort((a, b) => collator.compare(String(b.updated ?? ""), String(a.updated ?? ""))).slice(0, count);
 }
 
 // ui-src/dashboard/dashboard-view.js
@@ -3360,8 +3361,9 @@ function applyGraphFilters() {
   renderGraphNodeList();
   $("graph-summary").textContent = graphSummary(kept.nodes.length, kept.edges.length);
 }
+var labelOrder = new Intl.Collator();
 function renderGraphNodeList() {
-  const sorted = [...graphState.filteredNodes].sort((a, b) => a.label.localeCompare(b.label));
+  const sorted = [...graphState.filteredNodes].sort((a, b) => labelOrder.compare(a.label, b.label));
   $("graph-node-list").replaceChildren(
     ...sorted.map(
       (node) => el(
@@ -3900,31 +3902,46 @@ async function runSearch() {
   }
   const hits = await call("search_query", { q });
   $("search-summary").textContent = searchSummary(hits.length, q);
+  const snippets = parseSnippets(hits);
   const groups = groupHits(hits).map(
     ({ workspace, hits: list }) => el(
       "section",
       { className: "result-group" },
       el("div", { className: "result-group-header" }, el("span", { className: "result-group-name" }, workspace), el("span", { className: "result-group-count" }, resultCount(list.length))),
-      list.map(resultButton)
+      list.map((hit) => resultButton(hit, snippets.get(hit)))
     )
   );
   $("search-results").replaceChildren(...groups);
   showView("search");
 }
-function resultButton(hit) {
+function parseSnippets(hits) {
+  const texts = hits.map((hit) => Array.isArray(hit.snippets) ? hit.snippets.map(String) : []);
+  const all = texts.flat();
+  const holder = document.createElement("template");
+  holder.innerHTML = all.map((snippet) => '<div class="result-snippet">' + snippet + "</div>").join("");
+  let nodes = [...holder.content.children];
+  if (nodes.length !== all.length || nodes.some((node) => node.className !== "result-snippet")) {
+    nodes = all.map((snippet) => {
+      const node = el("div", { className: "result-snippet" });
+      node.innerHTML = snippet;
+      return node;
+    });
+  }
+  const byHit = /* @__PURE__ */ new Map();
+  let next = 0;
+  hits.forEach((hit, i) => byHit.set(hit, nodes.slice(next, next += texts[i].length)));
+  return byHit;
+}
+function resultButton(hit, snippets) {
   const note = hit.note ?? {};
   const button3 = el(
     "button",
     { type: "button", className: "result", onclick: () => openHit(note).catch(() => {
     }) },
     el("div", { className: "result-title" }, String(note.title ?? "")),
-    el("div", { className: "result-meta" }, el("span", { className: "result-category" }, String(note.category ?? "")), " · " + String(note.path ?? ""))
+    el("div", { className: "result-meta" }, el("span", { className: "result-category" }, String(note.category ?? "")), " · " + String(note.path ?? "")),
+    snippets
   );
-  for (const snippet of hit.snippets ?? []) {
-    const node = el("div", { className: "result-snippet" });
-    node.innerHTML = String(snippet);
-    button3.append(node);
-  }
   button3.dataset.path = String(note.path ?? "");
   button3.dataset.workspace = String(note.workspace ?? "");
   return button3;

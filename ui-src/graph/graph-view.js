@@ -82,8 +82,11 @@ export function applyGraphFilters() {
   $("graph-summary").textContent = graphSummary(kept.nodes.length, kept.edges.length);
 }
 
+// The order of localeCompare, set up once rather than per comparison.
+const labelOrder = new Intl.Collator();
+
 export function renderGraphNodeList() {
-  const sorted = [...graphState.filteredNodes].sort((a, b) => a.label.localeCompare(b.label));
+  const sorted = [...graphState.filteredNodes].sort((a, b) => labelOrder.compare(a.label, b.label));
   $("graph-node-list").replaceChildren(
     ...sorted.map((node) =>
       el(
