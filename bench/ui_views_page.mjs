@@ -66,13 +66,23 @@ try {
   // from the keystroke, wait included, is shown beside it.
   const search = [];
   const searchTyped = [];
+  const searchPage = [];
   const searchFloor = [];
   for (let i = 0; i < runs; i++) {
-    const [afterWait, fromKey] = await page.evaluate(async (q) => {
+    const [afterWait, fromKey, afterAnswer] = await page.evaluate(async (q) => {
       const input = document.getElementById("search-input");
       const summary = document.getElementById("search-summary");
       const plain = window.setTimeout;
+      const plainFetch = window.fetch;
       let fired = 0;
+      let answered = 0;
+      window.fetch = async (url, init) => {
+        const response = await plainFetch(url, init);
+        if (!String(init?.body ?? "").includes('"search_query"')) return response;
+        const text = await response.text();
+        answered = performance.now();
+        return new Response(text, { status: response.status, headers: response.headers });
+      };
       window.setTimeout = (fn, ms, ...rest) =>
         plain(
           (...args) => {
@@ -90,17 +100,20 @@ try {
         while (!summary.textContent) await new Promise((r) => plain(r, 1));
         await new Promise((r) => requestAnimationFrame(() => plain(r, 0)));
         const done = performance.now();
-        return [done - fired, done - t0];
+        return [done - fired, done - t0, done - answered];
       } finally {
         window.setTimeout = plain;
+        window.fetch = plainFetch;
       }
     }, term);
     search.push(afterWait);
     searchTyped.push(fromKey);
+    searchPage.push(afterAnswer);
     searchFloor.push(await bare("search_query", { q: term }));
   }
   row(`search view for "${term}"`, median(search), "  (after the 180 ms wait; target under 100 ms)");
   row("  from the keystroke", median(searchTyped), "  (wait included)");
+  row("  from the answer", median(searchPage), "  (the page's own share)");
   row("search_query fetch alone", median(searchFloor), `  ratio ${(median(search) / median(searchFloor)).toFixed(2)}`);
 
   const dashboard = [];
