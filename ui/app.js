@@ -3100,55 +3100,16 @@ var RANGE_SQUARED = REPULSION_RANGE * REPULSION_RANGE;
 function repelGrid(nodes) {
   const n2 = nodes.length;
   if (n2 < 2) return;
-  const xs = new Float64Array(n2);
-  const ys = new Float64Array(n2);
-  const vxs = new Float64Array(n2);
-  const vys = new Float64Array(n2);
-  const cellOf = new Int32Array(n2);
-  const cellIds = /* @__PURE__ */ new Map();
-  const cellKeys = [];
-  const counts = [];
-  for (let i = 0; i < n2; i++) {
-    const node = nodes[i];
-    xs[i] = node.x;
-    ys[i] = node.y;
-    vxs[i] = node.vx;
-    vys[i] = node.vy;
-    const cx = Math.floor(node.x / REPULSION_RANGE);
-    const cy = Math.floor(node.y / REPULSION_RANGE);
-    const key = cellKey(cx, cy);
-    let c = cellIds.get(key);
-    if (c === void 0) {
-      c = cellKeys.length;
-      cellIds.set(key, c);
-      cellKeys.push([cx, cy]);
-      counts.push(0);
-    }
-    cellOf[i] = c;
-    counts[c]++;
-  }
-  const cellCount = cellKeys.length;
-  const start = new Int32Array(cellCount + 1);
-  for (let c = 0; c < cellCount; c++) start[c + 1] = start[c] + counts[c];
-  const items = new Int32Array(n2);
-  const fill = start.slice(0, cellCount);
-  for (let i = 0; i < n2; i++) items[fill[cellOf[i]]++] = i;
-  const around = cellKeys.map(([cx, cy]) => {
-    const list = [];
-    for (let ox = -1; ox <= 1; ox++)
-      for (let oy = -1; oy <= 1; oy++) {
-        const c = cellIds.get(cellKey(cx + ox, cy + oy));
-        if (c !== void 0) list.push(c);
-      }
-    return list;
-  });
+  const xs = Float64Array.from(nodes, (node) => node.x);
+  const ys = Float64Array.from(nodes, (node) => node.y);
+  const vxs = Float64Array.from(nodes, (node) => node.vx);
+  const vys = Float64Array.from(nodes, (node) => node.vy);
+  const { cellOf, cellXs, cellYs, start, items, around } = gridCells(xs, ys);
+  const cellCount = around.length;
   const cursor = start.slice(0, cellCount);
   const heads = new Int32Array(9);
   const partners = new Int32Array(n2);
   const ends = new Int32Array(9);
-  const cellXs = new Int32Array(n2);
-  const cellYs = new Int32Array(n2);
-  for (let i = 0; i < n2; i++) [cellXs[i], cellYs[i]] = cellKeys[cellOf[i]];
   const push = (j, state3) => {
     let dx = xs[j] - state3.x;
     const dy = ys[j] - state3.y;
@@ -3214,6 +3175,47 @@ function repelGrid(nodes) {
     nodes[i].vx = vxs[i];
     nodes[i].vy = vys[i];
   }
+}
+function gridCells(xs, ys) {
+  const n2 = xs.length;
+  const cellOf = new Int32Array(n2);
+  const cellXs = new Int32Array(n2);
+  const cellYs = new Int32Array(n2);
+  const cellIds = /* @__PURE__ */ new Map();
+  const cellKeys = [];
+  const counts = [];
+  for (let i = 0; i < n2; i++) {
+    const cx = Math.floor(xs[i] / REPULSION_RANGE);
+    const cy = Math.floor(ys[i] / REPULSION_RANGE);
+    const key = cellKey(cx, cy);
+    let c = cellIds.get(key);
+    if (c === void 0) {
+      c = cellKeys.length;
+      cellIds.set(key, c);
+      cellKeys.push([cx, cy]);
+      counts.push(0);
+    }
+    cellOf[i] = c;
+    cellXs[i] = cx;
+    cellYs[i] = cy;
+    counts[c]++;
+  }
+  const cellCount = cellKeys.length;
+  const start = new Int32Array(cellCount + 1);
+  for (let c = 0; c < cellCount; c++) start[c + 1] = start[c] + counts[c];
+  const items = new Int32Array(n2);
+  const fill = start.slice(0, cellCount);
+  for (let i = 0; i < n2; i++) items[fill[cellOf[i]]++] = i;
+  const around = cellKeys.map(([cx, cy]) => {
+    const list = [];
+    for (let ox = -1; ox <= 1; ox++)
+      for (let oy = -1; oy <= 1; oy++) {
+        const c = cellIds.get(cellKey(cx + ox, cy + oy));
+        if (c !== void 0) list.push(c);
+      }
+    return list;
+  });
+  return { cellOf, cellXs, cellYs, start, items, around };
 }
 function sortPrefix(list, count) {
   if (count > 48) {

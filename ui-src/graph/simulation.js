@@ -51,59 +51,18 @@ export function repelPairwise(nodes) {
 export function repelGrid(nodes) {
   const n = nodes.length;
   if (n < 2) return;
-  const xs = new Float64Array(n);
-  const ys = new Float64Array(n);
-  const vxs = new Float64Array(n);
-  const vys = new Float64Array(n);
-  const cellOf = new Int32Array(n);
-  const cellIds = new Map();
-  const cellKeys = [];
-  const counts = [];
-  for (let i = 0; i < n; i++) {
-    const node = nodes[i];
-    xs[i] = node.x;
-    ys[i] = node.y;
-    vxs[i] = node.vx;
-    vys[i] = node.vy;
-    const cx = Math.floor(node.x / REPULSION_RANGE);
-    const cy = Math.floor(node.y / REPULSION_RANGE);
-    const key = cellKey(cx, cy);
-    let c = cellIds.get(key);
-    if (c === undefined) {
-      c = cellKeys.length;
-      cellIds.set(key, c);
-      cellKeys.push([cx, cy]);
-      counts.push(0);
-    }
-    cellOf[i] = c;
-    counts[c]++;
-  }
-  // Each cell's nodes, in index order, in one flat list.
-  const cellCount = cellKeys.length;
-  const start = new Int32Array(cellCount + 1);
-  for (let c = 0; c < cellCount; c++) start[c + 1] = start[c] + counts[c];
-  const items = new Int32Array(n);
-  const fill = start.slice(0, cellCount);
-  for (let i = 0; i < n; i++) items[fill[cellOf[i]]++] = i;
-  // The neighbouring cells of each cell, itself included.
-  const around = cellKeys.map(([cx, cy]) => {
-    const list = [];
-    for (let ox = -1; ox <= 1; ox++)
-      for (let oy = -1; oy <= 1; oy++) {
-        const c = cellIds.get(cellKey(cx + ox, cy + oy));
-        if (c !== undefined) list.push(c);
-      }
-    return list;
-  });
+  const xs = Float64Array.from(nodes, (node) => node.x);
+  const ys = Float64Array.from(nodes, (node) => node.y);
+  const vxs = Float64Array.from(nodes, (node) => node.vx);
+  const vys = Float64Array.from(nodes, (node) => node.vy);
+  const { cellOf, cellXs, cellYs, start, items, around } = gridCells(xs, ys);
+  const cellCount = around.length;
   // cursor[c]: the first place in cell c's list holding a node after the
   // current i; it only moves forward as i grows.
   const cursor = start.slice(0, cellCount);
   const heads = new Int32Array(9);
   const partners = new Int32Array(n);
   const ends = new Int32Array(9);
-  const cellXs = new Int32Array(n);
-  const cellYs = new Int32Array(n);
-  for (let i = 0; i < n; i++) [cellXs[i], cellYs[i]] = cellKeys[cellOf[i]];
   const push = (j, state) => {
     let dx = xs[j] - state.x;
     const dy = ys[j] - state.y;
@@ -173,6 +132,52 @@ export function repelGrid(nodes) {
     nodes[i].vx = vxs[i];
     nodes[i].vy = vys[i];
   }
+}
+
+// The nodes by cell of 250px: each node's cell and its coordinates, every
+// cell's nodes in index order in one flat list (cell c holds
+// items[start[c]..start[c + 1])), and the neighbouring cells of each cell,
+// itself included.
+function gridCells(xs, ys) {
+  const n = xs.length;
+  const cellOf = new Int32Array(n);
+  const cellXs = new Int32Array(n);
+  const cellYs = new Int32Array(n);
+  const cellIds = new Map();
+  const cellKeys = [];
+  const counts = [];
+  for (let i = 0; i < n; i++) {
+    const cx = Math.floor(xs[i] / REPULSION_RANGE);
+    const cy = Math.floor(ys[i] / REPULSION_RANGE);
+    const key = cellKey(cx, cy);
+    let c = cellIds.get(key);
+    if (c === undefined) {
+      c = cellKeys.length;
+      cellIds.set(key, c);
+      cellKeys.push([cx, cy]);
+      counts.push(0);
+    }
+    cellOf[i] = c;
+    cellXs[i] = cx;
+    cellYs[i] = cy;
+    counts[c]++;
+  }
+  const cellCount = cellKeys.length;
+  const start = new Int32Array(cellCount + 1);
+  for (let c = 0; c < cellCount; c++) start[c + 1] = start[c] + counts[c];
+  const items = new Int32Array(n);
+  const fill = start.slice(0, cellCount);
+  for (let i = 0; i < n; i++) items[fill[cellOf[i]]++] = i;
+  const around = cellKeys.map(([cx, cy]) => {
+    const list = [];
+    for (let ox = -1; ox <= 1; ox++)
+      for (let oy = -1; oy <= 1; oy++) {
+        const c = cellIds.get(cellKey(cx + ox, cy + oy));
+        if (c !== undefined) list.push(c);
+      }
+    return list;
+  });
+  return { cellOf, cellXs, cellYs, start, items, around };
 }
 
 // Sorts list[0..count) ascending: by insertion while short, as the partner
