@@ -2844,8 +2844,9 @@ function dashboardCounts(notes) {
     tags: countSorted(notes.flatMap((n2) => Array.isArray(n2.tags) ? n2.tags.map(String) : []))
   };
 }
+var collator = new Intl.Collator();
 function lastUpdated(notes, count = 10) {
-  return [...notes].sort((a, b) => String(b.updated ?? "").localeCompare(String(a.updated ?? ""))).slice(0, count);
+  return [...notes].sort((a, b) => collator.compare(String(b.updated ?? ""), String(a.updated ?? ""))).slice(0, count);
 }
 
 // ui-src/dashboard/dashboard-view.js
@@ -2952,6 +2953,60 @@ async function openDashboardPage() {
   );
 }
 
+// ui-src/graph/draw-plan.js
+var EDGE_STYLE = { color: "rgba(156, 163, 175, 0.35)", width: 1 };
+var LIT_EDGE_STYLE = { color: "rgba(2, 132, 199, 0.9)", width: 2 };
+var DIMMED_ALPHA = 0.25;
+var LABEL_GAP = 10;
+var LABEL_REACH = 1e3;
+function visibleWorld({ zoom: zoom2, panX, panY, width, height }, margin = 0) {
+  return {
+    left: (-margin - panX) / zoom2,
+    top: (-margin - panY) / zoom2,
+    right: (width + margin - panX) / zoom2,
+    bottom: (height + margin - panY) / zoom2
+  };
+}
+function edgeMayShow(a, b, r) {
+  return !(a.x < r.left && b.x < r.left || a.x > r.right && b.x > r.right || a.y < r.top && b.y < r.top || a.y > r.bottom && b.y > r.bottom);
+}
+function planGraphFrame(nodes, edges, { view, highlighted = null, selectedId = null, showLabels = true }) {
+  const edgeArea = visibleWorld(view, 4);
+  const plain = [];
+  const lit = [];
+  for (const e of edges) {
+    if (!edgeMayShow(e.source, e.target, edgeArea)) continue;
+    const both = highlighted && highlighted.has(e.source.id) && highlighted.has(e.target.id);
+    (both ? lit : plain).push(e);
+  }
+  const area = visibleWorld(view, 4);
+  const labelArea = visibleWorld(view, LABEL_REACH);
+  const groups = /* @__PURE__ */ new Map();
+  const labels = [];
+  let selected = null;
+  for (const n2 of nodes) {
+    const dimmed = Boolean(highlighted && !highlighted.has(n2.id));
+    const isSelected = n2.id === selectedId;
+    const r = isSelected ? n2.radius + 2 : n2.radius;
+    const inView = n2.x + r >= area.left && n2.x - r <= area.right && n2.y + r >= area.top && n2.y - r <= area.bottom;
+    if (inView) {
+      if (isSelected) selected = { node: n2, radius: r, alpha: dimmed ? DIMMED_ALPHA : 1 };
+      else {
+        const alpha = dimmed ? DIMMED_ALPHA : 1;
+        const key = n2.color + "|" + alpha;
+        let group = groups.get(key);
+        if (!group) groups.set(key, group = { color: n2.color, alpha, nodes: [] });
+        group.nodes.push(n2);
+      }
+    }
+    if (!showLabels || dimmed) continue;
+    const baseline = n2.y + r + LABEL_GAP;
+    const labelShows = n2.x >= labelArea.left && n2.x <= labelArea.right && baseline + LABEL_GAP >= area.top && baseline - LABEL_GAP * 2 <= area.bottom;
+    if (labelShows) labels.push({ text: n2.label, x: n2.x, y: baseline });
+  }
+  return { edges: plain, litEdges: lit, circles: [...groups.values()], selected, labels };
+}
+
 // ui-src/graph/model.js
 var NODE_COLORS = { note: "#3b82f6", tag: "#10b981", category: "#f59e0b" };
 var NODE_RADIUS = { note: 7, tag: 5, category: 9 };
@@ -3041,64 +3096,143 @@ var SPRING = 0.02;
 var CENTRE_PULL = 1e-3;
 var DAMPING = 0.85;
 var MAX_SPEED = 40;
-function pairPush(a, b, out) {
-  let dx = b.x - a.x;
-  let dy = b.y - a.y;
-  if (dx === 0 && dy === 0) dx = 1;
-  const d = Math.max(1, Math.sqrt(dx * dx + dy * dy));
-  if (d >= REPULSION_RANGE) return false;
-  const f = (REPULSION_RANGE - d) / d * REPULSION;
-  out.x = dx / d * f;
-  out.y = dy / d * f;
-  return true;
-}
+var RANGE_SQUARED = REPULSION_RANGE * REPULSION_RANGE;
 function repelGrid(nodes) {
-  const cells = /* @__PURE__ */ new Map();
-  const keys = new Array(nodes.length);
-  for (let i = 0; i < nodes.length; i++) {
-    const cx = Math.floor(nodes[i].x / REPULSION_RANGE);
-    const cy = Math.floor(nodes[i].y / REPULSION_RANGE);
-    keys[i] = [cx, cy];
-    const key = cx + "," + cy;
-    let list = cells.get(key);
-    if (!list) cells.set(key, list = []);
-    list.push(i);
-  }
-  const push = { x: 0, y: 0 };
-  const changes = new Float64Array(nodes.length * 2);
-  for (let k = 0; k < nodes.length; k++) {
-    const [cx, cy] = keys[k];
-    const near = [];
-    for (let ox = -1; ox <= 1; ox++)
-      for (let oy = -1; oy <= 1; oy++) {
-        const list = cells.get(cx + ox + "," + (cy + oy));
-        if (list) {
-          for (const m of list) if (m !== k) near.push(m);
-        }
-      }
-    near.sort((a, b) => a - b);
-    let vx = nodes[k].vx;
-    let vy = nodes[k].vy;
-    for (const m of near) {
-      const first = m < k ? m : k;
-      const second = m < k ? k : m;
-      if (!pairPush(nodes[first], nodes[second], push)) continue;
-      if (k === first) {
-        vx -= push.x;
-        vy -= push.y;
-      } else {
-        vx += push.x;
-        vy += push.y;
+  const n2 = nodes.length;
+  if (n2 < 2) return;
+  const xs = Float64Array.from(nodes, (node) => node.x);
+  const ys = Float64Array.from(nodes, (node) => node.y);
+  const vxs = Float64Array.from(nodes, (node) => node.vx);
+  const vys = Float64Array.from(nodes, (node) => node.vy);
+  const { cellOf, cellXs, cellYs, start, items, around } = gridCells(xs, ys);
+  const cellCount = around.length;
+  const cursor = start.slice(0, cellCount);
+  const heads = new Int32Array(9);
+  const partners = new Int32Array(n2);
+  const ends = new Int32Array(9);
+  const push = (j, state3) => {
+    let dx = xs[j] - state3.x;
+    const dy = ys[j] - state3.y;
+    if (dx === 0 && dy === 0) dx = 1;
+    const squared = dx * dx + dy * dy;
+    if (squared >= RANGE_SQUARED) return;
+    const d = Math.max(1, Math.sqrt(squared));
+    const inverse = 1 / d;
+    const f = (REPULSION_RANGE - d) * inverse * REPULSION * inverse;
+    const px = dx * f;
+    const py = dy * f;
+    state3.vx -= px;
+    state3.vy -= py;
+    vxs[j] += px;
+    vys[j] += py;
+  };
+  const state2 = { x: 0, y: 0, vx: 0, vy: 0 };
+  for (let i = 0; i < n2; i++) {
+    const own = cellOf[i];
+    cursor[own]++;
+    let runs = 0;
+    let candidates = 0;
+    for (const c of around[own]) {
+      let at = cursor[c];
+      const end = start[c + 1];
+      while (at < end && items[at] <= i) at++;
+      cursor[c] = at;
+      if (at < end) {
+        heads[runs] = at;
+        ends[runs] = end;
+        runs++;
+        candidates += end - at;
       }
     }
-    changes[2 * k] = vx;
-    changes[2 * k + 1] = vy;
+    state2.x = xs[i];
+    state2.y = ys[i];
+    state2.vx = vxs[i];
+    state2.vy = vys[i];
+    if (candidates * 4 > n2 - i) {
+      const cx = cellXs[i];
+      const cy = cellYs[i];
+      for (let j = i + 1; j < n2; j++) {
+        const ox = cellXs[j] - cx;
+        const oy = cellYs[j] - cy;
+        if (ox <= 1 && ox >= -1 && oy <= 1 && oy >= -1) push(j, state2);
+      }
+    } else {
+      let count = 0;
+      for (let r = 0; r < runs; r++)
+        for (let at = heads[r]; at < ends[r]; at++) {
+          const j = items[at];
+          const dx = xs[j] - state2.x;
+          const dy = ys[j] - state2.y;
+          if (dx * dx + dy * dy < RANGE_SQUARED || dx === 0 && dy === 0) partners[count++] = j;
+        }
+      if (runs > 1) sortPrefix(partners, count);
+      for (let k = 0; k < count; k++) push(partners[k], state2);
+    }
+    vxs[i] = state2.vx;
+    vys[i] = state2.vy;
   }
-  for (let k = 0; k < nodes.length; k++) {
-    nodes[k].vx = changes[2 * k];
-    nodes[k].vy = changes[2 * k + 1];
+  for (let i = 0; i < n2; i++) {
+    nodes[i].vx = vxs[i];
+    nodes[i].vy = vys[i];
   }
 }
+function gridCells(xs, ys) {
+  const n2 = xs.length;
+  const cellOf = new Int32Array(n2);
+  const cellXs = new Int32Array(n2);
+  const cellYs = new Int32Array(n2);
+  const cellIds = /* @__PURE__ */ new Map();
+  const cellKeys = [];
+  const counts = [];
+  for (let i = 0; i < n2; i++) {
+    const cx = Math.floor(xs[i] / REPULSION_RANGE);
+    const cy = Math.floor(ys[i] / REPULSION_RANGE);
+    const key = cellKey(cx, cy);
+    let c = cellIds.get(key);
+    if (c === void 0) {
+      c = cellKeys.length;
+      cellIds.set(key, c);
+      cellKeys.push([cx, cy]);
+      counts.push(0);
+    }
+    cellOf[i] = c;
+    cellXs[i] = cx;
+    cellYs[i] = cy;
+    counts[c]++;
+  }
+  const cellCount = cellKeys.length;
+  const start = new Int32Array(cellCount + 1);
+  for (let c = 0; c < cellCount; c++) start[c + 1] = start[c] + counts[c];
+  const items = new Int32Array(n2);
+  const fill = start.slice(0, cellCount);
+  for (let i = 0; i < n2; i++) items[fill[cellOf[i]]++] = i;
+  const around = cellKeys.map(([cx, cy]) => {
+    const list = [];
+    for (let ox = -1; ox <= 1; ox++)
+      for (let oy = -1; oy <= 1; oy++) {
+        const c = cellIds.get(cellKey(cx + ox, cy + oy));
+        if (c !== void 0) list.push(c);
+      }
+    return list;
+  });
+  return { cellOf, cellXs, cellYs, start, items, around };
+}
+function sortPrefix(list, count) {
+  if (count > 48) {
+    list.subarray(0, count).sort();
+    return;
+  }
+  for (let k = 1; k < count; k++) {
+    const value = list[k];
+    let at = k - 1;
+    while (at >= 0 && list[at] > value) {
+      list[at + 1] = list[at];
+      at--;
+    }
+    list[at + 1] = value;
+  }
+}
+var cellKey = (cx, cy) => cx * 2097152 + cy;
 function pullSprings(edges) {
   for (const edge of edges) {
     const a = edge.source;
@@ -3229,8 +3363,9 @@ function applyGraphFilters() {
   renderGraphNodeList();
   $("graph-summary").textContent = graphSummary(kept.nodes.length, kept.edges.length);
 }
+var labelOrder = new Intl.Collator();
 function renderGraphNodeList() {
-  const sorted = [...graphState.filteredNodes].sort((a, b) => a.label.localeCompare(b.label));
+  const sorted = [...graphState.filteredNodes].sort((a, b) => labelOrder.compare(a.label, b.label));
   $("graph-node-list").replaceChildren(
     ...sorted.map(
       (node) => el(
@@ -3340,38 +3475,51 @@ function drawGraph() {
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.clearRect(0, 0, canvas.width, canvas.height);
   ctx.setTransform(graphState.zoom, 0, 0, graphState.zoom, graphState.panX, graphState.panY);
-  const lit = graphState.highlighted;
-  for (const e of graphState.filteredEdges) {
-    const both = lit && lit.has(e.source.id) && lit.has(e.target.id);
-    ctx.strokeStyle = both ? "rgba(2, 132, 199, 0.9)" : "rgba(156, 163, 175, 0.35)";
-    ctx.lineWidth = both ? 2 : 1;
+  const plan = planGraphFrame(graphState.filteredNodes, graphState.filteredEdges, {
+    view: graphState,
+    highlighted: graphState.highlighted,
+    selectedId: graphState.selectedId,
+    showLabels: graphState.filters.showLabels
+  });
+  strokeEdges(ctx, plan.edges, EDGE_STYLE);
+  strokeEdges(ctx, plan.litEdges, LIT_EDGE_STYLE);
+  for (const group of plan.circles) {
+    ctx.globalAlpha = group.alpha;
+    ctx.fillStyle = group.color;
     ctx.beginPath();
-    ctx.moveTo(e.source.x, e.source.y);
-    ctx.lineTo(e.target.x, e.target.y);
+    for (const n2 of group.nodes) {
+      ctx.moveTo(n2.x + n2.radius, n2.y);
+      ctx.arc(n2.x, n2.y, n2.radius, 0, Math.PI * 2);
+    }
+    ctx.fill();
+  }
+  if (plan.selected) {
+    const { node, radius, alpha } = plan.selected;
+    ctx.globalAlpha = alpha;
+    ctx.fillStyle = node.color;
+    ctx.beginPath();
+    ctx.arc(node.x, node.y, radius, 0, Math.PI * 2);
+    ctx.fill();
+    ctx.strokeStyle = "#0284c7";
+    ctx.lineWidth = 2.5;
     ctx.stroke();
   }
+  ctx.globalAlpha = 1;
   ctx.font = "10px sans-serif";
   ctx.textAlign = "center";
-  for (const n2 of graphState.filteredNodes) {
-    const dimmed = lit && !lit.has(n2.id);
-    const selected = n2.id === graphState.selectedId;
-    const r = selected ? n2.radius + 2 : n2.radius;
-    ctx.globalAlpha = dimmed ? 0.25 : 1;
-    ctx.fillStyle = n2.color;
-    ctx.beginPath();
-    ctx.arc(n2.x, n2.y, r, 0, Math.PI * 2);
-    ctx.fill();
-    if (selected) {
-      ctx.strokeStyle = "#0284c7";
-      ctx.lineWidth = 2.5;
-      ctx.stroke();
-    }
-    ctx.globalAlpha = 1;
-    if (graphState.filters.showLabels && !dimmed) {
-      ctx.fillStyle = "#6b7280";
-      ctx.fillText(n2.label, n2.x, n2.y + r + 10);
-    }
+  ctx.fillStyle = "#6b7280";
+  for (const label of plan.labels) ctx.fillText(label.text, label.x, label.y);
+}
+function strokeEdges(ctx, edges, style) {
+  if (!edges.length) return;
+  ctx.strokeStyle = style.color;
+  ctx.lineWidth = style.width;
+  ctx.beginPath();
+  for (const e of edges) {
+    ctx.moveTo(e.source.x, e.source.y);
+    ctx.lineTo(e.target.x, e.target.y);
   }
+  ctx.stroke();
 }
 function zoomGraph(factor, clientX, clientY) {
   let mx = graphState.width / 2;
@@ -3756,31 +3904,46 @@ async function runSearch() {
   }
   const hits = await call("search_query", { q });
   $("search-summary").textContent = searchSummary(hits.length, q);
+  const snippets = parseSnippets(hits);
   const groups = groupHits(hits).map(
     ({ workspace, hits: list }) => el(
       "section",
       { className: "result-group" },
       el("div", { className: "result-group-header" }, el("span", { className: "result-group-name" }, workspace), el("span", { className: "result-group-count" }, resultCount(list.length))),
-      list.map(resultButton)
+      list.map((hit) => resultButton(hit, snippets.get(hit)))
     )
   );
   $("search-results").replaceChildren(...groups);
   showView("search");
 }
-function resultButton(hit) {
+function parseSnippets(hits) {
+  const texts = hits.map((hit) => Array.isArray(hit.snippets) ? hit.snippets.map(String) : []);
+  const all = texts.flat();
+  const holder = document.createElement("template");
+  holder.innerHTML = all.map((snippet) => '<div class="result-snippet">' + snippet + "</div>").join("");
+  let nodes = [...holder.content.children];
+  if (nodes.length !== all.length || nodes.some((node) => node.className !== "result-snippet")) {
+    nodes = all.map((snippet) => {
+      const node = el("div", { className: "result-snippet" });
+      node.innerHTML = snippet;
+      return node;
+    });
+  }
+  const byHit = /* @__PURE__ */ new Map();
+  let next = 0;
+  hits.forEach((hit, i) => byHit.set(hit, nodes.slice(next, next += texts[i].length)));
+  return byHit;
+}
+function resultButton(hit, snippets) {
   const note = hit.note ?? {};
   const button3 = el(
     "button",
     { type: "button", className: "result", onclick: () => openHit(note).catch(() => {
     }) },
     el("div", { className: "result-title" }, String(note.title ?? "")),
-    el("div", { className: "result-meta" }, el("span", { className: "result-category" }, String(note.category ?? "")), " · " + String(note.path ?? ""))
+    el("div", { className: "result-meta" }, el("span", { className: "result-category" }, String(note.category ?? "")), " · " + String(note.path ?? "")),
+    snippets
   );
-  for (const snippet of hit.snippets ?? []) {
-    const node = el("div", { className: "result-snippet" });
-    node.innerHTML = String(snippet);
-    button3.append(node);
-  }
   button3.dataset.path = String(note.path ?? "");
   button3.dataset.workspace = String(note.workspace ?? "");
   return button3;

@@ -320,6 +320,18 @@ test("search across two workspaces opens a hit of the other one there, read afre
   const groups = await page.$$eval(".result-group", (g) => g.map((n) => [n.querySelector(".result-group-name").textContent, n.querySelector(".result-group-count").textContent]));
   assert.deepEqual(groups.map((g) => g[0]).sort(), ["Default", "Work"]);
   assert.equal(await page.locator(".result-title", { hasText: "B <i>x</i>" }).count(), 1);
+  // The groups reorder the hits: each keeps its own snippets, marks included.
+  const hits = await s.api("search_query", { q: "zebra" });
+  const [shown, expected] = await page.evaluate((answer) => {
+    const html = (text) => Object.assign(document.createElement("div"), { innerHTML: text }).innerHTML;
+    const key = (workspace, path) => workspace + "/" + path;
+    return [
+      [...document.querySelectorAll(".result")].map((r) => [key(r.dataset.workspace, r.dataset.path), [...r.querySelectorAll(".result-snippet")].map((n) => n.innerHTML)]).sort(),
+      answer.map((h) => [key(h.note.workspace, h.note.path), h.snippets.map(html)]).sort(),
+    ];
+  }, hits);
+  assert.deepEqual(shown, expected);
+  assert.ok(shown.every(([, snippets]) => snippets.length && snippets.every((t) => t.includes("<mark>"))), JSON.stringify(shown));
   await page.locator('.result[data-workspace="Work"][data-path="Same.md"]').click();
   await page.waitForFunction(() => document.getElementById("workspace-name-label").textContent === "Work");
   await page.waitForFunction(() => document.getElementById("editor").value.includes("zebra at work"));

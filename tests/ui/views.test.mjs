@@ -10,6 +10,7 @@ import { collapseHistory, filterHistory, markPieces, parseHistoryAction, parseHi
 import { calendarCells, dayChips, notesByDate, shiftAnchor, startOfWeek, ymd } from "../../ui-src/calendar/grid.js";
 import { repelGrid, repelPairwise, stepSimulation } from "../../ui-src/graph/simulation.js";
 import { centreOn, hitNode, zoomAbout } from "../../ui-src/graph/view-math.js";
+import { DIMMED_ALPHA, planGraphFrame } from "../../ui-src/graph/draw-plan.js";
 import { buildGraph, connectedIds, filterGraph, graphSummary, linksOf, newFilters } from "../../ui-src/graph/model.js";
 import { formatBytes } from "../../ui-src/dashboard/format.js";
 import { countSorted, lastUpdated, sparklineBuckets, sparklineCaption, sparklinePaths } from "../../ui-src/dashboard/stats.js";
@@ -146,7 +147,8 @@ function scatter(count, seed, spread) {
 }
 
 test("grid repulsion equals the pairwise one bit for bit", () => {
-  for (const [count, spread] of [[2, 10], [60, 300], [400, 3000], [300, 40]]) {
+  // Sparse, dense, one cell, and many near partners per node (their sort).
+  for (const [count, spread] of [[2, 10], [60, 300], [400, 3000], [300, 40], [6000, 3000]]) {
     const a = scatter(count, count, spread);
     const b = a.map((n) => ({ ...n }));
     a[1].x = a[0].x; // two nodes at the same point
@@ -219,6 +221,35 @@ test("graph model: filters, search by cat: id, joined nodes over hidden edges, l
   assert.deepEqual([links.backlinks.map((n) => n.id), links.outgoing.length], [["a.md"], 0]);
   const again = buildGraph(raw, nodeById, 800, 600);
   assert.equal(again.nodeById.get("a.md").x, nodeById.get("a.md").x);
+});
+
+test("graph frame plan: styles grouped, selection and dimming, what lies outside the view left out", () => {
+  const node = (id, x, y, color = "#3b82f6") => ({ id, label: id, x, y, radius: 7, color });
+  const a = node("a", 100, 100);
+  const b = node("b", 200, 100);
+  const c = node("c", 150, 300, "#10b981");
+  const far = node("far", 5000, 100);
+  const farLeft = node("farLeft", -5000, 120);
+  const edges = [
+    { source: a, target: b },
+    { source: b, target: c },
+    { source: far, target: farLeft }, // both ends outside, but it crosses the view
+    { source: far, target: node("farther", 6000, 300) },
+  ];
+  const view = { zoom: 1, panX: 0, panY: 0, width: 800, height: 600 };
+  let plan = planGraphFrame([a, b, c, far, farLeft], edges, { view });
+  assert.deepEqual(plan.edges.map((e) => e.source.id + e.target.id), ["ab", "bc", "farfarLeft"]);
+  assert.deepEqual(plan.circles.map((g) => [g.color, g.alpha, g.nodes.map((n) => n.id)]), [["#3b82f6", 1, ["a", "b"]], ["#10b981", 1, ["c"]]]);
+  assert.deepEqual(plan.labels.map((l) => [l.text, l.y]), [["a", 117], ["b", 117], ["c", 317]]);
+  plan = planGraphFrame([a, b, c], edges, { view, highlighted: new Set(["a", "b"]), selectedId: "a" });
+  assert.deepEqual([plan.litEdges.length, plan.edges.length], [1, 2]);
+  assert.deepEqual([plan.selected.node.id, plan.selected.radius, plan.selected.alpha], ["a", 9, 1]);
+  assert.deepEqual(plan.circles.map((g) => [g.alpha, g.nodes.map((n) => n.id)]), [[1, ["b"]], [DIMMED_ALPHA, ["c"]]]);
+  assert.deepEqual(plan.labels.map((l) => [l.text, l.y]), [["a", 119], ["b", 117]], "the dimmed node has no label");
+  // Zoomed and panned: a node just off the edge is out, one at the rim is in.
+  plan = planGraphFrame([a, b], [], { view: { zoom: 2, panX: -300, panY: 0, width: 800, height: 600 }, showLabels: false });
+  assert.deepEqual(plan.circles[0].nodes.map((n) => n.id), ["b"]);
+  assert.deepEqual(plan.labels, []);
 });
 
 test("formatBytes", () => {

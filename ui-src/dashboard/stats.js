@@ -66,6 +66,10 @@ export function dashboardCounts(notes) {
   };
 }
 
+// One collator for the whole sort: the same order as localeCompare, without
+// its set-up on each of the ten thousands of comparisons.
+const collator = new Intl.Collator();
+
 export function lastUpdated(notes, count = 10) {
-  return [...notes].sort((a, b) => String(b.updated ?? "").localeCompare(String(a.updated ?? ""))).slice(0, count);
+  return [...notes].sort((a, b) => collator.compare(String(b.updated ?? ""), String(a.updated ?? ""))).slice(0, count);
 }

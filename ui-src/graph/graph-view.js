@@ -5,6 +5,7 @@ import { openNote } from "../note/note-view.js";
 import { runtime } from "../state.js";
 import { toast } from "../toast.js";
 import { showView } from "../views.js";
+import { EDGE_STYLE, LIT_EDGE_STYLE, planGraphFrame } from "./draw-plan.js";
 import { buildGraph, connectedIds, filterGraph, graphSummary, linksOf, newFilters } from "./model.js";
 import { stepSimulation } from "./simulation.js";
 import { centreOn, hitNode, toWorld, worldCentre, ZOOM_BUTTON, zoomAbout, WHEEL_IN, WHEEL_OUT } from "./view-math.js";
@@ -81,8 +82,11 @@ export function applyGraphFilters() {
   $("graph-summary").textContent = graphSummary(kept.nodes.length, kept.edges.length);
 }
 
+// The order of localeCompare, set up once rather than per comparison.
+const labelOrder = new Intl.Collator();
+
 export function renderGraphNodeList() {
-  const sorted = [...graphState.filteredNodes].sort((a, b) => a.label.localeCompare(b.label));
+  const sorted = [...graphState.filteredNodes].sort((a, b) => labelOrder.compare(a.label, b.label));
   $("graph-node-list").replaceChildren(
     ...sorted.map((node) =>
       el(
@@ -195,44 +199,61 @@ export function graphFrame() {
   runtime.graphFrameMs = performance.now() - started;
 }
 
+// Each style is set once and its shapes go in one path: the cost stays with
+// the number of shapes rather than of canvas calls. Labels come after every
+// circle, so no circle covers a label.
 function drawGraph() {
   const canvas = $("graph-canvas");
   const ctx = canvas.getContext("2d");
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.clearRect(0, 0, canvas.width, canvas.height);
   ctx.setTransform(graphState.zoom, 0, 0, graphState.zoom, graphState.panX, graphState.panY);
-  const lit = graphState.highlighted;
-  for (const e of graphState.filteredEdges) {
-    const both = lit && lit.has(e.source.id) && lit.has(e.target.id);
-    ctx.strokeStyle = both ? "rgba(2, 132, 199, 0.9)" : "rgba(156, 163, 175, 0.35)";
-    ctx.lineWidth = both ? 2 : 1;
+  const plan = planGraphFrame(graphState.filteredNodes, graphState.filteredEdges, {
+    view: graphState,
+    highlighted: graphState.highlighted,
+    selectedId: graphState.selectedId,
+    showLabels: graphState.filters.showLabels,
+  });
+  strokeEdges(ctx, plan.edges, EDGE_STYLE);
+  strokeEdges(ctx, plan.litEdges, LIT_EDGE_STYLE);
+  for (const group of plan.circles) {
+    ctx.globalAlpha = group.alpha;
+    ctx.fillStyle = group.color;
     ctx.beginPath();
-    ctx.moveTo(e.source.x, e.source.y);
-    ctx.lineTo(e.target.x, e.target.y);
+    for (const n of group.nodes) {
+      ctx.moveTo(n.x + n.radius, n.y);
+      ctx.arc(n.x, n.y, n.radius, 0, Math.PI * 2);
+    }
+    ctx.fill();
+  }
+  if (plan.selected) {
+    const { node, radius, alpha } = plan.selected;
+    ctx.globalAlpha = alpha;
+    ctx.fillStyle = node.color;
+    ctx.beginPath();
+    ctx.arc(node.x, node.y, radius, 0, Math.PI * 2);
+    ctx.fill();
+    ctx.strokeStyle = "#0284c7";
+    ctx.lineWidth = 2.5;
     ctx.stroke();
   }
+  ctx.globalAlpha = 1;
   ctx.font = "10px sans-serif";
   ctx.textAlign = "center";
-  for (const n of graphState.filteredNodes) {
-    const dimmed = lit && !lit.has(n.id);
-    const selected = n.id === graphState.selectedId;
-    const r = selected ? n.radius + 2 : n.radius;
-    ctx.globalAlpha = dimmed ? 0.25 : 1;
-    ctx.fillStyle = n.color;
-    ctx.beginPath();
-    ctx.arc(n.x, n.y, r, 0, Math.PI * 2);
-    ctx.fill();
-    if (selected) {
-      ctx.strokeStyle = "#0284c7";
-      ctx.lineWidth = 2.5;
-      ctx.stroke();
-    }
-    ctx.globalAlpha = 1;
-    if (graphState.filters.showLabels && !dimmed) {
-      ctx.fillStyle = "#6b7280";
-      ctx.fillText(n.label, n.x, n.y + r + 10);
-    }
+  ctx.fillStyle = "#6b7280";
+  for (const label of plan.labels) ctx.fillText(label.text, label.x, label.y);
+}
+
+function strokeEdges(ctx, edges, style) {
+  if (!edges.length) return;
+  ctx.strokeStyle = style.color;
+  ctx.lineWidth = style.width;
+  ctx.beginPath();
+  for (const e of edges) {
+    ctx.moveTo(e.source.x, e.source.y);
+    ctx.lineTo(e.target.x, e.target.y);
   }
+  ctx.stroke();
 }
 
 export function zoomGraph(factor, clientX, clientY) {

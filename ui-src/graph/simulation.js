@@ -7,19 +7,24 @@ export const SPRING = 0.02;
 export const CENTRE_PULL = 0.001;
 export const DAMPING = 0.85;
 export const MAX_SPEED = 40;
+const RANGE_SQUARED = REPULSION_RANGE * REPULSION_RANGE;
 
 // The push of a on b's side for the pair (a before b in the node list), as the
 // change of b's velocity; a's changes by the opposite. Two nodes at the same
-// point are pushed apart along x, their distance counting as 1.
+// point are pushed apart along x, their distance counting as 1. Pairs 250 or
+// more apart are let go before the square root (it is at least 250 exactly
+// when its square is at least 250²), and one division serves the rest.
 function pairPush(a, b, out) {
   let dx = b.x - a.x;
-  let dy = b.y - a.y;
+  const dy = b.y - a.y;
   if (dx === 0 && dy === 0) dx = 1;
-  const d = Math.max(1, Math.sqrt(dx * dx + dy * dy));
-  if (d >= REPULSION_RANGE) return false;
-  const f = ((REPULSION_RANGE - d) / d) * REPULSION;
-  out.x = (dx / d) * f;
-  out.y = (dy / d) * f;
+  const squared = dx * dx + dy * dy;
+  if (squared >= RANGE_SQUARED) return false;
+  const d = Math.max(1, Math.sqrt(squared));
+  const inverse = 1 / d;
+  const f = (REPULSION_RANGE - d) * inverse * REPULSION * inverse;
+  out.x = dx * f;
+  out.y = dy * f;
   return true;
 }
 
@@ -37,54 +42,164 @@ export function repelPairwise(nodes) {
 }
 
 // The same forces over a grid of 250px cells: beyond 250 the push is zero, so
-// only the 3x3 neighbouring cells matter. Each node adds its pushes in the
-// order of the other node's index, as the pairwise loop does, so the velocities
-// come out bit for bit the same.
+// only the 3x3 neighbouring cells matter. The pairs are taken in the pairwise
+// loop's order (i ascending, then its partners j > i ascending), so every
+// velocity sums the same terms in the same order: bit for bit the same. The
+// partners come from the neighbouring cells' lists, sorted; in a dense
+// cluster, from a walk over all later nodes that skips far cells.
+// Positions and velocities sit in typed arrays for the inner loop.
 export function repelGrid(nodes) {
-  const cells = new Map();
-  const keys = new Array(nodes.length);
-  for (let i = 0; i < nodes.length; i++) {
-    const cx = Math.floor(nodes[i].x / REPULSION_RANGE);
-    const cy = Math.floor(nodes[i].y / REPULSION_RANGE);
-    keys[i] = [cx, cy];
-    const key = cx + "," + cy;
-    let list = cells.get(key);
-    if (!list) cells.set(key, (list = []));
-    list.push(i);
-  }
-  const push = { x: 0, y: 0 };
-  const changes = new Float64Array(nodes.length * 2);
-  for (let k = 0; k < nodes.length; k++) {
-    const [cx, cy] = keys[k];
-    const near = [];
-    for (let ox = -1; ox <= 1; ox++)
-      for (let oy = -1; oy <= 1; oy++) {
-        const list = cells.get(cx + ox + "," + (cy + oy));
-        if (list) for (const m of list) if (m !== k) near.push(m);
-      }
-    near.sort((a, b) => a - b);
-    let vx = nodes[k].vx;
-    let vy = nodes[k].vy;
-    for (const m of near) {
-      const first = m < k ? m : k;
-      const second = m < k ? k : m;
-      if (!pairPush(nodes[first], nodes[second], push)) continue;
-      if (k === first) {
-        vx -= push.x;
-        vy -= push.y;
-      } else {
-        vx += push.x;
-        vy += push.y;
+  const n = nodes.length;
+  if (n < 2) return;
+  const xs = Float64Array.from(nodes, (node) => node.x);
+  const ys = Float64Array.from(nodes, (node) => node.y);
+  const vxs = Float64Array.from(nodes, (node) => node.vx);
+  const vys = Float64Array.from(nodes, (node) => node.vy);
+  const { cellOf, cellXs, cellYs, start, items, around } = gridCells(xs, ys);
+  const cellCount = around.length;
+  // cursor[c]: the first place in cell c's list holding a node after the
+  // current i; it only moves forward as i grows.
+  const cursor = start.slice(0, cellCount);
+  const heads = new Int32Array(9);
+  const partners = new Int32Array(n);
+  const ends = new Int32Array(9);
+  const push = (j, state) => {
+    let dx = xs[j] - state.x;
+    const dy = ys[j] - state.y;
+    if (dx === 0 && dy === 0) dx = 1;
+    const squared = dx * dx + dy * dy;
+    if (squared >= RANGE_SQUARED) return;
+    // The arithmetic of pairPush.
+    const d = Math.max(1, Math.sqrt(squared));
+    const inverse = 1 / d;
+    const f = (REPULSION_RANGE - d) * inverse * REPULSION * inverse;
+    const px = dx * f;
+    const py = dy * f;
+    state.vx -= px;
+    state.vy -= py;
+    vxs[j] += px;
+    vys[j] += py;
+  };
+  const state = { x: 0, y: 0, vx: 0, vy: 0 };
+  for (let i = 0; i < n; i++) {
+    const own = cellOf[i];
+    cursor[own]++; // i itself is the next one in its own cell
+    let runs = 0;
+    let candidates = 0;
+    for (const c of around[own]) {
+      let at = cursor[c];
+      const end = start[c + 1];
+      while (at < end && items[at] <= i) at++;
+      cursor[c] = at;
+      if (at < end) {
+        heads[runs] = at;
+        ends[runs] = end;
+        runs++;
+        candidates += end - at;
       }
     }
-    changes[2 * k] = vx;
-    changes[2 * k + 1] = vy;
+    state.x = xs[i];
+    state.y = ys[i];
+    state.vx = vxs[i];
+    state.vy = vys[i];
+    if (candidates * 4 > n - i) {
+      // Most later nodes are near (a dense cluster): walking them all in
+      // order and skipping those of far cells is cheaper than merging.
+      const cx = cellXs[i];
+      const cy = cellYs[i];
+      for (let j = i + 1; j < n; j++) {
+        const ox = cellXs[j] - cx;
+        const oy = cellYs[j] - cy;
+        if (ox <= 1 && ox >= -1 && oy <= 1 && oy >= -1) push(j, state);
+      }
+    } else {
+      // The near partners from each cell's list, then in index order.
+      let count = 0;
+      for (let r = 0; r < runs; r++)
+        for (let at = heads[r]; at < ends[r]; at++) {
+          const j = items[at];
+          const dx = xs[j] - state.x;
+          const dy = ys[j] - state.y;
+          if (dx * dx + dy * dy < RANGE_SQUARED || (dx === 0 && dy === 0)) partners[count++] = j;
+        }
+      if (runs > 1) sortPrefix(partners, count);
+      for (let k = 0; k < count; k++) push(partners[k], state);
+    }
+    vxs[i] = state.vx;
+    vys[i] = state.vy;
   }
-  for (let k = 0; k < nodes.length; k++) {
-    nodes[k].vx = changes[2 * k];
-    nodes[k].vy = changes[2 * k + 1];
+  for (let i = 0; i < n; i++) {
+    nodes[i].vx = vxs[i];
+    nodes[i].vy = vys[i];
   }
 }
+
+// The nodes by cell of 250px: each node's cell and its coordinates, every
+// cell's nodes in index order in one flat list (cell c holds
+// items[start[c]..start[c + 1])), and the neighbouring cells of each cell,
+// itself included.
+function gridCells(xs, ys) {
+  const n = xs.length;
+  const cellOf = new Int32Array(n);
+  const cellXs = new Int32Array(n);
+  const cellYs = new Int32Array(n);
+  const cellIds = new Map();
+  const cellKeys = [];
+  const counts = [];
+  for (let i = 0; i < n; i++) {
+    const cx = Math.floor(xs[i] / REPULSION_RANGE);
+    const cy = Math.floor(ys[i] / REPULSION_RANGE);
+    const key = cellKey(cx, cy);
+    let c = cellIds.get(key);
+    if (c === undefined) {
+      c = cellKeys.length;
+      cellIds.set(key, c);
+      cellKeys.push([cx, cy]);
+      counts.push(0);
+    }
+    cellOf[i] = c;
+    cellXs[i] = cx;
+    cellYs[i] = cy;
+    counts[c]++;
+  }
+  const cellCount = cellKeys.length;
+  const start = new Int32Array(cellCount + 1);
+  for (let c = 0; c < cellCount; c++) start[c + 1] = start[c] + counts[c];
+  const items = new Int32Array(n);
+  const fill = start.slice(0, cellCount);
+  for (let i = 0; i < n; i++) items[fill[cellOf[i]]++] = i;
+  const around = cellKeys.map(([cx, cy]) => {
+    const list = [];
+    for (let ox = -1; ox <= 1; ox++)
+      for (let oy = -1; oy <= 1; oy++) {
+        const c = cellIds.get(cellKey(cx + ox, cy + oy));
+        if (c !== undefined) list.push(c);
+      }
+    return list;
+  });
+  return { cellOf, cellXs, cellYs, start, items, around };
+}
+
+// Sorts list[0..count) ascending: by insertion while short, as the partner
+// lists mostly are.
+function sortPrefix(list, count) {
+  if (count > 48) {
+    list.subarray(0, count).sort();
+    return;
+  }
+  for (let k = 1; k < count; k++) {
+    const value = list[k];
+    let at = k - 1;
+    while (at >= 0 && list[at] > value) {
+      list[at + 1] = list[at];
+      at--;
+    }
+    list[at + 1] = value;
+  }
+}
+
+// Cells as one number; the graph stays far inside +-2^20 cells of 250px.
+const cellKey = (cx, cy) => cx * 2097152 + cy;
 
 export function pullSprings(edges) {
   for (const edge of edges) {

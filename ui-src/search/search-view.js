@@ -23,32 +23,54 @@ export async function runSearch() {
   }
   const hits = await call("search_query", { q });
   $("search-summary").textContent = searchSummary(hits.length, q);
+  const snippets = parseSnippets(hits);
   const groups = groupHits(hits).map(({ workspace, hits: list }) =>
     el(
       "section",
       { className: "result-group" },
       el("div", { className: "result-group-header" }, el("span", { className: "result-group-name" }, workspace), el("span", { className: "result-group-count" }, resultCount(list.length))),
-      list.map(resultButton),
+      list.map((hit) => resultButton(hit, snippets.get(hit))),
     ),
   );
   $("search-results").replaceChildren(...groups);
   showView("search");
 }
 
-function resultButton(hit) {
+// Every snippet of the answer in one parse: a hundred hits with a few
+// snippets each parse in one go rather than one parser per snippet. Answers
+// a map from each hit to its snippet elements.
+function parseSnippets(hits) {
+  const texts = hits.map((hit) => (Array.isArray(hit.snippets) ? hit.snippets.map(String) : []));
+  const all = texts.flat();
+  const holder = document.createElement("template");
+  // eslint-disable-next-line no-unsanitized/property -- the core escapes the note text and adds only mark elements
+  holder.innerHTML = all.map((snippet) => '<div class="result-snippet">' + snippet + "</div>").join("");
+  let nodes = [...holder.content.children];
+  if (nodes.length !== all.length || nodes.some((node) => node.className !== "result-snippet")) {
+    // Markup that does not close where it opens would run into the next
+    // snippet: parse each on its own instead.
+    nodes = all.map((snippet) => {
+      const node = el("div", { className: "result-snippet" });
+      // eslint-disable-next-line no-unsanitized/property -- as above
+      node.innerHTML = snippet;
+      return node;
+    });
+  }
+  const byHit = new Map();
+  let next = 0;
+  hits.forEach((hit, i) => byHit.set(hit, nodes.slice(next, (next += texts[i].length))));
+  return byHit;
+}
+
+function resultButton(hit, snippets) {
   const note = hit.note ?? {};
   const button = el(
     "button",
     { type: "button", className: "result", onclick: () => openHit(note).catch(() => {}) },
     el("div", { className: "result-title" }, String(note.title ?? "")),
     el("div", { className: "result-meta" }, el("span", { className: "result-category" }, String(note.category ?? "")), " · " + String(note.path ?? "")),
+    snippets,
   );
-  for (const snippet of hit.snippets ?? []) {
-    const node = el("div", { className: "result-snippet" });
-    // eslint-disable-next-line no-unsanitized/property -- the core escapes the note text and adds only mark elements
-    node.innerHTML = String(snippet);
-    button.append(node);
-  }
   button.dataset.path = String(note.path ?? "");
   button.dataset.workspace = String(note.workspace ?? "");
   return button;

@@ -1,0 +1,66 @@
+// What one graph frame draws, grouped so the canvas strokes and fills each style once: edges by highlight, circles by colour and opacity, labels; what lies outside the view is left out.
+
+export const EDGE_STYLE = { color: "rgba(156, 163, 175, 0.35)", width: 1 };
+export const LIT_EDGE_STYLE = { color: "rgba(2, 132, 199, 0.9)", width: 2 };
+export const DIMMED_ALPHA = 0.25;
+export const LABEL_GAP = 10;
+// Labels are centred under their node and may be wider than the view: a node
+// this far (in screen pixels) beside the view still has its label drawn.
+const LABEL_REACH = 1000;
+
+// The world rectangle in view, widened by margin screen pixels.
+export function visibleWorld({ zoom, panX, panY, width, height }, margin = 0) {
+  return {
+    left: (-margin - panX) / zoom,
+    top: (-margin - panY) / zoom,
+    right: (width + margin - panX) / zoom,
+    bottom: (height + margin - panY) / zoom,
+  };
+}
+
+// An edge can cross the view unless both its ends lie beyond the same side.
+function edgeMayShow(a, b, r) {
+  return !((a.x < r.left && b.x < r.left) || (a.x > r.right && b.x > r.right) || (a.y < r.top && b.y < r.top) || (a.y > r.bottom && b.y > r.bottom));
+}
+
+/**
+ * { edges, litEdges, circles: [{ color, alpha, nodes }], selected, labels }
+ * view: { zoom, panX, panY, width, height }; highlighted: a set of ids or null.
+ * Circles keep the order of their first node; labels follow the node list.
+ */
+export function planGraphFrame(nodes, edges, { view, highlighted = null, selectedId = null, showLabels = true }) {
+  const edgeArea = visibleWorld(view, 4);
+  const plain = [];
+  const lit = [];
+  for (const e of edges) {
+    if (!edgeMayShow(e.source, e.target, edgeArea)) continue;
+    const both = highlighted && highlighted.has(e.source.id) && highlighted.has(e.target.id);
+    (both ? lit : plain).push(e);
+  }
+  const area = visibleWorld(view, 4);
+  const labelArea = visibleWorld(view, LABEL_REACH);
+  const groups = new Map();
+  const labels = [];
+  let selected = null;
+  for (const n of nodes) {
+    const dimmed = Boolean(highlighted && !highlighted.has(n.id));
+    const isSelected = n.id === selectedId;
+    const r = isSelected ? n.radius + 2 : n.radius;
+    const inView = n.x + r >= area.left && n.x - r <= area.right && n.y + r >= area.top && n.y - r <= area.bottom;
+    if (inView) {
+      if (isSelected) selected = { node: n, radius: r, alpha: dimmed ? DIMMED_ALPHA : 1 };
+      else {
+        const alpha = dimmed ? DIMMED_ALPHA : 1;
+        const key = n.color + "|" + alpha;
+        let group = groups.get(key);
+        if (!group) groups.set(key, (group = { color: n.color, alpha, nodes: [] }));
+        group.nodes.push(n);
+      }
+    }
+    if (!showLabels || dimmed) continue;
+    const baseline = n.y + r + LABEL_GAP;
+    const labelShows = n.x >= labelArea.left && n.x <= labelArea.right && baseline + LABEL_GAP >= area.top && baseline - LABEL_GAP * 2 <= area.bottom;
+    if (labelShows) labels.push({ text: n.label, x: n.x, y: baseline });
+  }
+  return { edges: plain, litEdges: lit, circles: [...groups.values()], selected, labels };
+}
