@@ -87,7 +87,9 @@ TEST_F(LoggerTest, ReadBackForms) {
 }
 
 // Where reading stops and which lines are the last 500, for texts whose
-// cut lies far from the end, on a line break, or in a last piece.
+// cut lies far from the end, on a line break, or in a last piece; long
+// lines put the last 500 across many blocks of the reader, and one line
+// is longer than a block.
 TEST_F(LoggerTest, ReadBackStopsAtTheFirstLineThatIsNotUtf8) {
   const auto entry = [](int i) {
     return R"({"ts":"t","level":"info","source":"s","message":")" + std::to_string(i) + "\"}";
@@ -95,6 +97,15 @@ TEST_F(LoggerTest, ReadBackStopsAtTheFirstLineThatIsNotUtf8) {
   const auto lines = [&](int from, int to) {
     std::string text;
     for (int i = from; i <= to; ++i) text += entry(i) + "\n";
+    return text;
+  };
+  const auto long_entry = [](int i, std::size_t width) {
+    return R"({"ts":")" + std::string(width, 't') + R"(","level":"info","source":"s","message":")" +
+           std::to_string(i) + "\"}\n";
+  };
+  const auto long_lines = [&](int from, int to) {
+    std::string text;
+    for (int i = from; i <= to; ++i) text += long_entry(i, 300);
     return text;
   };
   struct Case {
@@ -110,6 +121,10 @@ TEST_F(LoggerTest, ReadBackStopsAtTheFirstLineThatIsNotUtf8) {
       {"\xFF" + lines(1, 10), 0, "", ""},
       {lines(1, 10) + std::string(495, '\n'), 5, "6", "10"},
       {lines(1, 3) + "\xF0\x9F\x98\x80\n" + lines(4, 5), 5, "1", "5"},
+      {long_lines(1, 2000), 500, "1501", "2000"},
+      {long_lines(1, 1199) + "\xC3\n" + long_lines(1201, 2000), 500, "700", "1199"},
+      {lines(1, 3) + long_entry(4, 200000) + lines(5, 6), 6, "1", "6"},
+      {long_entry(1, 200000) + "\xFF\n", 1, "1", "1"},
   };
   for (const Case& c : cases) {
     reset_logger_for_tests();
