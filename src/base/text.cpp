@@ -225,16 +225,22 @@ std::uint64_t ascii_lower_word(std::uint64_t word) {
 }  // namespace
 
 std::string ascii_lowercase(std::string_view text) {
-  std::string out(text);
+  std::string out;
+  ascii_lowercase_into(out, text);
+  return out;
+}
+
+void ascii_lowercase_into(std::string& out, std::string_view text) {
+  // One pass: each word is read from `text` and written lowered.
+  out.resize(text.size());
   std::size_t i = 0;
-  for (; i + 8 <= out.size(); i += 8) {
+  for (; i + 8 <= text.size(); i += 8) {
     std::uint64_t word;
-    std::memcpy(&word, out.data() + i, 8);
+    std::memcpy(&word, text.data() + i, 8);
     word = ascii_lower_word(word);
     std::memcpy(out.data() + i, &word, 8);
   }
-  for (; i < out.size(); ++i) out[i] = ascii_lower(out[i]);
-  return out;
+  for (; i < text.size(); ++i) out[i] = ascii_lower(text[i]);
 }
 
 bool ascii_iequals(std::string_view a, std::string_view b) {

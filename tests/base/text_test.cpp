@@ -41,6 +41,12 @@ TEST(Text, AsciiLowercaseEveryByte) {
     const std::string text = std::string(shift, 'Q') + all;
     const std::string lowered = ascii_lowercase(text);
     ASSERT_EQ(lowered.size(), text.size());
+    // Storage reused from a longer and from a shorter text gives the same.
+    for (const std::size_t before : {std::size_t{1000}, std::size_t{3}}) {
+      std::string reused(before, 'Z');
+      ascii_lowercase_into(reused, text);
+      EXPECT_EQ(reused, lowered) << shift << " " << before;
+    }
     for (std::size_t i = 0; i < text.size(); ++i) {
       const char c = text[i];
       EXPECT_EQ(lowered[i], (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c) << shift << " " << i;
