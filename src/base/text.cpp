@@ -85,12 +85,27 @@ bool ascii_block(const char* p) {
   return ((a | b) & 0x8080808080808080ULL) == 0;
 }
 
+// Whether the 64 bytes at `p` are all ASCII: one test for eight words.
+bool ascii_run(const char* p) {
+  std::uint64_t any = 0;
+  for (int i = 0; i < 8; ++i) {
+    std::uint64_t word;
+    std::memcpy(&word, p + 8 * i, 8);
+    any |= word;
+  }
+  return (any & 0x8080808080808080ULL) == 0;
+}
+
 }  // namespace
 
 std::size_t valid_utf8_prefix(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
-    // Fast paths over ASCII: whole blocks, then single bytes.
+    // Fast paths over ASCII: runs of blocks, whole blocks, then single bytes.
+    if (text.size() - pos >= 64 && ascii_run(text.data() + pos)) {
+      pos += 64;
+      continue;
+    }
     if (text.size() - pos >= 16 && ascii_block(text.data() + pos)) {
       pos += 16;
       continue;

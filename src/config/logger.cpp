@@ -158,7 +158,37 @@ std::string log_entry_to_json(const LogEntry& entry) {
   return json_compact(obj);
 }
 
+namespace {
+
+// The form the logger itself writes, read without the JSON parser: the
+// four keys in this order, no space, and values holding no escape, quote
+// or control character, so each is its own text. Anything else goes to
+// the parser, which gives the same entry for this form.
+bool parse_plain_log_line(std::string_view line, LogEntry& out) {
+  static constexpr std::string_view kOpenings[] = {R"({"ts":")", R"(","level":")",
+                                                   R"(","source":")", R"(","message":")"};
+  std::string_view values[4];
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (line.substr(pos, kOpenings[i].size()) != kOpenings[i]) return false;
+    pos += kOpenings[i].size();
+    const std::size_t end = line.find('"', pos);
+    if (end == std::string_view::npos) return false;
+    values[i] = line.substr(pos, end - pos);
+    for (const char c : values[i])
+      if (c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+    pos = end;
+  }
+  if (line.substr(pos) != "\"}" || !is_valid_utf8(line)) return false;
+  out = LogEntry{std::string(values[0]), std::string(values[1]), std::string(values[2]),
+                 std::string(values[3])};
+  return true;
+}
+
+}  // namespace
+
 bool parse_log_line(std::string_view line, LogEntry& out) {
+  if (parse_plain_log_line(line, out)) return true;
   auto parsed = parse_json_strict(line);
   if (!parsed) return false;
   const Json& value = *parsed;

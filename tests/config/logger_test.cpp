@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "config/logger.hpp"
@@ -136,6 +138,45 @@ TEST_F(LoggerTest, ReadBackStopsAtTheFirstLineThatIsNotUtf8) {
     if (c.size == 0) continue;
     EXPECT_EQ(history.front().message, c.first);
     EXPECT_EQ(history.back().message, c.last);
+  }
+}
+
+// Lines in the logger's own form are read without the JSON parser; those
+// close to it must still read as JSON reads them.
+TEST_F(LoggerTest, PlainLinesReadAsJsonReadsThem) {
+  const std::string head = R"({"ts":"t","level":"l","source":"s","message":)";
+  struct Case {
+    std::string line;
+    std::optional<std::string> message;  // none: the line is refused
+  };
+  const Case cases[] = {
+      {head + R"("caf\u00e9 \"q\" \\")" + "}", "caf\xC3\xA9 \"q\" \\"},
+      {head + "\"caf\xC3\xA9\"}", "caf\xC3\xA9"},
+      {head + "\"\"}", ""},
+      {head + "\"m\"} ", "m"},
+      {head + "\"a\tb\"}", std::nullopt},
+      {head + "\"bad\xFF\"}", std::nullopt},
+      {head + "\"m\"}x", std::nullopt},
+      {head + "\"m\"", std::nullopt},
+      {head + R"("m","ts":"u"})", std::nullopt},
+      {R"({"ts":"t","source":"s","level":"l","message":"m"})", "m"},
+  };
+  for (const Case& c : cases) {
+    LogEntry entry;
+    ASSERT_EQ(parse_log_line(c.line, entry), c.message.has_value()) << c.line;
+    if (c.message) {
+      EXPECT_EQ(entry.message, *c.message) << c.line;
+    }
+  }
+  for (const std::string message : {"plain", "with \"quotes\"", "back\\slash", "tab\there",
+                                    "\x01", "caf\xC3\xA9", ""}) {
+    const LogEntry written{"12:00:00", "warn", "vault", message};
+    LogEntry read;
+    ASSERT_TRUE(parse_log_line(log_entry_to_json(written), read)) << message;
+    EXPECT_EQ(read.ts, written.ts);
+    EXPECT_EQ(read.level, written.level);
+    EXPECT_EQ(read.source, written.source);
+    EXPECT_EQ(read.message, written.message);
   }
 }
 
