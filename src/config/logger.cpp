@@ -160,26 +160,53 @@ std::string log_entry_to_json(const LogEntry& entry) {
 
 namespace {
 
-// The form the logger itself writes, read without the JSON parser: the
-// four keys in this order, no space, and values holding no escape, quote
-// or control character, so each is its own text. Anything else goes to
-// the parser, which gives the same entry for this form.
-bool parse_plain_log_line(std::string_view line, LogEntry& out) {
-  static constexpr std::string_view kOpenings[] = {R"({"ts":")", R"(","level":")",
-                                                   R"(","source":")", R"(","message":")"};
-  std::string_view values[4];
+// A cursor over a line in the plain form below.
+struct PlainCursor {
+  std::string_view line;
   std::size_t pos = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (line.substr(pos, kOpenings[i].size()) != kOpenings[i]) return false;
-    pos += kOpenings[i].size();
+
+  void skip_space() {
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t' || line[pos] == '\n' ||
+                                 line[pos] == '\r'))
+      ++pos;
+  }
+  bool take(char c) {
+    skip_space();
+    if (pos == line.size() || line[pos] != c) return false;
+    ++pos;
+    return true;
+  }
+  // A string with no escape or control character; its text is its value.
+  bool take_plain_string(std::string_view& out) {
+    if (!take('"')) return false;
     const std::size_t end = line.find('"', pos);
     if (end == std::string_view::npos) return false;
-    values[i] = line.substr(pos, end - pos);
-    for (const char c : values[i])
+    out = line.substr(pos, end - pos);
+    for (const char c : out)
       if (c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
-    pos = end;
+    pos = end + 1;
+    return true;
   }
-  if (line.substr(pos) != "\"}" || !is_valid_utf8(line)) return false;
+};
+
+// The form the logger itself writes, read without the JSON parser: an
+// object of the four keys in this order, values holding no escape or
+// control character, JSON's white space anywhere between. Anything else
+// goes to the parser, which gives the same entry for this form.
+bool parse_plain_log_line(std::string_view line, LogEntry& out) {
+  static constexpr std::string_view kKeys[] = {"ts", "level", "source", "message"};
+  PlainCursor cursor{line};
+  std::string_view values[4];
+  if (!cursor.take('{')) return false;
+  for (std::size_t i = 0; i < 4; ++i) {
+    std::string_view key;
+    if ((i > 0 && !cursor.take(',')) || !cursor.take_plain_string(key) || key != kKeys[i] ||
+        !cursor.take(':') || !cursor.take_plain_string(values[i]))
+      return false;
+  }
+  if (!cursor.take('}')) return false;
+  cursor.skip_space();
+  if (cursor.pos != line.size() || !is_valid_utf8(line)) return false;
   out = LogEntry{std::string(values[0]), std::string(values[1]), std::string(values[2]),
                  std::string(values[3])};
   return true;

@@ -160,6 +160,10 @@ TEST_F(LoggerTest, PlainLinesReadAsJsonReadsThem) {
       {head + "\"m\"", std::nullopt},
       {head + R"("m","ts":"u"})", std::nullopt},
       {R"({"ts":"t","source":"s","level":"l","message":"m"})", "m"},
+      {" {\"ts\": \"t\", \"level\" :\"l\",\t\"source\": \"s\",\r\n\"message\": \"m\" } ", "m"},
+      {R"({"ts": "t", "level": "l", "source": "s", "message": "m",})", std::nullopt},
+      {R"({"ts": "t", "level": "l", "source": "s" "message": "m"})", std::nullopt},
+      {"{\"ts\": \"t\", \"level\": \"l\", \"source\": \"s\", \"message\": \"m\"}\f", std::nullopt},
   };
   for (const Case& c : cases) {
     LogEntry entry;
