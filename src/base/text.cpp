@@ -85,14 +85,12 @@ bool ascii_block(const char* p) {
   return ((a | b) & 0x8080808080808080ULL) == 0;
 }
 
-// Whether the 64 bytes at `p` are all ASCII: one test for eight words.
+// Whether the 64 bytes at `p` are all ASCII: one test for eight words,
+// written out so that no loop is left to run.
 bool ascii_run(const char* p) {
-  std::uint64_t any = 0;
-  for (int i = 0; i < 8; ++i) {
-    std::uint64_t word;
-    std::memcpy(&word, p + 8 * i, 8);
-    any |= word;
-  }
+  std::uint64_t w[8];
+  std::memcpy(w, p, sizeof w);
+  const std::uint64_t any = (w[0] | w[1]) | (w[2] | w[3]) | (w[4] | w[5]) | (w[6] | w[7]);
   return (any & 0x8080808080808080ULL) == 0;
 }
 
