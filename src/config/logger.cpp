@@ -97,8 +97,8 @@ std::uint64_t start_of_last_lines(int fd, std::uint64_t end, std::size_t limit,
   std::uint64_t upto = end - 1;
   while (upto > 0) {
     const std::uint64_t from = upto > buffer.size() ? upto - buffer.size() : 0;
-    const ssize_t n = ::pread(fd, buffer.data(), static_cast<std::size_t>(upto - from),
-                              static_cast<off_t>(from));
+    const ssize_t n =
+        ::pread(fd, buffer.data(), static_cast<std::size_t>(upto - from), static_cast<off_t>(from));
     if (n < 0 && errno == EINTR) continue;
     if (n != static_cast<ssize_t>(upto - from)) return 0;
     std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
@@ -166,8 +166,8 @@ struct PlainCursor {
   std::size_t pos = 0;
 
   void skip_space() {
-    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t' || line[pos] == '\n' ||
-                                 line[pos] == '\r'))
+    while (pos < line.size() &&
+           (line[pos] == ' ' || line[pos] == '\t' || line[pos] == '\n' || line[pos] == '\r'))
       ++pos;
   }
   bool take(char c) {

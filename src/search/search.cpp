@@ -272,12 +272,14 @@ std::vector<SearchHit> search_index_query(const SearchIndex& index, const Search
     return a.index < b.index;
   };
   std::vector<WorkerCandidates> kept(kMaxParallelWorkers);
-  parallel_for_workers(index.size(), kEntriesPerScoringThread, [&](std::size_t worker, std::size_t i) {
-    const SearchEntry& entry = index[i];
-    if (is_excluded(entry, query) || !passes_filters(entry, query)) return;
-    std::uint32_t score = 0;
-    if (score_entry(entry, needles, score)) keep_best(kept[worker].list, Candidate{i, score}, hit_before);
-  });
+  parallel_for_workers(index.size(), kEntriesPerScoringThread,
+                       [&](std::size_t worker, std::size_t i) {
+                         const SearchEntry& entry = index[i];
+                         if (is_excluded(entry, query) || !passes_filters(entry, query)) return;
+                         std::uint32_t score = 0;
+                         if (score_entry(entry, needles, score))
+                           keep_best(kept[worker].list, Candidate{i, score}, hit_before);
+                       });
 
   std::vector<Candidate> candidates;
   for (const auto& worker : kept)

@@ -39,16 +39,16 @@ TEST(ParallelFor, LoopsTogetherAndInsideLoops) {
   for (int round = 0; round < 3; ++round) {
     std::vector<std::thread> callers;
     std::atomic<int> good{0};
-    for (int c = 0; c < 4; ++c)
-      callers.emplace_back([&] { good += run_loop(kCount) ? 1 : 0; });
+    for (int c = 0; c < 4; ++c) callers.emplace_back([&] { good += run_loop(kCount) ? 1 : 0; });
     for (auto& caller : callers) caller.join();
     EXPECT_EQ(good.load(), 4) << round;
     std::atomic<int> nested_good{0};
     parallel_for(40, 1, [&](std::size_t) { nested_good += run_loop(200) ? 1 : 0; });
     EXPECT_EQ(nested_good.load(), 40) << round;
-    EXPECT_THROW(parallel_for(kCount, 10, [](std::size_t i) {
-                   if (i == 7) throw std::runtime_error("boom");
-                 }),
+    EXPECT_THROW(parallel_for(kCount, 10,
+                              [](std::size_t i) {
+                                if (i == 7) throw std::runtime_error("boom");
+                              }),
                  std::runtime_error);
   }
 }

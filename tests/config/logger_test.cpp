@@ -172,8 +172,8 @@ TEST_F(LoggerTest, PlainLinesReadAsJsonReadsThem) {
       EXPECT_EQ(entry.message, *c.message) << c.line;
     }
   }
-  for (const std::string message : {"plain", "with \"quotes\"", "back\\slash", "tab\there",
-                                    "\x01", "caf\xC3\xA9", ""}) {
+  for (const std::string message :
+       {"plain", "with \"quotes\"", "back\\slash", "tab\there", "\x01", "caf\xC3\xA9", ""}) {
     const LogEntry written{"12:00:00", "warn", "vault", message};
     LogEntry read;
     ASSERT_TRUE(parse_log_line(log_entry_to_json(written), read)) << message;

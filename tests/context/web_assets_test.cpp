@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "test_support.hpp"
 #include "context/web_assets.hpp"
 #include "desktop/gtk/packed_asset.hpp"
+#include "test_support.hpp"
 
 namespace kestro::test {
 namespace {
@@ -108,7 +108,8 @@ TEST(WebAssets, DesktopTableUnpacksToTheFiles) {
   ASSERT_NE(page, nullptr);
   EXPECT_FALSE(window::unpack_asset({page->bytes(), page->size - 1}));
   EXPECT_FALSE(window::unpack_asset({page->bytes(), page->size + 1}));
-  EXPECT_FALSE(window::unpack_asset({page->bytes().substr(0, page->bytes().size() / 2), page->size}));
+  EXPECT_FALSE(
+      window::unpack_asset({page->bytes().substr(0, page->bytes().size() / 2), page->size}));
 }
 
 }  // namespace

@@ -183,12 +183,12 @@ TEST(SearchIndex, ThreadedScoringGivesTheOneThreadAnswer) {
     // times, so most scores tie and only the index order breaks them.
     const std::string body = std::string(i % 3 == 0 ? "Hit hit " : "hit ") +
                              (i % 5 == 0 ? "rare word " : "") + (i % 2 ? "and more" : "hit");
-    search_index_add(index, make_note("T" + std::to_string(i % 7), body,
-                                      {"t" + std::to_string(i % 4)}, "C" + std::to_string(i % 3),
-                                      "p" + std::to_string(i) + ".md"));
+    search_index_add(index,
+                     make_note("T" + std::to_string(i % 7), body, {"t" + std::to_string(i % 4)},
+                               "C" + std::to_string(i % 3), "p" + std::to_string(i) + ".md"));
   }
-  for (const char* query : {"hit", "rare", "\"rare word\"", "hit -rare", "tag:t1 hit", "title:t3",
-                            "missing"}) {
+  for (const char* query :
+       {"hit", "rare", "\"rare word\"", "hit -rare", "tag:t1 hit", "title:t3", "missing"}) {
     std::vector<SearchHit> expected;
     for (const SearchEntry& entry : index) {
       const SearchIndex alone = {entry};
