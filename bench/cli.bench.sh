@@ -12,10 +12,10 @@ name=$(basename "$note" .md)
 
 median_ms() {
   local times=() t0 t1
-  "$@" >/dev/null 2>&1 || true  # warm-up
+  to_pipe "$@" 2>/dev/null || true  # warm-up
   for ((r = 0; r < runs; r++)); do
     t0=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || true
+    to_pipe "$@" 2>/dev/null || true
     t1=$(date +%s%N)
     times+=($(((t1 - t0) / 1000)))
   done

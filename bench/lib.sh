@@ -40,3 +40,10 @@ bench_serve_vault() {
     sleep 0.1
   done
 }
+
+# to_pipe COMMAND...
+# Runs a reference tool with its output through a pipe that is read to the
+# end: rg, for one, skips the work when its output is /dev/null.
+to_pipe() {
+  "$@" | cat >/dev/null
+}

@@ -30,8 +30,8 @@ rpc_call() {  # tool name, arguments as JSON
 }
 search_call() { rpc_call search_notes "{\"query\":\"${queries[$1 % ${#queries[@]}]//\"/\\\"}\"}"; }
 read_call() { rpc_call read_note "{\"path\":\"${names[$1 % ${#names[@]}]}\"}"; }
-rg_search() { rg -j1 -c -F -i --no-config "${queries[$1 % ${#queries[@]}]}" "$dir" >/dev/null || true; }
-rg_read() { rg -j1 -l -F --no-config "${names[$1 % ${#names[@]}]}" "$dir" >/dev/null || true; }
+rg_search() { to_pipe rg -j1 -c -F -i --no-config "${queries[$1 % ${#queries[@]}]}" "$dir" || true; }
+rg_read() { to_pipe rg -j1 -l -F --no-config "${names[$1 % ${#names[@]}]}" "$dir" || true; }
 
 # Sets `rate` to the calls per second of `calls` runs of "$1 i"; runs in
 # this shell, which holds the server's pipes.

@@ -2,7 +2,9 @@
 """Paired whole-process timing: runs A and B in turn (A B A B ...) after a
 warm-up, each writing to a pipe that is read to the end, and prints the
 ratio A/B of each pair as min, median and max, with each side's median wall
-time and peak memory (the child's own accounting).
+time and peak memory (the child's own accounting), then the ratio of
+the two sides' total CPU times (user and system; a short run may count
+none on its own), which another load on the machine disturbs less.
 
 usage: paired.py LABEL RUNS -- A ARGS... -- B ARGS...
        paired.py --memory LABEL RUNS -- A ARGS...   (peak memory only)
@@ -39,7 +41,7 @@ def run_measured(argv):
     os.close(read_end)
     _, status, usage = os.wait4(pid, 0)
     wall = time.perf_counter() - start
-    return wall, usage.ru_maxrss / 1024.0, size
+    return wall, usage.ru_maxrss / 1024.0, size, usage.ru_utime + usage.ru_stime
 
 
 def split_commands(args):
@@ -69,16 +71,19 @@ def main():
     a, b = commands
     run_measured(a)
     run_measured(b)
-    ratios, walls_a, walls_b = [], [], []
+    ratios, walls_a, walls_b, cpu_a, cpu_b = [], [], [], [], []
     for _ in range(runs):
-        wa = run_measured(a)[0]
-        wb = run_measured(b)[0]
+        wa, _, _, ca = run_measured(a)
+        wb, _, _, cb = run_measured(b)
         walls_a.append(wa)
         walls_b.append(wb)
         ratios.append(wa / wb)
+        cpu_a.append(ca)
+        cpu_b.append(cb)
     print(f"{label:<34} ratio min {min(ratios):.2f} median {statistics.median(ratios):.2f} "
           f"max {max(ratios):.2f}   ours {statistics.median(walls_a) * 1000:.2f} ms   "
-          f"reference {statistics.median(walls_b) * 1000:.2f} ms")
+          f"reference {statistics.median(walls_b) * 1000:.2f} ms   "
+          f"cpu ratio {sum(cpu_a) / sum(cpu_b) if sum(cpu_b) > 0 else float('inf'):.2f}")
 
 
 if __name__ == "__main__":

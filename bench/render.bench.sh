@@ -23,7 +23,7 @@ dir="$work/render"
 run_ms() {
   local start end
   start=$(date +%s%N)
-  "$@" >/dev/null
+  "$@" | cat >/dev/null
   end=$(date +%s%N)
   echo $(((end - start) / 1000000))
 }

@@ -8,6 +8,7 @@ build="${KESTRO_BUILD:?}"
 vault="${KESTRO_BENCH_VAULT:?}"
 dir="$vault/Workspaces/Default"
 runs="${SEARCH_BENCH_RUNS:-7}"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 # Pairs of (our query, the text rg looks for).
 queries=(
@@ -23,10 +24,10 @@ for ((i = 0; i < ${#queries[@]}; i += 2)); do our+=("${queries[i]}"); done
 
 median_rg_ms() {
   local term="$1" times=() t0 t1
-  rg -j1 -c -F -i --no-config "$term" "$dir" >/dev/null || true  # warm-up
+  to_pipe rg -j1 -c -F -i --no-config "$term" "$dir" || true  # warm-up
   for ((r = 0; r < runs; r++)); do
     t0=$(date +%s%N)
-    rg -j1 -c -F -i --no-config "$term" "$dir" >/dev/null || true
+    to_pipe rg -j1 -c -F -i --no-config "$term" "$dir" || true
     t1=$(date +%s%N)
     times+=($(((t1 - t0) / 1000)))
   done

@@ -1,6 +1,6 @@
 # The interface's files embedded at build time: tools/embed_assets reads ui/
-# and writes the web mode's tree and the desktop's Brotli table.
-kestro_link_pkg(BROTLIDEC libbrotlidec)
+# and writes the web mode's tree and the desktop's Brotli table (which the
+# window module unpacks: the program links no Brotli decoder).
 pkg_check_modules(BROTLIENC REQUIRED IMPORTED_TARGET libbrotlienc)
 
 add_executable(kestro_embed_assets ${CMAKE_SOURCE_DIR}/tools/embed_assets.cpp)

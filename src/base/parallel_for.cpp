@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -24,6 +26,91 @@ std::size_t usable_processors() {
     if (const int count = CPU_COUNT(&set); count > 0) return static_cast<std::size_t>(count);
   }
   return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Helper threads started on first use and kept, so that a loop costs a
+// wake-up rather than the start of its threads (which, on a busy machine,
+// costs more than a small loop's work: a web request's search, say). One
+// loop uses them at a time; a loop that finds them busy (on another thread,
+// or inside a loop's body) starts threads of its own.
+class HelperPool {
+ public:
+  HelperPool() = default;
+  HelperPool(const HelperPool&) = delete;
+  HelperPool& operator=(const HelperPool&) = delete;
+
+  ~HelperPool() {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+  // Runs `work(1)` .. `work(helpers)` on the helpers and `work(0)` on the
+  // calling thread, and returns once all are done; false, having run
+  // nothing, when the helpers are busy or none could be started. `work`
+  // must not throw.
+  bool run(std::size_t helpers, const std::function<void(std::size_t)>& work) {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      if (busy_ || stopping_) return false;
+      while (threads_.size() < helpers) {
+        try {
+          threads_.emplace_back([this, worker = threads_.size() + 1] { serve(worker); });
+        } catch (const std::system_error&) {
+          break;  // no more threads to be had: those there share the work
+        }
+      }
+      if (threads_.empty()) return false;
+      busy_ = true;
+      work_ = &work;
+      wanted_ = std::min(helpers, threads_.size());
+      remaining_ = wanted_;
+      ++round_;
+    }
+    wake_.notify_all();
+    work(0);
+    std::unique_lock<std::mutex> hold(lock_);
+    finished_.wait(hold, [this] { return remaining_ == 0; });
+    busy_ = false;
+    work_ = nullptr;
+    return true;
+  }
+
+ private:
+  void serve(std::size_t worker) {
+    std::uint64_t seen = 0;
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      wake_.wait(hold, [&] { return stopping_ || round_ != seen; });
+      if (round_ == seen) return;  // stopping, with no round left to help
+      seen = round_;
+      if (worker > wanted_) continue;
+      const std::function<void(std::size_t)>* work = work_;
+      hold.unlock();
+      (*work)(worker);
+      hold.lock();
+      if (--remaining_ == 0) finished_.notify_one();
+    }
+  }
+
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::condition_variable finished_;
+  std::vector<std::thread> threads_;
+  const std::function<void(std::size_t)>* work_ = nullptr;
+  std::size_t wanted_ = 0;
+  std::size_t remaining_ = 0;
+  std::uint64_t round_ = 0;
+  bool busy_ = false;
+  bool stopping_ = false;
+};
+
+HelperPool& helper_pool() {
+  static HelperPool pool;
+  return pool;
 }
 
 }  // namespace
@@ -60,6 +147,10 @@ void parallel_for_workers(std::size_t count, std::size_t min_per_thread,
       if (!failure) failure = std::current_exception();
     }
   };
+  if (helper_pool().run(threads - 1, work)) {
+    if (failure) std::rethrow_exception(failure);
+    return;
+  }
   std::vector<std::thread> helpers;
   helpers.reserve(threads - 1);
   for (std::size_t i = 0; i + 1 < threads; ++i) {

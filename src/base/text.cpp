@@ -85,12 +85,25 @@ bool ascii_block(const char* p) {
   return ((a | b) & 0x8080808080808080ULL) == 0;
 }
 
+// Whether the 64 bytes at `p` are all ASCII: one test for eight words,
+// written out so that no loop is left to run.
+bool ascii_run(const char* p) {
+  std::uint64_t w[8];
+  std::memcpy(w, p, sizeof w);
+  const std::uint64_t any = (w[0] | w[1]) | (w[2] | w[3]) | (w[4] | w[5]) | (w[6] | w[7]);
+  return (any & 0x8080808080808080ULL) == 0;
+}
+
 }  // namespace
 
 std::size_t valid_utf8_prefix(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
-    // Fast paths over ASCII: whole blocks, then single bytes.
+    // Fast paths over ASCII: runs of blocks, whole blocks, then single bytes.
+    if (text.size() - pos >= 64 && ascii_run(text.data() + pos)) {
+      pos += 64;
+      continue;
+    }
     if (text.size() - pos >= 16 && ascii_block(text.data() + pos)) {
       pos += 16;
       continue;
@@ -225,16 +238,22 @@ std::uint64_t ascii_lower_word(std::uint64_t word) {
 }  // namespace
 
 std::string ascii_lowercase(std::string_view text) {
-  std::string out(text);
+  std::string out;
+  ascii_lowercase_into(out, text);
+  return out;
+}
+
+void ascii_lowercase_into(std::string& out, std::string_view text) {
+  // One pass: each word is read from `text` and written lowered.
+  out.resize(text.size());
   std::size_t i = 0;
-  for (; i + 8 <= out.size(); i += 8) {
+  for (; i + 8 <= text.size(); i += 8) {
     std::uint64_t word;
-    std::memcpy(&word, out.data() + i, 8);
+    std::memcpy(&word, text.data() + i, 8);
     word = ascii_lower_word(word);
     std::memcpy(out.data() + i, &word, 8);
   }
-  for (; i < out.size(); ++i) out[i] = ascii_lower(out[i]);
-  return out;
+  for (; i < text.size(); ++i) out[i] = ascii_lower(text[i]);
 }
 
 bool ascii_iequals(std::string_view a, std::string_view b) {

@@ -39,6 +39,8 @@ void append_utf8(std::string& out, char32_t cp);
 
 char ascii_lower(char c);
 std::string ascii_lowercase(std::string_view text);
+// The same into `out`, whose storage is reused from call to call.
+void ascii_lowercase_into(std::string& out, std::string_view text);
 bool ascii_iequals(std::string_view a, std::string_view b);
 bool starts_with(std::string_view text, std::string_view prefix);
 bool ends_with(std::string_view text, std::string_view suffix);

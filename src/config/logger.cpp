@@ -53,20 +53,18 @@ void append_line(const std::filesystem::path& path, const std::string& line) {
   ::close(fd);
 }
 
-// The lines of kestro.log that start-up reads: those before the first line
-// that is not UTF-8 (a line ends at '\n'; a last piece without one counts
-// when it is not empty), of which only the last `limit` are kept. The file
-// goes once through a small buffer, checked a run of whole lines at a time
-// (a line break never sits inside a sequence), remembering where the last
-// lines start; only those are read back as text.
-std::string read_log_tail(const std::filesystem::path& path, std::size_t limit) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::string buffer(std::size_t{1} << 18, '\0');
-  std::size_t kept = 0;     // an unfinished line at the buffer's start
-  std::uint64_t base = 0;   // the file offset of buffer[0]
-  std::uint64_t end = 0;    // where the lines read so far end
-  std::deque<std::uint64_t> starts{0};
+// Small enough to come from the heap, not a fresh mapping of zeroed pages
+// (the allocator maps blocks from 128 KiB up), and to stay in the cache.
+constexpr std::size_t kLogReadBlock = std::size_t{1} << 16;
+
+// Where the lines of kestro.log that start-up may read end: before the
+// first line that is not UTF-8 (a line ends at '\n'; a last piece without
+// one counts when it is not empty). The file goes once through a small
+// buffer, checked a run of whole lines at a time (a line break never sits
+// inside a sequence); nothing is kept of what was checked.
+std::uint64_t readable_log_end(int fd, std::string& buffer) {
+  std::size_t kept = 0;    // an unfinished line at the buffer's start
+  std::uint64_t base = 0;  // the file offset of buffer[0]
   for (bool done = false; !done;) {
     if (kept == buffer.size()) buffer.resize(buffer.size() * 2);
     const ssize_t n = ::read(fd, buffer.data() + kept, buffer.size() - kept);
@@ -81,25 +79,49 @@ std::string read_log_tail(const std::filesystem::path& path, std::size_t limit) 
     }
     if (const std::size_t bad = valid_utf8_prefix(text.substr(0, complete)); bad < complete) {
       const std::size_t line_break = bad == 0 ? std::string_view::npos : text.rfind('\n', bad - 1);
-      complete = line_break == std::string_view::npos ? 0 : line_break + 1;
-      done = true;
+      return base + (line_break == std::string_view::npos ? 0 : line_break + 1);
     }
-    for (std::size_t p = text.find('\n'); p < complete; p = text.find('\n', p + 1)) {
-      starts.push_back(base + p + 1);
-      if (starts.size() > limit + 1) starts.pop_front();
-    }
-    end = base + complete;
     kept = filled - complete;
     std::memmove(buffer.data(), buffer.data() + complete, kept);
     base += complete;
   }
-  // A start at `end` begins no line; of the others the last `limit` count.
-  while (!starts.empty() && starts.back() >= end) starts.pop_back();
-  while (starts.size() > limit) starts.pop_front();
+  return base;
+}
+
+// Where the last `limit` of the lines before `end` start: found from the
+// end backwards, so the lines before them are never looked at again.
+std::uint64_t start_of_last_lines(int fd, std::uint64_t end, std::size_t limit,
+                                  std::string& buffer) {
+  std::size_t found = 0;
+  // A line break just before `end` ends the last line; it starts none.
+  std::uint64_t upto = end - 1;
+  while (upto > 0) {
+    const std::uint64_t from = upto > buffer.size() ? upto - buffer.size() : 0;
+    const ssize_t n =
+        ::pread(fd, buffer.data(), static_cast<std::size_t>(upto - from), static_cast<off_t>(from));
+    if (n < 0 && errno == EINTR) continue;
+    if (n != static_cast<ssize_t>(upto - from)) return 0;
+    std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
+    for (std::size_t p = chunk.rfind('\n'); p != std::string_view::npos;
+         p = p == 0 ? std::string_view::npos : chunk.rfind('\n', p - 1)) {
+      if (++found == limit) return from + p + 1;
+    }
+    upto = from;
+  }
+  return 0;
+}
+
+// The text of the lines of kestro.log that start-up reads: the last `limit`
+// before the first line that is not UTF-8.
+std::string read_log_tail(const std::filesystem::path& path, std::size_t limit) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string buffer(kLogReadBlock, '\0');
   std::string tail;
-  if (!starts.empty()) {
-    tail.resize(static_cast<std::size_t>(end - starts.front()));
-    const ssize_t n = ::pread(fd, tail.data(), tail.size(), static_cast<off_t>(starts.front()));
+  if (const std::uint64_t end = readable_log_end(fd, buffer); end > 0 && limit > 0) {
+    const std::uint64_t start = start_of_last_lines(fd, end, limit, buffer);
+    tail.resize(static_cast<std::size_t>(end - start));
+    const ssize_t n = ::pread(fd, tail.data(), tail.size(), static_cast<off_t>(start));
     tail.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   }
   ::close(fd);
@@ -136,7 +158,64 @@ std::string log_entry_to_json(const LogEntry& entry) {
   return json_compact(obj);
 }
 
+namespace {
+
+// A cursor over a line in the plain form below.
+struct PlainCursor {
+  std::string_view line;
+  std::size_t pos = 0;
+
+  void skip_space() {
+    while (pos < line.size() &&
+           (line[pos] == ' ' || line[pos] == '\t' || line[pos] == '\n' || line[pos] == '\r'))
+      ++pos;
+  }
+  bool take(char c) {
+    skip_space();
+    if (pos == line.size() || line[pos] != c) return false;
+    ++pos;
+    return true;
+  }
+  // A string with no escape or control character; its text is its value.
+  bool take_plain_string(std::string_view& out) {
+    if (!take('"')) return false;
+    const std::size_t end = line.find('"', pos);
+    if (end == std::string_view::npos) return false;
+    out = line.substr(pos, end - pos);
+    for (const char c : out)
+      if (c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+    pos = end + 1;
+    return true;
+  }
+};
+
+// The form the logger itself writes, read without the JSON parser: an
+// object of the four keys in this order, values holding no escape or
+// control character, JSON's white space anywhere between. Anything else
+// goes to the parser, which gives the same entry for this form.
+bool parse_plain_log_line(std::string_view line, LogEntry& out) {
+  static constexpr std::string_view kKeys[] = {"ts", "level", "source", "message"};
+  PlainCursor cursor{line};
+  std::string_view values[4];
+  if (!cursor.take('{')) return false;
+  for (std::size_t i = 0; i < 4; ++i) {
+    std::string_view key;
+    if ((i > 0 && !cursor.take(',')) || !cursor.take_plain_string(key) || key != kKeys[i] ||
+        !cursor.take(':') || !cursor.take_plain_string(values[i]))
+      return false;
+  }
+  if (!cursor.take('}')) return false;
+  cursor.skip_space();
+  if (cursor.pos != line.size() || !is_valid_utf8(line)) return false;
+  out = LogEntry{std::string(values[0]), std::string(values[1]), std::string(values[2]),
+                 std::string(values[3])};
+  return true;
+}
+
+}  // namespace
+
 bool parse_log_line(std::string_view line, LogEntry& out) {
+  if (parse_plain_log_line(line, out)) return true;
   auto parsed = parse_json_strict(line);
   if (!parsed) return false;
   const Json& value = *parsed;

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <vector>
 
-#include <brotli/decode.h>
-
 namespace kestro {
 namespace {
 
@@ -42,20 +40,14 @@ const AssetEntry* web_asset_lookup(std::string_view request_path) {
   return asset_find(web_asset_tree(), request_path);
 }
 
-std::optional<std::string> embedded_asset_get(std::string_view key) {
+const EmbeddedAsset* embedded_asset_find(std::string_view key) {
   const auto table = embedded_asset_table();
   const auto it = std::lower_bound(table.begin(), table.end(), key,
                                    [](const EmbeddedAsset& asset, std::string_view k) {
                                      return std::string_view(asset.key) < k;
                                    });
-  if (it == table.end() || std::string_view(it->key) != key) return std::nullopt;
-  std::string out(it->size, '\0');
-  std::size_t size = out.size();
-  const auto result = BrotliDecoderDecompress(
-      static_cast<std::size_t>(it->end - it->begin), it->begin, &size,
-      reinterpret_cast<std::uint8_t*>(out.data()));
-  if (result != BROTLI_DECODER_RESULT_SUCCESS || size != it->size) return std::nullopt;
-  return out;
+  if (it == table.end() || std::string_view(it->key) != key) return nullptr;
+  return &*it;
 }
 
 }  // namespace kestro

@@ -36,6 +36,10 @@ struct EmbeddedAsset {
   const unsigned char* begin;
   const unsigned char* end;
   std::size_t size;
+
+  std::string_view bytes() const {
+    return {reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin)};
+  }
 };
 
 // The root entries of the web mode's tree, in byte order of their paths;
@@ -54,8 +58,8 @@ const AssetEntry* asset_find(std::span<const AssetEntry> folder, std::string_vie
 // "index.html"; root entries in order, each folder searched at once.
 const AssetEntry* web_asset_lookup(std::string_view request_path);
 
-// The desktop's lookup: the decompressed bytes of the entry with this exact
-// key, or none.
-std::optional<std::string> embedded_asset_get(std::string_view key);
+// The desktop's lookup: the entry with this exact key, or none. The window
+// unpacks it, so the program itself needs no Brotli decoder.
+const EmbeddedAsset* embedded_asset_find(std::string_view key);
 
 }  // namespace kestro

@@ -73,7 +73,11 @@ void run_desktop(bool automation) {
   static std::unique_ptr<DesktopApp> app = std::make_unique<DesktopApp>(host, std::move(start));
   window::WindowCore core;
   core.config = window_config(context);
-  core.asset = [](std::string_view key) { return embedded_asset_get(key); };
+  core.asset = [](std::string_view key) -> std::optional<window::PackedAsset> {
+    const EmbeddedAsset* asset = embedded_asset_find(key);
+    if (!asset) return std::nullopt;
+    return window::PackedAsset{asset->bytes(), asset->size};
+  };
   core.invoke = [](std::string name, std::string args,
                    std::function<void(window::CommandAnswer)> answer) {
     invoke_from_page(*app, std::move(name), args, std::move(answer));

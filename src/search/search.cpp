@@ -137,6 +137,16 @@ struct Candidate {
   std::uint32_t score;
 };
 
+// One scoring thread's candidates, on a cache line of its own so that the
+// threads do not slow each other down by writing next to each other.
+struct alignas(64) WorkerCandidates {
+  std::vector<Candidate> list;
+};
+
+// Scoring one entry is a few scans of its text; below this many entries a
+// further thread costs more to start than it saves.
+constexpr std::size_t kEntriesPerScoringThread = 256;
+
 Json hit_record(const SearchHit& hit) {
   Json obj = Json::object();
   obj["note"] = note_meta_to_record(hit.note);
@@ -162,19 +172,13 @@ struct LoweredFields {
   std::string category_lower;
 };
 
-void lower_into(std::string& out, std::string_view text) {
-  out.assign(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-}
-
 void lower_fields_of(const Note& note, LoweredFields& fields) {
-  lower_into(fields.body_lower, note.body);
-  lower_into(fields.title_lower, note.meta.title);
-  lower_into(fields.category_lower, note.meta.category);
+  ascii_lowercase_into(fields.body_lower, note.body);
+  ascii_lowercase_into(fields.title_lower, note.meta.title);
+  ascii_lowercase_into(fields.category_lower, note.meta.category);
   fields.tags_lower.resize(note.meta.tags.size());
   for (std::size_t i = 0; i < note.meta.tags.size(); ++i)
-    lower_into(fields.tags_lower[i], note.meta.tags[i]);
+    ascii_lowercase_into(fields.tags_lower[i], note.meta.tags[i]);
 }
 
 // A match of the one-shot search, with its place in the index order that a
@@ -201,12 +205,13 @@ bool hit_order_less(const OnceMatch& a, const OnceMatch& b) {
   return index_order_less(a, b);
 }
 
-// Keeps the best kMaxSearchHits of one thread; trimmed only now and then,
-// so that most matches cost no ordering at all.
-void keep_best(std::vector<OnceMatch>& kept, OnceMatch match) {
+// Keeps the best kMaxSearchHits of one thread by `before`; trimmed only now
+// and then, so that most matches cost no ordering at all.
+template <class Match, class Before>
+void keep_best(std::vector<Match>& kept, Match match, const Before& before) {
   kept.push_back(std::move(match));
   if (kept.size() < 2 * kMaxSearchHits) return;
-  std::nth_element(kept.begin(), kept.begin() + kMaxSearchHits - 1, kept.end(), hit_order_less);
+  std::nth_element(kept.begin(), kept.begin() + kMaxSearchHits - 1, kept.end(), before);
   kept.resize(kMaxSearchHits);
 }
 
@@ -258,20 +263,30 @@ std::vector<SearchHit> search_index_query(const SearchIndex& index, const Search
     return {};
   const auto needles = needles_of(query);
 
-  std::vector<Candidate> candidates;
-  for (std::size_t i = 0; i < index.size(); ++i) {
-    const SearchEntry& entry = index[i];
-    if (is_excluded(entry, query) || !passes_filters(entry, query)) continue;
-    std::uint32_t score = 0;
-    if (score_entry(entry, needles, score)) candidates.push_back({i, score});
-  }
+  // Score, then title, then index order: a total order, so the hits do not
+  // depend on which thread scored which entry.
+  const auto hit_before = [&](const Candidate& a, const Candidate& b) {
+    if (a.score != b.score) return a.score > b.score;
+    if (byte_less(index[a.index].note.title, index[b.index].note.title)) return true;
+    if (byte_less(index[b.index].note.title, index[a.index].note.title)) return false;
+    return a.index < b.index;
+  };
+  std::vector<WorkerCandidates> kept(kMaxParallelWorkers);
+  parallel_for_workers(index.size(), kEntriesPerScoringThread,
+                       [&](std::size_t worker, std::size_t i) {
+                         const SearchEntry& entry = index[i];
+                         if (is_excluded(entry, query) || !passes_filters(entry, query)) return;
+                         std::uint32_t score = 0;
+                         if (score_entry(entry, needles, score))
+                           keep_best(kept[worker].list, Candidate{i, score}, hit_before);
+                       });
 
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [&](const Candidate& a, const Candidate& b) {
-                     if (a.score != b.score) return a.score > b.score;
-                     return byte_less(index[a.index].note.title, index[b.index].note.title);
-                   });
-  if (candidates.size() > kMaxSearchHits) candidates.resize(kMaxSearchHits);
+  std::vector<Candidate> candidates;
+  for (const auto& worker : kept)
+    candidates.insert(candidates.end(), worker.list.begin(), worker.list.end());
+  const std::size_t count = std::min(candidates.size(), kMaxSearchHits);
+  std::partial_sort(candidates.begin(), candidates.begin() + count, candidates.end(), hit_before);
+  candidates.resize(count);
 
   // Excerpts depend on nothing the order uses, so only the hits kept get them.
   std::vector<SearchHit> hits;
@@ -309,7 +324,8 @@ std::vector<SearchHit> search_vault_once(
         if (is_excluded(fields, query) || !passes_filters(fields, query)) return;
         std::uint32_t score = 0;
         if (!score_entry(fields, needles, score)) return;
-        keep_best(kept[worker], OnceMatch{score, workspace_index, walk_index, std::move(note)});
+        keep_best(kept[worker], OnceMatch{score, workspace_index, walk_index, std::move(note)},
+                  hit_order_less);
       });
 
   std::vector<OnceMatch> matches;

@@ -20,12 +20,12 @@ TEST(Text, Utf8) {
 // Long ASCII runs are checked a block at a time: a sequence at any offset,
 // across a block's edge or cut off at the end, is still seen.
 TEST(Text, Utf8InLongAsciiText) {
-  const std::string ascii(40, 'a');
+  const std::string ascii(150, 'a');
   for (std::size_t at = 0; at <= ascii.size(); ++at) {
     std::string with = ascii;
     EXPECT_TRUE(is_valid_utf8(with.insert(at, "\xE2\x82\xAC"))) << at;
     with = ascii;
-    EXPECT_FALSE(is_valid_utf8(with.insert(at, "\xFF"))) << at;
+    EXPECT_EQ(valid_utf8_prefix(with.insert(at, "\xFF")), at);
     with = ascii;
     EXPECT_FALSE(is_valid_utf8(with.insert(at, "\xED\xA0\x80"))) << at;
     EXPECT_FALSE(is_valid_utf8(ascii.substr(0, at) + "\xE2\x82")) << at;
@@ -41,6 +41,12 @@ TEST(Text, AsciiLowercaseEveryByte) {
     const std::string text = std::string(shift, 'Q') + all;
     const std::string lowered = ascii_lowercase(text);
     ASSERT_EQ(lowered.size(), text.size());
+    // Storage reused from a longer and from a shorter text gives the same.
+    for (const std::size_t before : {std::size_t{1000}, std::size_t{3}}) {
+      std::string reused(before, 'Z');
+      ascii_lowercase_into(reused, text);
+      EXPECT_EQ(reused, lowered) << shift << " " << before;
+    }
     for (std::size_t i = 0; i < text.size(); ++i) {
       const char c = text[i];
       EXPECT_EQ(lowered[i], (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c) << shift << " " << i;

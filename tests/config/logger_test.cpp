@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "config/logger.hpp"
@@ -87,7 +89,9 @@ TEST_F(LoggerTest, ReadBackForms) {
 }
 
 // Where reading stops and which lines are the last 500, for texts whose
-// cut lies far from the end, on a line break, or in a last piece.
+// cut lies far from the end, on a line break, or in a last piece; long
+// lines put the last 500 across many blocks of the reader, and one line
+// is longer than a block.
 TEST_F(LoggerTest, ReadBackStopsAtTheFirstLineThatIsNotUtf8) {
   const auto entry = [](int i) {
     return R"({"ts":"t","level":"info","source":"s","message":")" + std::to_string(i) + "\"}";
@@ -95,6 +99,15 @@ TEST_F(LoggerTest, ReadBackStopsAtTheFirstLineThatIsNotUtf8) {
   const auto lines = [&](int from, int to) {
     std::string text;
     for (int i = from; i <= to; ++i) text += entry(i) + "\n";
+    return text;
+  };
+  const auto long_entry = [](int i, std::size_t width) {
+    return R"({"ts":")" + std::string(width, 't') + R"(","level":"info","source":"s","message":")" +
+           std::to_string(i) + "\"}\n";
+  };
+  const auto long_lines = [&](int from, int to) {
+    std::string text;
+    for (int i = from; i <= to; ++i) text += long_entry(i, 300);
     return text;
   };
   struct Case {
@@ -110,6 +123,10 @@ TEST_F(LoggerTest, ReadBackStopsAtTheFirstLineThatIsNotUtf8) {
       {"\xFF" + lines(1, 10), 0, "", ""},
       {lines(1, 10) + std::string(495, '\n'), 5, "6", "10"},
       {lines(1, 3) + "\xF0\x9F\x98\x80\n" + lines(4, 5), 5, "1", "5"},
+      {long_lines(1, 2000), 500, "1501", "2000"},
+      {long_lines(1, 1199) + "\xC3\n" + long_lines(1201, 2000), 500, "700", "1199"},
+      {lines(1, 3) + long_entry(4, 200000) + lines(5, 6), 6, "1", "6"},
+      {long_entry(1, 200000) + "\xFF\n", 1, "1", "1"},
   };
   for (const Case& c : cases) {
     reset_logger_for_tests();
@@ -121,6 +138,49 @@ TEST_F(LoggerTest, ReadBackStopsAtTheFirstLineThatIsNotUtf8) {
     if (c.size == 0) continue;
     EXPECT_EQ(history.front().message, c.first);
     EXPECT_EQ(history.back().message, c.last);
+  }
+}
+
+// Lines in the logger's own form are read without the JSON parser; those
+// close to it must still read as JSON reads them.
+TEST_F(LoggerTest, PlainLinesReadAsJsonReadsThem) {
+  const std::string head = R"({"ts":"t","level":"l","source":"s","message":)";
+  struct Case {
+    std::string line;
+    std::optional<std::string> message;  // none: the line is refused
+  };
+  const Case cases[] = {
+      {head + R"("caf\u00e9 \"q\" \\")" + "}", "caf\xC3\xA9 \"q\" \\"},
+      {head + "\"caf\xC3\xA9\"}", "caf\xC3\xA9"},
+      {head + "\"\"}", ""},
+      {head + "\"m\"} ", "m"},
+      {head + "\"a\tb\"}", std::nullopt},
+      {head + "\"bad\xFF\"}", std::nullopt},
+      {head + "\"m\"}x", std::nullopt},
+      {head + "\"m\"", std::nullopt},
+      {head + R"("m","ts":"u"})", std::nullopt},
+      {R"({"ts":"t","source":"s","level":"l","message":"m"})", "m"},
+      {" {\"ts\": \"t\", \"level\" :\"l\",\t\"source\": \"s\",\r\n\"message\": \"m\" } ", "m"},
+      {R"({"ts": "t", "level": "l", "source": "s", "message": "m",})", std::nullopt},
+      {R"({"ts": "t", "level": "l", "source": "s" "message": "m"})", std::nullopt},
+      {"{\"ts\": \"t\", \"level\": \"l\", \"source\": \"s\", \"message\": \"m\"}\f", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    LogEntry entry;
+    ASSERT_EQ(parse_log_line(c.line, entry), c.message.has_value()) << c.line;
+    if (c.message) {
+      EXPECT_EQ(entry.message, *c.message) << c.line;
+    }
+  }
+  for (const std::string message :
+       {"plain", "with \"quotes\"", "back\\slash", "tab\there", "\x01", "caf\xC3\xA9", ""}) {
+    const LogEntry written{"12:00:00", "warn", "vault", message};
+    LogEntry read;
+    ASSERT_TRUE(parse_log_line(log_entry_to_json(written), read)) << message;
+    EXPECT_EQ(read.ts, written.ts);
+    EXPECT_EQ(read.level, written.level);
+    EXPECT_EQ(read.source, written.source);
+    EXPECT_EQ(read.message, written.message);
   }
 }
 

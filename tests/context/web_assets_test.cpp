@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "test_support.hpp"
 #include "context/web_assets.hpp"
+#include "desktop/gtk/packed_asset.hpp"
+#include "test_support.hpp"
 
 namespace kestro::test {
 namespace {
@@ -22,6 +23,13 @@ std::vector<std::string> ui_files() {
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+// The bytes of a table entry, unpacked as the window unpacks them.
+std::optional<std::string> packed_bytes(std::string_view key) {
+  const EmbeddedAsset* asset = embedded_asset_find(key);
+  if (!asset) return std::nullopt;
+  return window::unpack_asset({asset->bytes(), asset->size});
 }
 
 void collect(std::span<const AssetEntry> entries, std::vector<std::string>& order) {
@@ -65,7 +73,7 @@ TEST(WebAssets, TheInterfaceFolderHoldsThePageItsScriptsFontsAndLibrary) {
   EXPECT_EQ(notes.at("version"), "1.4.2");
   EXPECT_EQ(notes.at("notes").size(), 4u);
   // The desktop copy unpacks the font to its full size.
-  EXPECT_EQ(embedded_asset_get("/fonts/Inter-Bold.ttf")->size(),
+  EXPECT_EQ(packed_bytes("/fonts/Inter-Bold.ttf")->size(),
             fs::file_size(kUi / "fonts" / "Inter-Bold.ttf"));
 }
 
@@ -84,7 +92,7 @@ TEST(WebAssets, DesktopTableUnpacksToTheFiles) {
   ASSERT_EQ(embedded_asset_table().size(), files.size());
   std::size_t packed = 0, plain = 0;
   for (const auto& rel : files) {
-    const auto bytes = embedded_asset_get("/" + rel);
+    const auto bytes = packed_bytes("/" + rel);
     ASSERT_TRUE(bytes) << rel;
     EXPECT_EQ(*bytes, read_text(kUi / rel)) << rel;
     plain += bytes->size();
@@ -93,8 +101,15 @@ TEST(WebAssets, DesktopTableUnpacksToTheFiles) {
     packed += static_cast<std::size_t>(asset.end - asset.begin);
   }
   EXPECT_LT(packed, plain);
-  EXPECT_FALSE(embedded_asset_get("index.html"));
-  EXPECT_FALSE(embedded_asset_get("/missing.js"));
+  EXPECT_FALSE(packed_bytes("index.html"));
+  EXPECT_FALSE(packed_bytes("/missing.js"));
+  // Bytes that do not unpack to exactly the recorded size are refused.
+  const EmbeddedAsset* page = embedded_asset_find("/index.html");
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(window::unpack_asset({page->bytes(), page->size - 1}));
+  EXPECT_FALSE(window::unpack_asset({page->bytes(), page->size + 1}));
+  EXPECT_FALSE(
+      window::unpack_asset({page->bytes().substr(0, page->bytes().size() / 2), page->size}));
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "base/byte_find.hpp"
+#include "base/text.hpp"
 
 // The parser table names only the lists each case fills.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -169,6 +171,38 @@ TEST(SearchQuery, OrderTiesAndTheHundredCap) {
   const auto again = search_index_query(index, "hit");
   EXPECT_EQ(again[0].note.path, "p3.md");
   EXPECT_EQ(again[3].note.path, "p0.md");
+}
+
+// The hits of a large index, scored on several threads, against each
+// entry scored alone and ordered as one thread orders them: a stable sort
+// by score, then title, in index order.
+TEST(SearchIndex, ThreadedScoringGivesTheOneThreadAnswer) {
+  SearchIndex index;
+  for (int i = 0; i < 6000; ++i) {
+    // Titles repeat and bodies hold the terms a few different numbers of
+    // times, so most scores tie and only the index order breaks them.
+    const std::string body = std::string(i % 3 == 0 ? "Hit hit " : "hit ") +
+                             (i % 5 == 0 ? "rare word " : "") + (i % 2 ? "and more" : "hit");
+    search_index_add(index,
+                     make_note("T" + std::to_string(i % 7), body, {"t" + std::to_string(i % 4)},
+                               "C" + std::to_string(i % 3), "p" + std::to_string(i) + ".md"));
+  }
+  for (const char* query :
+       {"hit", "rare", "\"rare word\"", "hit -rare", "tag:t1 hit", "title:t3", "missing"}) {
+    std::vector<SearchHit> expected;
+    for (const SearchEntry& entry : index) {
+      const SearchIndex alone = {entry};
+      for (auto& hit : search_index_query(alone, query)) expected.push_back(std::move(hit));
+    }
+    std::stable_sort(expected.begin(), expected.end(), [](const SearchHit& a, const SearchHit& b) {
+      if (a.score != b.score) return a.score > b.score;
+      return byte_less(a.note.title, b.note.title);
+    });
+    if (expected.size() > kMaxSearchHits) expected.resize(kMaxSearchHits);
+    const auto hits = search_index_query(index, query);
+    EXPECT_EQ(hits, expected) << query;
+    EXPECT_EQ(search_hits_to_json(hits), search_hits_to_json(expected)) << query;
+  }
 }
 
 TEST(SearchIndex, RemovalKeepsOtherWorkspacesNotes) {

@@ -19,7 +19,7 @@ printf '\n```rust\nfn main() {}\n```\n' >> "$note"
 
 # 1. None of the heavy libraries is linked to the program itself.
 libs=$(ldd "$kestro") || fail "ldd"
-for lib in KF5SyntaxHighlighting Qt5Core javascriptcoregtk curl archive cpp-httplib gtk-3 gdk-3 webkit2gtk; do
+for lib in KF5SyntaxHighlighting Qt5Core javascriptcoregtk curl archive cpp-httplib gtk-3 gdk-3 webkit2gtk brotlidec; do
   if grep -q "lib$lib" <<<"$libs"; then fail "the program links lib$lib"; fi
 done
 

@@ -49,7 +49,8 @@ void serve_interface(WebKitURISchemeRequest* request, gpointer data) {
   if (!parts || parts->first != "localhost") return refuse(request, 404, "not found");
   const std::string key = parts->second.empty() || parts->second == "/" ? "/index.html"
                                                                          : parts->second;
-  std::optional<std::string> bytes = context->core->asset(key);
+  const std::optional<PackedAsset> packed = context->core->asset(key);
+  std::optional<std::string> bytes = packed ? unpack_asset(*packed) : std::nullopt;
   if (!bytes) return refuse(request, 404, "not found");
   finish_with(request, 200, content_type_for(key), std::move(*bytes));
 }

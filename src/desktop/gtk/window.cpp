@@ -533,7 +533,8 @@ void automation_started_cb(WebKitWebContext*, WebKitAutomationSession* session, 
 }
 
 GdkPixbuf* window_icon(const WindowCore& core) {
-  const std::optional<std::string> logo = core.asset ? core.asset("/logo.png") : std::nullopt;
+  const std::optional<PackedAsset> packed = core.asset ? core.asset("/logo.png") : std::nullopt;
+  const std::optional<std::string> logo = packed ? unpack_asset(*packed) : std::nullopt;
   if (!logo) return nullptr;
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
   GdkPixbuf* icon = nullptr;

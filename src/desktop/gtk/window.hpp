@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/gtk/packed_asset.hpp"
 #include "platform/module_loader.hpp"
 
 namespace kestro::window {
@@ -90,8 +91,8 @@ struct WindowConfig {
 // What the window asks of the core.
 struct WindowCore {
   WindowConfig config;
-  // The bytes of an interface file by its key ("/index.html").
-  std::function<std::optional<std::string>(std::string_view key)> asset;
+  // The packed bytes of an interface file by its key ("/index.html").
+  std::function<std::optional<PackedAsset>(std::string_view key)> asset;
   // Runs a command off the GUI thread; `answer` may be called from any thread.
   std::function<void(std::string name, std::string args_json,
                      std::function<void(CommandAnswer)> answer)>
@@ -111,7 +112,7 @@ int run_window(WindowCore core, std::string& error);
 // The window module's table, opened like every other module: `run` is
 // run_window behind the module boundary.
 inline constexpr const char* kWindowModuleName = "window";
-inline constexpr std::uint32_t kWindowModuleAbi = 1;
+inline constexpr std::uint32_t kWindowModuleAbi = 2;
 struct WindowModuleTable {
   ModuleHeader header;
   int (*run)(WindowCore* core, std::string* error);
