@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -253,6 +254,72 @@ void visit_workspace_notes(const Vault& vault, const NoteVisitor& visit) {
 std::vector<NoteMeta> load_workspace_note_metas(const Vault& vault) {
   std::vector<NoteMeta> metas;
   walk_note_metas(vault, workspace_dir(vault), metas);
+  sort_note_metas(metas);
+  return metas;
+}
+
+namespace {
+
+std::optional<NoteMetaCache::FileState> file_state(const std::string& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+  constexpr std::int64_t kNs = 1000000000;
+  return NoteMetaCache::FileState{
+      static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+      static_cast<std::uint64_t>(st.st_size),
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNs + st.st_mtim.tv_nsec,
+      static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNs + st.st_ctim.tv_nsec};
+}
+
+std::int64_t now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+std::vector<NoteMeta> load_workspace_note_metas(const Vault& vault, NoteMetaCache& cache) {
+  std::lock_guard lock(cache.mutex_);
+  const fs::path folder = workspace_dir(vault);
+  if (cache.workspace_ != folder.native() + '\n' + vault.workspace) {
+    cache.entries_.clear();
+    cache.workspace_ = folder.native() + '\n' + vault.workspace;
+  }
+  const std::vector<std::string> files = note_files_below(folder);
+  // A change later than this may share its time with the state read now.
+  constexpr std::int64_t kTrustedAge = 1000000000;
+  const std::int64_t started = now_ns();
+  std::vector<std::optional<NoteMetaCache::Entry>> slots(files.size());
+  std::vector<char> keep(files.size(), 0);  // held unchanged, or read and old enough
+  parallel_for(files.size(), kFilesPerThread, [&](std::size_t i) {
+    const auto state = file_state(files[i]);
+    if (state) {
+      const auto kept = cache.entries_.find(files[i]);
+      if (kept != cache.entries_.end() && kept->second.state == *state) {
+        slots[i] = kept->second;
+        keep[i] = 1;
+        return;
+      }
+    }
+    auto meta = read_listed_note<NoteMeta>(vault, fs::path(files[i]));
+    if (!meta) return;
+    keep[i] = state && state->ctime_ns + kTrustedAge < started ? 1 : 0;
+    slots[i] = NoteMetaCache::Entry{state.value_or(NoteMetaCache::FileState{}), std::move(*meta)};
+  });
+
+  std::unordered_map<std::string, NoteMetaCache::Entry> kept;
+  std::vector<NoteMeta> metas;
+  metas.reserve(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!slots[i]) {
+      warn_unreadable(fs::path(files[i]));
+      continue;
+    }
+    metas.push_back(slots[i]->meta);
+    if (keep[i]) kept.emplace(files[i], std::move(*slots[i]));
+  }
+  cache.entries_ = std::move(kept);
   sort_note_metas(metas);
   return metas;
 }
