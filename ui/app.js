@@ -202,19 +202,19 @@ function linesToDrop(count, cap = CONSOLE_MAX_LINES) {
 var TOKEN_TOOLTIP = "Estimated LLM token count (~4 characters per token)";
 var VERSION_TOOLTIP = "Kestro version - Click to view release notes";
 function footerItems({ notes, plugins, current, noteStats, lastStatus: lastStatus2, appVersion }, locale) {
-  const items = [
+  const items2 = [
     { kind: "notes", text: notes.length + " notes", action: "dashboard" },
     { kind: "plugins", text: plugins.length + " plugins", action: "plugins" }
   ];
   if (current && noteStats) {
-    items.push({ kind: "words", text: noteStats.words + " words" });
-    items.push({ kind: "tokens", text: "~" + groupDigits(noteStats.tokens, locale) + " tokens", title: TOKEN_TOOLTIP });
-    if (noteStats.created) items.push({ kind: "created", text: "created " + noteStats.created });
-    if (noteStats.updated) items.push({ kind: "updated", text: "updated " + noteStats.updated });
+    items2.push({ kind: "words", text: noteStats.words + " words" });
+    items2.push({ kind: "tokens", text: "~" + groupDigits(noteStats.tokens, locale) + " tokens", title: TOKEN_TOOLTIP });
+    if (noteStats.created) items2.push({ kind: "created", text: "created " + noteStats.created });
+    if (noteStats.updated) items2.push({ kind: "updated", text: "updated " + noteStats.updated });
   }
-  if (lastStatus2) items.push({ kind: "status", text: "· " + lastStatus2 });
-  if (appVersion) items.push({ kind: "version", text: "v" + appVersion, title: VERSION_TOOLTIP, action: "releaseNotes" });
-  return items;
+  if (lastStatus2) items2.push({ kind: "status", text: "· " + lastStatus2 });
+  if (appVersion) items2.push({ kind: "version", text: "v" + appVersion, title: VERSION_TOOLTIP, action: "releaseNotes" });
+  return items2;
 }
 
 // ui-src/footer.js
@@ -239,9 +239,9 @@ function logLine(entry) {
 }
 function updateStats() {
   const stats = $("footer-stats");
-  const items = footerItems({ ...state, lastStatus });
+  const items2 = footerItems({ ...state, lastStatus });
   stats.replaceChildren(
-    ...items.map((item) => {
+    ...items2.map((item) => {
       const action = item.action ? footerActions[item.action] : null;
       return el(
         "span",
@@ -1526,15 +1526,37 @@ function rangeSelection(selected, from, to, visible) {
 var CHEVRON = ["m6 9 6 6 6-6"];
 var FOLDER = ["M3 6a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"];
 var visiblePaths = [];
+var built = null;
+var notesByPath = /* @__PURE__ */ new Map();
+var items = /* @__PURE__ */ new Map();
+var marked = /* @__PURE__ */ new Set();
 function renderSidebar() {
   const tree = $("note-tree");
-  const filtering = state.sidebarFilter.trim() !== "";
+  const filter = state.sidebarFilter.trim().toLowerCase();
+  const colors = JSON.stringify(state.categoryColors);
+  wireTree(tree);
+  const same = built && built.notes === state.notes && built.filter === filter && built.colors === colors;
+  if (!same || tree.firstElementChild !== built.first) {
+    const sections = buildTree(filter);
+    tree.replaceChildren(...sections);
+    built = { notes: state.notes, filter, colors, first: sections[0] ?? null };
+  }
+  updateSections(tree, filter !== "");
+  updateMarks();
+  updateStats();
+  updateToggleAllCategoriesButton();
+  updateBatchBar();
+}
+function buildTree(filter) {
+  const previous = items;
+  items = /* @__PURE__ */ new Map();
+  notesByPath = /* @__PURE__ */ new Map();
   visiblePaths = [];
-  const sections = groupNotes(state.notes, state.sidebarFilter).map(({ category, notes }) => {
+  return groupNotes(state.notes, filter).map(({ category, notes }) => {
     const color = state.categoryColors[category];
     const folder = icon(FOLDER, "ico category-folder");
     if (color) folder.style.color = color;
-    const section2 = el("section", { className: "category" + (!filtering && state.closedCategories.has(category) ? " closed" : "") });
+    const section2 = el("section", { className: "category" });
     section2.dataset.category = category;
     const header = el(
       "button",
@@ -1557,31 +1579,67 @@ function renderSidebar() {
       el("span", { className: "category-name" }, category),
       el("span", { className: "category-count" }, String(notes.length))
     );
-    const list = el("div", { className: "category-notes" }, notes.map(noteItem));
+    const list = el("div", { className: "category-notes" });
+    list.append(...notes.map((note) => noteItem(note, previous)));
     section2.append(header, list);
     return section2;
   });
-  tree.replaceChildren(...sections);
-  updateStats();
-  updateToggleAllCategoriesButton();
-  updateBatchBar();
 }
-function noteItem(note) {
+function updateSections(tree, filtering) {
+  for (const section2 of tree.children) {
+    section2.classList.toggle("closed", !filtering && state.closedCategories.has(section2.dataset.category));
+  }
+}
+function updateMarks() {
+  const active = state.current?.path;
+  const wanted = new Set(state.selectedNotes);
+  if (active !== void 0) wanted.add(active);
+  for (const path of /* @__PURE__ */ new Set([...marked, ...wanted])) {
+    const entry = items.get(path);
+    if (!entry) continue;
+    entry.item.classList.toggle("active", path === active);
+    entry.item.classList.toggle("selected", state.selectedNotes.has(path));
+  }
+  marked = wanted;
+}
+function noteItem(note, previous) {
   const path = String(note.path);
+  const label = noteLabel(note);
   visiblePaths.push(path);
+  notesByPath.set(path, note);
+  const kept = previous.get(path);
+  if (kept && kept.label === label) {
+    items.set(path, kept);
+    return kept.item;
+  }
+  const active = state.current?.path === path;
+  const selected = state.selectedNotes.has(path);
   const item = el(
     "button",
-    {
-      type: "button",
-      className: "note-item" + (state.current?.path === path ? " active" : "") + (state.selectedNotes.has(path) ? " selected" : ""),
-      title: path,
-      onclick: (event) => onNoteClick(event, path),
-      onpointerdown: (event) => startDrag(event, note, item)
-    },
-    noteLabel(note)
+    { type: "button", className: "note-item" + (active ? " active" : "") + (selected ? " selected" : ""), title: path },
+    label
   );
   item.dataset.path = path;
+  items.set(path, { label, item });
+  if (active || selected) marked.add(path);
   return item;
+}
+var wiredTree = null;
+function wireTree(tree) {
+  if (wiredTree === tree) return;
+  wiredTree = tree;
+  const entryOf = (event) => {
+    const item = event.target.closest?.(".note-item");
+    return item && tree.contains(item) && notesByPath.has(item.dataset.path) ? item : null;
+  };
+  tree.addEventListener("click", (event) => {
+    const item = entryOf(event);
+    if (item) onNoteClick(event, item.dataset.path);
+  });
+  tree.addEventListener("pointerdown", (event) => {
+    const item = entryOf(event);
+    if (item) startDrag(event, notesByPath.get(item.dataset.path), item);
+  });
 }
 function onNoteClick(event, path) {
   if (event.ctrlKey || event.metaKey) return toggleNoteSelection(path);
@@ -2130,15 +2188,15 @@ function wikilinkMatchAtCursor(textBeforeCaret) {
 function completionItems(notes, fragment) {
   const trimmed = fragment.trim();
   const needle = trimmed.toLowerCase();
-  const items = [];
+  const items2 = [];
   for (const note of notes) {
-    if (items.length >= MAX_COMPLETIONS) break;
-    if (String(note.title).toLowerCase().includes(needle)) items.push({ kind: "note", title: String(note.title) });
+    if (items2.length >= MAX_COMPLETIONS) break;
+    if (String(note.title).toLowerCase().includes(needle)) items2.push({ kind: "note", title: String(note.title) });
   }
   if (trimmed && !notes.some((note) => String(note.title).toLowerCase() === needle)) {
-    items.push({ kind: "create", title: trimmed, label: `Create note: "${trimmed}"` });
+    items2.push({ kind: "create", title: trimmed, label: `Create note: "${trimmed}"` });
   }
-  return items;
+  return items2;
 }
 
 // ui-src/editor/wikilink.js
@@ -2189,23 +2247,23 @@ function renderWikilinkAutocomplete() {
   const editor = $("editor");
   const caret = editor.selectionStart;
   const match = editor.selectionStart === editor.selectionEnd ? wikilinkMatchAtCursor(editor.value.slice(0, caret)) : null;
-  const items = match ? completionItems(state.notes, match.fragment) : [];
+  const items2 = match ? completionItems(state.notes, match.fragment) : [];
   closeWikilinkAutocomplete();
-  if (!items.length) return;
-  const nodes = items.map(
+  if (!items2.length) return;
+  const nodes = items2.map(
     (item) => el("button", { className: "dropdown-item" + (item.kind === "create" ? " wikilink-create" : ""), type: "button" }, item.kind === "create" ? item.label : item.title)
   );
   const list = el("div", { className: "wikilink-autocomplete dropdown-menu", role: "listbox" }, nodes);
   nodes.forEach(
     (node, i) => node.addEventListener("mousedown", (event) => {
       event.preventDefault();
-      pick(items[i]);
+      pick(items2[i]);
     })
   );
   document.body.append(list);
   const point = caretPoint(editor, match.start);
   placePopup(list, point.x, point.y);
-  wikilinkState = { start: match.start, end: caret, list, items, nodes, selected: 0 };
+  wikilinkState = { start: match.start, end: caret, list, items: items2, nodes, selected: 0 };
   select(0);
 }
 function handleWikilinkKeydown(event) {
@@ -3216,10 +3274,10 @@ async function loadGraphData() {
 }
 function buildGraphState(raw) {
   const { w, h } = areaSize();
-  const built = buildGraph(raw, graphState.nodeById, w, h);
+  const built2 = buildGraph(raw, graphState.nodeById, w, h);
   graphState.raw = raw;
-  graphState.nodeById = built.nodeById;
-  graphState.edges = built.edges;
+  graphState.nodeById = built2.nodeById;
+  graphState.edges = built2.edges;
   applyGraphFilters();
 }
 function applyGraphFilters() {
@@ -4016,10 +4074,10 @@ async function showReleaseNotesModal() {
     return;
   }
   const version = escapeHtml2(notes.version ?? "");
-  const items = (Array.isArray(notes.notes) ? notes.notes : []).map((entry) => "<li>" + String(entry) + "</li>").join("");
+  const items2 = (Array.isArray(notes.notes) ? notes.notes : []).map((entry) => "<li>" + String(entry) + "</li>").join("");
   await Modal.alert(
     "Release Notes (v" + String(notes.version ?? "") + ")",
-    `<p><b>Release Date:</b> ${escapeHtml2(notes.date ?? "")}</p><p>Here are the updates for version <b>${version}</b>:</p><ul>${items}</ul>`
+    `<p><b>Release Date:</b> ${escapeHtml2(notes.date ?? "")}</p><p>Here are the updates for version <b>${version}</b>:</p><ul>${items2}</ul>`
   );
 }
 
@@ -4397,7 +4455,7 @@ async function startUp() {
   await loadWorkspace();
   updateWorkspaceLabel();
   renderSidebar();
-  performance.mark("kestro-sidebar-filled");
+  requestAnimationFrame(() => setTimeout(() => performance.mark("kestro-sidebar-filled"), 0));
   for (const entry of await call("log_history")) logLine(entry);
   await subscribeToEvents();
   await initDragDrop();

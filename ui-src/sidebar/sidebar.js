@@ -17,15 +17,43 @@ const FOLDER = ["M3 6a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2
 
 let visiblePaths = [];
 
+// What the tree in the page was built from. A render with the same notes,
+// filter and colours only updates the marks of the entries, so opening or
+// selecting a note does not rebuild thousands of them; a rebuild reuses the
+// entry of every note whose label is unchanged.
+let built = null;
+let notesByPath = new Map();
+let items = new Map(); // path -> { label, item }
+let marked = new Set(); // paths whose entries may carry `active` or `selected`
+
 export function renderSidebar() {
   const tree = $("note-tree");
-  const filtering = state.sidebarFilter.trim() !== "";
+  const filter = state.sidebarFilter.trim().toLowerCase();
+  const colors = JSON.stringify(state.categoryColors);
+  wireTree(tree);
+  const same = built && built.notes === state.notes && built.filter === filter && built.colors === colors;
+  if (!same || tree.firstElementChild !== built.first) {
+    const sections = buildTree(filter);
+    tree.replaceChildren(...sections);
+    built = { notes: state.notes, filter, colors, first: sections[0] ?? null };
+  }
+  updateSections(tree, filter !== "");
+  updateMarks();
+  updateStats();
+  updateToggleAllCategoriesButton();
+  updateBatchBar();
+}
+
+function buildTree(filter) {
+  const previous = items;
+  items = new Map();
+  notesByPath = new Map();
   visiblePaths = [];
-  const sections = groupNotes(state.notes, state.sidebarFilter).map(({ category, notes }) => {
+  return groupNotes(state.notes, filter).map(({ category, notes }) => {
     const color = state.categoryColors[category];
     const folder = icon(FOLDER, "ico category-folder");
     if (color) folder.style.color = color;
-    const section = el("section", { className: "category" + (!filtering && state.closedCategories.has(category) ? " closed" : "") });
+    const section = el("section", { className: "category" });
     section.dataset.category = category;
     const header = el(
       "button",
@@ -48,33 +76,73 @@ export function renderSidebar() {
       el("span", { className: "category-name" }, category),
       el("span", { className: "category-count" }, String(notes.length)),
     );
-    const list = el("div", { className: "category-notes" }, notes.map(noteItem));
+    const list = el("div", { className: "category-notes" });
+    list.append(...notes.map((note) => noteItem(note, previous)));
     section.append(header, list);
     return section;
   });
-  tree.replaceChildren(...sections);
-  updateStats();
-  updateToggleAllCategoriesButton();
-  updateBatchBar();
 }
 
-function noteItem(note) {
+// While filtering every section shows open.
+function updateSections(tree, filtering) {
+  for (const section of tree.children) {
+    section.classList.toggle("closed", !filtering && state.closedCategories.has(section.dataset.category));
+  }
+}
+
+function updateMarks() {
+  const active = state.current?.path;
+  const wanted = new Set(state.selectedNotes);
+  if (active !== undefined) wanted.add(active);
+  for (const path of new Set([...marked, ...wanted])) {
+    const entry = items.get(path);
+    if (!entry) continue;
+    entry.item.classList.toggle("active", path === active);
+    entry.item.classList.toggle("selected", state.selectedNotes.has(path));
+  }
+  marked = wanted;
+}
+
+function noteItem(note, previous) {
   const path = String(note.path);
+  const label = noteLabel(note);
   visiblePaths.push(path);
+  notesByPath.set(path, note);
+  const kept = previous.get(path);
+  if (kept && kept.label === label) {
+    items.set(path, kept);
+    return kept.item;
+  }
+  const active = state.current?.path === path;
+  const selected = state.selectedNotes.has(path);
   const item = el(
     "button",
-    {
-      type: "button",
-      className:
-        "note-item" + (state.current?.path === path ? " active" : "") + (state.selectedNotes.has(path) ? " selected" : ""),
-      title: path,
-      onclick: (event) => onNoteClick(event, path),
-      onpointerdown: (event) => startDrag(event, note, item),
-    },
-    noteLabel(note),
+    { type: "button", className: "note-item" + (active ? " active" : "") + (selected ? " selected" : ""), title: path },
+    label,
   );
   item.dataset.path = path;
+  items.set(path, { label, item });
+  if (active || selected) marked.add(path);
   return item;
+}
+
+// One listener for every entry: entries come and go with each rebuild.
+let wiredTree = null;
+function wireTree(tree) {
+  if (wiredTree === tree) return;
+  wiredTree = tree;
+  const entryOf = (event) => {
+    const item = event.target.closest?.(".note-item");
+    return item && tree.contains(item) && notesByPath.has(item.dataset.path) ? item : null;
+  };
+  tree.addEventListener("click", (event) => {
+    const item = entryOf(event);
+    if (item) onNoteClick(event, item.dataset.path);
+  });
+  tree.addEventListener("pointerdown", (event) => {
+    const item = entryOf(event);
+    if (item) startDrag(event, notesByPath.get(item.dataset.path), item);
+  });
 }
 
 function onNoteClick(event, path) {
