@@ -132,6 +132,28 @@ void answer_text(httplib::Response& res, int status, std::string_view text) {
   res.set_content(std::string(text), kTextType);
 }
 
+// Sends `bytes` as they are. The system's HTTP library compresses a plain
+// body for any client that accepts Brotli, at the slowest quality: seconds
+// for the note list or the diagram library, far more than sending them
+// uncompressed costs, on loopback or a local network. A body of known
+// length given by a provider is sent unchanged.
+void answer_uncompressed(httplib::Response& res, std::shared_ptr<const std::string> owned,
+                         std::string_view bytes, const std::string& type) {
+  if (bytes.empty()) return res.set_content(std::string(), type);
+  res.set_content_provider(
+      bytes.size(), type,
+      [owned = std::move(owned), bytes](std::size_t offset, std::size_t length,
+                                        httplib::DataSink& sink) {
+        return sink.write(bytes.data() + offset, length);
+      });
+}
+
+void answer_uncompressed(httplib::Response& res, std::string bytes, const std::string& type) {
+  auto owned = std::make_shared<const std::string>(std::move(bytes));
+  const std::string_view view = *owned;
+  answer_uncompressed(res, std::move(owned), view, type);
+}
+
 void answer_json_error(httplib::Response& res, int status, std::string_view text) {
   res.status = status;
   res.set_content(json_compact(JsonValue{{"error", std::string(text)}}), kJsonType);
@@ -207,7 +229,7 @@ void serve_workspace_file(ServeState& state, std::string_view query, httplib::Re
     std::string bytes;
     if (read_file(*file, bytes)) return answer_text(res, 404, "not found");
     res.status = 200;
-    res.set_content(std::move(bytes), std::string(mime_type_for(path_to_text(*file))));
+    answer_uncompressed(res, std::move(bytes), std::string(mime_type_for(path_to_text(*file))));
   });
 }
 
@@ -219,7 +241,7 @@ void run_command(ServeState& state, const httplib::Request& req, httplib::Respon
   auto answer = web_invoke(req.body, state);
   if (!answer) return answer_json_error(res, 400, answer.error());
   res.status = 200;
-  res.set_content(json_compact(*answer), kJsonType);
+  answer_uncompressed(res, json_compact(*answer), kJsonType);
 }
 
 // Each tag is worked out once: the embedded bytes never change while the
@@ -253,7 +275,8 @@ void serve_interface_file(const httplib::Request& req, std::string_view path,
     return;
   }
   res.status = 200;
-  res.set_content(std::string(entry->bytes()), std::string(mime_type_for(path)));
+  // The embedded bytes live as long as the program.
+  answer_uncompressed(res, nullptr, entry->bytes(), std::string(mime_type_for(path)));
 }
 
 void handle_request(const ServeConfig& config, ServeState& state, const httplib::Request& req,

@@ -129,6 +129,29 @@ TEST_F(ServeFiles, InterfaceFilesAreRevalidated) {
   EXPECT_FALSE(answer->has_header("ETag"));
 }
 
+// Compressing at the library's Brotli quality takes seconds for the large
+// files and answers: every body goes out as it is, whatever the browser
+// accepts.
+TEST_F(ServeFiles, BodiesAreNeverCompressed) {
+  const std::string script = read_text(fs::path(KESTRO_SOURCE_DIR) / "ui" / "app.js");
+  const httplib::Headers accepts = {{"Accept-Encoding", "gzip, deflate, br, zstd"}};
+  auto cl = client();
+  for (const std::string target : {"/app.js", "/api/asset?path=Plan.md"}) {
+    auto res = cl.Get(target.c_str(), accepts);
+    ASSERT_TRUE(res) << target;
+    EXPECT_EQ(res->status, 200) << target;
+    EXPECT_FALSE(res->has_header("Content-Encoding")) << target;
+    if (target == "/app.js") {
+      EXPECT_EQ(res->body, script);
+    }
+  }
+  auto answer = cl.Post("/api/invoke", accepts, R"({"cmd":"note_list"})", "application/json");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 200);
+  EXPECT_FALSE(answer->has_header("Content-Encoding"));
+  EXPECT_EQ(answer->body.substr(0, 2), "[{");
+}
+
 TEST_F(ServeFiles, WorkspaceFiles) {
   const std::string bad = "invalid note path: ";
   const std::vector<GetCase> cases = {
