@@ -202,19 +202,19 @@ function linesToDrop(count, cap = CONSOLE_MAX_LINES) {
 var TOKEN_TOOLTIP = "Estimated LLM token count (~4 characters per token)";
 var VERSION_TOOLTIP = "Kestro version - Click to view release notes";
 function footerItems({ notes, plugins, current, noteStats, lastStatus: lastStatus2, appVersion }, locale) {
-  const items2 = [
+  const items = [
     { kind: "notes", text: notes.length + " notes", action: "dashboard" },
     { kind: "plugins", text: plugins.length + " plugins", action: "plugins" }
   ];
   if (current && noteStats) {
-    items2.push({ kind: "words", text: noteStats.words + " words" });
-    items2.push({ kind: "tokens", text: "~" + groupDigits(noteStats.tokens, locale) + " tokens", title: TOKEN_TOOLTIP });
-    if (noteStats.created) items2.push({ kind: "created", text: "created " + noteStats.created });
-    if (noteStats.updated) items2.push({ kind: "updated", text: "updated " + noteStats.updated });
+    items.push({ kind: "words", text: noteStats.words + " words" });
+    items.push({ kind: "tokens", text: "~" + groupDigits(noteStats.tokens, locale) + " tokens", title: TOKEN_TOOLTIP });
+    if (noteStats.created) items.push({ kind: "created", text: "created " + noteStats.created });
+    if (noteStats.updated) items.push({ kind: "updated", text: "updated " + noteStats.updated });
   }
-  if (lastStatus2) items2.push({ kind: "status", text: "· " + lastStatus2 });
-  if (appVersion) items2.push({ kind: "version", text: "v" + appVersion, title: VERSION_TOOLTIP, action: "releaseNotes" });
-  return items2;
+  if (lastStatus2) items.push({ kind: "status", text: "· " + lastStatus2 });
+  if (appVersion) items.push({ kind: "version", text: "v" + appVersion, title: VERSION_TOOLTIP, action: "releaseNotes" });
+  return items;
 }
 
 // ui-src/footer.js
@@ -239,9 +239,9 @@ function logLine(entry) {
 }
 function updateStats() {
   const stats = $("footer-stats");
-  const items2 = footerItems({ ...state, lastStatus });
+  const items = footerItems({ ...state, lastStatus });
   stats.replaceChildren(
-    ...items2.map((item) => {
+    ...items.map((item) => {
       const action = item.action ? footerActions[item.action] : null;
       return el(
         "span",
@@ -507,7 +507,7 @@ function showView(name) {
     cancelAnimationFrame(runtime.graphFrame);
     runtime.graphFrame = null;
   }
-  for (const view of VIEWS) $(viewId(view)).classList.toggle("hidden", view !== name);
+  for (const view2 of VIEWS) $(viewId(view2)).classList.toggle("hidden", view2 !== name);
   $("btn-save").classList.toggle("hidden", name !== "note");
   const title = viewTitle(name, state.current);
   const heading = $("note-title");
@@ -1525,21 +1525,25 @@ function rangeSelection(selected, from, to, visible) {
 // ui-src/sidebar/sidebar.js
 var CHEVRON = ["m6 9 6 6 6-6"];
 var FOLDER = ["M3 6a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"];
-var visiblePaths = [];
-var built = null;
-var notesByPath = /* @__PURE__ */ new Map();
-var items = /* @__PURE__ */ new Map();
-var marked = /* @__PURE__ */ new Set();
+var NOTE_ITEM_HEIGHT = 29;
+var emptyView = () => ({ notes: null, filter: "", colors: "", sections: [], items: /* @__PURE__ */ new Map(), notesByPath: /* @__PURE__ */ new Map(), visiblePaths: [], marked: /* @__PURE__ */ new Set() });
+var view = emptyView();
+var full = null;
 function renderSidebar() {
   const tree = $("note-tree");
   const filter = state.sidebarFilter.trim().toLowerCase();
   const colors = JSON.stringify(state.categoryColors);
   wireTree(tree);
-  const same = built && built.notes === state.notes && built.filter === filter && built.colors === colors;
-  if (!same || tree.firstElementChild !== built.first) {
-    const sections = buildTree(filter);
-    tree.replaceChildren(...sections);
-    built = { notes: state.notes, filter, colors, first: sections[0] ?? null };
+  const current = (v) => v && v.notes === state.notes && v.filter === filter && v.colors === colors;
+  if (!current(view) || tree.firstElementChild !== (view.sections[0] ?? null)) {
+    if (current(full)) {
+      view = full;
+    } else {
+      const source = filter === "" && full ? full : view === full ? emptyView() : view;
+      view = buildTree(filter, colors, source);
+      if (filter === "") full = view;
+    }
+    tree.replaceChildren(...view.sections);
   }
   updateSections(tree, filter !== "");
   updateMarks();
@@ -1547,12 +1551,9 @@ function renderSidebar() {
   updateToggleAllCategoriesButton();
   updateBatchBar();
 }
-function buildTree(filter) {
-  const previous = items;
-  items = /* @__PURE__ */ new Map();
-  notesByPath = /* @__PURE__ */ new Map();
-  visiblePaths = [];
-  return groupNotes(state.notes, filter).map(({ category, notes }) => {
+function buildTree(filter, colors, previous) {
+  const built = { ...emptyView(), notes: state.notes, filter, colors };
+  built.sections = groupNotes(state.notes, filter).map(({ category, notes }) => {
     const color = state.categoryColors[category];
     const folder = icon(FOLDER, "ico category-folder");
     if (color) folder.style.color = color;
@@ -1580,10 +1581,12 @@ function buildTree(filter) {
       el("span", { className: "category-count" }, String(notes.length))
     );
     const list = el("div", { className: "category-notes" });
-    list.append(...notes.map((note) => noteItem(note, previous)));
+    list.style.setProperty("--notes-h", notes.length * NOTE_ITEM_HEIGHT + "px");
+    list.append(...notes.map((note) => noteItem(note, built, previous)));
     section2.append(header, list);
     return section2;
   });
+  return built;
 }
 function updateSections(tree, filtering) {
   for (const section2 of tree.children) {
@@ -1594,22 +1597,23 @@ function updateMarks() {
   const active = state.current?.path;
   const wanted = new Set(state.selectedNotes);
   if (active !== void 0) wanted.add(active);
-  for (const path of /* @__PURE__ */ new Set([...marked, ...wanted])) {
-    const entry = items.get(path);
+  for (const path of /* @__PURE__ */ new Set([...view.marked, ...wanted])) {
+    const entry = view.items.get(path);
     if (!entry) continue;
     entry.item.classList.toggle("active", path === active);
     entry.item.classList.toggle("selected", state.selectedNotes.has(path));
   }
-  marked = wanted;
+  view.marked = wanted;
 }
-function noteItem(note, previous) {
+function noteItem(note, built, previous) {
   const path = String(note.path);
   const label = noteLabel(note);
-  visiblePaths.push(path);
-  notesByPath.set(path, note);
-  const kept = previous.get(path);
+  built.visiblePaths.push(path);
+  built.notesByPath.set(path, note);
+  const kept = previous.items.get(path);
   if (kept && kept.label === label) {
-    items.set(path, kept);
+    built.items.set(path, kept);
+    if (previous.marked.has(path)) built.marked.add(path);
     return kept.item;
   }
   const active = state.current?.path === path;
@@ -1620,8 +1624,8 @@ function noteItem(note, previous) {
     label
   );
   item.dataset.path = path;
-  items.set(path, { label, item });
-  if (active || selected) marked.add(path);
+  built.items.set(path, { label, item });
+  if (active || selected) built.marked.add(path);
   return item;
 }
 var wiredTree = null;
@@ -1630,7 +1634,7 @@ function wireTree(tree) {
   wiredTree = tree;
   const entryOf = (event) => {
     const item = event.target.closest?.(".note-item");
-    return item && tree.contains(item) && notesByPath.has(item.dataset.path) ? item : null;
+    return item && tree.contains(item) && view.notesByPath.has(item.dataset.path) ? item : null;
   };
   tree.addEventListener("click", (event) => {
     const item = entryOf(event);
@@ -1638,12 +1642,12 @@ function wireTree(tree) {
   });
   tree.addEventListener("pointerdown", (event) => {
     const item = entryOf(event);
-    if (item) startDrag(event, notesByPath.get(item.dataset.path), item);
+    if (item) startDrag(event, view.notesByPath.get(item.dataset.path), item);
   });
 }
 function onNoteClick(event, path) {
   if (event.ctrlKey || event.metaKey) return toggleNoteSelection(path);
-  if (event.shiftKey && state.lastSelectedNote) return selectNoteRange(state.lastSelectedNote, path, visiblePaths);
+  if (event.shiftKey && state.lastSelectedNote) return selectNoteRange(state.lastSelectedNote, path, view.visiblePaths);
   if (state.selectedNotes.size) clearNoteSelection();
   openNote(path);
 }
@@ -2188,15 +2192,15 @@ function wikilinkMatchAtCursor(textBeforeCaret) {
 function completionItems(notes, fragment) {
   const trimmed = fragment.trim();
   const needle = trimmed.toLowerCase();
-  const items2 = [];
+  const items = [];
   for (const note of notes) {
-    if (items2.length >= MAX_COMPLETIONS) break;
-    if (String(note.title).toLowerCase().includes(needle)) items2.push({ kind: "note", title: String(note.title) });
+    if (items.length >= MAX_COMPLETIONS) break;
+    if (String(note.title).toLowerCase().includes(needle)) items.push({ kind: "note", title: String(note.title) });
   }
   if (trimmed && !notes.some((note) => String(note.title).toLowerCase() === needle)) {
-    items2.push({ kind: "create", title: trimmed, label: `Create note: "${trimmed}"` });
+    items.push({ kind: "create", title: trimmed, label: `Create note: "${trimmed}"` });
   }
-  return items2;
+  return items;
 }
 
 // ui-src/editor/wikilink.js
@@ -2247,23 +2251,23 @@ function renderWikilinkAutocomplete() {
   const editor = $("editor");
   const caret = editor.selectionStart;
   const match = editor.selectionStart === editor.selectionEnd ? wikilinkMatchAtCursor(editor.value.slice(0, caret)) : null;
-  const items2 = match ? completionItems(state.notes, match.fragment) : [];
+  const items = match ? completionItems(state.notes, match.fragment) : [];
   closeWikilinkAutocomplete();
-  if (!items2.length) return;
-  const nodes = items2.map(
+  if (!items.length) return;
+  const nodes = items.map(
     (item) => el("button", { className: "dropdown-item" + (item.kind === "create" ? " wikilink-create" : ""), type: "button" }, item.kind === "create" ? item.label : item.title)
   );
   const list = el("div", { className: "wikilink-autocomplete dropdown-menu", role: "listbox" }, nodes);
   nodes.forEach(
     (node, i) => node.addEventListener("mousedown", (event) => {
       event.preventDefault();
-      pick(items2[i]);
+      pick(items[i]);
     })
   );
   document.body.append(list);
   const point = caretPoint(editor, match.start);
   placePopup(list, point.x, point.y);
-  wikilinkState = { start: match.start, end: caret, list, items: items2, nodes, selected: 0 };
+  wikilinkState = { start: match.start, end: caret, list, items, nodes, selected: 0 };
   select(0);
 }
 function handleWikilinkKeydown(event) {
@@ -3197,19 +3201,19 @@ var ZOOM_BUTTON = 1.2;
 var WHEEL_IN = 1.1;
 var WHEEL_OUT = 0.9;
 var HIT_SLACK = 4;
-function zoomAbout(view, factor, mx, my) {
-  const zoom2 = Math.min(ZOOM_MAX2, Math.max(ZOOM_MIN2, view.zoom * factor));
-  const ratio = zoom2 / view.zoom;
-  return { zoom: zoom2, panX: mx - ratio * (mx - view.panX), panY: my - ratio * (my - view.panY) };
+function zoomAbout(view2, factor, mx, my) {
+  const zoom2 = Math.min(ZOOM_MAX2, Math.max(ZOOM_MIN2, view2.zoom * factor));
+  const ratio = zoom2 / view2.zoom;
+  return { zoom: zoom2, panX: mx - ratio * (mx - view2.panX), panY: my - ratio * (my - view2.panY) };
 }
-function centreOn(view, node, width, height) {
-  return { panX: width / 2 - node.x * view.zoom, panY: height / 2 - node.y * view.zoom };
+function centreOn(view2, node, width, height) {
+  return { panX: width / 2 - node.x * view2.zoom, panY: height / 2 - node.y * view2.zoom };
 }
-function worldCentre(view, width, height) {
-  return { x: width / 2 / view.zoom - view.panX / view.zoom, y: height / 2 / view.zoom - view.panY / view.zoom };
+function worldCentre(view2, width, height) {
+  return { x: width / 2 / view2.zoom - view2.panX / view2.zoom, y: height / 2 / view2.zoom - view2.panY / view2.zoom };
 }
-function toWorld(view, sx, sy) {
-  return { x: (sx - view.panX) / view.zoom, y: (sy - view.panY) / view.zoom };
+function toWorld(view2, sx, sy) {
+  return { x: (sx - view2.panX) / view2.zoom, y: (sy - view2.panY) / view2.zoom };
 }
 function hitNode(nodes, x, y) {
   for (const node of nodes) {
@@ -3274,10 +3278,10 @@ async function loadGraphData() {
 }
 function buildGraphState(raw) {
   const { w, h } = areaSize();
-  const built2 = buildGraph(raw, graphState.nodeById, w, h);
+  const built = buildGraph(raw, graphState.nodeById, w, h);
   graphState.raw = raw;
-  graphState.nodeById = built2.nodeById;
-  graphState.edges = built2.edges;
+  graphState.nodeById = built.nodeById;
+  graphState.edges = built.edges;
   applyGraphFilters();
 }
 function applyGraphFilters() {
@@ -4074,10 +4078,10 @@ async function showReleaseNotesModal() {
     return;
   }
   const version = escapeHtml2(notes.version ?? "");
-  const items2 = (Array.isArray(notes.notes) ? notes.notes : []).map((entry) => "<li>" + String(entry) + "</li>").join("");
+  const items = (Array.isArray(notes.notes) ? notes.notes : []).map((entry) => "<li>" + String(entry) + "</li>").join("");
   await Modal.alert(
     "Release Notes (v" + String(notes.version ?? "") + ")",
-    `<p><b>Release Date:</b> ${escapeHtml2(notes.date ?? "")}</p><p>Here are the updates for version <b>${version}</b>:</p><ul>${items2}</ul>`
+    `<p><b>Release Date:</b> ${escapeHtml2(notes.date ?? "")}</p><p>Here are the updates for version <b>${version}</b>:</p><ul>${items}</ul>`
   );
 }
 
