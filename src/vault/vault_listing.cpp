@@ -290,36 +290,43 @@ std::vector<NoteMeta> load_workspace_note_metas(const Vault& vault, NoteMetaCach
   // A change later than this may share its time with the state read now.
   constexpr std::int64_t kTrustedAge = 1000000000;
   const std::int64_t started = now_ns();
-  std::vector<std::optional<NoteMetaCache::Entry>> slots(files.size());
-  std::vector<char> keep(files.size(), 0);  // held unchanged, or read and old enough
+  const std::uint64_t generation = ++cache.generation_;
+  // The map is only looked up while the threads run: each marks the entry
+  // of its own file as seen, and fresh reads wait in their slots.
+  std::vector<const NoteMeta*> held(files.size(), nullptr);
+  std::vector<std::optional<NoteMetaCache::Entry>> read(files.size());
+  std::vector<char> trusted(files.size(), 0);
   parallel_for(files.size(), kFilesPerThread, [&](std::size_t i) {
     const auto state = file_state(files[i]);
     if (state) {
       const auto kept = cache.entries_.find(files[i]);
       if (kept != cache.entries_.end() && kept->second.state == *state) {
-        slots[i] = kept->second;
-        keep[i] = 1;
+        kept->second.seen = generation;
+        held[i] = &kept->second.meta;
         return;
       }
     }
     auto meta = read_listed_note<NoteMeta>(vault, fs::path(files[i]));
     if (!meta) return;
-    keep[i] = state && state->ctime_ns + kTrustedAge < started ? 1 : 0;
-    slots[i] = NoteMetaCache::Entry{state.value_or(NoteMetaCache::FileState{}), std::move(*meta)};
+    trusted[i] = state && state->ctime_ns + kTrustedAge < started ? 1 : 0;
+    read[i] = NoteMetaCache::Entry{state.value_or(NoteMetaCache::FileState{}), std::move(*meta),
+                                   generation};
   });
 
-  std::unordered_map<std::string, NoteMetaCache::Entry> kept;
   std::vector<NoteMeta> metas;
   metas.reserve(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (!slots[i]) {
+    if (held[i]) {
+      metas.push_back(*held[i]);
+    } else if (read[i]) {
+      metas.push_back(read[i]->meta);
+      if (trusted[i]) cache.entries_.insert_or_assign(files[i], std::move(*read[i]));
+    } else {
       warn_unreadable(fs::path(files[i]));
-      continue;
     }
-    metas.push_back(slots[i]->meta);
-    if (keep[i]) kept.emplace(files[i], std::move(*slots[i]));
   }
-  cache.entries_ = std::move(kept);
+  // Gone, changed too recently or unreadable now: read again next time.
+  std::erase_if(cache.entries_, [&](const auto& entry) { return entry.second.seen != generation; });
   sort_note_metas(metas);
   return metas;
 }

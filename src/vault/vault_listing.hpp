@@ -58,12 +58,14 @@ class NoteMetaCache {
   struct Entry {
     FileState state;
     NoteMeta meta;
+    std::uint64_t seen = 0;  // the last listing that found the file so
   };
 
  private:
   friend std::vector<NoteMeta> load_workspace_note_metas(const Vault&, NoteMetaCache&);
   std::mutex mutex_;
   std::string workspace_;  // the workspace folder the entries belong to
+  std::uint64_t generation_ = 0;
   std::unordered_map<std::string, Entry> entries_;  // by file path
 };
 
