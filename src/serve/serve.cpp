@@ -140,12 +140,11 @@ void answer_text(httplib::Response& res, int status, std::string_view text) {
 void answer_uncompressed(httplib::Response& res, std::shared_ptr<const std::string> owned,
                          std::string_view bytes, const std::string& type) {
   if (bytes.empty()) return res.set_content(std::string(), type);
-  res.set_content_provider(
-      bytes.size(), type,
-      [owned = std::move(owned), bytes](std::size_t offset, std::size_t length,
-                                        httplib::DataSink& sink) {
-        return sink.write(bytes.data() + offset, length);
-      });
+  res.set_content_provider(bytes.size(), type,
+                           [owned = std::move(owned), bytes](std::size_t offset, std::size_t length,
+                                                             httplib::DataSink& sink) {
+                             return sink.write(bytes.data() + offset, length);
+                           });
 }
 
 void answer_uncompressed(httplib::Response& res, std::string bytes, const std::string& type) {

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
-#include <unordered_map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "vault/note_records.hpp"

@@ -105,12 +105,8 @@ TEST_F(ServeFiles, InterfaceFilesAreRevalidated) {
     int status;
   };
   const std::vector<Case> cases = {
-      {tag, 304},
-      {"W/" + tag, 304},
-      {"\"other\", " + tag, 304},
-      {"*", 304},
-      {"\"other\"", 200},
-      {tag.substr(0, tag.size() - 2) + "\"", 200},
+      {tag, 304}, {"W/" + tag, 304},  {"\"other\", " + tag, 304},
+      {"*", 304}, {"\"other\"", 200}, {tag.substr(0, tag.size() - 2) + "\"", 200},
   };
   for (const auto& c : cases) {
     auto res = cl.Get("/app.js", {{"If-None-Match", c.if_none_match}});

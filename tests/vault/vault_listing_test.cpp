@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <filesystem>
+#include <thread>
 
 #include "config/logger.hpp"
 #include "test_support.hpp"
@@ -141,7 +141,9 @@ TEST_F(ListingTest, UnreadableNotesAreLeftOutWithAWarning) {
 // change, including a rewrite of the same size right after the last one,
 // whose file times may not have moved on.
 TEST_F(ListingTest, KeptListingFollowsEveryChange) {
-  const auto titled = [](const std::string& title) { return "---\ntitle: " + title + "\n---\nbody\n"; };
+  const auto titled = [](const std::string& title) {
+    return "---\ntitle: " + title + "\n---\nbody\n";
+  };
   note("A.md", titled("one"));
   note("Sub/B.md", titled("bee"));
   note("C.md", titled("sea"));
