@@ -145,7 +145,7 @@ test("sidebar: marks follow opening, selection and the filter, entries kept", { 
   await page.fill("#sidebar-filter-input", "b1");
   assert.deepEqual(await marks(), { count: 1, active: [], selected: ["B/b1.md"] });
   await item(page, "B/b1.md").click({ modifiers: ["Control"] });
-  await page.press("#sidebar-filter-input", "Escape");
+  await page.fill("#sidebar-filter-input", "");
   assert.deepEqual(await marks(), { count, active: ["A/a2.md"], selected: ["A/a1.md", "A/a2.md"] });
   await page.keyboard.press("Escape");
   assert.deepEqual(await marks(), { count, active: ["A/a2.md"], selected: [] });
