@@ -55,7 +55,7 @@ try {
   await big.goto(vaultUrl + "/");
   await ready(big);
   const result = await big.evaluate(async (n) => {
-    // The sidebar is rebuilt on every open: look each entry up afresh.
+    // Look each entry up afresh: the tree may have been rebuilt since.
     const paths = [...document.querySelectorAll("#note-tree [data-path]")].slice(100, 100 + n).map((item) => item.dataset.path);
     const ours = [];
     const ref = [];

@@ -507,7 +507,7 @@ function showView(name) {
     cancelAnimationFrame(runtime.graphFrame);
     runtime.graphFrame = null;
   }
-  for (const view of VIEWS) $(viewId(view)).classList.toggle("hidden", view !== name);
+  for (const view2 of VIEWS) $(viewId(view2)).classList.toggle("hidden", view2 !== name);
   $("btn-save").classList.toggle("hidden", name !== "note");
   const title = viewTitle(name, state.current);
   const heading = $("note-title");
@@ -1525,16 +1525,39 @@ function rangeSelection(selected, from, to, visible) {
 // ui-src/sidebar/sidebar.js
 var CHEVRON = ["m6 9 6 6 6-6"];
 var FOLDER = ["M3 6a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"];
-var visiblePaths = [];
+var NOTE_ITEM_HEIGHT = 29;
+var emptyView = () => ({ notes: null, filter: "", colors: "", sections: [], items: /* @__PURE__ */ new Map(), notesByPath: /* @__PURE__ */ new Map(), visiblePaths: [], marked: /* @__PURE__ */ new Set() });
+var view = emptyView();
+var full = null;
 function renderSidebar() {
   const tree = $("note-tree");
-  const filtering = state.sidebarFilter.trim() !== "";
-  visiblePaths = [];
-  const sections = groupNotes(state.notes, state.sidebarFilter).map(({ category, notes }) => {
+  const filter = state.sidebarFilter.trim().toLowerCase();
+  const colors = JSON.stringify(state.categoryColors);
+  wireTree(tree);
+  const current = (v) => v && v.notes === state.notes && v.filter === filter && v.colors === colors;
+  if (!current(view) || tree.firstElementChild !== (view.sections[0] ?? null)) {
+    if (current(full)) {
+      view = full;
+    } else {
+      const source = filter === "" && full ? full : view === full ? emptyView() : view;
+      view = buildTree(filter, colors, source);
+      if (filter === "") full = view;
+    }
+    tree.replaceChildren(...view.sections);
+  }
+  updateSections(tree, filter !== "");
+  updateMarks();
+  updateStats();
+  updateToggleAllCategoriesButton();
+  updateBatchBar();
+}
+function buildTree(filter, colors, previous) {
+  const built = { ...emptyView(), notes: state.notes, filter, colors };
+  built.sections = groupNotes(state.notes, filter).map(({ category, notes }) => {
     const color = state.categoryColors[category];
     const folder = icon(FOLDER, "ico category-folder");
     if (color) folder.style.color = color;
-    const section2 = el("section", { className: "category" + (!filtering && state.closedCategories.has(category) ? " closed" : "") });
+    const section2 = el("section", { className: "category" });
     section2.dataset.category = category;
     const header = el(
       "button",
@@ -1557,35 +1580,74 @@ function renderSidebar() {
       el("span", { className: "category-name" }, category),
       el("span", { className: "category-count" }, String(notes.length))
     );
-    const list = el("div", { className: "category-notes" }, notes.map(noteItem));
+    const list = el("div", { className: "category-notes" });
+    list.style.setProperty("--notes-h", notes.length * NOTE_ITEM_HEIGHT + "px");
+    list.append(...notes.map((note) => noteItem(note, built, previous)));
     section2.append(header, list);
     return section2;
   });
-  tree.replaceChildren(...sections);
-  updateStats();
-  updateToggleAllCategoriesButton();
-  updateBatchBar();
+  return built;
 }
-function noteItem(note) {
+function updateSections(tree, filtering) {
+  for (const section2 of tree.children) {
+    section2.classList.toggle("closed", !filtering && state.closedCategories.has(section2.dataset.category));
+  }
+}
+function updateMarks() {
+  const active = state.current?.path;
+  const wanted = new Set(state.selectedNotes);
+  if (active !== void 0) wanted.add(active);
+  for (const path of /* @__PURE__ */ new Set([...view.marked, ...wanted])) {
+    const entry = view.items.get(path);
+    if (!entry) continue;
+    entry.item.classList.toggle("active", path === active);
+    entry.item.classList.toggle("selected", state.selectedNotes.has(path));
+  }
+  view.marked = wanted;
+}
+function noteItem(note, built, previous) {
   const path = String(note.path);
-  visiblePaths.push(path);
+  const label = noteLabel(note);
+  built.visiblePaths.push(path);
+  built.notesByPath.set(path, note);
+  const kept = previous.items.get(path);
+  if (kept && kept.label === label) {
+    built.items.set(path, kept);
+    if (previous.marked.has(path)) built.marked.add(path);
+    return kept.item;
+  }
+  const active = state.current?.path === path;
+  const selected = state.selectedNotes.has(path);
   const item = el(
     "button",
-    {
-      type: "button",
-      className: "note-item" + (state.current?.path === path ? " active" : "") + (state.selectedNotes.has(path) ? " selected" : ""),
-      title: path,
-      onclick: (event) => onNoteClick(event, path),
-      onpointerdown: (event) => startDrag(event, note, item)
-    },
-    noteLabel(note)
+    { type: "button", className: "note-item" + (active ? " active" : "") + (selected ? " selected" : ""), title: path },
+    label
   );
   item.dataset.path = path;
+  built.items.set(path, { label, item });
+  if (active || selected) built.marked.add(path);
   return item;
+}
+var wiredTree = null;
+function wireTree(tree) {
+  if (wiredTree === tree) return;
+  wiredTree = tree;
+  const entryOf = (event) => {
+    const item = event.target.closest?.(".note-item");
+    return item && tree.contains(item) && view.notesByPath.has(item.dataset.path) ? item : null;
+  };
+  tree.addEventListener("click", (event) => {
+    const item = entryOf(event);
+    if (item) onNoteClick(event, item.dataset.path);
+  });
+  tree.addEventListener("pointerdown", (event) => {
+    const item = entryOf(event);
+    if (item) startDrag(event, view.notesByPath.get(item.dataset.path), item);
+  });
 }
 function onNoteClick(event, path) {
   if (event.ctrlKey || event.metaKey) return toggleNoteSelection(path);
-  if (event.shiftKey && state.lastSelectedNote) return selectNoteRange(state.lastSelectedNote, path, visiblePaths);
+  if (event.shiftKey && state.lastSelectedNote) return selectNoteRange(state.lastSelectedNote, path, view.visiblePaths);
   if (state.selectedNotes.size) clearNoteSelection();
   openNote(path);
 }
@@ -2970,8 +3032,8 @@ function visibleWorld({ zoom: zoom2, panX, panY, width, height }, margin = 0) {
 function edgeMayShow(a, b, r) {
   return !(a.x < r.left && b.x < r.left || a.x > r.right && b.x > r.right || a.y < r.top && b.y < r.top || a.y > r.bottom && b.y > r.bottom);
 }
-function planGraphFrame(nodes, edges, { view, highlighted = null, selectedId = null, showLabels = true }) {
-  const edgeArea = visibleWorld(view, 4);
+function planGraphFrame(nodes, edges, { view: view2, highlighted = null, selectedId = null, showLabels = true }) {
+  const edgeArea = visibleWorld(view2, 4);
   const plain = [];
   const lit = [];
   for (const e of edges) {
@@ -2979,8 +3041,8 @@ function planGraphFrame(nodes, edges, { view, highlighted = null, selectedId = n
     const both = highlighted && highlighted.has(e.source.id) && highlighted.has(e.target.id);
     (both ? lit : plain).push(e);
   }
-  const area = visibleWorld(view, 4);
-  const labelArea = visibleWorld(view, LABEL_REACH);
+  const area = visibleWorld(view2, 4);
+  const labelArea = visibleWorld(view2, LABEL_REACH);
   const groups = /* @__PURE__ */ new Map();
   const labels = [];
   let selected = null;
@@ -3273,19 +3335,19 @@ var ZOOM_BUTTON = 1.2;
 var WHEEL_IN = 1.1;
 var WHEEL_OUT = 0.9;
 var HIT_SLACK = 4;
-function zoomAbout(view, factor, mx, my) {
-  const zoom2 = Math.min(ZOOM_MAX2, Math.max(ZOOM_MIN2, view.zoom * factor));
-  const ratio = zoom2 / view.zoom;
-  return { zoom: zoom2, panX: mx - ratio * (mx - view.panX), panY: my - ratio * (my - view.panY) };
+function zoomAbout(view2, factor, mx, my) {
+  const zoom2 = Math.min(ZOOM_MAX2, Math.max(ZOOM_MIN2, view2.zoom * factor));
+  const ratio = zoom2 / view2.zoom;
+  return { zoom: zoom2, panX: mx - ratio * (mx - view2.panX), panY: my - ratio * (my - view2.panY) };
 }
-function centreOn(view, node, width, height) {
-  return { panX: width / 2 - node.x * view.zoom, panY: height / 2 - node.y * view.zoom };
+function centreOn(view2, node, width, height) {
+  return { panX: width / 2 - node.x * view2.zoom, panY: height / 2 - node.y * view2.zoom };
 }
-function worldCentre(view, width, height) {
-  return { x: width / 2 / view.zoom - view.panX / view.zoom, y: height / 2 / view.zoom - view.panY / view.zoom };
+function worldCentre(view2, width, height) {
+  return { x: width / 2 / view2.zoom - view2.panX / view2.zoom, y: height / 2 / view2.zoom - view2.panY / view2.zoom };
 }
-function toWorld(view, sx, sy) {
-  return { x: (sx - view.panX) / view.zoom, y: (sy - view.panY) / view.zoom };
+function toWorld(view2, sx, sy) {
+  return { x: (sx - view2.panX) / view2.zoom, y: (sy - view2.panY) / view2.zoom };
 }
 function hitNode(nodes, x, y) {
   for (const node of nodes) {
@@ -4560,7 +4622,7 @@ async function startUp() {
   await loadWorkspace();
   updateWorkspaceLabel();
   renderSidebar();
-  performance.mark("kestro-sidebar-filled");
+  requestAnimationFrame(() => setTimeout(() => performance.mark("kestro-sidebar-filled"), 0));
   for (const entry of await call("log_history")) logLine(entry);
   await subscribeToEvents();
   await initDragDrop();

@@ -142,9 +142,17 @@ namespace commands {
 
 // --- notes ----------------------------------------------------------------
 
+// The interface lists the notes at start and after every change; between
+// two listings most files are unchanged and need not be read again.
+static NoteMetaCache& listing_cache() {
+  static NoteMetaCache cache;
+  return cache;
+}
+
 Answer note_list(CommandHost& host) {
-  return in_vault_or_empty(
-      host, [](Vault& v) -> Answer { return metas_record(load_workspace_note_metas(v)); });
+  return in_vault_or_empty(host, [](Vault& v) -> Answer {
+    return metas_record(load_workspace_note_metas(v, listing_cache()));
+  });
 }
 
 Answer note_list_all(CommandHost& host) {
@@ -299,7 +307,7 @@ Answer workspace_switch(CommandHost& host, const NameArgs& args) {
       return make_error(ErrorKind::not_found, fmt::format("workspace not found: {}", args.name));
     }
     vault.workspace = args.name;
-    Json answer = metas_record(load_workspace_note_metas(vault));
+    Json answer = metas_record(load_workspace_note_metas(vault, listing_cache()));
     remember_active_workspace(args.name);
     host.log("info", "vault", fmt::format("switched to workspace {}", args.name));
     return answer;

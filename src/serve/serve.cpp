@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include <fmt/format.h>
 #include <httplib.h>
@@ -30,6 +31,8 @@ namespace {
 
 constexpr const char* kTextType = "text/plain; charset=UTF-8";
 constexpr const char* kJsonType = "application/json";
+// Threads that read requests; every request is still handled under one lock.
+constexpr std::size_t kServeThreads = 64;
 
 struct ServeConfig {
   std::string bind;
@@ -129,6 +132,27 @@ void answer_text(httplib::Response& res, int status, std::string_view text) {
   res.set_content(std::string(text), kTextType);
 }
 
+// Sends `bytes` as they are. The system's HTTP library compresses a plain
+// body for any client that accepts Brotli, at the slowest quality: seconds
+// for the note list or the diagram library, far more than sending them
+// uncompressed costs, on loopback or a local network. A body of known
+// length given by a provider is sent unchanged.
+void answer_uncompressed(httplib::Response& res, std::shared_ptr<const std::string> owned,
+                         std::string_view bytes, const std::string& type) {
+  if (bytes.empty()) return res.set_content(std::string(), type);
+  res.set_content_provider(bytes.size(), type,
+                           [owned = std::move(owned), bytes](std::size_t offset, std::size_t length,
+                                                             httplib::DataSink& sink) {
+                             return sink.write(bytes.data() + offset, length);
+                           });
+}
+
+void answer_uncompressed(httplib::Response& res, std::string bytes, const std::string& type) {
+  auto owned = std::make_shared<const std::string>(std::move(bytes));
+  const std::string_view view = *owned;
+  answer_uncompressed(res, std::move(owned), view, type);
+}
+
 void answer_json_error(httplib::Response& res, int status, std::string_view text) {
   res.status = status;
   res.set_content(json_compact(JsonValue{{"error", std::string(text)}}), kJsonType);
@@ -204,7 +228,7 @@ void serve_workspace_file(ServeState& state, std::string_view query, httplib::Re
     std::string bytes;
     if (read_file(*file, bytes)) return answer_text(res, 404, "not found");
     res.status = 200;
-    res.set_content(std::move(bytes), std::string(mime_type_for(path_to_text(*file))));
+    answer_uncompressed(res, std::move(bytes), std::string(mime_type_for(path_to_text(*file))));
   });
 }
 
@@ -216,16 +240,42 @@ void run_command(ServeState& state, const httplib::Request& req, httplib::Respon
   auto answer = web_invoke(req.body, state);
   if (!answer) return answer_json_error(res, 400, answer.error());
   res.status = 200;
-  res.set_content(json_compact(*answer), kJsonType);
+  answer_uncompressed(res, json_compact(*answer), kJsonType);
 }
 
-void serve_interface_file(std::string_view path, httplib::Response& res) {
+// Each tag is worked out once: the embedded bytes never change while the
+// program runs.
+std::string cached_etag(const AssetEntry& entry) {
+  static std::mutex mutex;
+  static std::unordered_map<const AssetEntry*, std::string> tags;
+  std::lock_guard lock(mutex);
+  auto [it, fresh] = tags.try_emplace(&entry);
+  if (fresh) it->second = asset_etag(entry.bytes());
+  return it->second;
+}
+
+// The interface's files are built into the program, so their bytes change
+// only with a new program: the browser may keep them but asks each time
+// whether its copy is still current, and an unchanged file costs a 304
+// instead of its bytes (the diagram library alone is 3.5 MB).
+void serve_interface_file(const httplib::Request& req, std::string_view path,
+                          httplib::Response& res) {
   const AssetEntry* entry = web_asset_lookup(path);
   if (!entry || entry->is_dir) return answer_text(res, 404, "not found");
   while (!path.empty() && path.front() == '/') path.remove_prefix(1);
   if (path.empty()) path = "index.html";
+  const std::string etag = cached_etag(*entry);
+  res.headers.erase("Cache-Control");
+  res.set_header("Cache-Control", "no-cache");
+  res.set_header("ETag", etag);
+  const std::string* wanted = first_header(req, "If-None-Match");
+  if (wanted && etag_matches(*wanted, etag)) {
+    res.status = 304;
+    return;
+  }
   res.status = 200;
-  res.set_content(std::string(entry->bytes()), std::string(mime_type_for(path)));
+  // The embedded bytes live as long as the program.
+  answer_uncompressed(res, nullptr, entry->bytes(), std::string(mime_type_for(path)));
 }
 
 void handle_request(const ServeConfig& config, ServeState& state, const httplib::Request& req,
@@ -240,7 +290,7 @@ void handle_request(const ServeConfig& config, ServeState& state, const httplib:
   if (!host_allowed(config, req)) return answer_json_error(res, 403, "host not allowed");
   const bool is_asset = path == "/api/asset";
   const bool is_invoke = path == "/api/invoke" && req.method == "POST";
-  if (!is_asset && !is_invoke) return serve_interface_file(path, res);
+  if (!is_asset && !is_invoke) return serve_interface_file(req, path, res);
 
   if (const auto refusal = cross_site_refusal(req)) {
     return answer_json_error(res, 403, *refusal);
@@ -266,6 +316,11 @@ Status serve_listen(const std::string& bind, std::uint16_t port, Vault vault,
   // waits for the client's delayed acknowledgement.
   server.set_tcp_nodelay(true);
   server.set_keep_alive_max_count(1000);
+  // A browser keeps its connections open, and each idle one holds one of
+  // the library's threads until it times out (5 s): with the default eight
+  // threads, a page with a few connections open (or two tabs) waits that
+  // long for its next request to be read. The library owns the pool.
+  server.new_task_queue = [] { return new httplib::ThreadPool(kServeThreads); };
   server.set_default_headers({{"Referrer-Policy", "no-referrer"}, {"Cache-Control", "no-store"}});
 
   // 1. Bind, before anything is loaded.

@@ -37,5 +37,10 @@ bool is_loopback_bind(std::string_view bind);
 std::string_view host_header_name(std::string_view host);
 // Byte comparison whose time does not depend on where the texts differ.
 bool constant_time_equals(std::string_view a, std::string_view b);
+// The entity tag of a file's bytes: a quoted hash and the size.
+std::string asset_etag(std::string_view bytes);
+// Whether an If-None-Match value (a list of tags, weak ones with "W/", or
+// "*") names `etag`.
+bool etag_matches(std::string_view if_none_match, std::string_view etag);
 
 }  // namespace kestro

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <utility>
+
+#include <fmt/format.h>
 
 #include "serve/serve.hpp"
 #include "base/text.hpp"
@@ -111,6 +114,26 @@ bool constant_time_equals(std::string_view a, std::string_view b) {
     diff |= static_cast<unsigned char>(left ^ static_cast<unsigned char>(b[i]));
   }
   return diff == 0;
+}
+
+std::string asset_etag(std::string_view bytes) {
+  // FNV-1a: the tag only has to change when the bytes do.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return fmt::format("\"{:016x}-{:x}\"", hash, bytes.size());
+}
+
+bool etag_matches(std::string_view if_none_match, std::string_view etag) {
+  for (std::string_view tag : split(if_none_match, ',')) {
+    tag = trim_unicode_space(tag);
+    if (tag == "*") return true;
+    if (starts_with(tag, "W/")) tag.remove_prefix(2);
+    if (tag == etag) return true;
+  }
+  return false;
 }
 
 }  // namespace kestro

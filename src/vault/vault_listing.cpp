@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -263,6 +264,79 @@ void visit_workspace_notes(const Vault& vault, const NoteVisitor& visit) {
 std::vector<NoteMeta> load_workspace_note_metas(const Vault& vault) {
   std::vector<NoteMeta> metas;
   walk_note_metas(vault, workspace_dir(vault), metas);
+  sort_note_metas(metas);
+  return metas;
+}
+
+namespace {
+
+std::optional<NoteMetaCache::FileState> file_state(const std::string& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+  constexpr std::int64_t kNs = 1000000000;
+  return NoteMetaCache::FileState{
+      static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+      static_cast<std::uint64_t>(st.st_size),
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNs + st.st_mtim.tv_nsec,
+      static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNs + st.st_ctim.tv_nsec};
+}
+
+std::int64_t now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+std::vector<NoteMeta> load_workspace_note_metas(const Vault& vault, NoteMetaCache& cache) {
+  std::lock_guard lock(cache.mutex_);
+  const fs::path folder = workspace_dir(vault);
+  if (cache.workspace_ != folder.native() + '\n' + vault.workspace) {
+    cache.entries_.clear();
+    cache.workspace_ = folder.native() + '\n' + vault.workspace;
+  }
+  const std::vector<std::string> files = note_files_below(folder);
+  // A change later than this may share its time with the state read now.
+  constexpr std::int64_t kTrustedAge = 1000000000;
+  const std::int64_t started = now_ns();
+  const std::uint64_t generation = ++cache.generation_;
+  // The map is only looked up while the threads run: each marks the entry
+  // of its own file as seen, and fresh reads wait in their slots.
+  std::vector<const NoteMeta*> held(files.size(), nullptr);
+  std::vector<std::optional<NoteMetaCache::Entry>> read(files.size());
+  std::vector<char> trusted(files.size(), 0);
+  parallel_for(files.size(), kFilesPerThread, [&](std::size_t i) {
+    const auto state = file_state(files[i]);
+    if (state) {
+      const auto kept = cache.entries_.find(files[i]);
+      if (kept != cache.entries_.end() && kept->second.state == *state) {
+        kept->second.seen = generation;
+        held[i] = &kept->second.meta;
+        return;
+      }
+    }
+    auto meta = read_listed_note<NoteMeta>(vault, fs::path(files[i]));
+    if (!meta) return;
+    trusted[i] = state && state->ctime_ns + kTrustedAge < started ? 1 : 0;
+    read[i] = NoteMetaCache::Entry{state.value_or(NoteMetaCache::FileState{}), std::move(*meta),
+                                   generation};
+  });
+
+  std::vector<NoteMeta> metas;
+  metas.reserve(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (held[i]) {
+      metas.push_back(*held[i]);
+    } else if (read[i]) {
+      metas.push_back(read[i]->meta);
+      if (trusted[i]) cache.entries_.insert_or_assign(files[i], std::move(*read[i]));
+    } else {
+      warn_unreadable(fs::path(files[i]));
+    }
+  }
+  // Gone, changed too recently or unreadable now: read again next time.
+  std::erase_if(cache.entries_, [&](const auto& entry) { return entry.second.seen != generation; });
   sort_note_metas(metas);
   return metas;
 }

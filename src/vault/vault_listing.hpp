@@ -1,14 +1,17 @@
-// Listing, looking up and reading the notes of a workspace. Nothing is
-// indexed or cached: every listing walks the workspace folder and reads
-// every note file (large folders with a few threads). The lookup and the
-// emptiness test read only the files they need.
+// Listing, looking up and reading the notes of a workspace. Every listing
+// walks the workspace folder and reads every note file (large folders with
+// a few threads), unless the caller keeps a NoteMetaCache. The lookup and
+// the emptiness test read only the files they need.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "vault/note_records.hpp"
@@ -48,6 +51,36 @@ void visit_workspace_note_files(const Vault& vault, const NoteFileVisitor& visit
 // The notes of the vault's workspace in note order; never fails.
 std::vector<Note> load_workspace_notes(const Vault& vault);
 std::vector<NoteMeta> load_workspace_note_metas(const Vault& vault);
+// What earlier listings of one workspace read from each note file, kept so
+// that a listing reads again only the files that changed. A file counts as
+// unchanged while its device, inode, size and modification and change times
+// are those seen when it was read, and only when its last change lay more
+// than a second before that read: file times advance in ticks, so a file
+// changed again in the tick it was read in would look unchanged.
+class NoteMetaCache {
+ public:
+  struct FileState {
+    std::uint64_t dev = 0, ino = 0, size = 0;
+    std::int64_t mtime_ns = 0, ctime_ns = 0;
+    bool operator==(const FileState&) const = default;
+  };
+  struct Entry {
+    FileState state;
+    NoteMeta meta;
+    std::uint64_t seen = 0;  // the last listing that found the file so
+  };
+
+ private:
+  friend std::vector<NoteMeta> load_workspace_note_metas(const Vault&, NoteMetaCache&);
+  std::mutex mutex_;
+  std::string workspace_;  // the workspace folder the entries belong to
+  std::uint64_t generation_ = 0;
+  std::unordered_map<std::string, Entry> entries_;  // by file path
+};
+
+// load_workspace_note_metas, reading only the files `cache` does not hold
+// unchanged; the same list, in the same order, with the same warnings.
+std::vector<NoteMeta> load_workspace_note_metas(const Vault& vault, NoteMetaCache& cache);
 // The notes of one category: its text equal to `category` ignoring ASCII
 // letter case.
 std::vector<NoteMeta> retain_notes_in_category(std::vector<NoteMeta> notes,

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <regex>
 
 #include <gtest/gtest.h>
@@ -38,7 +39,9 @@ class ServeFiles : public ServeVault {
     start_server();
   }
 
-  void expect_get(const GetCase& c) {
+  // Interface files the browser may keep, asking each time whether they
+  // changed; everything else is never stored.
+  void expect_get(const GetCase& c, bool interface_file = false) {
     auto cl = client();
     auto res = cl.Get(c.target.c_str());
     ASSERT_TRUE(res) << c.target;
@@ -48,7 +51,10 @@ class ServeFiles : public ServeVault {
       EXPECT_EQ(res->body, c.body) << c.target;
     }
     EXPECT_EQ(res->get_header_value("Referrer-Policy"), "no-referrer") << c.target;
-    EXPECT_EQ(res->get_header_value("Cache-Control"), "no-store") << c.target;
+    const bool kept = interface_file && c.status == 200;
+    EXPECT_EQ(res->get_header_value("Cache-Control"), kept ? "no-cache" : "no-store") << c.target;
+    EXPECT_EQ(res->get_header_value_count("Cache-Control"), 1u) << c.target;
+    EXPECT_EQ(res->has_header("ETag"), kept) << c.target;
   }
 };
 
@@ -82,7 +88,64 @@ TEST_F(ServeFiles, InterfaceFiles) {
       {"/app%2Ejs", 404, kText, "not found"},
       {"/api/invoke", 404, kText, "not found"},
   };
-  for (const auto& c : cases) expect_get(c);
+  for (const auto& c : cases) expect_get(c, true);
+}
+
+// A browser that holds a file sends its tag back and gets a bodiless 304
+// while the file is unchanged; any other tag gets the bytes again.
+TEST_F(ServeFiles, InterfaceFilesAreRevalidated) {
+  auto cl = client();
+  auto first = cl.Get("/app.js");
+  ASSERT_TRUE(first);
+  const std::string tag = first->get_header_value("ETag");
+  ASSERT_FALSE(tag.empty());
+  EXPECT_NE(cl.Get("/app.css")->get_header_value("ETag"), tag);
+  struct Case {
+    std::string if_none_match;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {tag, 304}, {"W/" + tag, 304},  {"\"other\", " + tag, 304},
+      {"*", 304}, {"\"other\"", 200}, {tag.substr(0, tag.size() - 2) + "\"", 200},
+  };
+  for (const auto& c : cases) {
+    auto res = cl.Get("/app.js", {{"If-None-Match", c.if_none_match}});
+    ASSERT_TRUE(res) << c.if_none_match;
+    EXPECT_EQ(res->status, c.status) << c.if_none_match;
+    EXPECT_EQ(res->get_header_value("ETag"), tag) << c.if_none_match;
+    EXPECT_EQ(res->get_header_value("Cache-Control"), "no-cache") << c.if_none_match;
+    EXPECT_EQ(res->body, c.status == 304 ? "" : first->body) << c.if_none_match;
+  }
+  // The commands' answers are never kept, whatever the browser sends.
+  auto answer = cl.Post("/api/invoke", {{"If-None-Match", "*"}}, R"({"cmd":"workspace_active"})",
+                        "application/json");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 200);
+  EXPECT_EQ(answer->get_header_value("Cache-Control"), "no-store");
+  EXPECT_FALSE(answer->has_header("ETag"));
+}
+
+// Compressing at the library's Brotli quality takes seconds for the large
+// files and answers: every body goes out as it is, whatever the browser
+// accepts.
+TEST_F(ServeFiles, BodiesAreNeverCompressed) {
+  const std::string script = read_text(fs::path(KESTRO_SOURCE_DIR) / "ui" / "app.js");
+  const httplib::Headers accepts = {{"Accept-Encoding", "gzip, deflate, br, zstd"}};
+  auto cl = client();
+  for (const std::string target : {"/app.js", "/api/asset?path=Plan.md"}) {
+    auto res = cl.Get(target.c_str(), accepts);
+    ASSERT_TRUE(res) << target;
+    EXPECT_EQ(res->status, 200) << target;
+    EXPECT_FALSE(res->has_header("Content-Encoding")) << target;
+    if (target == "/app.js") {
+      EXPECT_EQ(res->body, script);
+    }
+  }
+  auto answer = cl.Post("/api/invoke", accepts, R"({"cmd":"note_list"})", "application/json");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 200);
+  EXPECT_FALSE(answer->has_header("Content-Encoding"));
+  EXPECT_EQ(answer->body.substr(0, 2), "[{");
 }
 
 TEST_F(ServeFiles, WorkspaceFiles) {
@@ -217,6 +280,25 @@ TEST_F(ServeFiles, BodiesAreCapped) {
   ::close(fd);
   EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer;
   EXPECT_NE(answer.find(R"({"error":"request body too large"})"), std::string::npos) << answer;
+}
+
+// A browser keeps its connections open after each answer; while they are
+// idle, a new connection is still served at once rather than after the
+// idle ones time out (5 s).
+TEST_F(ServeFiles, IdleConnectionsDoNotHoldOthersUp) {
+  std::vector<std::unique_ptr<httplib::Client>> idle;
+  for (int i = 0; i < 24; ++i) {
+    auto c = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    c->set_keep_alive(true);
+    auto res = c->Get("/release-notes.json");
+    ASSERT_TRUE(res) << i;
+    idle.push_back(std::move(c));
+  }
+  httplib::Client fresh("127.0.0.1", port_);
+  fresh.set_read_timeout(3);
+  auto res = fresh.Get("/release-notes.json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
 }
 
 TEST_F(ServeFiles, SecondServerOnThePortIsRefused) {

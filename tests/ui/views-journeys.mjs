@@ -119,6 +119,43 @@ test("sidebar: groups in order, filter, colours, markup shown literally", { time
   await close();
 });
 
+test("sidebar: marks follow opening, selection and the filter, entries kept", { timeout: 300000 }, async () => {
+  const s = await vaultServer("marks", { "Default/A/a1.md": note("a1"), "Default/A/a2.md": note("a2"), "Default/B/b1.md": note("b1"), "Default/r.md": note("r") });
+  const { page, errors, close } = await openPage(s);
+  const marks = () =>
+    page.$$eval("#note-tree .note-item", (items) => ({
+      count: items.length,
+      active: items.filter((n) => n.classList.contains("active")).map((n) => n.dataset.path),
+      selected: items.filter((n) => n.classList.contains("selected")).map((n) => n.dataset.path),
+    }));
+  // the new vault's guide notes are listed too
+  const count = (await marks()).count;
+  assert.ok(count >= 4);
+  await item(page, "A/a1.md").click();
+  await page.waitForFunction(() => document.getElementById("note-title").textContent === "a1");
+  await page.evaluate(() => (globalThis.keptEntry = document.querySelector('#note-tree [data-path="A/a2.md"]')));
+  await item(page, "A/a2.md").click();
+  await page.waitForFunction(() => document.getElementById("note-title").textContent === "a2");
+  assert.deepEqual(await marks(), { count, active: ["A/a2.md"], selected: [] });
+  // Opening a note marks entries in place: a click keeps working on the same element.
+  assert.ok(await page.evaluate(() => globalThis.keptEntry === document.querySelector('#note-tree [data-path="A/a2.md"]')));
+  await item(page, "B/b1.md").click({ modifiers: ["Control"] });
+  await item(page, "A/a1.md").click({ modifiers: ["Shift"] });
+  assert.deepEqual(await marks(), { count, active: ["A/a2.md"], selected: ["A/a1.md", "A/a2.md", "B/b1.md"] });
+  await page.fill("#sidebar-filter-input", "b1");
+  assert.deepEqual(await marks(), { count: 1, active: [], selected: ["B/b1.md"] });
+  await item(page, "B/b1.md").click({ modifiers: ["Control"] });
+  await page.fill("#sidebar-filter-input", "");
+  assert.deepEqual(await marks(), { count, active: ["A/a2.md"], selected: ["A/a1.md", "A/a2.md"] });
+  await page.keyboard.press("Escape");
+  assert.deepEqual(await marks(), { count, active: ["A/a2.md"], selected: [] });
+  await item(page, "r.md").click();
+  await page.waitForFunction(() => document.getElementById("note-title").textContent === "r");
+  assert.deepEqual(await marks(), { count, active: ["r.md"], selected: [] });
+  assert.deepEqual(errors, []);
+  await close();
+});
+
 test("sidebar: batch move and delete on disk, the open note follows", { timeout: 300000 }, async () => {
   const s = await vaultServer("batch", { "Default/Old/N1.md": note("N1"), "Default/Old/N2.md": note("N2"), "Default/N3.md": note("N3") });
   const { page, close } = await openPage(s);

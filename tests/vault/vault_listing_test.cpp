@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "config/logger.hpp"
 #include "test_support.hpp"
@@ -133,6 +135,47 @@ TEST_F(ListingTest, UnreadableNotesAreLeftOutWithAWarning) {
                                     "unreadable note: " + (ws() / "Pipe.md").string(),
                                     "unreadable note: " + (ws() / "Plan.md").string()));
   EXPECT_EQ(read_note_text(vault_, "Pipe.md").error(), "cannot read Pipe.md: not a regular file");
+}
+
+// A kept listing answers what a fresh one answers after every kind of
+// change, including a rewrite of the same size right after the last one,
+// whose file times may not have moved on.
+TEST_F(ListingTest, KeptListingFollowsEveryChange) {
+  const auto titled = [](const std::string& title) {
+    return "---\ntitle: " + title + "\n---\nbody\n";
+  };
+  note("A.md", titled("one"));
+  note("Sub/B.md", titled("bee"));
+  note("C.md", titled("sea"));
+  note("Bad.md", "bad \xff bytes");
+  // Files changed within the last second are always read again; let these
+  // age so that the next listings may keep them.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  NoteMetaCache cache;
+  const auto same_as_fresh = [&](const char* step) {
+    const std::vector<NoteMeta> kept = load_workspace_note_metas(vault_, cache);
+    const std::vector<NoteMeta> fresh = load_workspace_note_metas(vault_);
+    EXPECT_EQ(kept.size(), fresh.size()) << step;
+    for (std::size_t i = 0; i < std::min(kept.size(), fresh.size()); ++i)
+      EXPECT_EQ(note_meta_to_json(kept[i]), note_meta_to_json(fresh[i])) << step;
+    return kept;
+  };
+  const auto title_of = [](const std::vector<NoteMeta>& metas, const std::string& path) {
+    for (const NoteMeta& meta : metas)
+      if (meta.path == path) return meta.title;
+    return std::string("(not listed)");
+  };
+  same_as_fresh("first");
+  EXPECT_EQ(title_of(same_as_fresh("unchanged"), "A.md"), "one");
+  note("A.md", titled("two"));  // same size
+  fs::remove(ws() / "Sub" / "B.md");
+  note("D.md", titled("dee"));
+  note("Bad.md", titled("now good"));
+  same_as_fresh("changed");
+  note("A.md", titled("six"));  // same size again, at once
+  const std::vector<NoteMeta> last = same_as_fresh("changed again");
+  EXPECT_EQ(title_of(last, "A.md"), "six");
+  EXPECT_EQ(last.size(), 4u);
 }
 
 TEST_F(ListingTest, MissingWorkspaceIsEmptyAndSilent) {

@@ -15,17 +15,52 @@ import { rangeSelection, toggleSelection } from "./selection.js";
 const CHEVRON = ["m6 9 6 6 6-6"];
 const FOLDER = ["M3 6a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"];
 
-let visiblePaths = [];
+const NOTE_ITEM_HEIGHT = 29;
+
+// A built tree: its sections, the entry of each listed note, and the paths
+// whose entries may carry `active` or `selected`.
+const emptyView = () => ({ notes: null, filter: "", colors: "", sections: [], items: new Map(), notesByPath: new Map(), visiblePaths: [], marked: new Set() });
+
+// The tree in the page. A render with the same notes, filter and colours
+// only updates the entries' marks, so opening or selecting a note rebuilds
+// nothing; a rebuild reuses the entry of every note whose label is
+// unchanged. The unfiltered tree is kept while the notes stay, so clearing
+// the filter puts it back whole instead of building thousands of entries.
+let view = emptyView();
+let full = null;
 
 export function renderSidebar() {
   const tree = $("note-tree");
-  const filtering = state.sidebarFilter.trim() !== "";
-  visiblePaths = [];
-  const sections = groupNotes(state.notes, state.sidebarFilter).map(({ category, notes }) => {
+  const filter = state.sidebarFilter.trim().toLowerCase();
+  const colors = JSON.stringify(state.categoryColors);
+  wireTree(tree);
+  const current = (v) => v && v.notes === state.notes && v.filter === filter && v.colors === colors;
+  if (!current(view) || tree.firstElementChild !== (view.sections[0] ?? null)) {
+    if (current(full)) {
+      view = full;
+    } else {
+      // Entries of the kept unfiltered tree stay in it; a filtered tree
+      // takes them over only when it replaces that tree.
+      const source = filter === "" && full ? full : view === full ? emptyView() : view;
+      view = buildTree(filter, colors, source);
+      if (filter === "") full = view;
+    }
+    tree.replaceChildren(...view.sections);
+  }
+  updateSections(tree, filter !== "");
+  updateMarks();
+  updateStats();
+  updateToggleAllCategoriesButton();
+  updateBatchBar();
+}
+
+function buildTree(filter, colors, previous) {
+  const built = { ...emptyView(), notes: state.notes, filter, colors };
+  built.sections = groupNotes(state.notes, filter).map(({ category, notes }) => {
     const color = state.categoryColors[category];
     const folder = icon(FOLDER, "ico category-folder");
     if (color) folder.style.color = color;
-    const section = el("section", { className: "category" + (!filtering && state.closedCategories.has(category) ? " closed" : "") });
+    const section = el("section", { className: "category" });
     section.dataset.category = category;
     const header = el(
       "button",
@@ -48,38 +83,83 @@ export function renderSidebar() {
       el("span", { className: "category-name" }, category),
       el("span", { className: "category-count" }, String(notes.length)),
     );
-    const list = el("div", { className: "category-notes" }, notes.map(noteItem));
+    // Until a list out of view is first laid out, its height is guessed
+    // from an entry's, so the scroll bar stays near its real length.
+    const list = el("div", { className: "category-notes" });
+    list.style.setProperty("--notes-h", notes.length * NOTE_ITEM_HEIGHT + "px");
+    list.append(...notes.map((note) => noteItem(note, built, previous)));
     section.append(header, list);
     return section;
   });
-  tree.replaceChildren(...sections);
-  updateStats();
-  updateToggleAllCategoriesButton();
-  updateBatchBar();
+  return built;
 }
 
-function noteItem(note) {
+// While filtering every section shows open.
+function updateSections(tree, filtering) {
+  for (const section of tree.children) {
+    section.classList.toggle("closed", !filtering && state.closedCategories.has(section.dataset.category));
+  }
+}
+
+function updateMarks() {
+  const active = state.current?.path;
+  const wanted = new Set(state.selectedNotes);
+  if (active !== undefined) wanted.add(active);
+  for (const path of new Set([...view.marked, ...wanted])) {
+    const entry = view.items.get(path);
+    if (!entry) continue;
+    entry.item.classList.toggle("active", path === active);
+    entry.item.classList.toggle("selected", state.selectedNotes.has(path));
+  }
+  view.marked = wanted;
+}
+
+function noteItem(note, built, previous) {
   const path = String(note.path);
-  visiblePaths.push(path);
+  const label = noteLabel(note);
+  built.visiblePaths.push(path);
+  built.notesByPath.set(path, note);
+  const kept = previous.items.get(path);
+  if (kept && kept.label === label) {
+    built.items.set(path, kept);
+    if (previous.marked.has(path)) built.marked.add(path);
+    return kept.item;
+  }
+  const active = state.current?.path === path;
+  const selected = state.selectedNotes.has(path);
   const item = el(
     "button",
-    {
-      type: "button",
-      className:
-        "note-item" + (state.current?.path === path ? " active" : "") + (state.selectedNotes.has(path) ? " selected" : ""),
-      title: path,
-      onclick: (event) => onNoteClick(event, path),
-      onpointerdown: (event) => startDrag(event, note, item),
-    },
-    noteLabel(note),
+    { type: "button", className: "note-item" + (active ? " active" : "") + (selected ? " selected" : ""), title: path },
+    label,
   );
   item.dataset.path = path;
+  built.items.set(path, { label, item });
+  if (active || selected) built.marked.add(path);
   return item;
+}
+
+// One listener for every entry: entries come and go with each rebuild.
+let wiredTree = null;
+function wireTree(tree) {
+  if (wiredTree === tree) return;
+  wiredTree = tree;
+  const entryOf = (event) => {
+    const item = event.target.closest?.(".note-item");
+    return item && tree.contains(item) && view.notesByPath.has(item.dataset.path) ? item : null;
+  };
+  tree.addEventListener("click", (event) => {
+    const item = entryOf(event);
+    if (item) onNoteClick(event, item.dataset.path);
+  });
+  tree.addEventListener("pointerdown", (event) => {
+    const item = entryOf(event);
+    if (item) startDrag(event, view.notesByPath.get(item.dataset.path), item);
+  });
 }
 
 function onNoteClick(event, path) {
   if (event.ctrlKey || event.metaKey) return toggleNoteSelection(path);
-  if (event.shiftKey && state.lastSelectedNote) return selectNoteRange(state.lastSelectedNote, path, visiblePaths);
+  if (event.shiftKey && state.lastSelectedNote) return selectNoteRange(state.lastSelectedNote, path, view.visiblePaths);
   if (state.selectedNotes.size) clearNoteSelection();
   openNote(path);
 }

@@ -230,7 +230,8 @@ async function startUp() {
   await loadWorkspace();
   updateWorkspaceLabel();
   renderSidebar();
-  performance.mark("kestro-sidebar-filled");
+  // Set once the frame that lays out and paints the tree has gone by.
+  requestAnimationFrame(() => setTimeout(() => performance.mark("kestro-sidebar-filled"), 0));
   for (const entry of await call("log_history")) logLine(entry);
   await subscribeToEvents();
   await initDragDrop();
