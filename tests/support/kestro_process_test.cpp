@@ -24,14 +24,19 @@ class KestroProcessTest : public CliVault {
     return child.communicate();
   }
 
+  static std::string profile(const std::string& vault_path) {
+    return "{\"vaultPath\": \"" + vault_path +
+           "\", \"theme\": \"fluent-blue\", \"editorFontSize\": 14, \"logLevel\": \"info\", "
+           "\"activeWorkspace\": \"Default\"}";
+  }
+
   static ChildOptions piped_output() {
     return {ChildStream::null(), ChildStream::piped(), ChildStream::piped(), {}, {}};
   }
 };
 
 TEST_F(KestroProcessTest, TheWorkingFolderIsTheChildsOwn) {
-  write_text(test_config_dir() / "profile.json",
-             "{\"vaultPath\": \"vault\", \"activeWorkspace\": \"Default\"}");
+  write_text(test_config_dir() / "profile.json", profile("vault"));
   ChildOptions in_tmp = piped_output();
   in_tmp.working_dir = tmp_.path();
   const RunResult found = list(in_tmp);
@@ -46,29 +51,28 @@ TEST_F(KestroProcessTest, TheWorkingFolderIsTheChildsOwn) {
 
 TEST_F(KestroProcessTest, ExtraEnvironmentSetsAndRemoves) {
   const fs::path other = tmp_.path() / "other-config";
-  write_text(other / "profile.json", "{\"vaultPath\": \"" + (tmp_.path() / "empty").string() +
-                                         "\", \"activeWorkspace\": \"Default\"}");
-  fs::create_directories(tmp_.path() / "empty" / "Workspaces" / "Default");
+  write_text(other / "profile.json", profile((tmp_.path() / "empty").string()));
+  write_text(tmp_.path() / "empty" / "Workspaces" / "Default" / "Other.md", "Other\n");
   struct Case {
     std::vector<std::string> env;
-    bool sees_plan;
+    std::string listed;  // the note the child's vault holds, empty for none
   };
   const std::vector<Case> cases = {
-      {{}, true},
-      {{"KESTRO_CONFIG_DIR=" + other.string()}, false},
+      {{}, "Plan"},
+      {{"KESTRO_CONFIG_DIR=" + other.string()}, "Other"},
       // Without it the configuration folder is the isolated XDG one, with
-      // no profile pointing at the test's vault.
-      {{"KESTRO_CONFIG_DIR"}, false},
+      // no profile at all.
+      {{"KESTRO_CONFIG_DIR"}, ""},
       {{"KESTRO_CONFIG_DIR=" + other.string(), "KESTRO_CONFIG_DIR=" + test_config_dir().string()},
-       true},
+       "Plan"},
   };
   for (const auto& c : cases) {
     ChildOptions options = piped_output();
     options.extra_env = c.env;
     const RunResult r = list(options);
-    EXPECT_EQ(r.out.find("Plan") != std::string::npos, c.sees_plan)
-        << ::testing::PrintToString(c.env) << "\n"
-        << r.out << r.err;
+    const std::string context = ::testing::PrintToString(c.env) + "\n" + r.out + r.err;
+    for (const std::string note : {"Plan", "Other"})
+      EXPECT_EQ(r.out.find(note) != std::string::npos, note == c.listed) << note << context;
   }
 }
 
