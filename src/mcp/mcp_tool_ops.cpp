@@ -57,12 +57,6 @@ std::optional<std::string> string_argument(const Json& arguments, std::string_vi
   return it->get<std::string>();
 }
 
-std::vector<Note> retain_notes_in_allowed_workspaces(std::vector<Note> notes,
-                                                     const AllowedWorkspaces& allowed) {
-  std::erase_if(notes, [&](const Note& note) { return !is_allowed_workspace(note.meta.workspace, allowed); });
-  return notes;
-}
-
 std::vector<std::string> workspace_names(const std::vector<WorkspaceInfo>& workspaces) {
   std::vector<std::string> names;
   names.reserve(workspaces.size());

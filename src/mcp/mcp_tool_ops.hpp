@@ -33,8 +33,6 @@ McpToolAnswer mcp_impact_analysis(const Json& arguments, const Vault& vault);
 McpToolAnswer mcp_write_note(const Json& arguments, const Vault& vault);
 McpToolAnswer mcp_delete_note(const Json& arguments, const Vault& vault);
 
-std::vector<Note> retain_notes_in_allowed_workspaces(std::vector<Note> notes,
-                                                     const AllowedWorkspaces& allowed);
 std::vector<std::string> workspace_names(const std::vector<WorkspaceInfo>& workspaces);
 Vault vault_for_workspace(const std::filesystem::path& root, std::string_view workspace);
 inline Vault clone_vault(const Vault& vault) { return vault; }

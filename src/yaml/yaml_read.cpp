@@ -1,3 +1,4 @@
+// Reading one YAML document into the node tree, and the tree as values.
 #include "yaml/yaml_read.hpp"
 
 #include <algorithm>
@@ -47,11 +48,9 @@ class TreeBuilder {
 
   Status scalar(const yaml_event_t& event) {
     const auto& data = event.data.scalar;
-    YamlNode node;
-    node.text.assign(reinterpret_cast<const char*>(data.value), data.length);
-    node.tag = c_text(data.tag);
-    node.plain = data.style == YAML_PLAIN_SCALAR_STYLE;
-    node.text_bytes = node.text.size();
+    YamlNode node =
+        yaml_scalar_node(std::string(reinterpret_cast<const char*>(data.value), data.length),
+                         c_text(data.tag), data.style == YAML_PLAIN_SCALAR_STYLE);
     if (Status s = count_nodes(1); !s) return s;
     return attach(std::make_shared<const YamlNode>(std::move(node)), c_text(data.anchor));
   }
@@ -71,15 +70,7 @@ class TreeBuilder {
   Status end_collection() {
     Open frame = std::move(open_.back());
     open_.pop_back();
-    YamlNode& node = frame.node;
-    std::size_t height = 0;
-    for (const NodePtr& child : node.children) {
-      node.node_count += child->node_count;
-      node.text_bytes += child->text_bytes;
-      height = std::max(height, child->height);
-    }
-    node.height = height + 1;
-    return attach(std::make_shared<const YamlNode>(std::move(node)), frame.anchor);
+    return attach(finish_yaml_collection(std::move(frame.node)), frame.anchor);
   }
 
   Status alias(const yaml_event_t& event) {
@@ -152,6 +143,26 @@ Status apply_event(TreeBuilder& builder, const yaml_event_t& event, int& documen
 }
 
 }  // namespace
+
+YamlNode yaml_scalar_node(std::string text, std::string tag, bool plain) {
+  YamlNode node;
+  node.text = std::move(text);
+  node.tag = std::move(tag);
+  node.plain = plain;
+  node.text_bytes = node.text.size();
+  return node;
+}
+
+NodePtr finish_yaml_collection(YamlNode node) {
+  std::size_t height = 0;
+  for (const NodePtr& child : node.children) {
+    node.node_count += child->node_count;
+    node.text_bytes += child->text_bytes;
+    height = std::max(height, child->height);
+  }
+  node.height = height + 1;
+  return std::make_shared<const YamlNode>(std::move(node));
+}
 
 std::string core_tag(std::string_view name) {
   return "tag:yaml.org,2002:" + std::string(name);

@@ -29,6 +29,12 @@ struct YamlNode {
   std::size_t text_bytes = 0;
 };
 
+// A scalar node as the reader builds it from one scalar.
+YamlNode yaml_scalar_node(std::string text, std::string tag, bool plain);
+// A collection node finished as the reader finishes it: its sizes summed
+// from its children's.
+std::shared_ptr<const YamlNode> finish_yaml_collection(YamlNode node);
+
 struct YamlReadLimits {
   std::size_t max_depth = 64;      // nested collections
   std::size_t max_nodes = 10'000;  // after alias expansion

@@ -1,6 +1,6 @@
+// The shortcut reader of simple front matter, building the tree the full reader builds.
 #include "yaml/yaml_simple.hpp"
 
-#include <algorithm>
 #include <vector>
 
 namespace kestro {
@@ -53,24 +53,9 @@ bool is_simple_key(std::string_view key) {
   return true;
 }
 
-YamlNode plain_scalar(std::string_view text) {
-  YamlNode node;
-  node.text = std::string(text);
-  node.plain = true;
-  node.text_bytes = node.text.size();
-  return node;
-}
-
-// Sums a collection's children as the full reader does.
-NodePtr finish_collection(YamlNode node) {
-  std::size_t height = 0;
-  for (const NodePtr& child : node.children) {
-    node.node_count += child->node_count;
-    node.text_bytes += child->text_bytes;
-    height = std::max(height, child->height);
-  }
-  node.height = height + 1;
-  return std::make_shared<const YamlNode>(std::move(node));
+// The node the full reader builds for an untagged plain scalar.
+NodePtr plain_scalar(std::string_view text) {
+  return std::make_shared<const YamlNode>(yaml_scalar_node(std::string(text), {}, true));
 }
 
 // The lines of the text, each without its "\n"; none when the last line is
@@ -119,12 +104,12 @@ std::optional<NodePtr> read_simple_yaml_mapping(std::string_view text,
     if (colon == std::string_view::npos) return std::nullopt;
     const std::string_view key = line.substr(0, colon);
     if (!is_simple_key(key)) return std::nullopt;
-    mapping.children.push_back(std::make_shared<const YamlNode>(plain_scalar(key)));
+    mapping.children.push_back(plain_scalar(key));
     ++nodes;
     const std::string_view rest = line.substr(colon + 1);
     if (!rest.empty()) {
       if (rest.front() != ' ' || !is_simple_text(rest.substr(1))) return std::nullopt;
-      mapping.children.push_back(std::make_shared<const YamlNode>(plain_scalar(rest.substr(1))));
+      mapping.children.push_back(plain_scalar(rest.substr(1)));
       ++nodes;
       continue;
     }
@@ -132,7 +117,7 @@ std::optional<NodePtr> read_simple_yaml_mapping(std::string_view text,
     const bool items_follow =
         i < lines->size() && list_item((*lines)[i], leading_spaces((*lines)[i])).has_value();
     if (!items_follow) {
-      mapping.children.push_back(std::make_shared<const YamlNode>(plain_scalar({})));
+      mapping.children.push_back(plain_scalar({}));
       ++nodes;
       continue;
     }
@@ -148,14 +133,14 @@ std::optional<NodePtr> read_simple_yaml_mapping(std::string_view text,
         if (next.empty() || next.front() == ' ' || next.front() == '-') return std::nullopt;
         break;
       }
-      list.children.push_back(std::make_shared<const YamlNode>(plain_scalar(*item)));
+      list.children.push_back(plain_scalar(*item));
       ++nodes;
       ++i;
     }
-    mapping.children.push_back(finish_collection(std::move(list)));
+    mapping.children.push_back(finish_yaml_collection(std::move(list)));
   }
   if (nodes > limits.max_nodes || limits.max_depth < 2) return std::nullopt;
-  return finish_collection(std::move(mapping));
+  return finish_yaml_collection(std::move(mapping));
 }
 
 }  // namespace kestro

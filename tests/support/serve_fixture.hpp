@@ -5,9 +5,7 @@
 
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,8 +18,7 @@
 #include <httplib.h>
 
 #include "cli_vault.hpp"
-
-extern char** environ;
+#include "kestro_process.hpp"
 
 namespace kestro::test {
 
@@ -47,67 +44,31 @@ class ServerProcess {
   ServerProcess& operator=(const ServerProcess&) = delete;
   ~ServerProcess() { stop(); }
 
-  // Starts `kestro serve <args>` and waits (bounded) until the banner's
-  // lines are out: `banner_lines` of them.
+  // Starts `kestro serve <args>` with its output piped and waits (bounded)
+  // until the banner's lines are out: `banner_lines` of them.
   bool start(const std::vector<std::string>& args, int banner_lines = 2) {
-    int out_pipe[2];
-    if (::pipe(out_pipe) != 0) return false;
     std::vector<std::string> full = {"serve"};
     full.insert(full.end(), args.begin(), args.end());
-    full = kestro_command(full);
-    std::vector<char*> argv = c_argv(full);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
-    const int rc = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out_pipe[1]);
-    if (rc != 0) {
-      ::close(out_pipe[0]);
-      pid_ = -1;
-      return false;
-    }
-    out_fd_ = out_pipe[0];
-    std::string text;
-    char buf[512];
+    ChildOptions options;
+    options.out = ChildStream::piped();
+    if (!process_.start(full, options)) return false;
     while (static_cast<int>(lines_.size()) < banner_lines) {
-      const ssize_t n = ::read(out_fd_, buf, sizeof buf);
-      if (n <= 0) return false;
-      text.append(buf, static_cast<std::size_t>(n));
-      std::size_t nl;
-      while ((nl = text.find('\n')) != std::string::npos) {
-        lines_.push_back(text.substr(0, nl));
-        text.erase(0, nl + 1);
-      }
+      auto line = process_.read_out_line(std::chrono::minutes(2));
+      if (!line) return false;
+      lines_.push_back(std::move(*line));
     }
     return true;
   }
 
-  void stop() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-      pid_ = -1;
-    }
-    if (out_fd_ >= 0) {
-      ::close(out_fd_);
-      out_fd_ = -1;
-    }
-  }
+  void stop() { process_.stop(SIGTERM); }
 
   // Ends the server at once, as a crash would (SIGKILL).
-  void kill_now() {
-    if (pid_ > 0) ::kill(pid_, SIGKILL);
-    stop();
-  }
+  void kill_now() { process_.stop(SIGKILL); }
 
   const std::vector<std::string>& lines() const { return lines_; }
 
  private:
-  pid_t pid_ = -1;
-  int out_fd_ = -1;
+  KestroProcess process_;
   std::vector<std::string> lines_;
 };
 

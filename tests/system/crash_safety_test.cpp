@@ -5,11 +5,8 @@
 // KESTRO_CRASH_ROUNDS sets the kills per test (default 60, the short form
 // of every test run; `make crash` runs the long form), KESTRO_CRASH_SEED the
 // random seed.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,8 +27,6 @@
 #include "config/profile.hpp"
 #include "test_support.hpp"
 
-extern char** environ;
-
 namespace kestro::test {
 namespace {
 
@@ -40,22 +35,9 @@ using Clock = std::chrono::steady_clock;
 
 int crash_rounds() { return env_number("KESTRO_CRASH_ROUNDS", 60); }
 
-// Starts kestro with its output thrown away.
-pid_t spawn_kestro(const std::vector<std::string>& args) {
-  std::vector<std::string> words{kestro_binary()};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
+// kestro with its standard streams on /dev/null.
+ChildOptions quiet() {
+  return {ChildStream::null(), ChildStream::null(), ChildStream::null(), {}, {}};
 }
 
 // Runs a command to its end; answers its exit status and wall time.
@@ -66,21 +48,19 @@ struct Timed {
 
 Timed run_to_end(const std::vector<std::string>& args) {
   const auto start = Clock::now();
-  const pid_t pid = spawn_kestro(args);
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return {};
+  KestroProcess child;
+  if (!child.start(args, quiet())) return {};
+  const int status = child.wait();
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Clock::now() - start};
 }
 
 // Kills the command after `delay`; true when the kill ended it (false when
 // it had finished on its own first).
 bool run_and_kill(const std::vector<std::string>& args, std::chrono::microseconds delay) {
-  const pid_t pid = spawn_kestro(args);
-  if (pid < 0) return false;
+  KestroProcess child;
+  if (!child.start(args, quiet())) return false;
   std::this_thread::sleep_for(delay);
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  const int status = child.stop(SIGKILL);
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 

@@ -7,12 +7,7 @@
 // KESTRO_LOAD_SECONDS sets the web load's length (default 4, the short form;
 // `make load` runs the long form), KESTRO_MCP_CALLS the MCP calls (default
 // 3000).
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -237,68 +232,22 @@ TEST_F(WebLoad, ReadersAndWritersLoseNothingAndTheIndexAgreesWithTheDisk) {
 class McpProcess {
  public:
   bool start(const std::vector<std::string>& args) {
-    int in_pipe[2], out_pipe[2];
-    if (::pipe(in_pipe) != 0 || ::pipe(out_pipe) != 0) return false;
     std::vector<std::string> full = {"mcp"};
     full.insert(full.end(), args.begin(), args.end());
-    full = kestro_command(full);
-    std::vector<char*> argv = c_argv(full);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-    posix_spawn_file_actions_addclose(&actions, in_pipe[1]);
-    posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int rc = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in_pipe[0]);
-    ::close(out_pipe[1]);
-    in_ = in_pipe[1];
-    out_ = out_pipe[0];
-    return rc == 0;
+    return process_.start(full, {ChildStream::piped(), ChildStream::piped(), ChildStream::null(),
+                                 {}, {}});
   }
 
-  ~McpProcess() {
-    if (in_ >= 0) ::close(in_);
-    if (out_ >= 0) ::close(out_);
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  bool send(const std::string& line) {
-    std::string_view rest = line;
-    while (!rest.empty()) {
-      const ssize_t n = ::write(in_, rest.data(), rest.size());
-      if (n <= 0) return false;
-      rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-  }
+  bool send(const std::string& line) { return process_.write_in(line); }
 
   // The next answer line, waiting at most 30 s.
   std::optional<std::string> read_line() {
-    for (;;) {
-      const auto nl = buffer_.find('\n');
-      if (nl != std::string::npos) {
-        std::string line = buffer_.substr(0, nl);
-        buffer_.erase(0, nl + 1);
-        return line;
-      }
-      pollfd pfd{out_, POLLIN, 0};
-      if (::poll(&pfd, 1, 30000) <= 0) return std::nullopt;
-      char buf[65536];
-      const ssize_t n = ::read(out_, buf, sizeof buf);
-      if (n <= 0) return std::nullopt;
-      buffer_.append(buf, static_cast<std::size_t>(n));
-    }
+    return process_.read_out_line(std::chrono::seconds(30));
   }
 
   // Resident memory in KiB, from /proc.
   long rss_kib() const {
-    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::ifstream status("/proc/" + std::to_string(process_.pid()) + "/status");
     for (std::string line; std::getline(status, line);)
       if (line.starts_with("VmRSS:")) return std::atol(line.c_str() + 6);
     return -1;
@@ -306,19 +255,13 @@ class McpProcess {
 
   // Closes the input and waits for the exit status.
   int finish() {
-    ::close(in_);
-    in_ = -1;
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
+    process_.close_in();
+    const int status = process_.wait();
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
  private:
-  pid_t pid_ = -1;
-  int in_ = -1;
-  int out_ = -1;
-  std::string buffer_;
+  KestroProcess process_;
 };
 
 std::string tool_call(int id, const std::string& name, const JsonValue& arguments) {
