@@ -744,7 +744,7 @@ function updateEditorHighlight() {
 }
 function ensureChunks(text2) {
   if (!windowed) {
-    const chunk = () => el("span", { className: "hl-chunk" });
+    const chunk = () => el("span", { className: "hl-chunk", style: { display: "block" } });
     windowed = { above: chunk(), middle: chunk(), below: chunk(), first: -1, last: -1, pieces: [], pieceEls: [] };
     layerCode().replaceChildren(windowed.above, windowed.middle, windowed.below);
   }
@@ -773,7 +773,7 @@ function renderPieces(pieces) {
       cursor = oldEls[reuse[i]].nextSibling;
       return oldEls[reuse[i]];
     }
-    const node = el("span", { className: "hl-piece" });
+    const node = el("span", { className: "hl-piece", style: { display: "block" } });
     node.innerHTML = html;
     middle.insertBefore(node, cursor);
     return node;

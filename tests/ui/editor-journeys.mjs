@@ -370,6 +370,8 @@ test("a big note: after each kind of edit the coloured lines are those of a full
         return {
           text: above.textContent + middle.textContent + below.textContent === editor.value + "\n",
           plainEdges: above.children.length + below.children.length === 0,
+          // Blocks of lines must not add or lose a line against the text area.
+          sameHeight: document.getElementById("editor-highlight").scrollHeight === editor.scrollHeight,
           coloured: layer.some((k) => k),
           firstDiff: firstDiff < 0 ? null : [from + firstDiff, layer[firstDiff], full[firstDiff]],
         };
@@ -391,7 +393,7 @@ test("a big note: after each kind of edit the coloured lines are those of a full
     for (const [name, action] of steps) {
       await edit(action);
       const text = await page.$eval("#editor", (n) => n.value);
-      assert.deepEqual(await compare(highlightMarkdown(text) + "\n"), { text: true, plainEdges: true, coloured: true, firstDiff: null }, name);
+      assert.deepEqual(await compare(highlightMarkdown(text) + "\n"), { text: true, plainEdges: true, sameHeight: true, coloured: true, firstDiff: null }, name);
     }
     assert.deepEqual(errors, []);
   } finally {

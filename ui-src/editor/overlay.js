@@ -38,7 +38,10 @@ export function updateEditorHighlight() {
 
 function ensureChunks(text) {
   if (!windowed) {
-    const chunk = () => el("span", { className: "hl-chunk" });
+    // Blocks, each laid out on its own, so that a change in one leaves the
+    // lines of the others as they were; every block but the last ends with a
+    // line break, so the lines fall where they would in one run of text.
+    const chunk = () => el("span", { className: "hl-chunk", style: { display: "block" } });
     windowed = { above: chunk(), middle: chunk(), below: chunk(), first: -1, last: -1, pieces: [], pieceEls: [] };
     layerCode().replaceChildren(windowed.above, windowed.middle, windowed.below);
   }
@@ -72,7 +75,7 @@ function renderPieces(pieces) {
       cursor = oldEls[reuse[i]].nextSibling;
       return oldEls[reuse[i]];
     }
-    const node = el("span", { className: "hl-piece" });
+    const node = el("span", { className: "hl-piece", style: { display: "block" } });
     // eslint-disable-next-line no-unsanitized/property -- highlightRange escapes the text before it adds its own spans
     node.innerHTML = html;
     middle.insertBefore(node, cursor);
