@@ -645,6 +645,7 @@ function blockTags(text2) {
   return tags;
 }
 var OPEN_ENDED_LINE = /^[\s#>*+\-.\d]*$/;
+var isOpenEndedLine = (line) => OPEN_ENDED_LINE.test(line);
 function lineStarts(text2) {
   const starts = [0];
   for (let i = text2.indexOf("\n"); i >= 0; i = text2.indexOf("\n", i + 1)) starts.push(i + 1);
@@ -681,6 +682,45 @@ function highlightRange(text2, tags, from, to) {
   return carried.join("") + lineAndInlineRules(body) + CLOSE.repeat(Math.max(0, open2));
 }
 
+// ui-src/editor/layer-pieces.js
+function layerPieces(text2, starts, tags, first, last) {
+  const end = (i) => i + 1 < starts.length ? starts[i + 1] : text2.length;
+  const pieces = [];
+  let from = starts[first];
+  for (let i = first; i < last; i++) {
+    const lineEnd = i + 1 < starts.length ? starts[i + 1] - 1 : text2.length;
+    if (i + 1 < last && isOpenEndedLine(text2.slice(starts[i], lineEnd))) continue;
+    const to = end(i);
+    pieces.push(highlightRange(text2, tags, from, to));
+    from = to;
+  }
+  return pieces;
+}
+function matchPieces(old, next) {
+  const reuse = new Array(next.length).fill(-1);
+  let head = 0;
+  while (head < old.length && head < next.length && old[head] === next[head]) reuse[head] = head++;
+  let tail = 0;
+  while (tail < old.length - head && tail < next.length - head && old[old.length - 1 - tail] === next[next.length - 1 - tail]) {
+    reuse[next.length - 1 - tail] = old.length - 1 - tail;
+    tail++;
+  }
+  const where = /* @__PURE__ */ new Map();
+  for (let j = head; j < old.length - tail; j++) {
+    if (!where.has(old[j])) where.set(old[j], []);
+    where.get(old[j]).push(j);
+  }
+  let from = head;
+  for (let i = head; i < next.length - tail; i++) {
+    const spots = where.get(next[i]);
+    while (spots?.length && spots[0] < from) spots.shift();
+    if (!spots?.length) continue;
+    reuse[i] = spots.shift();
+    from = reuse[i] + 1;
+  }
+  return reuse;
+}
+
 // ui-src/editor/overlay.js
 var BIG_NOTE_CHARS = 4e3;
 var MARGIN_LINES = 4;
@@ -704,8 +744,8 @@ function updateEditorHighlight() {
 }
 function ensureChunks(text2) {
   if (!windowed) {
-    const chunk = () => el("span", { className: "hl-chunk" });
-    windowed = { above: chunk(), middle: chunk(), below: chunk(), first: -1, last: -1 };
+    const chunk = () => el("span", { className: "hl-chunk", style: { display: "block" } });
+    windowed = { above: chunk(), middle: chunk(), below: chunk(), first: -1, last: -1, pieces: [], pieceEls: [] };
     layerCode().replaceChildren(windowed.above, windowed.middle, windowed.below);
   }
   if (windowed.text !== text2) Object.assign(windowed, { text: text2, starts: lineStarts(text2), tags: blockTags(text2) });
@@ -717,10 +757,28 @@ function render(first, last) {
   const { text: text2, starts, tags } = windowed;
   const win = safeWindow(text2, starts, first, last);
   setText(windowed.above, text2.slice(0, win.from));
-  windowed.middle.innerHTML = highlightRange(text2, tags, win.from, win.to);
+  renderPieces(layerPieces(text2, starts, tags, win.first, win.last));
   setText(windowed.below, win.to < text2.length ? text2.slice(win.to) + "\n" : text2.endsWith("\n") ? "\n" : "");
   windowed.first = win.first;
   windowed.last = win.last;
+}
+function renderPieces(pieces) {
+  const { middle, pieces: old, pieceEls: oldEls } = windowed;
+  const reuse = matchPieces(old, pieces);
+  const kept = new Set(reuse);
+  oldEls.forEach((node, j) => kept.has(j) || node.remove());
+  let cursor = middle.firstChild;
+  const els = pieces.map((html, i) => {
+    if (reuse[i] >= 0) {
+      cursor = oldEls[reuse[i]].nextSibling;
+      return oldEls[reuse[i]];
+    }
+    const node = el("span", { className: "hl-piece", style: { display: "block" } });
+    node.innerHTML = html;
+    middle.insertBefore(node, cursor);
+    return node;
+  });
+  Object.assign(windowed, { pieces, pieceEls: els });
 }
 function estimateLine(y, lh) {
   const { above, middle, below, starts } = windowed;

@@ -9,6 +9,7 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { highlightMarkdown } from "../../ui-src/editor/highlight-rules.js";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const work = mkdtempSync(join(tmpdir(), "kestro-editor-"));
@@ -326,6 +327,75 @@ test("a big note: the coloured layer holds the same text and covers the view whe
     });
     assert.deepEqual(await check(), { same: true, covered: true, aligned: true, coloured: true });
     assert.equal(await page.$eval("#editor-scrollbar", (n) => n.classList.contains("hidden")), false);
+  } finally {
+    await close();
+  }
+});
+
+test("a big note: after each kind of edit the coloured lines are those of a full highlight", async () => {
+  const { page, errors, close } = await openPage();
+  try {
+    await openNoteDirect(page, "Big.md");
+    await page.evaluate(() => {
+      const editor = document.getElementById("editor");
+      editor.focus();
+      editor.scrollTop = editor.scrollHeight / 3;
+      const at = editor.value.indexOf("Line 500 ");
+      editor.setSelectionRange(at, at);
+    });
+    await page.waitForTimeout(100);
+    // Per raw character of the coloured window, the highlight classes around
+    // it, in the layer and in the whole-text highlight laid into a scratch node.
+    const compare = (whole) =>
+      page.evaluate((html) => {
+        const editor = document.getElementById("editor");
+        const [above, middle, below] = document.querySelectorAll("#editor-highlight .hl-chunk");
+        const classesOf = (root) => {
+          const out = [];
+          const walk = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+          for (let node = walk.nextNode(); node; node = walk.nextNode()) {
+            const names = [];
+            for (let p = node.parentElement; p && p !== root; p = p.parentElement) names.push(...[...p.classList].filter((c) => c.startsWith("hl-") && c !== "hl-piece" && c !== "hl-chunk"));
+            const key = names.sort().join(" ");
+            for (let i = 0; i < node.data.length; i++) out.push(key);
+          }
+          return out;
+        };
+        const scratch = document.createElement("code");
+        scratch.innerHTML = html;
+        const from = above.textContent.length;
+        const layer = classesOf(middle);
+        const full = classesOf(scratch).slice(from, from + layer.length);
+        const firstDiff = layer.findIndex((k, i) => k !== full[i]);
+        return {
+          text: above.textContent + middle.textContent + below.textContent === editor.value + "\n",
+          plainEdges: above.children.length + below.children.length === 0,
+          // Blocks of lines must not add or lose a line against the text area.
+          sameHeight: document.getElementById("editor-highlight").scrollHeight === editor.scrollHeight,
+          coloured: layer.some((k) => k),
+          firstDiff: firstDiff < 0 ? null : [from + firstDiff, layer[firstDiff], full[firstDiff]],
+        };
+      }, whole);
+    const edit = (action) => page.evaluate(action);
+    const steps = [
+      ["typing", () => document.execCommand("insertText", false, "more **words** ")],
+      ["deleting a line", () => {
+        const editor = document.getElementById("editor");
+        const start = editor.value.lastIndexOf("\n", editor.selectionStart - 1) + 1;
+        editor.setSelectionRange(start, editor.value.indexOf("\n", start) + 1);
+        document.execCommand("delete");
+      }],
+      ["opening a fence", () => document.execCommand("insertText", false, "```\n")],
+      ["pasting many lines", () => document.execCommand("insertText", false, Array.from({ length: 40 }, (_, i) => (i % 7 ? `pasted ${i} _it_` : "# Head " + i)).join("\n") + "\n")],
+      ["undo", () => document.execCommand("undo")],
+      ["undo again", () => document.execCommand("undo")],
+    ];
+    for (const [name, action] of steps) {
+      await edit(action);
+      const text = await page.$eval("#editor", (n) => n.value);
+      assert.deepEqual(await compare(highlightMarkdown(text) + "\n"), { text: true, plainEdges: true, sameHeight: true, coloured: true, firstDiff: null }, name);
+    }
+    assert.deepEqual(errors, []);
   } finally {
     await close();
   }

@@ -2,6 +2,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { blockTags, highlightMarkdown, highlightRange, lineStarts, safeWindow } from "../../ui-src/editor/highlight-rules.js";
+import { layerPieces, matchPieces } from "../../ui-src/editor/layer-pieces.js";
 import { chartScale, chartSvgTree, parseChartConfig, pieSlices } from "../../ui-src/preview/charts.js";
 import { activeHeadingIndex, slugifyHeading } from "../../ui-src/preview/slugs.js";
 import { countWords, estimateTokens, stripFrontmatter } from "../../ui-src/note/stats.js";
@@ -83,6 +84,78 @@ test("a window of lines highlights exactly as its part of the whole-text highlig
     }
   }
   assert.ok(checked > 1000);
+});
+
+// Whether a front matter and a fenced block overlap without nesting: the
+// whole-text HTML is then misnested and has no single reading to compare with.
+function interleaved(tags) {
+  const stack = [];
+  for (const t of tags) {
+    if (t.open) stack.push(Boolean(t.fm));
+    else if (stack.pop() !== Boolean(t.fm)) return true;
+  }
+  return false;
+}
+
+const rawOf = (html) => html.replace(/<[^>]+>/g, "").replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&amp;/g, "&");
+
+test("the layer's pieces cut a window into parts that each highlight as in the whole text", () => {
+  let checked = 0;
+  for (let seed = 1; seed <= 300; seed++) {
+    const text = randomText(seed, 40);
+    const whole = highlightMarkdown(text);
+    const at = rawToHtml(whole);
+    const starts = lineStarts(text);
+    const tags = blockTags(text);
+    if (interleaved(tags)) continue;
+    const win = safeWindow(text, starts, 5, 30);
+    const pieces = layerPieces(text, starts, tags, win.first, win.last);
+    assert.equal(pieces.map(rawOf).join(""), text.slice(win.from, win.to), `seed ${seed}`);
+    let from = win.from;
+    for (const piece of pieces) {
+      const to = from + rawOf(piece).length;
+      const stack = blockStackAt(whole, at[from]);
+      const open = to === text.length ? [] : blockStackAt(whole, at[to]);
+      if (stack && open) {
+        const opens = stack.map((c) => `<span class="${c}">`).join("");
+        const expected = opens + whole.slice(at[from], to === text.length ? whole.length : at[to]) + "</span>".repeat(open.length);
+        assert.equal(piece, expected, `seed ${seed} at ${from}: ${JSON.stringify(text)}`);
+        checked++;
+      }
+      from = to;
+    }
+  }
+  assert.ok(checked > 1000);
+});
+
+test("a new render keeps the pieces it did not change, in order", () => {
+  const text = "# Title\n\nsome **bold**\n- a\n- b\nplain\n```\ncode\n```\nafter\nend\n";
+  const piecesOf = (t) => {
+    const starts = lineStarts(t);
+    return layerPieces(t, starts, blockTags(t), 0, starts.length);
+  };
+  const old = piecesOf(text);
+  const cases = [
+    ["typing in a line", text.replace("some", "some more"), 1],
+    ["deleting a line", text.replace("plain\n", ""), 0],
+    ["opening a fence colours the lines after it", text.replace("plain", "```plain"), 3],
+    ["pasting lines", text.replace("after\n", "after\none\ntwo\n# three\n"), 3],
+    ["nothing changed", text, 0],
+  ];
+  for (const [name, edited, created] of cases) {
+    const next = piecesOf(edited);
+    const reuse = matchPieces(old, next);
+    const kept = reuse.filter((j) => j >= 0);
+    assert.deepEqual(kept, [...kept].sort((a, b) => a - b), name);
+    assert.equal(new Set(kept).size, kept.length, name);
+    reuse.forEach((j, i) => j >= 0 && assert.equal(old[j], next[i], name));
+    assert.equal(reuse.filter((j) => j < 0).length, created, name);
+  }
+  const lines = Array.from({ length: 30 }, (_, i) => `line ${i}`).join("\n");
+  const starts = lineStarts(lines);
+  const tags = blockTags(lines);
+  const scrolled = matchPieces(layerPieces(lines, starts, tags, 0, 20), layerPieces(lines, starts, tags, 5, 25));
+  assert.deepEqual(scrolled, [...Array.from({ length: 15 }, (_, i) => i + 5), -1, -1, -1, -1, -1]);
 });
 
 test("a window starts and ends away from lines a line rule runs across", () => {

@@ -66,6 +66,7 @@ export function blockTags(text) {
 // space); a window never begins right after such a line nor ends on one, so
 // no line-rule match crosses its edges.
 const OPEN_ENDED_LINE = /^[\s#>*+\-.\d]*$/;
+export const isOpenEndedLine = (line) => OPEN_ENDED_LINE.test(line);
 
 // Offsets at which each line starts.
 export function lineStarts(text) {

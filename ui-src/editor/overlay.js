@@ -1,7 +1,8 @@
 // The editor's coloured layer and its scroll thumb: the highlight kept under the text area, scrolled with it, and for big notes drawn only around the lines in view.
 import { $, el } from "../dom.js";
-import { blockTags, highlightMarkdown, highlightRange, lineStarts, safeWindow } from "./highlight-rules.js";
+import { blockTags, highlightMarkdown, lineStarts, safeWindow } from "./highlight-rules.js";
 import { findBarOpen, updateFindUI } from "./find-bar.js";
+import { layerPieces, matchPieces } from "./layer-pieces.js";
 
 // Above this size (about a screenful) laying out the coloured spans of the
 // whole text costs more than a keystroke may (its cost grows with the spans,
@@ -14,7 +15,7 @@ const MARGIN_LINES = 4;
 const layer = () => $("editor-highlight");
 const layerCode = () => layer().querySelector("code");
 
-let windowed = null; // { text, starts, tags, above, middle, below, first, last }
+let windowed = null; // { text, starts, tags, above, middle, below, first, last, pieces, pieceEls }
 
 function lineHeight(editor) {
   return parseFloat(getComputedStyle(editor).lineHeight) || 20;
@@ -37,8 +38,11 @@ export function updateEditorHighlight() {
 
 function ensureChunks(text) {
   if (!windowed) {
-    const chunk = () => el("span", { className: "hl-chunk" });
-    windowed = { above: chunk(), middle: chunk(), below: chunk(), first: -1, last: -1 };
+    // Blocks, each laid out on its own, so that a change in one leaves the
+    // lines of the others as they were; every block but the last ends with a
+    // line break, so the lines fall where they would in one run of text.
+    const chunk = () => el("span", { className: "hl-chunk", style: { display: "block" } });
+    windowed = { above: chunk(), middle: chunk(), below: chunk(), first: -1, last: -1, pieces: [], pieceEls: [] };
     layerCode().replaceChildren(windowed.above, windowed.middle, windowed.below);
   }
   if (windowed.text !== text) Object.assign(windowed, { text, starts: lineStarts(text), tags: blockTags(text) });
@@ -52,11 +56,32 @@ function render(first, last) {
   const { text, starts, tags } = windowed;
   const win = safeWindow(text, starts, first, last);
   setText(windowed.above, text.slice(0, win.from));
-  // eslint-disable-next-line no-unsanitized/property -- highlightRange escapes the text before it adds its own spans
-  windowed.middle.innerHTML = highlightRange(text, tags, win.from, win.to);
+  renderPieces(layerPieces(text, starts, tags, win.first, win.last));
   setText(windowed.below, win.to < text.length ? text.slice(win.to) + "\n" : text.endsWith("\n") ? "\n" : "");
   windowed.first = win.first;
   windowed.last = win.last;
+}
+
+// Lays out again only the pieces whose HTML changed: the coloured spans of a
+// window cost most of a keystroke when all are replaced.
+function renderPieces(pieces) {
+  const { middle, pieces: old, pieceEls: oldEls } = windowed;
+  const reuse = matchPieces(old, pieces);
+  const kept = new Set(reuse);
+  oldEls.forEach((node, j) => kept.has(j) || node.remove());
+  let cursor = middle.firstChild;
+  const els = pieces.map((html, i) => {
+    if (reuse[i] >= 0) {
+      cursor = oldEls[reuse[i]].nextSibling;
+      return oldEls[reuse[i]];
+    }
+    const node = el("span", { className: "hl-piece", style: { display: "block" } });
+    // eslint-disable-next-line no-unsanitized/property -- highlightRange escapes the text before it adds its own spans
+    node.innerHTML = html;
+    middle.insertBefore(node, cursor);
+    return node;
+  });
+  Object.assign(windowed, { pieces, pieceEls: els });
 }
 
 // The logical line near content offset y, from the chunks as last laid out.
