@@ -44,8 +44,8 @@ try {
       return performance.now() - t0;
     }, [cmd, args]);
 
-  // One keystroke in the filter re-renders the whole tree synchronously; the
-  // time runs to the next frame, so layout and paint count too.
+  // One keystroke in the filter, timed to the next frame, so layout and
+  // paint count too.
   const keystroke = [];
   for (let i = 0; i < runs; i++) {
     keystroke.push(
@@ -59,7 +59,10 @@ try {
       }, i % 2 ? "" : "a"),
     );
   }
-  row("sidebar filter keystroke", median(keystroke), "  (target under 100 ms)");
+  // Even runs narrow the tree to the entries holding "a", odd ones clear the
+  // filter and bring all of them back: two figures, as they differ in kind.
+  row("sidebar filter keystroke, narrowing", median(keystroke.filter((_, i) => i % 2 === 0)), "  (target under 100 ms)");
+  row("sidebar filter keystroke, clearing", median(keystroke.filter((_, i) => i % 2 === 1)), "  (target under 100 ms)");
 
   // The search view: from the moment the 180 ms wait runs out (the page's
   // timer is watched) to the results laid out in the next frame; the time
