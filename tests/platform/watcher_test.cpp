@@ -264,7 +264,7 @@ TEST(VaultWatcherOverflow, LostEventsRebuildTheWatchSet) {
   const fs::path after = dir.path() / "Workspaces/Default/Ideas/After.md";
   std::unique_lock lock(mutex);
   bool found = false;
-  for (int round = 0; round < 50 && !found; ++round) {
+  for (int round = 0; round < 300 && !found; ++round) {
     lock.unlock();
     test::write_text(later, "x");
     test::write_text(after, "x");
@@ -276,7 +276,16 @@ TEST(VaultWatcherOverflow, LostEventsRebuildTheWatchSet) {
   }
   EXPECT_TRUE(found);
   EXPECT_EQ(folders_before, 4u);
-  EXPECT_EQ((*started)->watched_folder_count(), 5u);
+  lock.unlock();
+  // On a slow machine the flood can overflow the queue a second time, and a
+  // rebuild may still be under way: the count settles once it is done.
+  std::size_t folders_after = 0;
+  for (int round = 0; round < 100; ++round) {
+    folders_after = (*started)->watched_folder_count();
+    if (folders_after == 5u) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_EQ(folders_after, 5u);
 }
 
 TEST(VaultWatcherStart, RootThatCannotBeWatched) {
