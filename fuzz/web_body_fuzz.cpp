@@ -70,6 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(!answer.error().empty(), "an error says something");
     return 0;
   }
-  (void)json_compact(*answer);
+  // The answer is JSON text with every object's keys in byte order: read
+  // into sorted objects and written again, it is the same text.
+  const auto value = JsonValue::parse(*answer, nullptr, false);
+  fuzz::check(!value.is_discarded(), "the answer is JSON");
+  fuzz::check(json_compact(value) == *answer, "the answer's keys are in byte order");
   return 0;
 }

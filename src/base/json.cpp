@@ -1,6 +1,7 @@
 // The strict JSON reader and the compact and indented writers.
 #include "base/json.hpp"
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -207,6 +208,64 @@ std::string json_compact(const JsonValue& value) {
 }
 std::string json_pretty(const JsonValue& value) {
   return value.dump(2, ' ', false, JsonValue::error_handler_t::replace);
+}
+
+namespace {
+
+using JsonSerializer = nlohmann::detail::serializer<Json>;
+
+// A key of printable ASCII without quote or backslash is written as it is;
+// any other goes through the library's escaping.
+void write_key(const std::string& key, std::string& out, JsonSerializer& leaf) {
+  const bool plain = std::all_of(key.begin(), key.end(), [](char c) {
+    return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+  });
+  if (!plain) return leaf.dump(Json(key), false, false, 0);
+  out += '"';
+  out += key;
+  out += '"';
+}
+
+// Scalars go through the library's serializer, which appends to `out`, so
+// strings and numbers read exactly as in json_compact.
+void write_sorted(const Json& value, std::string& out, JsonSerializer& leaf) {
+  if (value.is_object()) {
+    const auto& object = value.get_ref<const Json::object_t&>();
+    std::vector<const Json::object_t::value_type*> members;
+    members.reserve(object.size());
+    for (const auto& member : object) members.push_back(&member);
+    std::sort(members.begin(), members.end(),
+              [](const auto* a, const auto* b) { return a->first < b->first; });
+    out += '{';
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (i > 0) out += ',';
+      write_key(members[i]->first, out, leaf);
+      out += ':';
+      write_sorted(members[i]->second, out, leaf);
+    }
+    out += '}';
+  } else if (value.is_array()) {
+    out += '[';
+    bool first = true;
+    for (const Json& element : value) {
+      if (!first) out += ',';
+      first = false;
+      write_sorted(element, out, leaf);
+    }
+    out += ']';
+  } else {
+    leaf.dump(value, false, false, 0);
+  }
+}
+
+}  // namespace
+
+std::string json_compact_sorted(const Json& value) {
+  std::string out;
+  JsonSerializer leaf(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+                      Json::error_handler_t::replace);
+  write_sorted(value, out, leaf);
+  return out;
 }
 
 std::string json_pretty_array(const std::vector<std::string>& pretty_elements) {

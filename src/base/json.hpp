@@ -72,6 +72,9 @@ std::string json_compact(const Json& value);
 std::string json_pretty(const Json& value);
 std::string json_compact(const JsonValue& value);
 std::string json_pretty(const JsonValue& value);
+// The compact text of the record's value form, json_compact(to_value(value)),
+// written from the record itself: every object's keys in byte order.
+std::string json_compact_sorted(const Json& value);
 // The indented form of an array, from the indented forms of its elements
 // (each as json_pretty writes it): the same text json_pretty gives for the
 // array, while the elements can be written apart, on several threads.

@@ -240,7 +240,7 @@ void run_command(ServeState& state, const httplib::Request& req, httplib::Respon
   auto answer = web_invoke(req.body, state);
   if (!answer) return answer_json_error(res, 400, answer.error());
   res.status = 200;
-  answer_uncompressed(res, json_compact(*answer), kJsonType);
+  answer_uncompressed(res, std::move(*answer), kJsonType);
 }
 
 // Each tag is worked out once: the embedded bytes never change while the

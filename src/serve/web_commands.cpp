@@ -211,7 +211,7 @@ Result<Json> run_web_command(std::string_view name, const Json& args, CommandHos
   return find_command(name)->run(name, args, reader, host);
 }
 
-Result<JsonValue> web_invoke(std::string_view body, CommandHost& host) {
+Result<std::string> web_invoke(std::string_view body, CommandHost& host) {
   auto request = parse_json_strict(body);
   if (!request) return request.failure();
   if (!request->is_object()) return make_error(ErrorKind::invalid_args, "missing cmd");
@@ -224,7 +224,7 @@ Result<JsonValue> web_invoke(std::string_view body, CommandHost& host) {
   auto answer = run_web_command(cmd->get_ref<const std::string&>(), args, host);
   if (!answer) return answer.failure();
   // The web mode's answers have every object's keys in byte order.
-  return JsonValue(std::move(answer.value()));
+  return json_compact_sorted(*answer);
 }
 
 }  // namespace kestro

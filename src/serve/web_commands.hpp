@@ -56,8 +56,8 @@ Result<Json> run_web_command(std::string_view name, const Json& args, CommandHos
 // low 8 bits, every other element is skipped.
 std::string json_array_to_bytes(const Json& array);
 
-// A request body {"cmd", "args"}: parsed, dispatched and answered as a value
-// whose objects have their keys in byte order, recursively.
-Result<JsonValue> web_invoke(std::string_view body, CommandHost& host);
+// A request body {"cmd", "args"}: parsed, dispatched and answered as the
+// compact JSON text of the answer, every object's keys in byte order.
+Result<std::string> web_invoke(std::string_view body, CommandHost& host);
 
 }  // namespace kestro

@@ -1,6 +1,9 @@
 // The strict JSON reader and the JSON writers.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
 #include "base/json.hpp"
 
 namespace kestro {
@@ -99,6 +102,59 @@ TEST(JsonText, PrettyArrayFromPrettyElements) {
     std::vector<std::string> elements;
     for (const Json& element : array) elements.push_back(json_pretty(element));
     EXPECT_EQ(json_pretty_array(elements), json_pretty(array)) << json_compact(array);
+  }
+}
+
+namespace {
+
+// A random record: nested objects with keys in no order (some with quotes,
+// control characters, non-ASCII or invalid UTF-8), arrays and every scalar.
+Json random_record(std::mt19937& rng, int depth) {
+  const char* keys[] = {"zeta",    "alpha", "Beta", "a\"q", "tab\tkey", "\xc3\xa9t\xc3\xa9",
+                        "bad\xff", "",      "a",    "ab",   "\x7f",     "path",
+                        "~"};
+  const char* texts[] = {"plain",        "line\nbreak", "q\"uote\\", "\x01ctl",
+                         "\xe2\x80\xa8", "bad\xc3",     ""};
+  switch (std::uniform_int_distribution<int>(0, depth > 3 ? 3 : 5)(rng)) {
+    case 0:
+      return texts[rng() % std::size(texts)];
+    case 1:
+      return static_cast<std::int64_t>(rng()) - (1ll << 31);
+    case 2:
+      return std::uniform_real_distribution<double>(-1e6, 1e6)(rng);
+    case 3:
+      return rng() % 3 == 0 ? Json(nullptr) : Json(rng() % 2 == 0);
+    case 4: {
+      Json array = Json::array();
+      for (int i = rng() % 4; i > 0; --i) array.push_back(random_record(rng, depth + 1));
+      return array;
+    }
+    default: {
+      Json object = Json::object();
+      for (int i = rng() % 6; i > 0; --i)
+        object[keys[rng() % std::size(keys)]] = random_record(rng, depth + 1);
+      return object;
+    }
+  }
+}
+
+}  // namespace
+
+// The web mode's answers: written straight from the record, they read as
+// the sorted value form written by the library.
+TEST(JsonText, SortedCompactEqualsTheValueForm) {
+  const std::vector<Json> fixed = {
+      Json::object(),
+      Json::array(),
+      Json::parse(R"({"b": 1, "a": {"d": [], "c": {"y": 1, "x": 2}}, "B": null})"),
+      Json{{"\xc3\xa9", 1}, {"z", 2}, {"a\"b", 3}, {"bad\xff", "text\xff"}, {"\x01", 1.5}},
+  };
+  for (const Json& value : fixed)
+    EXPECT_EQ(json_compact_sorted(value), json_compact(to_value(value)));
+  std::mt19937 rng(20261216);
+  for (int i = 0; i < 500; ++i) {
+    const Json value = random_record(rng, 0);
+    ASSERT_EQ(json_compact_sorted(value), json_compact(to_value(value))) << i;
   }
 }
 

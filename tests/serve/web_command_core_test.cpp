@@ -31,9 +31,11 @@ TEST(WebCommandCore, RecordOrderInTheCoreByteOrderOnTheWeb) {
             (std::vector<std::string>{"path", "name", "category", "title", "tags", "created",
                                       "updated", "workspace"}));
 
-  auto value = web_invoke(R"({"cmd":"note_read","args":{"path":"Plan.md"}})", state);
-  ASSERT_TRUE(value) << value.error();
-  EXPECT_EQ(json_compact((*value)["frontmatter"]), R"({"alpha":2,"title":"Plan","zeta":1})");
+  auto text = web_invoke(R"({"cmd":"note_read","args":{"path":"Plan.md"}})", state);
+  ASSERT_TRUE(text) << text.error();
+  const JsonValue value = JsonValue::parse(*text);
+  EXPECT_EQ(json_compact(value["frontmatter"]), R"({"alpha":2,"title":"Plan","zeta":1})");
+  EXPECT_EQ(*text, json_compact(value)) << "every object's keys in byte order";
 
   auto plain = run_web_command("render_markdown", Json{{"content", "no front matter"}}, state);
   ASSERT_TRUE(plain);
