@@ -1140,6 +1140,26 @@ function chartSvgTree(config, dark, gradientId = "chart-fill") {
   return n("svg", { viewBox: `0 0 ${W} ${H}`, width: "100%", class: "chart-svg" }, ...parts);
 }
 
+// ui-src/preview/diagram-library.js
+var DIAGRAM_LIBRARY_SRC = "vendor/mermaid.min.js";
+var loading = null;
+function loadDiagramLibrary() {
+  if (globalThis.mermaid) return Promise.resolve(globalThis.mermaid);
+  if (!loading) {
+    loading = new Promise((resolve, reject) => {
+      const script = document.createElement("script");
+      script.src = DIAGRAM_LIBRARY_SRC;
+      script.onload = () => globalThis.mermaid ? resolve(globalThis.mermaid) : reject(new Error("the diagram library did not load"));
+      script.onerror = () => reject(new Error("the diagram library did not load"));
+      document.head.append(script);
+    }).catch((err) => {
+      loading = null;
+      throw err;
+    });
+  }
+  return loading;
+}
+
 // ui-src/preview/slugs.js
 function slugifyHeading(text2, used) {
   const base = String(text2).toLowerCase().trim().replace(/[^a-z0-9_\s-]/g, "").replace(/\s+/g, "-") || "heading";
@@ -1256,9 +1276,19 @@ function beautifyPreview(container) {
   if (container === $("preview") && state.outlineOpen) buildOutline();
 }
 async function renderMermaid(container) {
-  const blocks = [...container.querySelectorAll(".mermaid")].filter((b) => !b.classList.contains("mermaid-rendered"));
-  const lib = typeof mermaid !== "undefined" ? mermaid : globalThis.mermaid;
-  if (!blocks.length || !lib) return;
+  const blocks = [...container.querySelectorAll(".mermaid")].filter((b) => !b.classList.contains("mermaid-rendered") && !b.classList.contains("mermaid-error"));
+  if (!blocks.length) return;
+  let lib;
+  try {
+    lib = await loadDiagramLibrary();
+  } catch (err) {
+    console.error(err);
+    for (const block of blocks) {
+      block.textContent = "Mermaid error: " + errorText(err);
+      block.classList.add("mermaid-error");
+    }
+    return;
+  }
   if (!mermaidInitialized) {
     lib.initialize({ startOnLoad: false, theme: isDarkTheme() ? "dark" : "default", securityLevel: "strict" });
     mermaidInitialized = true;
@@ -1663,6 +1693,15 @@ function updateMarks() {
   }
   view.marked = wanted;
 }
+var bareNoteItem = null;
+function newNoteItem(path, label) {
+  bareNoteItem ??= el("button", { type: "button", className: "note-item" });
+  const item = bareNoteItem.cloneNode(false);
+  item.title = path;
+  item.setAttribute("data-path", path);
+  item.textContent = label;
+  return item;
+}
 function noteItem(note, built, previous) {
   const path = String(note.path);
   const label = noteLabel(note);
@@ -1676,12 +1715,9 @@ function noteItem(note, built, previous) {
   }
   const active = state.current?.path === path;
   const selected = state.selectedNotes.has(path);
-  const item = el(
-    "button",
-    { type: "button", className: "note-item" + (active ? " active" : "") + (selected ? " selected" : ""), title: path },
-    label
-  );
-  item.dataset.path = path;
+  const item = newNoteItem(path, label);
+  if (active) item.classList.add("active");
+  if (selected) item.classList.add("selected");
   built.items.set(path, { label, item });
   if (active || selected) built.marked.add(path);
   return item;

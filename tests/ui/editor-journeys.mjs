@@ -63,7 +63,8 @@ after(async () => {
   rmSync(work, { recursive: true, force: true });
 });
 
-async function openPage() {
+// `prepare` runs on the page before it loads (routes, for one).
+async function openPage({ prepare } = {}) {
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
   // A busy machine may take a minute or more to load the page and its diagram library.
   context.setDefaultTimeout(120000);
@@ -72,6 +73,7 @@ async function openPage() {
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (err) => errors.push(String(err)));
+  await prepare?.(page);
   await page.goto(base + "/");
   await page.waitForFunction(() => performance.getEntriesByName("kestro-started").length > 0, null, { timeout: 120000 });
   return { page, errors, close: () => context.close() };
@@ -167,6 +169,21 @@ test("the preview: highlighted code, a diagram, a chart, a chart error, slugs an
   }
 });
 
+
+test("a diagram library that does not load turns the diagram into an error and the next diagram tries again", async () => {
+  const { page, close } = await openPage({ prepare: (p) => p.route("**/vendor/mermaid.min.js", (route) => route.abort()) });
+  try {
+    await openNoteDirect(page, "Alpha.md");
+    await page.waitForSelector("#preview .mermaid.mermaid-error");
+    assert.equal(await page.textContent("#preview .mermaid.mermaid-error"), "Mermaid error: the diagram library did not load");
+    await page.unroute("**/vendor/mermaid.min.js");
+    await openNoteDirect(page, "Beta.md");
+    await openNoteDirect(page, "Alpha.md");
+    await page.waitForSelector("#preview .mermaid.mermaid-rendered svg", { timeout: 60000 });
+  } finally {
+    await close();
+  }
+});
 test("the outline follows the preview's scroll", async () => {
   const { page, close } = await openPage();
   try {

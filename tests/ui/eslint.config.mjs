@@ -11,7 +11,7 @@ export default [
     languageOptions: {
       ecmaVersion: 2022,
       sourceType: "module",
-      globals: { ...globals.browser, mermaid: "readonly" },
+      globals: { ...globals.browser },
     },
     linterOptions: { reportUnusedDisableDirectives: "error" },
     rules: {

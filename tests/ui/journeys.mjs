@@ -222,8 +222,9 @@ test("the page loads cleanly with every region, text and starting state", async 
     for (const title of ["Grocery list", "Launch <b>plan</b>"]) assert.ok(start.titles.includes(title), title);
     assert.equal(start.markupInTree, 0, "titles are inserted as text");
     assert.ok(start.titles.includes(start.openTitle), "the start-up opens a note of the tree");
-    assert.deepEqual(start.scripts, [["vendor/mermaid.min.js", "classic"], ["app.js", "module"]]);
-    assert.equal(start.mermaid, "object");
+    // The diagram library waits for the first diagram.
+    assert.deepEqual(start.scripts, [["app.js", "module"]]);
+    assert.equal(start.mermaid, "undefined");
     assert.equal(start.highlightCss, true);
     assert.equal(start.notesBadge, start.titles.length + " notes");
     mkdirSync(artifacts, { recursive: true });

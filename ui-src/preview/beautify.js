@@ -5,6 +5,7 @@ import { state } from "../state.js";
 import { errorText } from "../text.js";
 import { toast } from "../toast.js";
 import { chartSvgTree, parseChartConfig } from "./charts.js";
+import { loadDiagramLibrary } from "./diagram-library.js";
 import { buildOutline } from "./outline.js";
 
 const COPY_ICON = ["M9 9h11v11H9z", "M5 15H4V4h11v1"];
@@ -64,9 +65,19 @@ export function beautifyPreview(container) {
 }
 
 export async function renderMermaid(container) {
-  const blocks = [...container.querySelectorAll(".mermaid")].filter((b) => !b.classList.contains("mermaid-rendered"));
-  const lib = typeof mermaid !== "undefined" ? mermaid : globalThis.mermaid;
-  if (!blocks.length || !lib) return;
+  const blocks = [...container.querySelectorAll(".mermaid")].filter((b) => !b.classList.contains("mermaid-rendered") && !b.classList.contains("mermaid-error"));
+  if (!blocks.length) return;
+  let lib;
+  try {
+    lib = await loadDiagramLibrary();
+  } catch (err) {
+    console.error(err);
+    for (const block of blocks) {
+      block.textContent = "Mermaid error: " + errorText(err);
+      block.classList.add("mermaid-error");
+    }
+    return;
+  }
   if (!mermaidInitialized) {
     lib.initialize({ startOnLoad: false, theme: isDarkTheme() ? "dark" : "default", securityLevel: "strict" });
     mermaidInitialized = true;

@@ -114,6 +114,18 @@ function updateMarks() {
   view.marked = wanted;
 }
 
+// A tree holds thousands of entries: each is a copy of one bare entry with
+// its path and label set, the label as text.
+let bareNoteItem = null;
+function newNoteItem(path, label) {
+  bareNoteItem ??= el("button", { type: "button", className: "note-item" });
+  const item = bareNoteItem.cloneNode(false);
+  item.title = path;
+  item.setAttribute("data-path", path);
+  item.textContent = label;
+  return item;
+}
+
 function noteItem(note, built, previous) {
   const path = String(note.path);
   const label = noteLabel(note);
@@ -127,12 +139,9 @@ function noteItem(note, built, previous) {
   }
   const active = state.current?.path === path;
   const selected = state.selectedNotes.has(path);
-  const item = el(
-    "button",
-    { type: "button", className: "note-item" + (active ? " active" : "") + (selected ? " selected" : ""), title: path },
-    label,
-  );
-  item.dataset.path = path;
+  const item = newNoteItem(path, label);
+  if (active) item.classList.add("active");
+  if (selected) item.classList.add("selected");
   built.items.set(path, { label, item });
   if (active || selected) built.marked.add(path);
   return item;
