@@ -35,7 +35,9 @@ const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", arg
 try {
   const page = await (await browser.newContext({ viewport: { width: 1280, height: 820 } })).newPage();
   await page.goto(base + "/");
-  await page.waitForFunction(() => performance.getEntriesByName("kestro-sidebar-filled").length > 0, null, { timeout: 120000 });
+  // Timed once the start-up has run to its end (the first note open), so
+  // no keystroke shares its frame with the start-up's work.
+  await page.waitForFunction(() => performance.getEntriesByName("kestro-started").length > 0, null, { timeout: 120000 });
   const bare = (cmd, args = {}) =>
     page.evaluate(async ([cmd, args]) => {
       const t0 = performance.now();
@@ -47,7 +49,7 @@ try {
   // One keystroke in the filter, timed to the next frame, so layout and
   // paint count too.
   const keystroke = [];
-  for (let i = 0; i < runs; i++) {
+  for (let i = 0; i < 2 * runs; i++) {
     keystroke.push(
       await page.evaluate(async (text) => {
         const input = document.getElementById("sidebar-filter-input");
@@ -148,10 +150,15 @@ try {
   await graphRows(page, "");
   if (smallBase) {
     // The whole graph of a generated 1,000-note vault: its categories, tags
-    // and links pack the notes closer than the filtered 10,000.
+    // and links pack the notes closer than the filtered 10,000. The first
+    // page goes first: its graph of all 10,000 notes would go on taking the
+    // processor, a second a frame.
+    await page.context().close();
     const small = await (await browser.newContext({ viewport: { width: 1280, height: 820 } })).newPage();
     await small.goto(smallBase + "/");
-    await small.waitForFunction(() => performance.getEntriesByName("kestro-sidebar-filled").length > 0, null, { timeout: 120000 });
+    // The start-up's last step opens a note, which would leave a graph
+    // opened before it.
+    await small.waitForFunction(() => performance.getEntriesByName("kestro-started").length > 0, null, { timeout: 120000 });
     await small.evaluate(() => globalThis.kestroMenu("view_graph"));
     await small.waitForFunction(() => /node\(s\)/.test(document.getElementById("graph-summary").textContent), null, { timeout: 120000 });
     await graphRows(small, " (1,000-note vault)", "; target under 16 ms");

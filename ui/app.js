@@ -1614,6 +1614,7 @@ function rangeSelection(selected, from, to, visible) {
 var CHEVRON = ["m6 9 6 6 6-6"];
 var FOLDER = ["M3 6a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"];
 var NOTE_ITEM_HEIGHT = 29;
+var NOTES_PER_BLOCK = 40;
 var emptyView = () => ({ notes: null, filter: "", colors: "", sections: [], items: /* @__PURE__ */ new Map(), notesByPath: /* @__PURE__ */ new Map(), visiblePaths: [], marked: /* @__PURE__ */ new Set() });
 var view = emptyView();
 var full = null;
@@ -1670,7 +1671,13 @@ function buildTree(filter, colors, previous) {
     );
     const list = el("div", { className: "category-notes" });
     list.style.setProperty("--notes-h", notes.length * NOTE_ITEM_HEIGHT + "px");
-    list.append(...notes.map((note) => noteItem(note, built, previous)));
+    for (let first = 0; first < notes.length; first += NOTES_PER_BLOCK) {
+      const part = notes.slice(first, first + NOTES_PER_BLOCK);
+      const block = el("div", { className: "note-block" });
+      block.style.setProperty("--block-h", part.length * NOTE_ITEM_HEIGHT + "px");
+      block.append(...part.map((note) => noteItem(note, built, previous)));
+      list.append(block);
+    }
     section2.append(header, list);
     return section2;
   });

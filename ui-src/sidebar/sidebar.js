@@ -16,6 +16,7 @@ const CHEVRON = ["m6 9 6 6 6-6"];
 const FOLDER = ["M3 6a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"];
 
 const NOTE_ITEM_HEIGHT = 29;
+const NOTES_PER_BLOCK = 40;
 
 // A built tree: its sections, the entry of each listed note, and the paths
 // whose entries may carry `active` or `selected`.
@@ -84,10 +85,18 @@ function buildTree(filter, colors, previous) {
       el("span", { className: "category-count" }, String(notes.length)),
     );
     // Until a list out of view is first laid out, its height is guessed
-    // from an entry's, so the scroll bar stays near its real length.
+    // from an entry's, so the scroll bar stays near its real length. The
+    // entries come in blocks that are laid out only near the view, so a
+    // long category in view costs a screenful of entries, not all of them.
     const list = el("div", { className: "category-notes" });
     list.style.setProperty("--notes-h", notes.length * NOTE_ITEM_HEIGHT + "px");
-    list.append(...notes.map((note) => noteItem(note, built, previous)));
+    for (let first = 0; first < notes.length; first += NOTES_PER_BLOCK) {
+      const part = notes.slice(first, first + NOTES_PER_BLOCK);
+      const block = el("div", { className: "note-block" });
+      block.style.setProperty("--block-h", part.length * NOTE_ITEM_HEIGHT + "px");
+      block.append(...part.map((note) => noteItem(note, built, previous)));
+      list.append(block);
+    }
     section.append(header, list);
     return section;
   });
