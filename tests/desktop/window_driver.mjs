@@ -1,9 +1,10 @@
 // Drives the real desktop window through WebKitWebDriver: the bridge's
-// answers, the page's security policy, navigation and the file scope.
+// answers, the page's security policy, navigation, the file scope, and the
+// set-up wizard of a first launch.
 //
 //   node window_driver.mjs <kestro> <vault>
-import { spawn } from "node:child_process";
-import { writeFileSync, mkdirSync } from "node:fs";
+import { spawn, spawnSync } from "node:child_process";
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { join } from "node:path";
 import assert from "node:assert/strict";
@@ -41,6 +42,50 @@ async function request(method, path, body) {
 
 let session;
 const failures = [];
+
+// A window of its own, driven once its page has loaded and its bridge answers.
+async function startSession() {
+  const created = await request("POST", "/session", {
+    capabilities: {
+      alwaysMatch: { "webkitgtk:browserOptions": { binary: kestro, args: ["--automation"] } },
+    },
+  });
+  session = created.sessionId;
+  for (let i = 0; i < 100; i++) {
+    const ready = await run("done(typeof window.__KESTRO__ === 'object' && document.readyState)");
+    if (ready === "complete") break;
+    await sleep(100);
+  }
+}
+
+// Ends the session and its window. The driver may report the window gone
+// while the program still runs, so the program is waited for, and stopped.
+async function endSession() {
+  await request("DELETE", `/session/${session}`).catch(() => {});
+  session = null;
+  const running = () => spawnSync("pgrep", ["-f", `^${kestro} --automation`]).status === 0;
+  for (let i = 0; i < 100 && running(); i++) await sleep(100);
+  if (running()) spawnSync("pkill", ["-f", `^${kestro} --automation`]);
+}
+
+// Runs `script` until it answers something other than null (30 s at most).
+async function waitFor(script) {
+  for (let i = 0; i < 300; i++) {
+    const value = await run(script);
+    if (value !== null) return value;
+    await sleep(100);
+  }
+  throw new Error("timed out: " + script);
+}
+
+const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
+async function findElement(selector) {
+  const found = await request("POST", `/session/${session}/element`, { using: "css selector", value: selector });
+  return found[ELEMENT];
+}
+// Typed into the element as a person types: key events, then input.
+const sendKeys = (element, text) => request("POST", `/session/${session}/element/${element}/value`, { text });
+const clearElement = (element) => request("POST", `/session/${session}/element/${element}/clear`, {});
 async function check(name, body) {
   try {
     await body();
@@ -66,18 +111,7 @@ try {
       await sleep(100);
     }
   }
-  const created = await request("POST", "/session", {
-    capabilities: {
-      alwaysMatch: { "webkitgtk:browserOptions": { binary: kestro, args: ["--automation"] } },
-    },
-  });
-  session = created.sessionId;
-  // The page has loaded once the bridge answers.
-  for (let i = 0; i < 100; i++) {
-    const ready = await run("done(typeof window.__KESTRO__ === 'object' && document.readyState)");
-    if (ready === "complete") break;
-    await sleep(100);
-  }
+  await startSession();
 
   await check("getVersion answers the version", async () => {
     assert.equal(await run("window.__KESTRO__.getVersion().then(done)"), "1.4.2");
@@ -175,6 +209,51 @@ try {
   await check("a path climbing out of the home folder is refused", async () => {
     assert.equal(await loads(join(home, "pics", "..", "..", "outside.png")), "refused");
   });
+  // A first launch: no profile, so the page asks for a vault before it goes on.
+  await endSession();
+  const profilePath = join(process.env.KESTRO_CONFIG_DIR, "profile.json");
+  rmSync(profilePath, { force: true });
+  await startSession();
+  const fresh = join(vault, "..", "fresh vault");
+  await check("a first launch shows the wizard, which creates the vault typed in and opens its first note", async () => {
+    const shown = await waitFor(`done(document.querySelector('.setup-modal h3')?.textContent ?? null)`);
+    assert.equal(shown, "Welcome to Kestro");
+    const before = await run(`done({
+      uiLines: [...document.querySelectorAll('#console-lines .log-line.error')].map((l) => l.textContent),
+      confirm: document.querySelector('.setup-modal .btn.primary').textContent,
+      focused: document.activeElement?.classList.contains('setup-path') ?? false,
+    })`);
+    assert.equal(before.confirm, "Create vault");
+    assert.equal(before.focused, true);
+    // The failed workspace_active of the start-up was shown, and kept in the console.
+    assert.ok(
+      before.uiLines.some((line) => line.includes("no vault is configured yet")),
+      JSON.stringify(before.uiLines),
+    );
+    // The field offers the default vault folder; spaces only are refused in
+    // the dialog, and nothing is written.
+    const field = await findElement(".setup-modal .setup-path");
+    assert.equal(
+      await run("done(document.querySelector('.setup-modal .setup-path').value)"),
+      join(process.env.HOME, "Documents", "KestroVault"),
+    );
+    await clearElement(field);
+    await sendKeys(field, "   \uE007");
+    const refused = await waitFor(`const box = document.querySelector('.setup-modal .setup-error');
+      done(box && !box.classList.contains('hidden') ? box.textContent : null)`);
+    assert.equal(refused, "Choose a folder for your vault first.");
+    assert.equal(existsSync(profilePath), false);
+    await clearElement(field);
+    await sendKeys(field, fresh + "\uE007");
+    const opened = await waitFor(`const title = document.getElementById('note-title');
+      done(!document.querySelector('.setup-modal') && document.querySelectorAll('#note-tree .note-item').length && !title.classList.contains('empty')
+        ? { title: title.textContent, paths: [...document.querySelectorAll('#note-tree .note-item')].map((n) => n.dataset.path) } : null)`);
+    assert.ok(opened.paths.includes("Kestro/Home.md"), JSON.stringify(opened.paths));
+    assert.ok(opened.title.length > 0);
+    assert.equal(JSON.parse(readFileSync(profilePath, "utf8")).vaultPath, fresh);
+    assert.ok(existsSync(join(fresh, "Workspaces", "Default", "Kestro", "Home.md")));
+  });
+  // Last: the window may not answer the driver after it.
   await check("navigation away from the interface is refused", async () => {
     const where = await run(`
       location.href = 'http://127.0.0.1:9/elsewhere';
