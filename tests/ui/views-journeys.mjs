@@ -181,6 +181,39 @@ test("sidebar: batch move and delete on disk, the open note follows", { timeout:
   await close();
 });
 
+test("sidebar: notes dragged onto a category move on disk; the open note keeps its unsaved text for the next save", { timeout: 300000 }, async () => {
+  const s = await vaultServer("drag", { "Default/A/One.md": note("One"), "Default/A/Two.md": note("Two"), "Default/B/Three.md": note("Three") });
+  const { page, errors, close } = await openPage(s);
+  const dragOnto = async (path, category) => {
+    const from = await item(page, path).boundingBox();
+    const to = await page.locator(`#note-tree .category[data-category="${category}"] > .category-header`).boundingBox();
+    await page.mouse.move(from.x + 20, from.y + from.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(to.x + 40, to.y + to.height / 2, { steps: 6 });
+    await page.mouse.up();
+  };
+  await item(page, "A/One.md").click();
+  await page.waitForFunction(() => document.getElementById("note-title").textContent === "One");
+  await page.fill("#editor", note("One", "unsaved words"));
+  await dragOnto("A/One.md", "B");
+  await item(page, "B/One.md").waitFor();
+  assert.ok(existsSync(s.ws("Default", "B", "One.md")) && !existsSync(s.ws("Default", "A", "One.md")));
+  assert.match(readFileSync(s.ws("Default", "B", "One.md"), "utf8"), /Body\./);
+  assert.match(await page.inputValue("#editor"), /unsaved words/);
+  assert.equal(await page.isDisabled("#btn-save"), false);
+  assert.equal(await page.evaluate(() => document.querySelector(".favorite-tab.active")?.dataset.path), "B/One.md");
+  await page.keyboard.press("Control+s");
+  await page.waitForFunction(() => document.getElementById("btn-save").disabled);
+  assert.match(readFileSync(s.ws("Default", "B", "One.md"), "utf8"), /unsaved words/);
+  // A note that is not open moves alone; the open one stays open.
+  await dragOnto("A/Two.md", "B");
+  await item(page, "B/Two.md").waitFor();
+  assert.ok(existsSync(s.ws("Default", "B", "Two.md")) && !existsSync(s.ws("Default", "A", "Two.md")));
+  assert.equal(await page.textContent("#note-title"), "One");
+  assert.deepEqual(errors, []);
+  await close();
+});
+
 test("tabs: the 16th note replaces the tab used longest ago, in its place", { timeout: 300000 }, async () => {
   const notes = {};
   for (let i = 1; i <= 16; i++) notes[`Default/T/n${String(i).padStart(2, "0")}.md`] = note("n" + String(i).padStart(2, "0"));
