@@ -111,8 +111,20 @@ try {
       await sleep(100);
     }
   }
+  // A note with a diagram: the page fetches the diagram library only for it.
+  writeFileSync(
+    join(vault, "Workspaces", "Default", "Diagram.md"),
+    "---\ntitle: Diagram\n---\n\n```mermaid\ngraph TD; A-->B;\n```\n",
+  );
   await startSession();
 
+  await check("a note's diagram is drawn in the window", async () => {
+    const drawn = await waitFor(`const entry = document.querySelector('#note-tree [data-path="Diagram.md"]');
+      if (entry && !document.querySelector('#preview .mermaid')) entry.click();
+      done(document.querySelector('#preview .mermaid.mermaid-rendered svg') ? true
+        : document.querySelector('#preview .mermaid.mermaid-error')?.textContent ?? null)`);
+    assert.equal(drawn, true);
+  });
   await check("getVersion answers the version", async () => {
     assert.equal(await run("window.__KESTRO__.getVersion().then(done)"), "1.4.2");
   });
