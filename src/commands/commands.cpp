@@ -151,7 +151,7 @@ static NoteMetaCache& listing_cache() {
 
 Answer note_list(CommandHost& host) {
   return in_vault_or_empty(host, [](Vault& v) -> Answer {
-    return metas_record(load_workspace_note_metas(v, listing_cache()));
+    return metas_record(*load_workspace_note_metas(v, listing_cache()));
   });
 }
 
@@ -307,7 +307,7 @@ Answer workspace_switch(CommandHost& host, const NameArgs& args) {
       return make_error(ErrorKind::not_found, fmt::format("workspace not found: {}", args.name));
     }
     vault.workspace = args.name;
-    Json answer = metas_record(load_workspace_note_metas(vault, listing_cache()));
+    Json answer = metas_record(*load_workspace_note_metas(vault, listing_cache()));
     remember_active_workspace(args.name);
     host.log("info", "vault", fmt::format("switched to workspace {}", args.name));
     return answer;

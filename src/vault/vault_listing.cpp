@@ -289,11 +289,14 @@ std::int64_t now_ns() {
 
 }  // namespace
 
-std::vector<NoteMeta> load_workspace_note_metas(const Vault& vault, NoteMetaCache& cache) {
+std::shared_ptr<const std::vector<NoteMeta>> load_workspace_note_metas(const Vault& vault,
+                                                                       NoteMetaCache& cache) {
   std::lock_guard lock(cache.mutex_);
   const fs::path folder = workspace_dir(vault);
   if (cache.workspace_ != folder.native() + '\n' + vault.workspace) {
     cache.entries_.clear();
+    cache.listed_files_.clear();
+    cache.listed_.reset();
     cache.workspace_ = folder.native() + '\n' + vault.workspace;
   }
   const std::vector<std::string> files = note_files_below(folder);
@@ -323,6 +326,11 @@ std::vector<NoteMeta> load_workspace_note_metas(const Vault& vault, NoteMetaCach
                                    generation};
   });
 
+  // Every file held unchanged: the entries were all seen, nothing is to be
+  // dropped, and the list is the last one.
+  const bool all_held = std::all_of(held.begin(), held.end(), [](const NoteMeta* m) { return m; });
+  if (all_held && cache.listed_ && files == cache.listed_files_) return cache.listed_;
+
   std::vector<NoteMeta> metas;
   metas.reserve(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -338,7 +346,11 @@ std::vector<NoteMeta> load_workspace_note_metas(const Vault& vault, NoteMetaCach
   // Gone, changed too recently or unreadable now: read again next time.
   std::erase_if(cache.entries_, [&](const auto& entry) { return entry.second.seen != generation; });
   sort_note_metas(metas);
-  return metas;
+  // Handed out again only while every file is held, that is while each
+  // file's entry is the one this list was made from.
+  cache.listed_ = std::make_shared<const std::vector<NoteMeta>>(std::move(metas));
+  cache.listed_files_ = files;
+  return cache.listed_;
 }
 
 bool workspace_has_notes(const Vault& vault) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -71,16 +72,22 @@ class NoteMetaCache {
   };
 
  private:
-  friend std::vector<NoteMeta> load_workspace_note_metas(const Vault&, NoteMetaCache&);
+  friend std::shared_ptr<const std::vector<NoteMeta>> load_workspace_note_metas(const Vault&,
+                                                                                NoteMetaCache&);
   std::mutex mutex_;
   std::string workspace_;  // the workspace folder the entries belong to
   std::uint64_t generation_ = 0;
   std::unordered_map<std::string, Entry> entries_;  // by file path
+  // The last listing, and the files it was made from: handed out again
+  // while the same files are there, all unchanged.
+  std::vector<std::string> listed_files_;
+  std::shared_ptr<const std::vector<NoteMeta>> listed_;
 };
 
 // load_workspace_note_metas, reading only the files `cache` does not hold
 // unchanged; the same list, in the same order, with the same warnings.
-std::vector<NoteMeta> load_workspace_note_metas(const Vault& vault, NoteMetaCache& cache);
+std::shared_ptr<const std::vector<NoteMeta>> load_workspace_note_metas(const Vault& vault,
+                                                                       NoteMetaCache& cache);
 // The notes of one category: its text equal to `category` ignoring ASCII
 // letter case.
 std::vector<NoteMeta> retain_notes_in_category(std::vector<NoteMeta> notes,

@@ -153,7 +153,7 @@ TEST_F(ListingTest, KeptListingFollowsEveryChange) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   NoteMetaCache cache;
   const auto same_as_fresh = [&](const char* step) {
-    const std::vector<NoteMeta> kept = load_workspace_note_metas(vault_, cache);
+    const std::vector<NoteMeta> kept = *load_workspace_note_metas(vault_, cache);
     const std::vector<NoteMeta> fresh = load_workspace_note_metas(vault_);
     EXPECT_EQ(kept.size(), fresh.size()) << step;
     for (std::size_t i = 0; i < std::min(kept.size(), fresh.size()); ++i)
@@ -166,7 +166,10 @@ TEST_F(ListingTest, KeptListingFollowsEveryChange) {
     return std::string("(not listed)");
   };
   same_as_fresh("first");
+  // A note that does not read is warned of at every listing, kept or not.
+  const std::size_t warned = warnings().size();
   EXPECT_EQ(title_of(same_as_fresh("unchanged"), "A.md"), "one");
+  EXPECT_EQ(warnings().size(), warned + 2) << "one warning from each listing";
   note("A.md", titled("two"));  // same size
   fs::remove(ws() / "Sub" / "B.md");
   note("D.md", titled("dee"));
@@ -176,6 +179,16 @@ TEST_F(ListingTest, KeptListingFollowsEveryChange) {
   const std::vector<NoteMeta> last = same_as_fresh("changed again");
   EXPECT_EQ(title_of(last, "A.md"), "six");
   EXPECT_EQ(last.size(), 4u);
+  // Once every file has aged and is held, the same list is handed out
+  // again, until a file changes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  EXPECT_EQ(title_of(same_as_fresh("aged"), "A.md"), "six");
+  const auto held = load_workspace_note_metas(vault_, cache);
+  EXPECT_EQ(load_workspace_note_metas(vault_, cache), held);
+  note("C.md", titled("saw"));  // same size
+  EXPECT_EQ(title_of(same_as_fresh("one more change"), "C.md"), "saw");
+  fs::rename(ws() / "C.md", ws() / "E.md");
+  EXPECT_EQ(title_of(same_as_fresh("renamed"), "E.md"), "saw");
 }
 
 TEST_F(ListingTest, MissingWorkspaceIsEmptyAndSilent) {
