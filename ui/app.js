@@ -1275,6 +1275,10 @@ function beautifyPreview(container) {
   renderCharts(container);
   if (container === $("preview") && state.outlineOpen) buildOutline();
 }
+function showDiagramError(block, err) {
+  block.textContent = "Mermaid error: " + errorText(err);
+  block.classList.add("mermaid-error");
+}
 async function renderMermaid(container) {
   const blocks = [...container.querySelectorAll(".mermaid")].filter((b) => !b.classList.contains("mermaid-rendered") && !b.classList.contains("mermaid-error"));
   if (!blocks.length) return;
@@ -1283,10 +1287,7 @@ async function renderMermaid(container) {
     lib = await loadDiagramLibrary();
   } catch (err) {
     console.error(err);
-    for (const block of blocks) {
-      block.textContent = "Mermaid error: " + errorText(err);
-      block.classList.add("mermaid-error");
-    }
+    for (const block of blocks) showDiagramError(block, err);
     return;
   }
   if (!mermaidInitialized) {
@@ -1300,8 +1301,7 @@ async function renderMermaid(container) {
       block.innerHTML = svg;
       block.classList.add("mermaid-rendered");
     } catch (err) {
-      block.textContent = "Mermaid error: " + errorText(err);
-      block.classList.add("mermaid-error");
+      showDiagramError(block, err);
     }
   }
 }
@@ -3260,6 +3260,13 @@ var CENTRE_PULL = 1e-3;
 var DAMPING = 0.85;
 var MAX_SPEED = 40;
 var RANGE_SQUARED = REPULSION_RANGE * REPULSION_RANGE;
+function pushScale(dx, dy) {
+  const squared = dx * dx + dy * dy;
+  if (squared >= RANGE_SQUARED) return 0;
+  const d = Math.max(1, Math.sqrt(squared));
+  const inverse = 1 / d;
+  return (REPULSION_RANGE - d) * inverse * REPULSION * inverse;
+}
 function repelGrid(nodes) {
   const n2 = nodes.length;
   if (n2 < 2) return;
@@ -3277,11 +3284,8 @@ function repelGrid(nodes) {
     let dx = xs[j] - state3.x;
     const dy = ys[j] - state3.y;
     if (dx === 0 && dy === 0) dx = 1;
-    const squared = dx * dx + dy * dy;
-    if (squared >= RANGE_SQUARED) return;
-    const d = Math.max(1, Math.sqrt(squared));
-    const inverse = 1 / d;
-    const f = (REPULSION_RANGE - d) * inverse * REPULSION * inverse;
+    const f = pushScale(dx, dy);
+    if (f === 0) return;
     const px = dx * f;
     const py = dy * f;
     state3.vx -= px;

@@ -18,14 +18,21 @@ function pairPush(a, b, out) {
   let dx = b.x - a.x;
   const dy = b.y - a.y;
   if (dx === 0 && dy === 0) dx = 1;
-  const squared = dx * dx + dy * dy;
-  if (squared >= RANGE_SQUARED) return false;
-  const d = Math.max(1, Math.sqrt(squared));
-  const inverse = 1 / d;
-  const f = (REPULSION_RANGE - d) * inverse * REPULSION * inverse;
+  const f = pushScale(dx, dy);
+  if (f === 0) return false;
   out.x = dx * f;
   out.y = dy * f;
   return true;
+}
+
+// What dx and dy, the offset of a pair not at one point, are multiplied by
+// to give the push; 0 from 250 apart on, the only distances it is 0 at.
+function pushScale(dx, dy) {
+  const squared = dx * dx + dy * dy;
+  if (squared >= RANGE_SQUARED) return 0;
+  const d = Math.max(1, Math.sqrt(squared));
+  const inverse = 1 / d;
+  return (REPULSION_RANGE - d) * inverse * REPULSION * inverse;
 }
 
 export function repelPairwise(nodes) {
@@ -67,12 +74,8 @@ export function repelGrid(nodes) {
     let dx = xs[j] - state.x;
     const dy = ys[j] - state.y;
     if (dx === 0 && dy === 0) dx = 1;
-    const squared = dx * dx + dy * dy;
-    if (squared >= RANGE_SQUARED) return;
-    // The arithmetic of pairPush.
-    const d = Math.max(1, Math.sqrt(squared));
-    const inverse = 1 / d;
-    const f = (REPULSION_RANGE - d) * inverse * REPULSION * inverse;
+    const f = pushScale(dx, dy);
+    if (f === 0) return;
     const px = dx * f;
     const py = dy * f;
     state.vx -= px;

@@ -64,6 +64,11 @@ export function beautifyPreview(container) {
   if (container === $("preview") && state.outlineOpen) buildOutline();
 }
 
+function showDiagramError(block, err) {
+  block.textContent = "Mermaid error: " + errorText(err);
+  block.classList.add("mermaid-error");
+}
+
 export async function renderMermaid(container) {
   const blocks = [...container.querySelectorAll(".mermaid")].filter((b) => !b.classList.contains("mermaid-rendered") && !b.classList.contains("mermaid-error"));
   if (!blocks.length) return;
@@ -72,10 +77,7 @@ export async function renderMermaid(container) {
     lib = await loadDiagramLibrary();
   } catch (err) {
     console.error(err);
-    for (const block of blocks) {
-      block.textContent = "Mermaid error: " + errorText(err);
-      block.classList.add("mermaid-error");
-    }
+    for (const block of blocks) showDiagramError(block, err);
     return;
   }
   if (!mermaidInitialized) {
@@ -90,8 +92,7 @@ export async function renderMermaid(container) {
       block.innerHTML = svg;
       block.classList.add("mermaid-rendered");
     } catch (err) {
-      block.textContent = "Mermaid error: " + errorText(err);
-      block.classList.add("mermaid-error");
+      showDiagramError(block, err);
     }
   }
 }
