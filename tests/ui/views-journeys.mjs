@@ -185,8 +185,13 @@ test("sidebar: notes dragged onto a category move on disk; the open note keeps i
   const s = await vaultServer("drag", { "Default/A/One.md": note("One"), "Default/A/Two.md": note("Two"), "Default/B/Three.md": note("Three") });
   const { page, errors, close } = await openPage(s);
   const dragOnto = async (path, category) => {
-    const from = await item(page, path).boundingBox();
-    const to = await page.locator(`#note-tree .category[data-category="${category}"] > .category-header`).boundingBox();
+    // Entries of a tree just rebuilt get their boxes in the next frame.
+    const entry = item(page, path);
+    const header = page.locator(`#note-tree .category[data-category="${category}"] > .category-header`);
+    await entry.waitFor({ state: "visible" });
+    await header.waitFor({ state: "visible" });
+    const from = await entry.boundingBox();
+    const to = await header.boundingBox();
     await page.mouse.move(from.x + 20, from.y + from.height / 2);
     await page.mouse.down();
     await page.mouse.move(to.x + 40, to.y + to.height / 2, { steps: 6 });
