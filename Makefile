@@ -11,7 +11,7 @@ ARGS ?=
 # The targets `make run` builds: the program and its modules.
 RUN_TARGETS ?= kestro
 
-.PHONY: all deps run-deps build program run test asan bench fuzz crash load clean format
+.PHONY: all deps run-deps build program run test asan bench fuzz crash load package clean format
 
 all: build
 
@@ -69,6 +69,11 @@ load: build
 
 bench: build
 	@bash bench/run.sh $(BUILD)
+
+# The Debian package, kestro_<version>_<arch>.deb in the build folder.
+package: build
+	@cd $(BUILD) && cpack -G DEB >cpack.log 2>&1 || { cat cpack.log; exit 1; }
+	@ls $(BUILD)/kestro_*.deb
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -12,7 +12,7 @@ function(kestro_add_module name)
   add_library(${objects} OBJECT ${MOD_SOURCES})
   # The same objects go into the shared module and into linked programs.
   set_target_properties(${objects} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  target_include_directories(${objects} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_include_directories(${objects} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
   target_include_directories(${objects} SYSTEM PUBLIC
     $<TARGET_PROPERTY:kestro_core,INTERFACE_SYSTEM_INCLUDE_DIRECTORIES>)
   target_link_libraries(${objects} PUBLIC fmt::fmt nlohmann_json::nlohmann_json)

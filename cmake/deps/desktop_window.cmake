@@ -4,7 +4,7 @@ pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0)
 pkg_check_modules(BROTLIDEC REQUIRED IMPORTED_TARGET libbrotlidec)
 file(GLOB KESTRO_WINDOW_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/desktop/gtk/*.cpp)
 add_library(kestro_window MODULE ${KESTRO_WINDOW_SOURCES})
-target_include_directories(kestro_window PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(kestro_window PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
 target_include_directories(kestro_window SYSTEM PRIVATE ${WEBKIT_INCLUDE_DIRS})
 target_link_libraries(kestro_window PRIVATE PkgConfig::WEBKIT PkgConfig::BROTLIDEC nlohmann_json::nlohmann_json)
 set_target_properties(kestro_window PROPERTIES

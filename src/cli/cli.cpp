@@ -13,12 +13,12 @@
 
 #include <fmt/format.h>
 
+#include "base/identity.hpp"
+#include "base/text.hpp"
 #include "cli/cli_commands.hpp"
 #include "cli/cli_usage.hpp"
 #include "config/config.hpp"
-#include "base/text.hpp"
 #include "vault/vault.hpp"
-#include "base/version.hpp"
 
 namespace kestro {
 

@@ -11,8 +11,6 @@
 
 #include <fmt/format.h>
 
-#include "base/version.hpp"
-
 namespace kestro {
 
 namespace {
@@ -48,7 +46,6 @@ void* build_context_thread(void* data) {
 
 AppContext generate_app_context(std::span<const EmbeddedAsset> assets) {
   AppContext context;
-  context.identity.version = std::string(kVersion);
   context.policy.content_security_policy =
       "default-src 'self'; connect-src 'self' ipc: http: https:; "
       "img-src 'self' asset: https: data:; style-src 'self' 'unsafe-inline'; font-src 'self'";

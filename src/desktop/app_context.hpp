@@ -6,17 +6,18 @@
 #include <span>
 #include <string>
 
+#include "base/identity.hpp"
 #include "context/context.hpp"
 
 namespace kestro {
 
 struct AppIdentity {
-  std::string product_name = "Kestro";
-  std::string version;
-  std::string description = "A personal markdown note editor for the LLM era";
-  std::string executable_name = "kestro";
-  std::string bundle_identifier = "dev.kestro.Kestro";
-  std::string authors = "The Kestro developers";
+  std::string product_name = kProductName;
+  std::string version = kVersion;
+  std::string description = kProductDescription;
+  std::string executable_name = kExecutableName;
+  std::string bundle_identifier = kApplicationId;
+  std::string authors = kAuthors;
 };
 
 struct MainWindowConfig {

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "base/version.hpp"
+#include "base/identity.hpp"
 
 namespace kestro {
 

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/identity.hpp"
 #include "desktop/gtk/bridge_script.hpp"
 #include "desktop/gtk/file_scope.hpp"
 #include "desktop/gtk/schemes.hpp"
@@ -526,7 +527,7 @@ WebKitWebView* automation_view_cb(WebKitAutomationSession*, gpointer view) {
 void automation_started_cb(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, "kestro");
-  webkit_application_info_set_version(info, 1, 4, 2);
+  webkit_application_info_set_version(info, kVersionMajor, kVersionMinor, kVersionPatch);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(automation_view_cb), view);
@@ -548,6 +549,18 @@ GdkPixbuf* window_icon(const WindowCore& core) {
   }
   g_object_unref(loader);
   return icon;
+}
+
+// The installed icon theme's icon when the application is installed, so the
+// window shows what its menu entry and dock show; else the built-in image.
+void set_window_icon(GtkWindow* window, const WindowCore& core) {
+  const char* name = core.config.application_id.c_str();
+  if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), name)) {
+    gtk_window_set_icon_name(window, name);
+  } else if (GdkPixbuf* icon = window_icon(core)) {
+    gtk_window_set_icon(window, icon);
+    g_object_unref(icon);
+  }
 }
 
 void GtkWindowHost::create_view() {
@@ -601,10 +614,7 @@ void GtkWindowHost::activate(GtkApplication* app) {
   hints.min_width = config.min_width;
   hints.min_height = config.min_height;
   gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
-  if (GdkPixbuf* icon = window_icon(core_)) {
-    gtk_window_set_icon(GTK_WINDOW(window_), icon);
-    g_object_unref(icon);
-  }
+  set_window_icon(GTK_WINDOW(window_), core_);
   accel_group_ = gtk_accel_group_new();
   gtk_window_add_accel_group(GTK_WINDOW(window_), accel_group_);
   box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -624,10 +634,16 @@ void activate_cb(GtkApplication* app, gpointer self) {
 }  // namespace
 
 int run_window(WindowCore core, std::string& error) {
+  // The desktop entry is named by the application id and names it as its
+  // window class: the window's program name and X11 class carry the id, so
+  // the dock groups the window under the entry and shows its icon. GTK
+  // makes a class of its own while it starts; ours is set after.
+  g_set_prgname(core.config.application_id.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     error = "cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)";
     return 101;
   }
+  gdk_set_program_class(core.config.application_id.c_str());
   // Lives until the process ends: quitting ends the process without
   // unwinding, so nothing is destroyed under a running command.
   static std::unique_ptr<GtkWindowHost> owner;

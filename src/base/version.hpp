@@ -1,5 +1,0 @@
-#pragma once
-
-namespace kestro {
-inline constexpr const char* kVersion = "1.4.2";
-}
