@@ -2,19 +2,17 @@
 //   node --test layout-journeys.mjs   (env: KESTRO_BIN, the executable; KESTRO_ARTIFACTS, where the screenshots go)
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
 import { contrast, HEADER_CHECK, layoutFaults } from "./layout-boxes.mjs";
+import { startServe, stopServers } from "./serve.mjs";
 
 const kestro = process.env.KESTRO_BIN;
 const artifacts = process.env.KESTRO_ARTIFACTS ?? join(process.cwd(), "ui-artifacts");
 const work = mkdtempSync(join(tmpdir(), "kestro-layout-"));
 let browser;
-let server;
 let page;
 
 const note = (title, body, extra = "") => `---\ntitle: ${title}\n${extra}---\n\n${body}\n`;
@@ -33,16 +31,6 @@ const FILES = {
   "_plugins/short/main.js": "kestro.log('short');\n",
 };
 
-function freePort() {
-  return new Promise((resolve) => {
-    const s = createServer();
-    s.listen(0, "127.0.0.1", () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-  });
-}
-
 before(async () => {
   const vault = join(work, "vault");
   const config = join(work, "config");
@@ -53,16 +41,7 @@ before(async () => {
     writeFileSync(join(vault, rel), text);
   }
   writeFileSync(join(config, "profile.json"), JSON.stringify({ vaultPath: vault, theme: "fluent-blue", editorFontSize: 14, logLevel: "info", themeMode: "light" }));
-  const port = await freePort();
-  server = spawn(kestro, ["serve", "--port", String(port)], { stdio: ["ignore", "pipe", "pipe"], env: { ...process.env, KESTRO_CONFIG_DIR: config } });
-  await new Promise((resolve, reject) => {
-    let out = "";
-    server.stdout.on("data", (chunk) => {
-      out += chunk;
-      if (out.includes("listening on")) resolve();
-    });
-    server.on("exit", (code) => reject(new Error("kestro serve ended with " + code + ": " + out)));
-  });
+  const url = await startServe(kestro, [], { ...process.env, KESTRO_CONFIG_DIR: config });
   browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-sync"], timeout: 60000 });
   const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
   // A busy machine may take a minute or more to load the page.
@@ -75,13 +54,13 @@ before(async () => {
   await page.route("**/api/invoke", (route) =>
     JSON.parse(route.request().postData() ?? "{}").cmd === "log_history" ? route.fulfill({ contentType: "application/json", body: JSON.stringify(history) }) : route.continue(),
   );
-  await page.goto(`http://127.0.0.1:${port}/`);
+  await page.goto(url + "/");
   await page.waitForFunction(() => performance.getEntriesByName("kestro-started").length > 0, null, { timeout: 120000 });
 });
 
 after(async () => {
   await browser?.close();
-  server?.kill();
+  stopServers();
   rmSync(work, { recursive: true, force: true });
 });
 
