@@ -6,8 +6,9 @@
 import { spawn, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import assert from "node:assert/strict";
+import { HEADER_CHECK, layoutFaults } from "../ui/layout-boxes.mjs";
 
 const [kestro, vault] = process.argv.slice(2);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -116,6 +117,8 @@ try {
     join(vault, "Workspaces", "Default", "Diagram.md"),
     "---\ntitle: Diagram\n---\n\n```mermaid\ngraph TD; A-->B;\n```\n",
   );
+  const longTitle = "Quarterly planning for the platform team, with a title long enough to be cut";
+  writeFileSync(join(vault, "Workspaces", "Default", "Long.md"), `---\ntitle: ${longTitle}\ntags: [dev]\n---\n\nText.\n`);
   await startSession();
 
   await check("a note's diagram is drawn in the window", async () => {
@@ -220,6 +223,17 @@ try {
   });
   await check("a path climbing out of the home folder is refused", async () => {
     assert.equal(await loads(join(home, "pics", "..", "..", "outside.png")), "refused");
+  });
+  await check("at the window's minimum width the header shows the title and every control apart", async () => {
+    await request("POST", `/session/${session}/window/rect`, { width: 900, height: 600 });
+    const opened = await waitFor(`const entry = document.querySelector('#note-tree [data-path="Long.md"]');
+      if (window.innerWidth > 900) done(null);
+      else if (document.getElementById('note-title').textContent !== ${JSON.stringify(longTitle)}) { entry?.click(); done(null); }
+      else requestAnimationFrame(() => requestAnimationFrame(() => done(window.innerWidth)));`);
+    assert.ok(opened <= 900, `the page is ${opened}px wide`);
+    const shot = await request("GET", `/session/${session}/screenshot`);
+    writeFileSync(join(dirname(kestro), "window-header-900.png"), Buffer.from(shot, "base64"));
+    assert.deepEqual(await run(`done((${layoutFaults})(arguments[0]))`, [[HEADER_CHECK]]), []);
   });
   // A first launch: no profile, so the page asks for a vault before it goes on.
   await endSession();

@@ -2,20 +2,18 @@
 //   node --test editor-journeys.mjs   (env: KESTRO_BIN, the executable; KESTRO_CONFIG_DIR, a private configuration folder)
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { startServe, stopServers } from "./serve.mjs";
 import { highlightMarkdown } from "../../ui-src/editor/highlight-rules.js";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const work = mkdtempSync(join(tmpdir(), "kestro-editor-"));
 const vault = join(work, "vault");
 const ws = join(vault, "Workspaces", "Default");
-let server;
 let base;
 let browser;
 
@@ -28,38 +26,17 @@ const NOTES = {
   "Long.md": "---\ntitle: Long\n---\n\n" + Array.from({ length: 12 }, (_, i) => `# Part ${i}\n\n${"Lorem ipsum dolor sit amet. ".repeat(30)}\n`).join("\n"),
 };
 
-function freePort() {
-  return new Promise((resolve) => {
-    const s = createServer();
-    s.listen(0, "127.0.0.1", () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-  });
-}
-
 before(async () => {
   mkdirSync(ws, { recursive: true });
   for (const [name, text] of Object.entries(NOTES)) writeFileSync(join(ws, name), text);
   writeFileSync(join(process.env.KESTRO_CONFIG_DIR, "profile.json"), JSON.stringify({ vaultPath: vault, theme: "fluent-blue", editorFontSize: 14, logLevel: "info" }));
-  const port = await freePort();
-  server = spawn(process.env.KESTRO_BIN, ["serve", "--port", String(port)], { stdio: ["ignore", "pipe", "pipe"] });
-  await new Promise((resolve, reject) => {
-    let out = "";
-    server.stderr.on("data", (chunk) => (out += chunk));
-    server.stdout.on("data", (chunk) => {
-      out += chunk;
-      if (out.includes("listening on")) resolve();
-    });
-    server.on("exit", (code) => reject(new Error("kestro serve ended with " + code + ": " + out)));
-  });
-  base = "http://127.0.0.1:" + port;
+  base = await startServe(process.env.KESTRO_BIN);
   browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--no-sandbox", "--disable-gpu"], timeout: 60000 });
 });
 
 after(async () => {
   await browser?.close();
-  server?.kill();
+  stopServers();
   rmSync(work, { recursive: true, force: true });
 });
 

@@ -2,13 +2,12 @@
 //   node --test journeys.mjs   (env: KESTRO_BIN, the executable; KESTRO_ARTIFACTS, where the screenshot goes)
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { startServe, stopServers } from "./serve.mjs";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const kestro = process.env.KESTRO_BIN;
@@ -17,33 +16,9 @@ const TOKEN = "t0ken-" + Math.random().toString(36).slice(2);
 
 const work = mkdtempSync(join(tmpdir(), "kestro-ui-"));
 const vault = join(work, "vault");
-const servers = [];
 let browser;
 
-function freePort() {
-  return new Promise((resolve) => {
-    const s = createServer();
-    s.listen(0, "127.0.0.1", () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-  });
-}
-
-async function serve(extra) {
-  const port = await freePort();
-  const child = spawn(kestro, ["serve", "--port", String(port), ...extra], { stdio: ["ignore", "pipe", "pipe"] });
-  servers.push(child);
-  await new Promise((resolve, reject) => {
-    let out = "";
-    child.stdout.on("data", (chunk) => {
-      out += chunk;
-      if (out.includes("listening on")) resolve();
-    });
-    child.on("exit", (code) => reject(new Error("kestro serve ended with " + code + ": " + out)));
-  });
-  return "http://127.0.0.1:" + port;
-}
+const serve = (extra) => startServe(kestro, extra);
 
 let withToken;
 let open;
@@ -70,7 +45,7 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  for (const child of servers) child.kill();
+  stopServers();
   rmSync(work, { recursive: true, force: true });
 });
 

@@ -2,27 +2,15 @@
 //   node --test views-journeys.mjs   (env: KESTRO_BIN, the executable)
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
+import { startServe, stopServers } from "./serve.mjs";
 
 const kestro = process.env.KESTRO_BIN;
 const work = mkdtempSync(join(tmpdir(), "kestro-views-"));
-const servers = [];
 let browser;
-
-function freePort() {
-  return new Promise((resolve) => {
-    const s = createServer();
-    s.listen(0, "127.0.0.1", () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-  });
-}
 
 // A vault of its own with its own configuration folder, and a server on it.
 // notes: { "Workspace/rel/path.md": text }.
@@ -36,18 +24,7 @@ async function vaultServer(name, notes) {
     writeFileSync(file, text);
   }
   writeFileSync(join(config, "profile.json"), JSON.stringify({ vaultPath: vault, theme: "fluent-blue", editorFontSize: 15, logLevel: "info", themeMode: "light" }));
-  const port = await freePort();
-  const child = spawn(kestro, ["serve", "--port", String(port)], { stdio: ["ignore", "pipe", "pipe"], env: { ...process.env, KESTRO_CONFIG_DIR: config } });
-  servers.push(child);
-  await new Promise((resolve, reject) => {
-    let out = "";
-    child.stdout.on("data", (chunk) => {
-      out += chunk;
-      if (out.includes("listening on")) resolve();
-    });
-    child.on("exit", (code) => reject(new Error("kestro serve ended with " + code + ": " + out)));
-  });
-  const url = "http://127.0.0.1:" + port;
+  const url = await startServe(kestro, [], { ...process.env, KESTRO_CONFIG_DIR: config });
   const api = async (cmd, args = {}) => {
     const res = await fetch(url + "/api/invoke", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ cmd, args }) });
     const body = await res.json();
@@ -65,7 +42,7 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  for (const child of servers) child.kill();
+  stopServers();
   rmSync(work, { recursive: true, force: true });
 });
 

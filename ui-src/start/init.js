@@ -158,9 +158,9 @@ function wireControls() {
       if (!inside) collapseSidebar(true);
     }
   });
-  wire("search-box", "click", () => {
-    if (window.innerWidth <= 600) $("search-input").focus();
-  });
+  // A header short of room shows the search box as a round button, whatever
+  // the window's width: a click anywhere on the box opens the field.
+  wire("search-box", "click", () => $("search-input").focus());
   window.addEventListener("resize", () => {
     if (isNarrow(window.innerWidth) && !state.sidebarCollapsed) collapseSidebar(false);
   });
