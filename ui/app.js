@@ -2747,7 +2747,7 @@ function fontSizeOf(text2) {
 function generalProfile(loaded, controls, activeWorkspace) {
   return {
     ...loaded,
-    vaultPath: controls.vaultPath,
+    vaultPath: String(controls.vaultPath ?? "").trim(),
     editorFontSize: fontSizeOf(controls.editorFontSize),
     themeMode: controls.themeMode,
     theme: controls.theme,
@@ -4396,7 +4396,7 @@ function showSetupWizard(status) {
       if (!path) return showError("Choose a folder for your vault first.");
       confirm.disabled = true;
       try {
-        const profile = { ...await invoke("settings_get", {}), vaultPath: input.value };
+        const profile = { ...await invoke("settings_get", {}), vaultPath: path };
         const warning = await invoke("settings_set", { profile });
         if (typeof warning === "string" && warning) toast(warning, true);
         applyProfile(profile);
@@ -4723,8 +4723,11 @@ async function startUp() {
   applyProfile(await call("settings_get"));
   initHighlightCss().catch(() => {
   });
-  await loadNotesAndPlugins();
-  await loadWorkspace();
+  const status = await call("setup_status");
+  if (!status?.needsSetup) {
+    await loadNotesAndPlugins();
+    await loadWorkspace();
+  }
   updateWorkspaceLabel();
   renderSidebar();
   requestAnimationFrame(() => setTimeout(() => performance.mark("kestro-sidebar-filled"), 0));
@@ -4736,7 +4739,6 @@ async function startUp() {
   initSplitters();
   initFindReplace();
   applySidebarState();
-  const status = await call("setup_status");
   if (status?.needsSetup) {
     closeNote();
     await showSetupWizard(status);

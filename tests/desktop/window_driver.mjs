@@ -227,21 +227,21 @@ try {
   rmSync(profilePath, { force: true });
   await startSession();
   const fresh = join(vault, "..", "fresh vault");
-  await check("a first launch shows the wizard, which creates the vault typed in and opens its first note", async () => {
+  // Every failed command leaves an error line in the console.
+  const errorLines = "[...document.querySelectorAll('#console-lines .log-line.error')].map((l) => l.textContent)";
+  await check("a first launch shows the wizard, which creates the vault typed in and opens its first note, with no error on the way", async () => {
     const shown = await waitFor(`done(document.querySelector('.setup-modal h3')?.textContent ?? null)`);
     assert.equal(shown, "Welcome to Kestro");
     const before = await run(`done({
-      uiLines: [...document.querySelectorAll('#console-lines .log-line.error')].map((l) => l.textContent),
+      errors: ${errorLines},
+      notices: document.querySelectorAll('#toast-host .toast.error').length,
       confirm: document.querySelector('.setup-modal .btn.primary').textContent,
       focused: document.activeElement?.classList.contains('setup-path') ?? false,
     })`);
     assert.equal(before.confirm, "Create vault");
     assert.equal(before.focused, true);
-    // The failed workspace_active of the start-up was shown, and kept in the console.
-    assert.ok(
-      before.uiLines.some((line) => line.includes("no vault is configured yet")),
-      JSON.stringify(before.uiLines),
-    );
+    // Nothing asked for the vault before there is one.
+    assert.deepEqual([before.errors, before.notices], [[], 0]);
     // The field offers the default vault folder; spaces only are refused in
     // the dialog, and nothing is written.
     const field = await findElement(".setup-modal .setup-path");
@@ -255,8 +255,9 @@ try {
       done(box && !box.classList.contains('hidden') ? box.textContent : null)`);
     assert.equal(refused, "Choose a folder for your vault first.");
     assert.equal(existsSync(profilePath), false);
+    // The folder is taken without the spaces around it.
     await clearElement(field);
-    await sendKeys(field, fresh + "\uE007");
+    await sendKeys(field, "  " + fresh + "  \uE007");
     const opened = await waitFor(`const title = document.getElementById('note-title');
       done(!document.querySelector('.setup-modal') && document.querySelectorAll('#note-tree .note-item').length && !title.classList.contains('empty')
         ? { title: title.textContent, paths: [...document.querySelectorAll('#note-tree .note-item')].map((n) => n.dataset.path) } : null)`);
@@ -264,6 +265,7 @@ try {
     assert.ok(opened.title.length > 0);
     assert.equal(JSON.parse(readFileSync(profilePath, "utf8")).vaultPath, fresh);
     assert.ok(existsSync(join(fresh, "Workspaces", "Default", "Kestro", "Home.md")));
+    assert.deepEqual(await run(`done(${errorLines})`), []);
   });
   // Last: the window may not answer the driver after it.
   await check("navigation away from the interface is refused", async () => {

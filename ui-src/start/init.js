@@ -226,8 +226,13 @@ async function startUp() {
   updateStats();
   applyProfile(await call("settings_get"));
   initHighlightCss().catch(() => {});
-  await loadNotesAndPlugins();
-  await loadWorkspace();
+  // Without a usable vault (a first start) what needs one waits for the
+  // wizard, so that no command fails for want of a vault before it.
+  const status = await call("setup_status");
+  if (!status?.needsSetup) {
+    await loadNotesAndPlugins();
+    await loadWorkspace();
+  }
   updateWorkspaceLabel();
   renderSidebar();
   // Set once the frame that lays out and paints the tree has gone by.
@@ -240,7 +245,6 @@ async function startUp() {
   initSplitters();
   initFindReplace();
   applySidebarState();
-  const status = await call("setup_status");
   if (status?.needsSetup) {
     closeNote();
     await showSetupWizard(status);
