@@ -440,11 +440,35 @@ async function confirmDiscard() {
   return await Modal.confirm("Unsaved changes", name + " has unsaved changes. Discard them?", "Discard") === true;
 }
 
+// ui-src/page-theme.js
+function pageIsDark() {
+  const theme = document.documentElement.getAttribute("data-theme");
+  if (theme) return theme === "dark";
+  return window.matchMedia?.("(prefers-color-scheme: dark)").matches ?? false;
+}
+function watchPageTheme(onChange) {
+  let dark = pageIsDark();
+  const check = () => {
+    const now2 = pageIsDark();
+    if (now2 === dark) return;
+    dark = now2;
+    onChange(dark);
+  };
+  new MutationObserver(check).observe(document.documentElement, { attributes: true, attributeFilter: ["data-theme"] });
+  window.matchMedia?.("(prefers-color-scheme: dark)").addEventListener?.("change", check);
+}
+
 // ui-src/highlight.js
+var sheets = null;
 async function initHighlightCss() {
   const css = await call("highlight_css");
-  const text2 = "@media (prefers-color-scheme: light) {\n" + String(css.light ?? "") + "\n}\n@media (prefers-color-scheme: dark) {\n" + String(css.dark ?? "") + "\n}\n";
-  document.head.append(el("style", { id: "highlight-css" }, text2));
+  sheets = { light: String(css.light ?? ""), dark: String(css.dark ?? "") };
+  document.head.append(el("style", { id: "highlight-css" }));
+  applyHighlightTheme();
+}
+function applyHighlightTheme() {
+  const style = document.getElementById("highlight-css");
+  if (sheets && style) style.textContent = pageIsDark() ? sheets.dark : sheets.light;
 }
 
 // ui-src/splitters.js
@@ -1010,6 +1034,27 @@ function initFindReplace() {
   });
 }
 
+// ui-src/preview/attachment-src.js
+var ATTACHMENTS_PREFIX = "_attachements/";
+function percentDecode(text2) {
+  return String(text2).replace(/(?:%[0-9A-Fa-f]{2})+/g, (run) => {
+    try {
+      return decodeURIComponent(run);
+    } catch {
+      return run;
+    }
+  });
+}
+function attachmentPath(src) {
+  const text2 = String(src ?? "");
+  if (!text2.startsWith(ATTACHMENTS_PREFIX)) return null;
+  const path = percentDecode(text2);
+  const segments = path.split("/");
+  if (segments[0] + "/" !== ATTACHMENTS_PREFIX || segments.length < 2) return null;
+  if (segments.some((s) => s === "" || s === "." || s === ".." || s.includes("\\") || s.includes("\0"))) return null;
+  return path;
+}
+
 // ui-src/preview/charts.js
 function scalar(text2) {
   const unquoted = text2.replace(/^['"]/, "").replace(/['"]$/, "");
@@ -1234,10 +1279,17 @@ var mermaidSeq = 0;
 function resetMermaid() {
   mermaidInitialized = false;
 }
-function isDarkTheme() {
-  const theme = document.documentElement.getAttribute("data-theme");
-  if (theme) return theme === "dark";
-  return window.matchMedia?.("(prefers-color-scheme: dark)").matches ?? false;
+var diagramTheme = () => pageIsDark() ? "dark" : "default";
+var drawnFrom = /* @__PURE__ */ new WeakMap();
+function redrawForTheme(container) {
+  resetMermaid();
+  for (const block of container.querySelectorAll(".mermaid")) {
+    if (!drawnFrom.has(block)) continue;
+    block.textContent = drawnFrom.get(block);
+    block.classList.remove("mermaid-rendered", "mermaid-error");
+  }
+  renderCharts(container);
+  return renderMermaid(container);
 }
 function addCopyButton(pre) {
   if (pre.querySelector(":scope > .btn-copy-code")) return;
@@ -1264,10 +1316,8 @@ function addCopyButton(pre) {
 function beautifyPreview(container) {
   if (state.profile) {
     for (const img of container.querySelectorAll("img")) {
-      const src = img.getAttribute("src") ?? "";
-      if (src.startsWith("_attachements/")) {
-        img.src = convertFileSrc(state.profile.vaultPath + "/Workspaces/" + state.activeWorkspace + "/" + src);
-      }
+      const path = attachmentPath(img.getAttribute("src"));
+      if (path !== null) img.src = convertFileSrc(state.profile.vaultPath + "/Workspaces/" + state.activeWorkspace + "/" + path);
     }
   }
   for (const pre of container.querySelectorAll("pre")) addCopyButton(pre);
@@ -1291,11 +1341,12 @@ async function renderMermaid(container) {
     return;
   }
   if (!mermaidInitialized) {
-    lib.initialize({ startOnLoad: false, theme: isDarkTheme() ? "dark" : "default", securityLevel: "strict" });
+    lib.initialize({ startOnLoad: false, theme: diagramTheme(), securityLevel: "strict" });
     mermaidInitialized = true;
   }
   for (const block of blocks) {
     const source = block.textContent;
+    drawnFrom.set(block, source);
     try {
       const { svg } = await lib.render("mermaid-" + mermaidSeq++, source);
       block.innerHTML = svg;
@@ -1314,13 +1365,15 @@ function buildSvg(node) {
 }
 var chartSeq = 0;
 function generateChartSvg(config) {
-  const tree = chartSvgTree(config, isDarkTheme(), "chart-fill-" + chartSeq++);
+  const tree = chartSvgTree(config, pageIsDark(), "chart-fill-" + chartSeq++);
   return tree ? buildSvg(tree) : el("div", { className: "chart-empty" }, "Empty chart data");
 }
 function renderCharts(container) {
   for (const block of container.querySelectorAll(".chart-block")) {
+    const source = drawnFrom.get(block) ?? block.textContent.trim();
+    drawnFrom.set(block, source);
     try {
-      const config = parseChartConfig(block.textContent.trim());
+      const config = parseChartConfig(source);
       block.replaceChildren(generateChartSvg(config));
       block.classList.add("chart-block-rendered");
     } catch (err) {
@@ -2003,9 +2056,11 @@ async function openNote(path, { force = false } = {}) {
   setDirty(false);
   updateHeaderButtonsDisabledState();
   editor.value = String(answer.raw ?? "");
+  editor.setSelectionRange(0, 0);
   resetEditorScroll();
   updateEditorHighlight();
   setPreviewHtml(answer.html);
+  $("preview-pane").scrollTop = 0;
   beautifyPreview($("preview"));
   setTitle(answer.meta.title);
   renderChips(answer.frontmatter, answer.meta);
@@ -2014,7 +2069,7 @@ async function openNote(path, { force = false } = {}) {
   renderSidebar();
   recordOpenedNoteTab(path);
   renderFavorites();
-  editor.focus();
+  editor.focus({ preventScroll: true });
 }
 function closeNote() {
   clearTimeout(previewTimer);
@@ -2155,11 +2210,19 @@ async function refreshWorkspace() {
 
 // ui-src/editor/links.js
 var ATTACHMENT_IMAGE_EXTS = ["png", "jpg", "jpeg", "gif", "webp", "bmp", "svg"];
+var ENDS_DESTINATION = /[\s%#?()<>\\]|\p{Cc}/gu;
+function linkDestination(path) {
+  return String(path).replace(
+    ENDS_DESTINATION,
+    (c) => c.charCodeAt(0) < 128 ? "%" + c.charCodeAt(0).toString(16).toUpperCase().padStart(2, "0") : encodeURIComponent(c)
+  );
+}
+var linkLabel = (name) => name.replace(/[[\]\\]/g, "\\$&");
 function attachmentLinkText(relPath) {
   const name = relPath.slice(relPath.lastIndexOf("/") + 1);
   const dot = relPath.lastIndexOf(".");
   const ext = dot < 0 ? "" : relPath.slice(dot + 1).toLowerCase();
-  return (ATTACHMENT_IMAGE_EXTS.includes(ext) ? "!" : "") + `[${name}](${relPath})`;
+  return (ATTACHMENT_IMAGE_EXTS.includes(ext) ? "!" : "") + `[${linkLabel(name)}](${linkDestination(relPath)})`;
 }
 function referenceLinkText(absPath, kind) {
   const segments = absPath.replace(/[/\\]+$/, "").split(/[/\\]/);
@@ -2768,12 +2831,6 @@ function offersCreate(workspaces, text2) {
 // ui-src/settings/theme.js
 var SUN = ["M12 8a4 4 0 1 0 0 8 4 4 0 0 0 0-8z", "M12 2v2M12 20v2M4.9 4.9l1.4 1.4M17.7 17.7l1.4 1.4M2 12h2M20 12h2M4.9 19.1l1.4-1.4M17.7 6.3l1.4-1.4"];
 var MOON = ["M21 12.8A9 9 0 1 1 11.2 3a7 7 0 0 0 9.8 9.8z"];
-function isDark() {
-  const mode = document.documentElement.getAttribute("data-theme");
-  if (mode === "dark") return true;
-  if (mode) return false;
-  return window.matchMedia?.("(prefers-color-scheme: dark)").matches ?? false;
-}
 function applyProfile(profile) {
   state.profile = profile;
   const root = document.documentElement;
@@ -2786,21 +2843,21 @@ function applyProfile(profile) {
 }
 function applyWorkspaceColor(name) {
   const root = document.documentElement;
-  const brand = workspaceBrand(name, isDark());
+  const brand = workspaceBrand(name, pageIsDark());
   for (const prop of BRAND_PROPERTIES) {
     if (brand) root.style.setProperty(prop, brand[prop]);
     else root.style.removeProperty(prop);
   }
 }
 function updateThemeIcon() {
-  const dark = isDark();
+  const dark = pageIsDark();
   const btn = $("btn-theme");
   btn.replaceChildren(icon(dark ? SUN : MOON));
   btn.title = themeTooltip(dark);
 }
 async function toggleTheme() {
   if (!state.profile) return;
-  const mode = nextThemeMode(isDark());
+  const mode = nextThemeMode(pageIsDark());
   state.profile.themeMode = mode;
   let warning;
   try {
@@ -2809,8 +2866,6 @@ async function toggleTheme() {
     return;
   }
   applyProfile(state.profile);
-  resetMermaid();
-  schedulePreview();
   if (typeof warning === "string" && warning) toast(warning, true);
   else toast("Appearance set to " + mode);
 }
@@ -4720,6 +4775,11 @@ async function startUp() {
     state.appVersion = "";
   }
   updateStats();
+  watchPageTheme(() => {
+    applyHighlightTheme();
+    redrawForTheme($("preview")).catch(() => {
+    });
+  });
   applyProfile(await call("settings_get"));
   initHighlightCss().catch(() => {
   });

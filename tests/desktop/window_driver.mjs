@@ -1,15 +1,18 @@
 // Drives the real desktop window through WebKitWebDriver: the bridge's
 // answers, the page's security policy, navigation, the file scope, and the
-// set-up wizard of a first launch.
+// set-up wizard of a first launch, and what the page shows of notes there.
 //
 //   node window_driver.mjs <kestro> <vault>
 import { spawn, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import assert from "node:assert/strict";
+import { attachmentLinkText } from "../../ui-src/editor/links.js";
 
 const [kestro, vault] = process.argv.slice(2);
+const here = dirname(fileURLToPath(import.meta.url));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 function freePort() {
@@ -116,8 +119,33 @@ try {
     join(vault, "Workspaces", "Default", "Diagram.md"),
     "---\ntitle: Diagram\n---\n\n```mermaid\ngraph TD; A-->B;\n```\n",
   );
+  // Attachment images whose names an address writes otherwise, and a note longer than the editor.
+  const ws = join(vault, "Workspaces", "Default");
+  const pictures = ["a b.png", "café.png", "a#b.png", "100%.png", "a+b.png"];
+  mkdirSync(join(ws, "_attachements"), { recursive: true });
+  for (const name of pictures) writeFileSync(join(ws, "_attachements", name), readFileSync(join(here, "..", "..", "ui", "logo.png")));
+  writeFileSync(join(ws, "Pictures.md"), "---\ntitle: Pictures\n---\n\n" + pictures.map((n) => attachmentLinkText("_attachements/" + n)).join("\n\n") + "\n");
+  writeFileSync(join(ws, "Long.md"), "---\ntitle: Long\n---\n\n" + "A line of the long note.\n\n".repeat(200));
   await startSession();
+  // Opens a note by its sidebar entry, then answers `then` (a script ending in done(value)) once it shows.
+  const openAnd = (path, title, then) =>
+    waitFor(`if (document.getElementById('note-title').textContent !== ${JSON.stringify(title)}) {
+        document.querySelector('#note-tree [data-path="${path}"]')?.click();
+        done(null);
+      } else { ${then} }`);
 
+  await check("attachment images with spaces, accents, #, % and + in their names are shown", async () => {
+    const shown = await openAnd("Pictures.md", "Pictures", `const images = [...document.querySelectorAll('#preview img')];
+      done(images.length && images.every((i) => i.complete) ? images.map((i) => i.naturalWidth > 0) : null);`);
+    assert.deepEqual(shown, pictures.map(() => true));
+  });
+  await check("a note opens at its first line with the caret at the start", async () => {
+    const where = await openAnd("Long.md", "Long", `requestAnimationFrame(() => requestAnimationFrame(() => {
+        const editor = document.getElementById('editor');
+        done([editor.selectionStart, editor.selectionEnd, editor.scrollTop, document.getElementById('editor-highlight').scrollTop]);
+      }));`);
+    assert.deepEqual(where, [0, 0, 0, 0]);
+  });
   await check("a note's diagram is drawn in the window", async () => {
     const drawn = await waitFor(`const entry = document.querySelector('#note-tree [data-path="Diagram.md"]');
       if (entry && !document.querySelector('#preview .mermaid')) entry.click();

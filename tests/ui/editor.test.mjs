@@ -1,4 +1,4 @@
-// node:test for the DOM-free modules of the note view and the editor: highlighter, charts, slugs, statistics, find, completion, path shortening.
+// node:test for the DOM-free modules of the note view and the editor: highlighter, charts, slugs, statistics, find, completion, path shortening, attachment links and sources.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { blockTags, highlightMarkdown, highlightRange, lineStarts, safeWindow } from "../../ui-src/editor/highlight-rules.js";
@@ -9,6 +9,8 @@ import { countWords, estimateTokens, stripFrontmatter } from "../../ui-src/note/
 import { countText, findMatches, findRegex, replacementFor, replacedNotice } from "../../ui-src/editor/find.js";
 import { completionItems, wikilinkMatchAtCursor } from "../../ui-src/editor/completion.js";
 import { shortenPath } from "../../ui-src/note/path.js";
+import { attachmentLinkText } from "../../ui-src/editor/links.js";
+import { attachmentPath } from "../../ui-src/preview/attachment-src.js";
 
 test("highlightMarkdown applies the block rules, then the inline rules between tags", () => {
   const cases = [
@@ -283,4 +285,31 @@ test("changed paths shortened to 30 characters", () => {
     assert.ok(shortenPath(path).length <= 30, path);
   }
   assert.equal(shortenPath("abcdefghijklmnopqrstuvwxyz/0123456789.md"), "abcdefghijklm.../0123456789.md");
+});
+
+// [file name, the inserted link, the src the renderer writes for it]
+const ATTACHMENT_NAMES = [
+  ["a b.png", "![a b.png](_attachements/a%20b.png)", "_attachements/a%20b.png"],
+  ["café.png", "![café.png](_attachements/café.png)", "_attachements/caf%C3%A9.png"],
+  ["a#b.png", "![a#b.png](_attachements/a%23b.png)", "_attachements/a%23b.png"],
+  ["100%.png", "![100%.png](_attachements/100%25.png)", "_attachements/100%25.png"],
+  ["a+b.png", "![a+b.png](_attachements/a+b.png)", "_attachements/a+b.png"],
+  ["x (1) [2].png", "![x (1) \\[2\\].png](_attachements/x%20%281%29%20[2].png)", "_attachements/x%20%281%29%20%5B2%5D.png"],
+];
+
+test("attachment links: inserted so that they read back whole, and decoded once into the file's path", () => {
+  for (const [name, link, src] of ATTACHMENT_NAMES) {
+    assert.equal(attachmentLinkText("_attachements/" + name), link, name);
+    assert.equal(attachmentPath(src), "_attachements/" + name, src);
+  }
+  assert.equal(attachmentLinkText("_attachements/notes.PDF"), "[notes.PDF](_attachements/notes.PDF)");
+  // A "%" that spells no UTF-8 stays as written; sources elsewhere are not attachments.
+  assert.equal(attachmentPath("_attachements/50%off.png"), "_attachements/50%off.png");
+  assert.equal(attachmentPath("_attachements/%FF.png"), "_attachements/%FF.png");
+  assert.equal(attachmentPath("https://example.com/_attachements/a.png"), null);
+  assert.equal(attachmentPath("img/_attachements/a.png"), null);
+  // Nothing decoded may leave the attachments folder.
+  for (const src of ["_attachements/../secret.png", "_attachements/..%2F..%2Fsecret.png", "_attachements/%2E%2E/x.png", "_attachements//etc/passwd", "_attachements/a%5C..%5Cb.png", "_attachements/a%00.png", "_attachements/", "_attachements%2F..%2Fx.png"]) {
+    assert.equal(attachmentPath(src), null, src);
+  }
 });

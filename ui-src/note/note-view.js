@@ -45,10 +45,14 @@ export async function openNote(path, { force = false } = {}) {
   state.current = answer.meta;
   setDirty(false);
   updateHeaderButtonsDisabledState();
+  // A note opens at its first line: setting the text leaves the caret after
+  // its last character, where focusing the editor would scroll it.
   editor.value = String(answer.raw ?? "");
+  editor.setSelectionRange(0, 0);
   resetEditorScroll();
   updateEditorHighlight();
   setPreviewHtml(answer.html);
+  $("preview-pane").scrollTop = 0;
   beautifyPreview($("preview"));
   setTitle(answer.meta.title);
   renderChips(answer.frontmatter, answer.meta);
@@ -57,7 +61,7 @@ export async function openNote(path, { force = false } = {}) {
   renderSidebar();
   recordOpenedNoteTab(path);
   renderFavorites();
-  editor.focus();
+  editor.focus({ preventScroll: true });
 }
 
 export function closeNote() {
