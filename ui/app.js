@@ -108,7 +108,7 @@ var state = createState(
   typeof localStorage !== "undefined" ? localStorage : memoryStorage,
   typeof window !== "undefined" ? window.innerWidth : 1280
 );
-var runtime = { graphFrame: null };
+var runtime = { graphFrame: null, view: "note" };
 
 // ui-src/bridge.js
 var desktop = typeof window !== "undefined" ? window.__KESTRO__ : void 0;
@@ -537,11 +537,17 @@ function showView(name) {
   const heading = $("note-title");
   heading.textContent = title.text;
   heading.classList.toggle("empty", title.muted);
+  runtime.view = name;
+  showNoteSubtitle();
   if (isNarrow(window.innerWidth) && !state.sidebarCollapsed) {
     state.sidebarCollapsed = true;
     localStorage.setItem("sidebarCollapsed", "true");
     applySidebarState();
   }
+}
+function showNoteSubtitle() {
+  const subtitle = $("note-meta-subtitle");
+  subtitle.classList.toggle("hidden", runtime.view !== "note" || subtitle.childElementCount === 0);
 }
 function updateHeaderButtonsDisabledState() {
   const none = !state.current;
@@ -2111,7 +2117,7 @@ function renderChips(frontmatter, meta) {
     if (showCategory) subtitle.append(el("span", { className: "meta-sep" }, "·"));
     subtitle.append(el("span", { className: "meta-tags" }, tags.map((t) => "#" + t).join(" ")));
   }
-  subtitle.classList.toggle("hidden", subtitle.childElementCount === 0);
+  showNoteSubtitle();
   updateNoteStats(frontmatter);
 }
 var dateOf = (value) => value === void 0 || value === null || value === "" ? null : String(value);

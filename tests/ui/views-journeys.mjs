@@ -89,6 +89,7 @@ const toasts = (page) => page.$$eval("#toast-host .toast", (list) => list.map((t
 const waitToast = (page, text) => page.waitForFunction((t) => [...document.querySelectorAll("#toast-host .toast")].some((n) => n.textContent === t), text, { timeout: 60000 });
 const item = (page, path) => page.locator(`#note-tree .note-item[data-path="${path}"]`);
 const modalButton = (page, label) => page.locator("#modal-root .modal-footer button", { hasText: label }).last();
+const waitTitle = (page, title) => page.waitForFunction((t) => document.getElementById("note-title").textContent === t, title);
 
 test("sidebar: groups in order, filter, colours, markup shown literally", { timeout: 300000 }, async () => {
   const s = await vaultServer("sidebar", {
@@ -215,6 +216,42 @@ test("sidebar: notes dragged onto a category move on disk; the open note keeps i
   await item(page, "B/Two.md").waitFor();
   assert.ok(existsSync(s.ws("Default", "B", "Two.md")) && !existsSync(s.ws("Default", "A", "Two.md")));
   assert.equal(await page.textContent("#note-title"), "One");
+  assert.deepEqual(errors, []);
+  await close();
+});
+
+test("views other than the note show their own title alone; the note's category and tags come back with it", { timeout: 300000 }, async () => {
+  const s = await vaultServer("subtitle", { "Default/P/Alpha.md": note("Alpha", "alpha words", "tags: [x, y]\n") });
+  const { page, errors, close } = await openPage(s);
+  const subtitle = () => page.evaluate(() => {
+    const node = document.getElementById("note-meta-subtitle");
+    return getComputedStyle(node).display === "none" ? null : node.textContent;
+  });
+  await item(page, "P/Alpha.md").click();
+  await waitTitle(page, "Alpha");
+  assert.equal(await subtitle(), "P·#x #y");
+  await page.fill("#editor", (await page.inputValue("#editor")) + " more");
+  const views = [
+    ["Search", () => page.fill("#search-input", "alpha")],
+    ["Graph View", () => page.click("#btn-graph")],
+    ["Dashboard", () => page.evaluate(() => { globalThis.kestroMenu("view_dashboard"); })],
+    ["Calendar", () => page.evaluate(() => { globalThis.kestroMenu("view_calendar"); })],
+    ["History Log", () => page.evaluate(() => { globalThis.kestroMenu("view_history"); })],
+    ["Plugins Manager", () => page.evaluate(() => { globalThis.kestroMenu("view_plugins"); })],
+  ];
+  for (const [title, show] of views) {
+    await show();
+    await waitTitle(page, title);
+    assert.equal(await subtitle(), null, title);
+    if (title !== "Dashboard") continue;
+    // A save from another view leaves it alone too.
+    await page.keyboard.press("Control+s");
+    await waitToast(page, "Saved");
+    assert.equal(await subtitle(), null, "saved in the dashboard");
+  }
+  await item(page, "P/Alpha.md").click();
+  await waitTitle(page, "Alpha");
+  assert.equal(await subtitle(), "P·#x #y");
   assert.deepEqual(errors, []);
   await close();
 });

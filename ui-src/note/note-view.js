@@ -4,7 +4,7 @@ import { $, el } from "../dom.js";
 import { updateStats } from "../footer.js";
 import { state } from "../state.js";
 import { toast } from "../toast.js";
-import { showView, updateHeaderButtonsDisabledState } from "../views.js";
+import { showNoteSubtitle, showView, updateHeaderButtonsDisabledState } from "../views.js";
 import { resetEditorScroll, updateEditorHighlight } from "../editor/overlay.js";
 import { beautifyPreview } from "../preview/beautify.js";
 import { buildOutline } from "../preview/outline.js";
@@ -106,7 +106,7 @@ export function renderChips(frontmatter, meta) {
     if (showCategory) subtitle.append(el("span", { className: "meta-sep" }, "·"));
     subtitle.append(el("span", { className: "meta-tags" }, tags.map((t) => "#" + t).join(" ")));
   }
-  subtitle.classList.toggle("hidden", subtitle.childElementCount === 0);
+  showNoteSubtitle();
   updateNoteStats(frontmatter);
 }
 
