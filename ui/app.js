@@ -718,8 +718,8 @@ function layerPieces(text2, starts, tags, first, last) {
   const pieces = [];
   let from = starts[first];
   for (let i = first; i < last; i++) {
-    const lineEnd = i + 1 < starts.length ? starts[i + 1] - 1 : text2.length;
-    if (i + 1 < last && isOpenEndedLine(text2.slice(starts[i], lineEnd))) continue;
+    const lineEnd2 = i + 1 < starts.length ? starts[i + 1] - 1 : text2.length;
+    if (i + 1 < last && isOpenEndedLine(text2.slice(starts[i], lineEnd2))) continue;
     const to = end(i);
     pieces.push(highlightRange(text2, tags, from, to));
     from = to;
@@ -1894,10 +1894,11 @@ function followMove(oldPath, moved) {
   state.favoritesUsage = replacePath(state.favoritesUsage, oldPath, moved.path);
   if (state.current?.path === oldPath) state.current = moved;
 }
-async function reopenAfterMove() {
+async function reopenAfterMove(before) {
   if (!state.current) return;
   if (state.dirty) {
-    renderSidebar();
+    if (state.current !== before) keepUnsavedAfterMove();
+    else renderSidebar();
     return;
   }
   await openNote(state.current.path, { force: true });
@@ -1923,6 +1924,7 @@ async function batchChangeCategory() {
   );
   if (!answer) return;
   const category = typedCategory(answer.category);
+  const open2 = state.current;
   let moved = 0;
   let failed = 0;
   for (const path of [...state.selectedNotes]) {
@@ -1939,7 +1941,7 @@ async function batchChangeCategory() {
   clearNoteSelection();
   await refreshNotes().catch(() => {
   });
-  if (moved && state.current) await reopenAfterMove().catch(() => {
+  if (moved && state.current) await reopenAfterMove(open2).catch(() => {
   });
   if (failed) toast(`Moved ${moved} note(s), ${failed} failed`, true);
   else toast(`Moved ${moved} note(s)`);
@@ -2000,21 +2002,61 @@ function startDrag(event, note, item) {
     if (!over) return;
     over.classList.remove("drag-over");
     const target = typedCategory(over.dataset.category);
+    const open2 = state.current;
     let moved;
     try {
       moved = await moveNotes(paths, target);
     } catch {
-      return;
+      if (state.current === open2) return;
+      moved = 1;
     }
     if (!moved) return;
     saveFavorites();
     await refreshNotes().catch(() => {
     });
-    await reopenAfterMove().catch(() => {
+    await reopenAfterMove(open2).catch(() => {
     });
   };
   window.addEventListener("pointermove", onMove);
   window.addEventListener("pointerup", onUp);
+}
+
+// ui-src/note/front-title.js
+var PLAIN = /^[\p{L}\p{N}][\p{L}\p{N} _.,()'-]*$/u;
+var NOT_TEXT = /^(?:~|null|true|false|yes|no|on|off|y|n|[-+]?(?:\.?\d[\d_.,:eE+-]*|\.inf|\.nan))$/i;
+function yamlTitle(title) {
+  const text2 = String(title);
+  if (PLAIN.test(text2) && !text2.endsWith(" ") && !NOT_TEXT.test(text2)) return text2;
+  return JSON.stringify(text2).replace(/[\u0085\u2028\u2029]/g, (c) => "\\u" + c.charCodeAt(0).toString(16).padStart(4, "0"));
+}
+function lineEnd(text2, pos) {
+  const newline = text2.indexOf("\n", pos);
+  return newline < 0 ? text2.length : newline + 1;
+}
+function blockRange(text2) {
+  const open2 = text2.startsWith("---\n") ? 4 : text2.startsWith("---\r\n") ? 5 : 0;
+  if (!open2) return null;
+  for (let pos = open2; pos < text2.length; pos = lineEnd(text2, pos)) {
+    if (text2.slice(pos, lineEnd(text2, pos)).trimEnd() === "---") return { start: open2, end: pos };
+  }
+  return null;
+}
+function titleEntryEdit(text2, title) {
+  const block = blockRange(text2);
+  if (!block) return null;
+  for (let pos = block.start; pos < block.end; pos = lineEnd(text2, pos)) {
+    const first = text2.slice(pos, lineEnd(text2, pos));
+    if (!/^title:(?:[ \t]|\r?\n|$)/.test(first)) continue;
+    let stop = pos + first.length;
+    for (let at = stop; at < block.end; at = lineEnd(text2, at)) {
+      const line = text2.slice(at, lineEnd(text2, at));
+      if (/^[ \t]+\S/.test(line)) stop = at + line.length;
+      else if (line.trim() !== "") break;
+    }
+    const lineBreak = first.endsWith("\r\n") ? "\r\n" : "\n";
+    return { start: pos, end: stop, insert: "title: " + yamlTitle(title) + lineBreak };
+  }
+  return null;
 }
 
 // ui-src/note/stats.js
@@ -2137,21 +2179,34 @@ function updateNoteStats(frontmatter) {
 }
 function schedulePreview() {
   clearTimeout(previewTimer);
-  const path = state.current?.path;
+  const opened = state.openNoteToken;
+  const sameNote = () => state.current !== null && state.openNoteToken === opened;
   previewTimer = setTimeout(async () => {
     previewTimer = null;
-    if (!state.current || state.current.path !== path) return;
+    if (!sameNote()) return;
     let answer;
     try {
       answer = await call("render_markdown", { content: $("editor").value });
     } catch {
       return;
     }
-    if (!state.current || state.current.path !== path) return;
+    if (!sameNote()) return;
     setPreviewHtml(answer.html);
     beautifyPreview($("preview"));
     renderChips(answer.frontmatter, state.current);
   }, PREVIEW_DELAY_MS);
+}
+function keepUnsavedAfterMove() {
+  const editor = $("editor");
+  const edit = titleEntryEdit(editor.value, state.current.title);
+  if (edit) {
+    editor.setRangeText(edit.insert, edit.start, edit.end, "preserve");
+    updateEditorHighlight();
+  }
+  setTitle(state.current.title);
+  schedulePreview();
+  renderSidebar();
+  renderFavorites();
 }
 function renameInTabs(oldPath, newPath) {
   if (oldPath === newPath) return;
@@ -2597,7 +2652,7 @@ async function renameNote() {
   saveFavorites();
   if (state.current === note) state.current = moved;
   await refreshNotes();
-  await reopenAfterMove();
+  await reopenAfterMove(note);
 }
 async function deleteNote() {
   const note = state.current;
