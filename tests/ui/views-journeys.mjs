@@ -181,6 +181,7 @@ test("sidebar: batch move and delete on disk, the open note follows", { timeout:
   const { page, close } = await openPage(s);
   await item(page, "Old/N1.md").click();
   await page.waitForFunction(() => document.getElementById("note-title").textContent === "N1");
+  await page.fill("#editor", note("N1", "unsaved batch"));
   await item(page, "Old/N1.md").click({ modifiers: ["Control"] });
   await item(page, "Old/N2.md").click({ modifiers: ["Control"] });
   assert.equal(await page.textContent("#sidebar-batch-count"), "2 selected");
@@ -192,6 +193,9 @@ test("sidebar: batch move and delete on disk, the open note follows", { timeout:
   assert.ok(existsSync(s.ws("Default", "New", "N1.md")) && existsSync(s.ws("Default", "New", "N2.md")));
   assert.ok(!existsSync(s.ws("Default", "Old", "N1.md")));
   assert.equal(await page.evaluate(() => document.querySelector(".favorite-tab.active")?.dataset.path), "New/N1.md");
+  // The open note's unsaved text stays, and its category is the new one.
+  await page.waitForFunction(() => document.querySelector("#note-meta-subtitle .meta-cat")?.textContent === "New");
+  assert.match(await page.inputValue("#editor"), /unsaved batch/);
   await item(page, "New/N2.md").click({ modifiers: ["Control"] });
   await item(page, "N3.md").click({ modifiers: ["Control"] });
   await page.click("#sidebar-batch-delete");
