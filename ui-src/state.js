@@ -40,5 +40,6 @@ export const state = createState(
   typeof window !== "undefined" ? window.innerWidth : 1280,
 );
 
-// Handles that are not data: the graph view's pending animation frame.
-export const runtime = { graphFrame: null };
+// Handles that are not data: the graph view's pending animation frame, and
+// the view shown (the note view at start).
+export const runtime = { graphFrame: null, view: "note" };

@@ -34,11 +34,20 @@ export function showView(name) {
   const heading = $("note-title");
   heading.textContent = title.text;
   heading.classList.toggle("empty", title.muted);
+  runtime.view = name;
+  showNoteSubtitle();
   if (isNarrow(window.innerWidth) && !state.sidebarCollapsed) {
     state.sidebarCollapsed = true;
     localStorage.setItem("sidebarCollapsed", "true");
     applySidebarState();
   }
+}
+
+// The note's category and tags beside the title belong to the note view:
+// every other view shows its own title alone.
+export function showNoteSubtitle() {
+  const subtitle = $("note-meta-subtitle");
+  subtitle.classList.toggle("hidden", runtime.view !== "note" || subtitle.childElementCount === 0);
 }
 
 export function updateHeaderButtonsDisabledState() {

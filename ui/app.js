@@ -108,7 +108,7 @@ var state = createState(
   typeof localStorage !== "undefined" ? localStorage : memoryStorage,
   typeof window !== "undefined" ? window.innerWidth : 1280
 );
-var runtime = { graphFrame: null };
+var runtime = { graphFrame: null, view: "note" };
 
 // ui-src/bridge.js
 var desktop = typeof window !== "undefined" ? window.__KESTRO__ : void 0;
@@ -440,11 +440,35 @@ async function confirmDiscard() {
   return await Modal.confirm("Unsaved changes", name + " has unsaved changes. Discard them?", "Discard") === true;
 }
 
+// ui-src/page-theme.js
+function pageIsDark() {
+  const theme = document.documentElement.getAttribute("data-theme");
+  if (theme) return theme === "dark";
+  return window.matchMedia?.("(prefers-color-scheme: dark)").matches ?? false;
+}
+function watchPageTheme(onChange) {
+  let dark = pageIsDark();
+  const check = () => {
+    const now2 = pageIsDark();
+    if (now2 === dark) return;
+    dark = now2;
+    onChange(dark);
+  };
+  new MutationObserver(check).observe(document.documentElement, { attributes: true, attributeFilter: ["data-theme"] });
+  window.matchMedia?.("(prefers-color-scheme: dark)").addEventListener?.("change", check);
+}
+
 // ui-src/highlight.js
+var sheets = null;
 async function initHighlightCss() {
   const css = await call("highlight_css");
-  const text2 = "@media (prefers-color-scheme: light) {\n" + String(css.light ?? "") + "\n}\n@media (prefers-color-scheme: dark) {\n" + String(css.dark ?? "") + "\n}\n";
-  document.head.append(el("style", { id: "highlight-css" }, text2));
+  sheets = { light: String(css.light ?? ""), dark: String(css.dark ?? "") };
+  document.head.append(el("style", { id: "highlight-css" }));
+  applyHighlightTheme();
+}
+function applyHighlightTheme() {
+  const style = document.getElementById("highlight-css");
+  if (sheets && style) style.textContent = pageIsDark() ? sheets.dark : sheets.light;
 }
 
 // ui-src/splitters.js
@@ -513,11 +537,17 @@ function showView(name) {
   const heading = $("note-title");
   heading.textContent = title.text;
   heading.classList.toggle("empty", title.muted);
+  runtime.view = name;
+  showNoteSubtitle();
   if (isNarrow(window.innerWidth) && !state.sidebarCollapsed) {
     state.sidebarCollapsed = true;
     localStorage.setItem("sidebarCollapsed", "true");
     applySidebarState();
   }
+}
+function showNoteSubtitle() {
+  const subtitle = $("note-meta-subtitle");
+  subtitle.classList.toggle("hidden", runtime.view !== "note" || subtitle.childElementCount === 0);
 }
 function updateHeaderButtonsDisabledState() {
   const none = !state.current;
@@ -688,8 +718,8 @@ function layerPieces(text2, starts, tags, first, last) {
   const pieces = [];
   let from = starts[first];
   for (let i = first; i < last; i++) {
-    const lineEnd = i + 1 < starts.length ? starts[i + 1] - 1 : text2.length;
-    if (i + 1 < last && isOpenEndedLine(text2.slice(starts[i], lineEnd))) continue;
+    const lineEnd2 = i + 1 < starts.length ? starts[i + 1] - 1 : text2.length;
+    if (i + 1 < last && isOpenEndedLine(text2.slice(starts[i], lineEnd2))) continue;
     const to = end(i);
     pieces.push(highlightRange(text2, tags, from, to));
     from = to;
@@ -1010,6 +1040,27 @@ function initFindReplace() {
   });
 }
 
+// ui-src/preview/attachment-src.js
+var ATTACHMENTS_PREFIX = "_attachements/";
+function percentDecode(text2) {
+  return String(text2).replace(/(?:%[0-9A-Fa-f]{2})+/g, (run) => {
+    try {
+      return decodeURIComponent(run);
+    } catch {
+      return run;
+    }
+  });
+}
+function attachmentPath(src) {
+  const text2 = String(src ?? "");
+  if (!text2.startsWith(ATTACHMENTS_PREFIX)) return null;
+  const path = percentDecode(text2);
+  const segments = path.split("/");
+  if (segments[0] + "/" !== ATTACHMENTS_PREFIX || segments.length < 2) return null;
+  if (segments.some((s) => s === "" || s === "." || s === ".." || s.includes("\\") || s.includes("\0"))) return null;
+  return path;
+}
+
 // ui-src/preview/charts.js
 function scalar(text2) {
   const unquoted = text2.replace(/^['"]/, "").replace(/['"]$/, "");
@@ -1234,10 +1285,17 @@ var mermaidSeq = 0;
 function resetMermaid() {
   mermaidInitialized = false;
 }
-function isDarkTheme() {
-  const theme = document.documentElement.getAttribute("data-theme");
-  if (theme) return theme === "dark";
-  return window.matchMedia?.("(prefers-color-scheme: dark)").matches ?? false;
+var diagramTheme = () => pageIsDark() ? "dark" : "default";
+var drawnFrom = /* @__PURE__ */ new WeakMap();
+function redrawForTheme(container) {
+  resetMermaid();
+  for (const block of container.querySelectorAll(".mermaid")) {
+    if (!drawnFrom.has(block)) continue;
+    block.textContent = drawnFrom.get(block);
+    block.classList.remove("mermaid-rendered", "mermaid-error");
+  }
+  renderCharts(container);
+  return renderMermaid(container);
 }
 function addCopyButton(pre) {
   if (pre.querySelector(":scope > .btn-copy-code")) return;
@@ -1264,10 +1322,8 @@ function addCopyButton(pre) {
 function beautifyPreview(container) {
   if (state.profile) {
     for (const img of container.querySelectorAll("img")) {
-      const src = img.getAttribute("src") ?? "";
-      if (src.startsWith("_attachements/")) {
-        img.src = convertFileSrc(state.profile.vaultPath + "/Workspaces/" + state.activeWorkspace + "/" + src);
-      }
+      const path = attachmentPath(img.getAttribute("src"));
+      if (path !== null) img.src = convertFileSrc(state.profile.vaultPath + "/Workspaces/" + state.activeWorkspace + "/" + path);
     }
   }
   for (const pre of container.querySelectorAll("pre")) addCopyButton(pre);
@@ -1291,11 +1347,12 @@ async function renderMermaid(container) {
     return;
   }
   if (!mermaidInitialized) {
-    lib.initialize({ startOnLoad: false, theme: isDarkTheme() ? "dark" : "default", securityLevel: "strict" });
+    lib.initialize({ startOnLoad: false, theme: diagramTheme(), securityLevel: "strict" });
     mermaidInitialized = true;
   }
   for (const block of blocks) {
     const source = block.textContent;
+    drawnFrom.set(block, source);
     try {
       const { svg } = await lib.render("mermaid-" + mermaidSeq++, source);
       block.innerHTML = svg;
@@ -1314,13 +1371,15 @@ function buildSvg(node) {
 }
 var chartSeq = 0;
 function generateChartSvg(config) {
-  const tree = chartSvgTree(config, isDarkTheme(), "chart-fill-" + chartSeq++);
+  const tree = chartSvgTree(config, pageIsDark(), "chart-fill-" + chartSeq++);
   return tree ? buildSvg(tree) : el("div", { className: "chart-empty" }, "Empty chart data");
 }
 function renderCharts(container) {
   for (const block of container.querySelectorAll(".chart-block")) {
+    const source = drawnFrom.get(block) ?? block.textContent.trim();
+    drawnFrom.set(block, source);
     try {
-      const config = parseChartConfig(block.textContent.trim());
+      const config = parseChartConfig(source);
       block.replaceChildren(generateChartSvg(config));
       block.classList.add("chart-block-rendered");
     } catch (err) {
@@ -1835,10 +1894,11 @@ function followMove(oldPath, moved) {
   state.favoritesUsage = replacePath(state.favoritesUsage, oldPath, moved.path);
   if (state.current?.path === oldPath) state.current = moved;
 }
-async function reopenAfterMove() {
+async function reopenAfterMove(before) {
   if (!state.current) return;
   if (state.dirty) {
-    renderSidebar();
+    if (state.current !== before) keepUnsavedAfterMove();
+    else renderSidebar();
     return;
   }
   await openNote(state.current.path, { force: true });
@@ -1864,6 +1924,7 @@ async function batchChangeCategory() {
   );
   if (!answer) return;
   const category = typedCategory(answer.category);
+  const open2 = state.current;
   let moved = 0;
   let failed = 0;
   for (const path of [...state.selectedNotes]) {
@@ -1880,7 +1941,7 @@ async function batchChangeCategory() {
   clearNoteSelection();
   await refreshNotes().catch(() => {
   });
-  if (moved && state.current) await reopenAfterMove().catch(() => {
+  if (moved && state.current) await reopenAfterMove(open2).catch(() => {
   });
   if (failed) toast(`Moved ${moved} note(s), ${failed} failed`, true);
   else toast(`Moved ${moved} note(s)`);
@@ -1941,21 +2002,61 @@ function startDrag(event, note, item) {
     if (!over) return;
     over.classList.remove("drag-over");
     const target = typedCategory(over.dataset.category);
+    const open2 = state.current;
     let moved;
     try {
       moved = await moveNotes(paths, target);
     } catch {
-      return;
+      if (state.current === open2) return;
+      moved = 1;
     }
     if (!moved) return;
     saveFavorites();
     await refreshNotes().catch(() => {
     });
-    await reopenAfterMove().catch(() => {
+    await reopenAfterMove(open2).catch(() => {
     });
   };
   window.addEventListener("pointermove", onMove);
   window.addEventListener("pointerup", onUp);
+}
+
+// ui-src/note/front-title.js
+var PLAIN = /^[\p{L}\p{N}][\p{L}\p{N} _.,()'-]*$/u;
+var NOT_TEXT = /^(?:~|null|true|false|yes|no|on|off|y|n|[-+]?(?:\.?\d[\d_.,:eE+-]*|\.inf|\.nan))$/i;
+function yamlTitle(title) {
+  const text2 = String(title);
+  if (PLAIN.test(text2) && !text2.endsWith(" ") && !NOT_TEXT.test(text2)) return text2;
+  return JSON.stringify(text2).replace(/[\u0085\u2028\u2029]/g, (c) => "\\u" + c.charCodeAt(0).toString(16).padStart(4, "0"));
+}
+function lineEnd(text2, pos) {
+  const newline = text2.indexOf("\n", pos);
+  return newline < 0 ? text2.length : newline + 1;
+}
+function blockRange(text2) {
+  const open2 = text2.startsWith("---\n") ? 4 : text2.startsWith("---\r\n") ? 5 : 0;
+  if (!open2) return null;
+  for (let pos = open2; pos < text2.length; pos = lineEnd(text2, pos)) {
+    if (text2.slice(pos, lineEnd(text2, pos)).trimEnd() === "---") return { start: open2, end: pos };
+  }
+  return null;
+}
+function titleEntryEdit(text2, title) {
+  const block = blockRange(text2);
+  if (!block) return null;
+  for (let pos = block.start; pos < block.end; pos = lineEnd(text2, pos)) {
+    const first = text2.slice(pos, lineEnd(text2, pos));
+    if (!/^title:(?:[ \t]|\r?\n|$)/.test(first)) continue;
+    let stop = pos + first.length;
+    for (let at = stop; at < block.end; at = lineEnd(text2, at)) {
+      const line = text2.slice(at, lineEnd(text2, at));
+      if (/^[ \t]+\S/.test(line)) stop = at + line.length;
+      else if (line.trim() !== "") break;
+    }
+    const lineBreak = first.endsWith("\r\n") ? "\r\n" : "\n";
+    return { start: pos, end: stop, insert: "title: " + yamlTitle(title) + lineBreak };
+  }
+  return null;
 }
 
 // ui-src/note/stats.js
@@ -2003,9 +2104,11 @@ async function openNote(path, { force = false } = {}) {
   setDirty(false);
   updateHeaderButtonsDisabledState();
   editor.value = String(answer.raw ?? "");
+  editor.setSelectionRange(0, 0);
   resetEditorScroll();
   updateEditorHighlight();
   setPreviewHtml(answer.html);
+  $("preview-pane").scrollTop = 0;
   beautifyPreview($("preview"));
   setTitle(answer.meta.title);
   renderChips(answer.frontmatter, answer.meta);
@@ -2014,7 +2117,7 @@ async function openNote(path, { force = false } = {}) {
   renderSidebar();
   recordOpenedNoteTab(path);
   renderFavorites();
-  editor.focus();
+  editor.focus({ preventScroll: true });
 }
 function closeNote() {
   clearTimeout(previewTimer);
@@ -2056,7 +2159,7 @@ function renderChips(frontmatter, meta) {
     if (showCategory) subtitle.append(el("span", { className: "meta-sep" }, "·"));
     subtitle.append(el("span", { className: "meta-tags" }, tags.map((t) => "#" + t).join(" ")));
   }
-  subtitle.classList.toggle("hidden", subtitle.childElementCount === 0);
+  showNoteSubtitle();
   updateNoteStats(frontmatter);
 }
 var dateOf = (value) => value === void 0 || value === null || value === "" ? null : String(value);
@@ -2076,21 +2179,34 @@ function updateNoteStats(frontmatter) {
 }
 function schedulePreview() {
   clearTimeout(previewTimer);
-  const path = state.current?.path;
+  const opened = state.openNoteToken;
+  const sameNote = () => state.current !== null && state.openNoteToken === opened;
   previewTimer = setTimeout(async () => {
     previewTimer = null;
-    if (!state.current || state.current.path !== path) return;
+    if (!sameNote()) return;
     let answer;
     try {
       answer = await call("render_markdown", { content: $("editor").value });
     } catch {
       return;
     }
-    if (!state.current || state.current.path !== path) return;
+    if (!sameNote()) return;
     setPreviewHtml(answer.html);
     beautifyPreview($("preview"));
     renderChips(answer.frontmatter, state.current);
   }, PREVIEW_DELAY_MS);
+}
+function keepUnsavedAfterMove() {
+  const editor = $("editor");
+  const edit = titleEntryEdit(editor.value, state.current.title);
+  if (edit) {
+    editor.setRangeText(edit.insert, edit.start, edit.end, "preserve");
+    updateEditorHighlight();
+  }
+  setTitle(state.current.title);
+  schedulePreview();
+  renderSidebar();
+  renderFavorites();
 }
 function renameInTabs(oldPath, newPath) {
   if (oldPath === newPath) return;
@@ -2155,11 +2271,19 @@ async function refreshWorkspace() {
 
 // ui-src/editor/links.js
 var ATTACHMENT_IMAGE_EXTS = ["png", "jpg", "jpeg", "gif", "webp", "bmp", "svg"];
+var ENDS_DESTINATION = /[\s%#?()<>\\]|\p{Cc}/gu;
+function linkDestination(path) {
+  return String(path).replace(
+    ENDS_DESTINATION,
+    (c) => c.charCodeAt(0) < 128 ? "%" + c.charCodeAt(0).toString(16).toUpperCase().padStart(2, "0") : encodeURIComponent(c)
+  );
+}
+var linkLabel = (name) => name.replace(/[[\]\\]/g, "\\$&");
 function attachmentLinkText(relPath) {
   const name = relPath.slice(relPath.lastIndexOf("/") + 1);
   const dot = relPath.lastIndexOf(".");
   const ext = dot < 0 ? "" : relPath.slice(dot + 1).toLowerCase();
-  return (ATTACHMENT_IMAGE_EXTS.includes(ext) ? "!" : "") + `[${name}](${relPath})`;
+  return (ATTACHMENT_IMAGE_EXTS.includes(ext) ? "!" : "") + `[${linkLabel(name)}](${linkDestination(relPath)})`;
 }
 function referenceLinkText(absPath, kind) {
   const segments = absPath.replace(/[/\\]+$/, "").split(/[/\\]/);
@@ -2528,7 +2652,7 @@ async function renameNote() {
   saveFavorites();
   if (state.current === note) state.current = moved;
   await refreshNotes();
-  await reopenAfterMove();
+  await reopenAfterMove(note);
 }
 async function deleteNote() {
   const note = state.current;
@@ -2747,7 +2871,7 @@ function fontSizeOf(text2) {
 function generalProfile(loaded, controls, activeWorkspace) {
   return {
     ...loaded,
-    vaultPath: controls.vaultPath,
+    vaultPath: String(controls.vaultPath ?? "").trim(),
     editorFontSize: fontSizeOf(controls.editorFontSize),
     themeMode: controls.themeMode,
     theme: controls.theme,
@@ -2768,12 +2892,6 @@ function offersCreate(workspaces, text2) {
 // ui-src/settings/theme.js
 var SUN = ["M12 8a4 4 0 1 0 0 8 4 4 0 0 0 0-8z", "M12 2v2M12 20v2M4.9 4.9l1.4 1.4M17.7 17.7l1.4 1.4M2 12h2M20 12h2M4.9 19.1l1.4-1.4M17.7 6.3l1.4-1.4"];
 var MOON = ["M21 12.8A9 9 0 1 1 11.2 3a7 7 0 0 0 9.8 9.8z"];
-function isDark() {
-  const mode = document.documentElement.getAttribute("data-theme");
-  if (mode === "dark") return true;
-  if (mode) return false;
-  return window.matchMedia?.("(prefers-color-scheme: dark)").matches ?? false;
-}
 function applyProfile(profile) {
   state.profile = profile;
   const root = document.documentElement;
@@ -2786,21 +2904,21 @@ function applyProfile(profile) {
 }
 function applyWorkspaceColor(name) {
   const root = document.documentElement;
-  const brand = workspaceBrand(name, isDark());
+  const brand = workspaceBrand(name, pageIsDark());
   for (const prop of BRAND_PROPERTIES) {
     if (brand) root.style.setProperty(prop, brand[prop]);
     else root.style.removeProperty(prop);
   }
 }
 function updateThemeIcon() {
-  const dark = isDark();
+  const dark = pageIsDark();
   const btn = $("btn-theme");
   btn.replaceChildren(icon(dark ? SUN : MOON));
   btn.title = themeTooltip(dark);
 }
 async function toggleTheme() {
   if (!state.profile) return;
-  const mode = nextThemeMode(isDark());
+  const mode = nextThemeMode(pageIsDark());
   state.profile.themeMode = mode;
   let warning;
   try {
@@ -2809,8 +2927,6 @@ async function toggleTheme() {
     return;
   }
   applyProfile(state.profile);
-  resetMermaid();
-  schedulePreview();
   if (typeof warning === "string" && warning) toast(warning, true);
   else toast("Appearance set to " + mode);
 }
@@ -4413,7 +4529,7 @@ function showSetupWizard(status) {
       if (!path) return showError("Choose a folder for your vault first.");
       confirm.disabled = true;
       try {
-        const profile = { ...await invoke("settings_get", {}), vaultPath: input.value };
+        const profile = { ...await invoke("settings_get", {}), vaultPath: path };
         const warning = await invoke("settings_set", { profile });
         if (typeof warning === "string" && warning) toast(warning, true);
         applyProfile(profile);
@@ -4735,11 +4851,19 @@ async function startUp() {
     state.appVersion = "";
   }
   updateStats();
+  watchPageTheme(() => {
+    applyHighlightTheme();
+    redrawForTheme($("preview")).catch(() => {
+    });
+  });
   applyProfile(await call("settings_get"));
   initHighlightCss().catch(() => {
   });
-  await loadNotesAndPlugins();
-  await loadWorkspace();
+  const status = await call("setup_status");
+  if (!status?.needsSetup) {
+    await loadNotesAndPlugins();
+    await loadWorkspace();
+  }
   updateWorkspaceLabel();
   renderSidebar();
   requestAnimationFrame(() => setTimeout(() => performance.mark("kestro-sidebar-filled"), 0));
@@ -4751,7 +4875,6 @@ async function startUp() {
   initSplitters();
   initFindReplace();
   applySidebarState();
-  const status = await call("setup_status");
   if (status?.needsSetup) {
     closeNote();
     await showSetupWizard(status);

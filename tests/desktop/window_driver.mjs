@@ -1,16 +1,19 @@
 // Drives the real desktop window through WebKitWebDriver: the bridge's
 // answers, the page's security policy, navigation, the file scope, and the
-// set-up wizard of a first launch.
+// set-up wizard of a first launch, and what the page shows of notes there.
 //
 //   node window_driver.mjs <kestro> <vault>
 import { spawn, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import assert from "node:assert/strict";
 import { HEADER_CHECK, layoutFaults } from "../ui/layout-boxes.mjs";
+import { attachmentLinkText } from "../../ui-src/editor/links.js";
 
 const [kestro, vault] = process.argv.slice(2);
+const here = dirname(fileURLToPath(import.meta.url));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 function freePort() {
@@ -118,9 +121,34 @@ try {
     "---\ntitle: Diagram\n---\n\n```mermaid\ngraph TD; A-->B;\n```\n",
   );
   const longTitle = "Quarterly planning for the platform team, with a title long enough to be cut";
-  writeFileSync(join(vault, "Workspaces", "Default", "Long.md"), `---\ntitle: ${longTitle}\ntags: [dev]\n---\n\nText.\n`);
+  writeFileSync(join(vault, "Workspaces", "Default", "LongTitle.md"), `---\ntitle: ${longTitle}\ntags: [dev]\n---\n\nText.\n`);
+  // Attachment images whose names an address writes otherwise, and a note longer than the editor.
+  const ws = join(vault, "Workspaces", "Default");
+  const pictures = ["a b.png", "café.png", "a#b.png", "100%.png", "a+b.png"];
+  mkdirSync(join(ws, "_attachements"), { recursive: true });
+  for (const name of pictures) writeFileSync(join(ws, "_attachements", name), readFileSync(join(here, "..", "..", "ui", "logo.png")));
+  writeFileSync(join(ws, "Pictures.md"), "---\ntitle: Pictures\n---\n\n" + pictures.map((n) => attachmentLinkText("_attachements/" + n)).join("\n\n") + "\n");
+  writeFileSync(join(ws, "Long.md"), "---\ntitle: Long\n---\n\n" + "A line of the long note.\n\n".repeat(200));
   await startSession();
+  // Opens a note by its sidebar entry, then answers `then` (a script ending in done(value)) once it shows.
+  const openAnd = (path, title, then) =>
+    waitFor(`if (document.getElementById('note-title').textContent !== ${JSON.stringify(title)}) {
+        document.querySelector('#note-tree [data-path="${path}"]')?.click();
+        done(null);
+      } else { ${then} }`);
 
+  await check("attachment images with spaces, accents, #, % and + in their names are shown", async () => {
+    const shown = await openAnd("Pictures.md", "Pictures", `const images = [...document.querySelectorAll('#preview img')];
+      done(images.length && images.every((i) => i.complete) ? images.map((i) => i.naturalWidth > 0) : null);`);
+    assert.deepEqual(shown, pictures.map(() => true));
+  });
+  await check("a note opens at its first line with the caret at the start", async () => {
+    const where = await openAnd("Long.md", "Long", `requestAnimationFrame(() => requestAnimationFrame(() => {
+        const editor = document.getElementById('editor');
+        done([editor.selectionStart, editor.selectionEnd, editor.scrollTop, document.getElementById('editor-highlight').scrollTop]);
+      }));`);
+    assert.deepEqual(where, [0, 0, 0, 0]);
+  });
   await check("a note's diagram is drawn in the window", async () => {
     const drawn = await waitFor(`const entry = document.querySelector('#note-tree [data-path="Diagram.md"]');
       if (entry && !document.querySelector('#preview .mermaid')) entry.click();
@@ -226,7 +254,7 @@ try {
   });
   await check("at the window's minimum width the header shows the title and every control apart", async () => {
     await request("POST", `/session/${session}/window/rect`, { width: 900, height: 600 });
-    const opened = await waitFor(`const entry = document.querySelector('#note-tree [data-path="Long.md"]');
+    const opened = await waitFor(`const entry = document.querySelector('#note-tree [data-path="LongTitle.md"]');
       if (window.innerWidth > 900) done(null);
       else if (document.getElementById('note-title').textContent !== ${JSON.stringify(longTitle)}) { entry?.click(); done(null); }
       else requestAnimationFrame(() => requestAnimationFrame(() => done(window.innerWidth)));`);
@@ -241,21 +269,21 @@ try {
   rmSync(profilePath, { force: true });
   await startSession();
   const fresh = join(vault, "..", "fresh vault");
-  await check("a first launch shows the wizard, which creates the vault typed in and opens its first note", async () => {
+  // Every failed command leaves an error line in the console.
+  const errorLines = "[...document.querySelectorAll('#console-lines .log-line.error')].map((l) => l.textContent)";
+  await check("a first launch shows the wizard, which creates the vault typed in and opens its first note, with no error on the way", async () => {
     const shown = await waitFor(`done(document.querySelector('.setup-modal h3')?.textContent ?? null)`);
     assert.equal(shown, "Welcome to Kestro");
     const before = await run(`done({
-      uiLines: [...document.querySelectorAll('#console-lines .log-line.error')].map((l) => l.textContent),
+      errors: ${errorLines},
+      notices: document.querySelectorAll('#toast-host .toast.error').length,
       confirm: document.querySelector('.setup-modal .btn.primary').textContent,
       focused: document.activeElement?.classList.contains('setup-path') ?? false,
     })`);
     assert.equal(before.confirm, "Create vault");
     assert.equal(before.focused, true);
-    // The failed workspace_active of the start-up was shown, and kept in the console.
-    assert.ok(
-      before.uiLines.some((line) => line.includes("no vault is configured yet")),
-      JSON.stringify(before.uiLines),
-    );
+    // Nothing asked for the vault before there is one.
+    assert.deepEqual([before.errors, before.notices], [[], 0]);
     // The field offers the default vault folder; spaces only are refused in
     // the dialog, and nothing is written.
     const field = await findElement(".setup-modal .setup-path");
@@ -269,8 +297,9 @@ try {
       done(box && !box.classList.contains('hidden') ? box.textContent : null)`);
     assert.equal(refused, "Choose a folder for your vault first.");
     assert.equal(existsSync(profilePath), false);
+    // The folder is taken without the spaces around it.
     await clearElement(field);
-    await sendKeys(field, fresh + "\uE007");
+    await sendKeys(field, "  " + fresh + "  \uE007");
     const opened = await waitFor(`const title = document.getElementById('note-title');
       done(!document.querySelector('.setup-modal') && document.querySelectorAll('#note-tree .note-item').length && !title.classList.contains('empty')
         ? { title: title.textContent, paths: [...document.querySelectorAll('#note-tree .note-item')].map((n) => n.dataset.path) } : null)`);
@@ -278,6 +307,7 @@ try {
     assert.ok(opened.title.length > 0);
     assert.equal(JSON.parse(readFileSync(profilePath, "utf8")).vaultPath, fresh);
     assert.ok(existsSync(join(fresh, "Workspaces", "Default", "Kestro", "Home.md")));
+    assert.deepEqual(await run(`done(${errorLines})`), []);
   });
   // Last: the window may not answer the driver after it.
   await check("navigation away from the interface is refused", async () => {

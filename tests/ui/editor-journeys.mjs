@@ -9,6 +9,7 @@ import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { startServe, stopServers } from "./serve.mjs";
 import { highlightMarkdown } from "../../ui-src/editor/highlight-rules.js";
+import { attachmentLinkText } from "../../ui-src/editor/links.js";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const work = mkdtempSync(join(tmpdir(), "kestro-editor-"));
@@ -25,10 +26,19 @@ const NOTES = {
   "Big.md": "---\ntitle: Big\n---\n\n" + Array.from({ length: 1500 }, (_, i) => (i % 50 === 0 ? "```\ncode " + i + "\n```" : `Line ${i} with **bold** and #tag`)).join("\n") + "\n",
   "Long.md": "---\ntitle: Long\n---\n\n" + Array.from({ length: 12 }, (_, i) => `# Part ${i}\n\n${"Lorem ipsum dolor sit amet. ".repeat(30)}\n`).join("\n"),
 };
+// Attachment images whose names an address would write otherwise.
+const PICTURES = ["a b.png", "café.png", "a#b.png", "100%.png", "a+b.png"];
+NOTES["Pictures.md"] =
+  "---\ntitle: Pictures\n---\n\n" +
+  PICTURES.map((name) => attachmentLinkText("_attachements/" + name)).join("\n\n") +
+  // Written by hand, and one whose decoded path would climb out of the folder.
+  "\n\n![](<_attachements/a b.png>)\n\n![](_attachements/..%2F..%2FBeta.md)\n";
 
 before(async () => {
   mkdirSync(ws, { recursive: true });
   for (const [name, text] of Object.entries(NOTES)) writeFileSync(join(ws, name), text);
+  mkdirSync(join(ws, "_attachements"));
+  for (const name of PICTURES) writeFileSync(join(ws, "_attachements", name), readFileSync(join(root, "ui", "logo.png")));
   writeFileSync(join(process.env.KESTRO_CONFIG_DIR, "profile.json"), JSON.stringify({ vaultPath: vault, theme: "fluent-blue", editorFontSize: 14, logLevel: "info" }));
   base = await startServe(process.env.KESTRO_BIN);
   browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--no-sandbox", "--disable-gpu"], timeout: 60000 });
@@ -146,6 +156,97 @@ test("the preview: highlighted code, a diagram, a chart, a chart error, slugs an
   }
 });
 
+
+test("a note opens at its first line with the caret at the start: editor, coloured layer and preview", async () => {
+  const { page, close } = await openPage();
+  try {
+    // Measured a frame after opening, once a scroll to the caret would have happened.
+    const where = () =>
+      page.evaluate(async () => {
+        await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+        const editor = document.getElementById("editor");
+        return {
+          caret: [editor.selectionStart, editor.selectionEnd],
+          focused: document.activeElement === editor,
+          scrolled: [editor.scrollTop, document.getElementById("editor-highlight").scrollTop, document.getElementById("preview-pane").scrollTop],
+        };
+      });
+    const top = { caret: [0, 0], focused: true, scrolled: [0, 0, 0] };
+    await openNoteDirect(page, "Beta.md");
+    await openNoteDirect(page, "Long.md");
+    assert.deepEqual(await where(), top, "Long");
+    // From the bottom of one long note to another: the big note's layer is drawn around the lines in view.
+    await page.evaluate(() => {
+      for (const id of ["editor", "preview-pane"]) document.getElementById(id).scrollTop = 1e6;
+    });
+    await openNoteDirect(page, "Big.md");
+    assert.deepEqual(await where(), top, "Big");
+    assert.match(await page.$eval("#editor-highlight .hl-chunk:nth-child(2)", (n) => n.textContent), /^---\ntitle: Big/);
+  } finally {
+    await close();
+  }
+});
+
+test("attachment images with spaces, accents, #, % and + in their names are shown; none from outside the folder", async () => {
+  const { page, close } = await openPage();
+  try {
+    await openNoteDirect(page, "Pictures.md");
+    const images = await page.evaluate(async () => {
+      const list = [...document.querySelectorAll("#preview img")];
+      await Promise.all(list.map((img) => img.decode().catch(() => {})));
+      return list.map((img) => {
+        const src = img.getAttribute("src");
+        return { path: src.startsWith("/api/asset?") ? new URLSearchParams(src.slice(11)).get("path") : src, shown: img.naturalWidth > 0 };
+      });
+    });
+    const want = [...PICTURES, "a b.png"].map((name) => ({ path: "_attachements/" + name, shown: true }));
+    want.push({ path: "_attachements/..%2F..%2FBeta.md", shown: false });
+    assert.deepEqual(images, want);
+  } finally {
+    await close();
+  }
+});
+
+test("highlighted code, diagrams and charts take the theme the page shows, and change with it", async () => {
+  const answer = await fetch(base + "/api/invoke", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ cmd: "highlight_css", args: {} }) });
+  const css = await answer.json();
+  assert.notEqual(css.light, css.dark);
+  const { page, close } = await openPage({ prepare: (p) => p.emulateMedia({ colorScheme: "light" }) });
+  try {
+    await openNoteDirect(page, "Alpha.md");
+    // The diagram library's default theme paints nodes #ECECFF, its dark theme #1f2020; chart labels are #727272 in light, #8c8c8c in dark.
+    const looks = (dark) =>
+      page.waitForFunction(
+        ([sheet, dark]) => {
+          const svg = document.querySelector("#preview .mermaid.mermaid-rendered svg")?.outerHTML.toLowerCase() ?? "";
+          const label = document.querySelector("#preview .chart-block-rendered svg text[fill='#727272'], #preview .chart-block-rendered svg text[fill='#8c8c8c']");
+          return (
+            document.getElementById("highlight-css")?.textContent === sheet &&
+            svg.includes(dark ? "#1f2020" : "#ececff") &&
+            !svg.includes(dark ? "#ececff" : "#1f2020") &&
+            label?.getAttribute("fill") === (dark ? "#8c8c8c" : "#727272")
+          );
+        },
+        [dark ? css.dark : css.light, dark],
+        { timeout: 60000 },
+      );
+    await looks(false);
+    // Following the system while it changes.
+    await page.emulateMedia({ colorScheme: "dark" });
+    await looks(true);
+    await page.emulateMedia({ colorScheme: "light" });
+    await looks(false);
+    // Chosen in the app on a light system, and back.
+    await page.click("#btn-theme");
+    await waitToast(page, "Appearance set to dark");
+    await looks(true);
+    await page.click("#btn-theme");
+    await waitToast(page, "Appearance set to light");
+    await looks(false);
+  } finally {
+    await close();
+  }
+});
 
 test("a diagram library that does not load turns the diagram into an error and the next diagram tries again", async () => {
   const { page, close } = await openPage({ prepare: (p) => p.route("**/vendor/mermaid.min.js", (route) => route.abort()) });

@@ -1,4 +1,4 @@
-// node:test for the DOM-free modules of the note view and the editor: highlighter, charts, slugs, statistics, find, completion, path shortening.
+// node:test for the DOM-free modules of the note view and the editor: highlighter, charts, slugs, statistics, find, completion, path shortening, attachment links and sources, the front matter's title after a move.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { blockTags, highlightMarkdown, highlightRange, lineStarts, safeWindow } from "../../ui-src/editor/highlight-rules.js";
@@ -9,6 +9,9 @@ import { countWords, estimateTokens, stripFrontmatter } from "../../ui-src/note/
 import { countText, findMatches, findRegex, replacementFor, replacedNotice } from "../../ui-src/editor/find.js";
 import { completionItems, wikilinkMatchAtCursor } from "../../ui-src/editor/completion.js";
 import { shortenPath } from "../../ui-src/note/path.js";
+import { attachmentLinkText } from "../../ui-src/editor/links.js";
+import { attachmentPath } from "../../ui-src/preview/attachment-src.js";
+import { withFrontMatterTitle, yamlTitle } from "../../ui-src/note/front-title.js";
 
 test("highlightMarkdown applies the block rules, then the inline rules between tags", () => {
   const cases = [
@@ -283,4 +286,50 @@ test("changed paths shortened to 30 characters", () => {
     assert.ok(shortenPath(path).length <= 30, path);
   }
   assert.equal(shortenPath("abcdefghijklmnopqrstuvwxyz/0123456789.md"), "abcdefghijklm.../0123456789.md");
+});
+
+// [file name, the inserted link, the src the renderer writes for it]
+const ATTACHMENT_NAMES = [
+  ["a b.png", "![a b.png](_attachements/a%20b.png)", "_attachements/a%20b.png"],
+  ["café.png", "![café.png](_attachements/café.png)", "_attachements/caf%C3%A9.png"],
+  ["a#b.png", "![a#b.png](_attachements/a%23b.png)", "_attachements/a%23b.png"],
+  ["100%.png", "![100%.png](_attachements/100%25.png)", "_attachements/100%25.png"],
+  ["a+b.png", "![a+b.png](_attachements/a+b.png)", "_attachements/a+b.png"],
+  ["x (1) [2].png", "![x (1) \\[2\\].png](_attachements/x%20%281%29%20[2].png)", "_attachements/x%20%281%29%20%5B2%5D.png"],
+];
+
+test("attachment links: inserted so that they read back whole, and decoded once into the file's path", () => {
+  for (const [name, link, src] of ATTACHMENT_NAMES) {
+    assert.equal(attachmentLinkText("_attachements/" + name), link, name);
+    assert.equal(attachmentPath(src), "_attachements/" + name, src);
+  }
+  assert.equal(attachmentLinkText("_attachements/notes.PDF"), "[notes.PDF](_attachements/notes.PDF)");
+  // A "%" that spells no UTF-8 stays as written; sources elsewhere are not attachments.
+  assert.equal(attachmentPath("_attachements/50%off.png"), "_attachements/50%off.png");
+  assert.equal(attachmentPath("_attachements/%FF.png"), "_attachements/%FF.png");
+  assert.equal(attachmentPath("https://example.com/_attachements/a.png"), null);
+  assert.equal(attachmentPath("img/_attachements/a.png"), null);
+  // Nothing decoded may leave the attachments folder.
+  for (const src of ["_attachements/../secret.png", "_attachements/..%2F..%2Fsecret.png", "_attachements/%2E%2E/x.png", "_attachements//etc/passwd", "_attachements/a%5C..%5Cb.png", "_attachements/a%00.png", "_attachements/", "_attachements%2F..%2Fx.png"]) {
+    assert.equal(attachmentPath(src), null, src);
+  }
+});
+
+test("a moved note's new title replaces the title entry of its front matter, nothing else", () => {
+  const cases = [
+    ["---\ntitle: Old\ntags:\n  - a\n---\n\nBody title: Old\n", "New", "---\ntitle: New\ntags:\n  - a\n---\n\nBody title: Old\n"],
+    ["---\r\ntitle: Old\r\n---\r\nx", "New", "---\r\ntitle: New\r\n---\r\nx"],
+    // A title written over several lines is replaced whole.
+    ["---\ntitle: >\n  a long\n\n  old title\nupdated: 2024-01-01\n---\n", "New", "---\ntitle: New\nupdated: 2024-01-01\n---\n"],
+    ["---\ncreated: 2024-01-01\ntitle:\n---\n", "New", "---\ncreated: 2024-01-01\ntitle: New\n---\n"],
+    // No front matter, no title entry, or a block that never closes: unchanged.
+    ["title: Old\n", "New", "title: Old\n"],
+    ["---\ntags: []\n---\ntitle: Old\n", "New", "---\ntags: []\n---\ntitle: Old\n"],
+    ["---\ntitle: Old\n", "New", "---\ntitle: Old\n"],
+    ["---\ntitles: Old\n---\n", "New", "---\ntitles: Old\n---\n"],
+  ];
+  for (const [text, title, want] of cases) assert.equal(withFrontMatterTitle(text, title), want, JSON.stringify(text));
+  // Plain only where YAML reads the text as itself.
+  const quoted = [["Plan B", "Plan B"], ["Été 2024", "Été 2024"], ["#1 idea", '"#1 idea"'], ["a: b", '"a: b"'], ["yes", '"yes"'], ["2024", '"2024"'], ["1e5", '"1e5"'], ["- x", '"- x"'], ['say "hi"', '"say \\"hi\\""'], ["x\u2028y", '"x\\u2028y"'], ["trailing ", '"trailing "']];
+  for (const [title, scalar] of quoted) assert.equal(yamlTitle(title), scalar, title);
 });

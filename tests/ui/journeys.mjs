@@ -49,10 +49,8 @@ after(async () => {
   rmSync(work, { recursive: true, force: true });
 });
 
-// A fresh page that records script errors, failed requests and every API
-// request. The browser's own request for /favicon.ico (the page names no
-// icon) is not the page's.
-const own = (url) => !url.endsWith("/favicon.ico");
+// A fresh page that records script errors, failed requests (the browser's
+// own request for the page's icon among them) and every API request.
 async function newPage(options = {}) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 820 }, ...options });
   context.setDefaultTimeout(120000);
@@ -60,9 +58,9 @@ async function newPage(options = {}) {
   const page = await context.newPage();
   const log = { errors: [], failed: [], api: [] };
   page.on("pageerror", (err) => log.errors.push(String(err)));
-  page.on("console", (msg) => msg.type() === "error" && own(msg.location().url ?? "") && log.errors.push(msg.text()));
+  page.on("console", (msg) => msg.type() === "error" && log.errors.push(msg.text()));
   page.on("requestfailed", (req) => log.failed.push(req.url() + " " + req.failure()?.errorText));
-  page.on("response", (res) => res.status() >= 400 && own(res.url()) && log.failed.push(res.url() + " " + res.status()));
+  page.on("response", (res) => res.status() >= 400 && log.failed.push(res.url() + " " + res.status()));
   page.on("request", (req) => req.url().includes("/api/") && log.api.push(req));
   return { page, log, close: () => context.close() };
 }
@@ -185,6 +183,7 @@ test("the page loads cleanly with every region, text and starting state", async 
       mermaid: typeof window.mermaid,
       highlightCss: Boolean(document.getElementById("highlight-css")),
       notesBadge: document.querySelector("#footer-stats .stat-notes").textContent,
+      icon: document.querySelector("link[rel~='icon']")?.href ?? null,
     }));
     assert.deepEqual(start.visibleViews, ["content"]);
     assert.equal(start.saveDisabled, true);
@@ -202,6 +201,10 @@ test("the page loads cleanly with every region, text and starting state", async 
     assert.equal(start.mermaid, "undefined");
     assert.equal(start.highlightCss, true);
     assert.equal(start.notesBadge, start.titles.length + " notes");
+    // The logo is the page's icon, so the browser asks for no /favicon.ico.
+    assert.equal(start.icon, withToken + "/logo.png");
+    const icon = await page.request.get(start.icon);
+    assert.equal(icon.headers()["content-type"], "image/png");
     mkdirSync(artifacts, { recursive: true });
     await page.screenshot({ path: join(artifacts, "page-1280x820.png") });
     assert.deepEqual(log.errors, []);

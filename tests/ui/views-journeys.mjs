@@ -66,6 +66,26 @@ const toasts = (page) => page.$$eval("#toast-host .toast", (list) => list.map((t
 const waitToast = (page, text) => page.waitForFunction((t) => [...document.querySelectorAll("#toast-host .toast")].some((n) => n.textContent === t), text, { timeout: 60000 });
 const item = (page, path) => page.locator(`#note-tree .note-item[data-path="${path}"]`);
 const modalButton = (page, label) => page.locator("#modal-root .modal-footer button", { hasText: label }).last();
+const waitTitle = (page, title) => page.waitForFunction((t) => document.getElementById("note-title").textContent === t, title);
+const noteMenu = async (page, label) => {
+  await page.click("#btn-note-menu");
+  await page.locator(".note-menu-popover button", { hasText: label }).click();
+};
+
+// Drags a note's sidebar entry onto a category's header.
+async function dragOnto(page, path, category) {
+  // Entries of a tree just rebuilt get their boxes in the next frame.
+  const entry = item(page, path);
+  const header = page.locator(`#note-tree .category[data-category="${category}"] > .category-header`);
+  await entry.waitFor({ state: "visible" });
+  await header.waitFor({ state: "visible" });
+  const from = await entry.boundingBox();
+  const to = await header.boundingBox();
+  await page.mouse.move(from.x + 20, from.y + from.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(to.x + 40, to.y + to.height / 2, { steps: 6 });
+  await page.mouse.up();
+}
 
 test("sidebar: groups in order, filter, colours, markup shown literally", { timeout: 300000 }, async () => {
   const s = await vaultServer("sidebar", {
@@ -138,6 +158,7 @@ test("sidebar: batch move and delete on disk, the open note follows", { timeout:
   const { page, close } = await openPage(s);
   await item(page, "Old/N1.md").click();
   await page.waitForFunction(() => document.getElementById("note-title").textContent === "N1");
+  await page.fill("#editor", note("N1", "unsaved batch"));
   await item(page, "Old/N1.md").click({ modifiers: ["Control"] });
   await item(page, "Old/N2.md").click({ modifiers: ["Control"] });
   assert.equal(await page.textContent("#sidebar-batch-count"), "2 selected");
@@ -149,6 +170,9 @@ test("sidebar: batch move and delete on disk, the open note follows", { timeout:
   assert.ok(existsSync(s.ws("Default", "New", "N1.md")) && existsSync(s.ws("Default", "New", "N2.md")));
   assert.ok(!existsSync(s.ws("Default", "Old", "N1.md")));
   assert.equal(await page.evaluate(() => document.querySelector(".favorite-tab.active")?.dataset.path), "New/N1.md");
+  // The open note's unsaved text stays, and its category is the new one.
+  await page.waitForFunction(() => document.querySelector("#note-meta-subtitle .meta-cat")?.textContent === "New");
+  assert.match(await page.inputValue("#editor"), /unsaved batch/);
   await item(page, "New/N2.md").click({ modifiers: ["Control"] });
   await item(page, "N3.md").click({ modifiers: ["Control"] });
   await page.click("#sidebar-batch-delete");
@@ -161,23 +185,10 @@ test("sidebar: batch move and delete on disk, the open note follows", { timeout:
 test("sidebar: notes dragged onto a category move on disk; the open note keeps its unsaved text for the next save", { timeout: 300000 }, async () => {
   const s = await vaultServer("drag", { "Default/A/One.md": note("One"), "Default/A/Two.md": note("Two"), "Default/B/Three.md": note("Three") });
   const { page, errors, close } = await openPage(s);
-  const dragOnto = async (path, category) => {
-    // Entries of a tree just rebuilt get their boxes in the next frame.
-    const entry = item(page, path);
-    const header = page.locator(`#note-tree .category[data-category="${category}"] > .category-header`);
-    await entry.waitFor({ state: "visible" });
-    await header.waitFor({ state: "visible" });
-    const from = await entry.boundingBox();
-    const to = await header.boundingBox();
-    await page.mouse.move(from.x + 20, from.y + from.height / 2);
-    await page.mouse.down();
-    await page.mouse.move(to.x + 40, to.y + to.height / 2, { steps: 6 });
-    await page.mouse.up();
-  };
   await item(page, "A/One.md").click();
   await page.waitForFunction(() => document.getElementById("note-title").textContent === "One");
   await page.fill("#editor", note("One", "unsaved words"));
-  await dragOnto("A/One.md", "B");
+  await dragOnto(page, "A/One.md", "B");
   await item(page, "B/One.md").waitFor();
   assert.ok(existsSync(s.ws("Default", "B", "One.md")) && !existsSync(s.ws("Default", "A", "One.md")));
   assert.match(readFileSync(s.ws("Default", "B", "One.md"), "utf8"), /Body\./);
@@ -188,10 +199,100 @@ test("sidebar: notes dragged onto a category move on disk; the open note keeps i
   await page.waitForFunction(() => document.getElementById("btn-save").disabled);
   assert.match(readFileSync(s.ws("Default", "B", "One.md"), "utf8"), /unsaved words/);
   // A note that is not open moves alone; the open one stays open.
-  await dragOnto("A/Two.md", "B");
+  await dragOnto(page, "A/Two.md", "B");
   await item(page, "B/Two.md").waitFor();
   assert.ok(existsSync(s.ws("Default", "B", "Two.md")) && !existsSync(s.ws("Default", "A", "Two.md")));
   assert.equal(await page.textContent("#note-title"), "One");
+  assert.deepEqual(errors, []);
+  await close();
+});
+
+test("a move of the open note with unsaved edits: the view takes the new path and title, and saving keeps the new name", { timeout: 300000 }, async () => {
+  const s = await vaultServer("follow", { "Default/Ideas/Draft.md": note("Draft", "first"), "Default/Old/Seed.md": note("Seed Idea", "seed"), "Default/New/Other.md": note("Other") });
+  const { page, errors, close } = await openPage(s);
+  const mdFiles = (...dir) => readdirSync(s.ws("Default", ...dir)).filter((f) => f.endsWith(".md"));
+  const typeAtEnd = async (text) => {
+    await page.click("#editor");
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type(text);
+  };
+  const saveAndWait = async () => {
+    await page.keyboard.press("Control+s");
+    await page.waitForFunction(() => document.getElementById("btn-save").disabled);
+  };
+  // Rename in the note menu.
+  await item(page, "Ideas/Draft.md").click();
+  await waitTitle(page, "Draft");
+  await typeAtEnd(" unsaved one");
+  await noteMenu(page, "Rename");
+  await page.locator("#modal-root input").first().fill("Final");
+  await modalButton(page, "Save").click();
+  await page.waitForFunction(() => document.querySelector(".favorite-tab.active")?.dataset.path === "Ideas/Final.md");
+  assert.equal(await page.textContent("#note-title"), "Final");
+  assert.match(await page.inputValue("#editor"), /^---\ntitle: Final\n---\n\nfirst\n? unsaved one$/);
+  assert.equal(await page.isDisabled("#btn-save"), false);
+  await saveAndWait();
+  assert.deepEqual(mdFiles("Ideas"), ["Final.md"]);
+  assert.match(readFileSync(s.ws("Default", "Ideas", "Final.md"), "utf8"), /^---\ntitle: Final\n[\s\S]*first\n? unsaved one\n?$/);
+  // Dragged onto a category: the title follows the file's name there.
+  await item(page, "Old/Seed.md").click();
+  await waitTitle(page, "Seed Idea");
+  await typeAtEnd(" unsaved two");
+  await dragOnto(page, "Old/Seed.md", "New");
+  await item(page, "New/Seed.md").waitFor();
+  await waitTitle(page, "Seed");
+  await page.waitForFunction(() => document.querySelector("#note-meta-subtitle .meta-cat")?.textContent === "New");
+  assert.match(await page.inputValue("#editor"), /^---\ntitle: Seed\n---\n\nseed\n? unsaved two$/);
+  await saveAndWait();
+  assert.deepEqual(mdFiles("New"), ["Other.md", "Seed.md"]);
+  assert.match(readFileSync(s.ws("Default", "New", "Seed.md"), "utf8"), /seed\n? unsaved two/);
+  // A save that renames the note by its title: the preview of the keystrokes
+  // typed just before it still comes.
+  await page.clock.install();
+  const text = (await page.inputValue("#editor")).replace("title: Seed", "title: Grown") + " typed last";
+  await page.fill("#editor", text);
+  await page.keyboard.press("Control+s");
+  await item(page, "New/Grown.md").waitFor();
+  await page.clock.runFor(200);
+  await page.waitForFunction(() => document.getElementById("preview").textContent.includes("typed last"), null, { timeout: 10000 });
+  assert.equal(await page.textContent("#note-title"), "Grown");
+  assert.deepEqual(mdFiles("New"), ["Grown.md", "Other.md"]);
+  assert.deepEqual(errors, []);
+  await close();
+});
+
+test("views other than the note show their own title alone; the note's category and tags come back with it", { timeout: 300000 }, async () => {
+  const s = await vaultServer("subtitle", { "Default/P/Alpha.md": note("Alpha", "alpha words", "tags: [x, y]\n") });
+  const { page, errors, close } = await openPage(s);
+  const subtitle = () => page.evaluate(() => {
+    const node = document.getElementById("note-meta-subtitle");
+    return getComputedStyle(node).display === "none" ? null : node.textContent;
+  });
+  await item(page, "P/Alpha.md").click();
+  await waitTitle(page, "Alpha");
+  assert.equal(await subtitle(), "P·#x #y");
+  await page.fill("#editor", (await page.inputValue("#editor")) + " more");
+  const views = [
+    ["Search", () => page.fill("#search-input", "alpha")],
+    ["Graph View", () => page.click("#btn-graph")],
+    ["Dashboard", () => page.evaluate(() => { globalThis.kestroMenu("view_dashboard"); })],
+    ["Calendar", () => page.evaluate(() => { globalThis.kestroMenu("view_calendar"); })],
+    ["History Log", () => page.evaluate(() => { globalThis.kestroMenu("view_history"); })],
+    ["Plugins Manager", () => page.evaluate(() => { globalThis.kestroMenu("view_plugins"); })],
+  ];
+  for (const [title, show] of views) {
+    await show();
+    await waitTitle(page, title);
+    assert.equal(await subtitle(), null, title);
+    if (title !== "Dashboard") continue;
+    // A save from another view leaves it alone too.
+    await page.keyboard.press("Control+s");
+    await waitToast(page, "Saved");
+    assert.equal(await subtitle(), null, "saved in the dashboard");
+  }
+  await item(page, "P/Alpha.md").click();
+  await waitTitle(page, "Alpha");
+  assert.equal(await subtitle(), "P·#x #y");
   assert.deepEqual(errors, []);
   await close();
 });

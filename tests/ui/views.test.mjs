@@ -287,7 +287,7 @@ test("settings: font size, saved profile, texts, workspace filter", () => {
   for (const [text, size] of [["", 14], ["0", 14], ["abc", 14], ["16.7", 16], ["18", 18]]) assert.equal(fontSizeOf(text), size);
   const saved = generalProfile(
     { vaultPath: "/old", activeWorkspace: "Old", mcpAllowedWorkspaces: ["New"] },
-    { vaultPath: "/v", editorFontSize: "", themeMode: "dark", theme: "fluent-blue", logLevel: "warn" },
+    { vaultPath: "  /v  ", editorFontSize: "", themeMode: "dark", theme: "fluent-blue", logLevel: "warn" },
     "New",
   );
   assert.deepEqual(saved, { vaultPath: "/v", activeWorkspace: "New", mcpAllowedWorkspaces: ["New"], editorFontSize: 14, themeMode: "dark", theme: "fluent-blue", logLevel: "warn" });

@@ -118,7 +118,7 @@ export async function renameNote() {
   saveFavorites();
   if (state.current === note) state.current = moved;
   await refreshNotes();
-  await reopenAfterMove();
+  await reopenAfterMove(note);
 }
 
 export async function deleteNote() {

@@ -4,12 +4,13 @@ import { $, el } from "../dom.js";
 import { updateStats } from "../footer.js";
 import { state } from "../state.js";
 import { toast } from "../toast.js";
-import { showView, updateHeaderButtonsDisabledState } from "../views.js";
+import { showNoteSubtitle, showView, updateHeaderButtonsDisabledState } from "../views.js";
 import { resetEditorScroll, updateEditorHighlight } from "../editor/overlay.js";
 import { beautifyPreview } from "../preview/beautify.js";
 import { buildOutline } from "../preview/outline.js";
 import { renderSidebar } from "../sidebar/sidebar.js";
 import { recordOpenedNoteTab, renderFavorites, saveFavorites, touchTab } from "../tabs/tabs.js";
+import { titleEntryEdit } from "./front-title.js";
 import { countWords, estimateTokens } from "./stats.js";
 
 export const PREVIEW_DELAY_MS = 100;
@@ -45,10 +46,14 @@ export async function openNote(path, { force = false } = {}) {
   state.current = answer.meta;
   setDirty(false);
   updateHeaderButtonsDisabledState();
+  // A note opens at its first line: setting the text leaves the caret after
+  // its last character, where focusing the editor would scroll it.
   editor.value = String(answer.raw ?? "");
+  editor.setSelectionRange(0, 0);
   resetEditorScroll();
   updateEditorHighlight();
   setPreviewHtml(answer.html);
+  $("preview-pane").scrollTop = 0;
   beautifyPreview($("preview"));
   setTitle(answer.meta.title);
   renderChips(answer.frontmatter, answer.meta);
@@ -57,7 +62,7 @@ export async function openNote(path, { force = false } = {}) {
   renderSidebar();
   recordOpenedNoteTab(path);
   renderFavorites();
-  editor.focus();
+  editor.focus({ preventScroll: true });
 }
 
 export function closeNote() {
@@ -102,7 +107,7 @@ export function renderChips(frontmatter, meta) {
     if (showCategory) subtitle.append(el("span", { className: "meta-sep" }, "·"));
     subtitle.append(el("span", { className: "meta-tags" }, tags.map((t) => "#" + t).join(" ")));
   }
-  subtitle.classList.toggle("hidden", subtitle.childElementCount === 0);
+  showNoteSubtitle();
   updateNoteStats(frontmatter);
 }
 
@@ -123,23 +128,44 @@ export function updateNoteStats(frontmatter) {
   updateStats();
 }
 
+// The same note is still open when no other note was opened since: a note
+// renamed meanwhile (by a save or a move) is still the same note.
 export function schedulePreview() {
   clearTimeout(previewTimer);
-  const path = state.current?.path;
+  const opened = state.openNoteToken;
+  const sameNote = () => state.current !== null && state.openNoteToken === opened;
   previewTimer = setTimeout(async () => {
     previewTimer = null;
-    if (!state.current || state.current.path !== path) return;
+    if (!sameNote()) return;
     let answer;
     try {
       answer = await call("render_markdown", { content: $("editor").value });
     } catch {
       return; // the previous preview stays
     }
-    if (!state.current || state.current.path !== path) return;
+    if (!sameNote()) return;
     setPreviewHtml(answer.html);
     beautifyPreview($("preview"));
     renderChips(answer.frontmatter, state.current);
   }, PREVIEW_DELAY_MS);
+}
+
+// The open note was moved or renamed while the editor held unsaved text
+// (`state.current` holds its new record): the view takes its new title and
+// category, and the title entry of the text takes the new title, so that the
+// next save keeps the new name instead of renaming the file back after the
+// old title. The rest of the unsaved text stays, and the caret with it.
+export function keepUnsavedAfterMove() {
+  const editor = $("editor");
+  const edit = titleEntryEdit(editor.value, state.current.title);
+  if (edit) {
+    editor.setRangeText(edit.insert, edit.start, edit.end, "preserve");
+    updateEditorHighlight();
+  }
+  setTitle(state.current.title);
+  schedulePreview(); // the chips follow the new category once the text is rendered
+  renderSidebar();
+  renderFavorites();
 }
 
 // A rename puts the new path in the old one's place in both tab lists.

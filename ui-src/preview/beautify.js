@@ -4,6 +4,8 @@ import { $, el, icon } from "../dom.js";
 import { state } from "../state.js";
 import { errorText } from "../text.js";
 import { toast } from "../toast.js";
+import { pageIsDark } from "../page-theme.js";
+import { attachmentPath } from "./attachment-src.js";
 import { chartSvgTree, parseChartConfig } from "./charts.js";
 import { loadDiagramLibrary } from "./diagram-library.js";
 import { buildOutline } from "./outline.js";
@@ -20,10 +22,24 @@ export function resetMermaid() {
   mermaidInitialized = false;
 }
 
-export function isDarkTheme() {
-  const theme = document.documentElement.getAttribute("data-theme");
-  if (theme) return theme === "dark";
-  return window.matchMedia?.("(prefers-color-scheme: dark)").matches ?? false;
+// The diagram library's theme for the page's theme.
+export const diagramTheme = () => (pageIsDark() ? "dark" : "default");
+
+// What each drawn diagram and chart was drawn from: drawing replaces a
+// block's text, and a change of theme draws them again.
+const drawnFrom = new WeakMap();
+
+// A change of theme: the diagram library takes the new theme, and every
+// diagram and chart of the container is drawn again from its source.
+export function redrawForTheme(container) {
+  resetMermaid();
+  for (const block of container.querySelectorAll(".mermaid")) {
+    if (!drawnFrom.has(block)) continue;
+    block.textContent = drawnFrom.get(block);
+    block.classList.remove("mermaid-rendered", "mermaid-error");
+  }
+  renderCharts(container);
+  return renderMermaid(container);
 }
 
 function addCopyButton(pre) {
@@ -51,11 +67,11 @@ function addCopyButton(pre) {
 
 export function beautifyPreview(container) {
   if (state.profile) {
+    // The renderer writes the source as an address (a space as %20); the file
+    // path is its decoded form, which the bridge encodes once more.
     for (const img of container.querySelectorAll("img")) {
-      const src = img.getAttribute("src") ?? "";
-      if (src.startsWith("_attachements/")) {
-        img.src = convertFileSrc(state.profile.vaultPath + "/Workspaces/" + state.activeWorkspace + "/" + src);
-      }
+      const path = attachmentPath(img.getAttribute("src"));
+      if (path !== null) img.src = convertFileSrc(state.profile.vaultPath + "/Workspaces/" + state.activeWorkspace + "/" + path);
     }
   }
   for (const pre of container.querySelectorAll("pre")) addCopyButton(pre);
@@ -81,11 +97,12 @@ export async function renderMermaid(container) {
     return;
   }
   if (!mermaidInitialized) {
-    lib.initialize({ startOnLoad: false, theme: isDarkTheme() ? "dark" : "default", securityLevel: "strict" });
+    lib.initialize({ startOnLoad: false, theme: diagramTheme(), securityLevel: "strict" });
     mermaidInitialized = true;
   }
   for (const block of blocks) {
     const source = block.textContent;
+    drawnFrom.set(block, source);
     try {
       const { svg } = await lib.render("mermaid-" + mermaidSeq++, source);
       // eslint-disable-next-line no-unsanitized/property -- the diagram library's own SVG, drawn at its strict security level
@@ -108,14 +125,16 @@ function buildSvg(node) {
 let chartSeq = 0;
 
 export function generateChartSvg(config) {
-  const tree = chartSvgTree(config, isDarkTheme(), "chart-fill-" + chartSeq++);
+  const tree = chartSvgTree(config, pageIsDark(), "chart-fill-" + chartSeq++);
   return tree ? buildSvg(tree) : el("div", { className: "chart-empty" }, "Empty chart data");
 }
 
 export function renderCharts(container) {
   for (const block of container.querySelectorAll(".chart-block")) {
+    const source = drawnFrom.get(block) ?? block.textContent.trim();
+    drawnFrom.set(block, source);
     try {
-      const config = parseChartConfig(block.textContent.trim());
+      const config = parseChartConfig(source);
       block.replaceChildren(generateChartSvg(config));
       block.classList.add("chart-block-rendered");
     } catch (err) {

@@ -21,12 +21,13 @@ export function fontSizeOf(text) {
 }
 
 // The profile General saves: the one loaded at opening with the controls'
-// values. activeWorkspace is the page's own: the loaded one may still carry a
-// name the active workspace was renamed from.
+// values, the vault folder without spaces around it (they would make another,
+// relative path). activeWorkspace is the page's own: the loaded one may still
+// carry a name the active workspace was renamed from.
 export function generalProfile(loaded, controls, activeWorkspace) {
   return {
     ...loaded,
-    vaultPath: controls.vaultPath,
+    vaultPath: String(controls.vaultPath ?? "").trim(),
     editorFontSize: fontSizeOf(controls.editorFontSize),
     themeMode: controls.themeMode,
     theme: controls.theme,

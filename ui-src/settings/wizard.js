@@ -55,7 +55,8 @@ export function showSetupWizard(status) {
       if (!path) return showError("Choose a folder for your vault first.");
       confirm.disabled = true;
       try {
-        const profile = { ...(await invoke("settings_get", {})), vaultPath: input.value };
+        // The folder as checked: spaces around it would make another, relative path.
+        const profile = { ...(await invoke("settings_get", {})), vaultPath: path };
         const warning = await invoke("settings_set", { profile });
         if (typeof warning === "string" && warning) toast(warning, true);
         applyProfile(profile);

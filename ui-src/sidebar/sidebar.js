@@ -3,7 +3,7 @@ import { call } from "../call.js";
 import { $, el, icon } from "../dom.js";
 import { updateStats } from "../footer.js";
 import { Modal } from "../modal.js";
-import { closeNote, openNote, refreshNotes } from "../note/note-view.js";
+import { closeNote, keepUnsavedAfterMove, openNote, refreshNotes } from "../note/note-view.js";
 import { state } from "../state.js";
 import { readList, saveFavorites, showPopover, workspaceKey } from "../tabs/tabs.js";
 import { replacePath, withoutPath } from "../tabs/tab-rule.js";
@@ -284,12 +284,15 @@ function followMove(oldPath, moved) {
 }
 
 // After a move the open note is read again under its new path, except while
-// the editor holds unsaved edits: those stay, with the dirty flag, and the
-// next save writes them to the new path.
-export async function reopenAfterMove() {
+// the editor holds unsaved edits: those stay, with the dirty flag, and when
+// the open note itself moved (`before` is the record open before the moves,
+// which a move of it replaces) the view follows it, so that the next save
+// writes them to the new path under the new name.
+export async function reopenAfterMove(before) {
   if (!state.current) return;
   if (state.dirty) {
-    renderSidebar();
+    if (state.current !== before) keepUnsavedAfterMove();
+    else renderSidebar();
     return;
   }
   await openNote(state.current.path, { force: true });
@@ -317,6 +320,7 @@ export async function batchChangeCategory() {
   );
   if (!answer) return;
   const category = typedCategory(answer.category);
+  const open = state.current;
   let moved = 0;
   let failed = 0;
   for (const path of [...state.selectedNotes]) {
@@ -332,7 +336,7 @@ export async function batchChangeCategory() {
   saveFavorites();
   clearNoteSelection();
   await refreshNotes().catch(() => {});
-  if (moved && state.current) await reopenAfterMove().catch(() => {});
+  if (moved && state.current) await reopenAfterMove(open).catch(() => {});
   if (failed) toast(`Moved ${moved} note(s), ${failed} failed`, true);
   else toast(`Moved ${moved} note(s)`);
 }
@@ -395,17 +399,20 @@ function startDrag(event, note, item) {
     if (!over) return;
     over.classList.remove("drag-over");
     const target = typedCategory(over.dataset.category);
+    const open = state.current;
     let moved;
     try {
       moved = await moveNotes(paths, target);
     } catch {
-      // a failed move stops the loop; the notice is shown already
-      return;
+      // A failed move stops the loop; the notice is shown already. An open
+      // note moved before it is still followed.
+      if (state.current === open) return;
+      moved = 1;
     }
     if (!moved) return;
     saveFavorites();
     await refreshNotes().catch(() => {});
-    await reopenAfterMove().catch(() => {});
+    await reopenAfterMove(open).catch(() => {});
   };
   window.addEventListener("pointermove", onMove);
   window.addEventListener("pointerup", onUp);

@@ -3,8 +3,9 @@ import { getVersion } from "../bridge.js";
 import { call, setDirty } from "../call.js";
 import { $ } from "../dom.js";
 import { clearConsole, expandConsole, footerActions, logLine, toggleConsoleMaximize, updateStats } from "../footer.js";
-import { initHighlightCss } from "../highlight.js";
+import { applyHighlightTheme, initHighlightCss } from "../highlight.js";
 import { isNarrow } from "../layout.js";
+import { watchPageTheme } from "../page-theme.js";
 import { initSplitters } from "../splitters.js";
 import { runtime, state } from "../state.js";
 import { errorText } from "../text.js";
@@ -17,6 +18,7 @@ import { initEditorHighlight, updateEditorHighlight } from "../editor/overlay.js
 import { initDragDrop, onPaste } from "../editor/paste.js";
 import { closeWikilinkAutocomplete, handleWikilinkKeydown, renderWikilinkAutocomplete } from "../editor/wikilink.js";
 import { closeNote, openNote, refreshWorkspace, saveNote, schedulePreview } from "../note/note-view.js";
+import { redrawForTheme } from "../preview/beautify.js";
 import { toggleOutline, updateOutlineActive } from "../preview/outline.js";
 import { newNote, showNoteMenu } from "../actions/note-actions.js";
 import { initCalendarView } from "../calendar/calendar-view.js";
@@ -224,10 +226,21 @@ async function startUp() {
     state.appVersion = "";
   }
   updateStats();
+  // Highlighted code, diagrams and charts take the colours of the theme the
+  // page shows, whichever way it changes.
+  watchPageTheme(() => {
+    applyHighlightTheme();
+    redrawForTheme($("preview")).catch(() => {});
+  });
   applyProfile(await call("settings_get"));
   initHighlightCss().catch(() => {});
-  await loadNotesAndPlugins();
-  await loadWorkspace();
+  // Without a usable vault (a first start) what needs one waits for the
+  // wizard, so that no command fails for want of a vault before it.
+  const status = await call("setup_status");
+  if (!status?.needsSetup) {
+    await loadNotesAndPlugins();
+    await loadWorkspace();
+  }
   updateWorkspaceLabel();
   renderSidebar();
   // Set once the frame that lays out and paints the tree has gone by.
@@ -240,7 +253,6 @@ async function startUp() {
   initSplitters();
   initFindReplace();
   applySidebarState();
-  const status = await call("setup_status");
   if (status?.needsSetup) {
     closeNote();
     await showSetupWizard(status);
