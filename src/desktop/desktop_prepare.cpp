@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/text.hpp"
+#include "commands/commands.hpp"
 #include "config/config.hpp"
 #include "vault/vault.hpp"
 
@@ -25,7 +26,9 @@ DesktopStartState prepare_desktop() {
     if (vault) {
       log_info("app", fmt::format("vault: {}", path_to_text(vault->root)));
       state.plugins = discover_plugins(vault->root);
-      notes = load_all_notes(vault->root);
+      // The page lists the active workspace first thing; what is read
+      // here is kept for that listing, which then reads no note again.
+      notes = load_all_notes(vault->root, *vault, kept_note_listing());
       state.active_vault = std::move(*vault);
     } else {
       log_error("vault", vault.error());
