@@ -9,6 +9,8 @@ import { countWords, estimateTokens, stripFrontmatter } from "../../ui-src/note/
 import { countText, findMatches, findRegex, replacementFor, replacedNotice } from "../../ui-src/editor/find.js";
 import { completionItems, wikilinkMatchAtCursor } from "../../ui-src/editor/completion.js";
 import { shortenPath } from "../../ui-src/note/path.js";
+import { drawingKey, matchKeptDrawings } from "../../ui-src/preview/kept-drawings.js";
+import { savedInPlace } from "../../ui-src/note/saved-note.js";
 
 test("highlightMarkdown applies the block rules, then the inline rules between tags", () => {
   const cases = [
@@ -283,4 +285,30 @@ test("changed paths shortened to 30 characters", () => {
     assert.ok(shortenPath(path).length <= 30, path);
   }
   assert.equal(shortenPath("abcdefghijklmnopqrstuvwxyz/0123456789.md"), "abcdefghijklm.../0123456789.md");
+});
+
+test("kept drawings: same kind, theme and source only, each drawing to one block, in order", () => {
+  const d = (source, theme = "light") => drawingKey("mermaid", theme, source);
+  const kept = [d("A-->B"), d("C-->D"), d("A-->B"), drawingKey("chart", "light", "type: pie")];
+  for (const [blocks, expected] of [
+    [[d("A-->B"), d("A-->B"), d("A-->B")], [0, 2, -1]],
+    [[d("C-->D"), d("A-->B")], [1, 0]],
+    [[d("A-->B", "dark"), d("A-->B ")], [-1, -1]],
+    [[drawingKey("chart", "light", "A-->B"), drawingKey("chart", "light", "type: pie")], [-1, 3]],
+    [[], []],
+  ]) assert.deepEqual(matchKeptDrawings(kept, blocks), expected);
+  assert.deepEqual(matchKeptDrawings([], [d("x")]), [-1]);
+  // The kind, theme and source never run into each other.
+  assert.notEqual(drawingKey("mermaid", "light", "x"), drawingKey("mermaid\nlight", "", "x"));
+});
+
+test("a save keeps its list entry in place only under the same path and title", () => {
+  const notes = [{ path: "a.md", title: "A" }, { path: "b.md", title: "B" }];
+  for (const [oldPath, saved, expected] of [
+    ["b.md", { path: "b.md", title: "B", updated: "2026-01-02" }, 1],
+    ["b.md", { path: "b.md", title: "Bee" }, -1],
+    ["b.md", { path: "Bee.md", title: "Bee" }, -1],
+    ["c.md", { path: "c.md", title: "C" }, -1],
+    ["a.md", null, -1],
+  ]) assert.equal(savedInPlace(notes, oldPath, saved), expected, JSON.stringify(saved));
 });

@@ -6,6 +6,7 @@ import { errorText } from "../text.js";
 import { toast } from "../toast.js";
 import { chartSvgTree, parseChartConfig } from "./charts.js";
 import { loadDiagramLibrary } from "./diagram-library.js";
+import { drawingKey, matchKeptDrawings } from "./kept-drawings.js";
 import { buildOutline } from "./outline.js";
 
 const COPY_ICON = ["M9 9h11v11H9z", "M5 15H4V4h11v1"];
@@ -59,9 +60,48 @@ export function beautifyPreview(container) {
     }
   }
   for (const pre of container.querySelectorAll("pre")) addCopyButton(pre);
-  renderMermaid(container);
+  const round = (drawRounds.get(container) ?? 0) + 1;
+  drawRounds.set(container, round);
+  takeKeptDrawings(container);
+  renderMermaid(container, round);
   renderCharts(container);
   if (container === $("preview") && state.outlineOpen) buildOutline();
+}
+
+// Drawing a diagram takes far longer than typing a key, and most keys
+// change text beside the diagrams, not their sources: each container keeps
+// the drawings it shows, and a new preview takes over those whose kind,
+// theme and source are unchanged instead of drawing them again.
+const keptDrawings = new WeakMap();
+// A new preview of a container starts a new round; a diagram still being
+// drawn for an older round is dropped.
+const drawRounds = new WeakMap();
+
+const themeName = () => (isDarkTheme() ? "dark" : "light");
+const isDrawn = (block) =>
+  ["mermaid-rendered", "mermaid-error", "chart-block-rendered"].some((c) => block.classList.contains(c)) || block.querySelector(":scope > .chart-error") !== null;
+const blockKey = (block, theme) =>
+  block.classList.contains("mermaid") ? drawingKey("mermaid", theme, block.textContent) : drawingKey("chart", theme, block.textContent.trim());
+
+function takeKeptDrawings(container) {
+  const theme = themeName();
+  const kept = keptDrawings.get(container) ?? [];
+  const blocks = [...container.querySelectorAll(".mermaid, .chart-block")].filter((block) => !isDrawn(block));
+  const matches = matchKeptDrawings(
+    kept.map((drawing) => drawing.key),
+    blocks.map((block) => blockKey(block, theme)),
+  );
+  matches.forEach((index, i) => {
+    if (index >= 0) blocks[i].replaceWith(kept[index].element);
+  });
+  keptDrawings.set(
+    container,
+    kept.filter((drawing) => container.contains(drawing.element)),
+  );
+}
+
+function keepDrawing(container, key, element) {
+  keptDrawings.get(container)?.push({ key, element });
 }
 
 function showDiagramError(block, err) {
@@ -69,15 +109,16 @@ function showDiagramError(block, err) {
   block.classList.add("mermaid-error");
 }
 
-export async function renderMermaid(container) {
+export async function renderMermaid(container, round = drawRounds.get(container)) {
   const blocks = [...container.querySelectorAll(".mermaid")].filter((b) => !b.classList.contains("mermaid-rendered") && !b.classList.contains("mermaid-error"));
   if (!blocks.length) return;
+  const current = () => drawRounds.get(container) === round;
   let lib;
   try {
     lib = await loadDiagramLibrary();
   } catch (err) {
     console.error(err);
-    for (const block of blocks) showDiagramError(block, err);
+    if (current()) for (const block of blocks) showDiagramError(block, err);
     return;
   }
   if (!mermaidInitialized) {
@@ -85,15 +126,20 @@ export async function renderMermaid(container) {
     mermaidInitialized = true;
   }
   for (const block of blocks) {
+    if (!current()) return;
     const source = block.textContent;
+    const key = drawingKey("mermaid", themeName(), source);
     try {
       const { svg } = await lib.render("mermaid-" + mermaidSeq++, source);
+      if (!current()) return;
       // eslint-disable-next-line no-unsanitized/property -- the diagram library's own SVG, drawn at its strict security level
       block.innerHTML = svg;
       block.classList.add("mermaid-rendered");
     } catch (err) {
+      if (!current()) return;
       showDiagramError(block, err);
     }
+    keepDrawing(container, key, block);
   }
 }
 
@@ -114,6 +160,8 @@ export function generateChartSvg(config) {
 
 export function renderCharts(container) {
   for (const block of container.querySelectorAll(".chart-block")) {
+    if (isDrawn(block)) continue;
+    const key = drawingKey("chart", themeName(), block.textContent.trim());
     try {
       const config = parseChartConfig(block.textContent.trim());
       block.replaceChildren(generateChartSvg(config));
@@ -121,5 +169,6 @@ export function renderCharts(container) {
     } catch (err) {
       block.replaceChildren(el("div", { className: "chart-error" }, "Chart error: " + errorText(err)));
     }
+    keepDrawing(container, key, block);
   }
 }
