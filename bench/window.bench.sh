@@ -28,6 +28,10 @@ node -e '
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for notes in $KESTRO_BENCH_SIZES; do
   vault="$(bench_sized_vault "$notes")"
+  # The floor of any start that lists the notes: every note file read once.
+  start_ns=$(date +%s%N)
+  find "$vault/Workspaces" -name '*.md' -type f -print0 | xargs -0 cat | wc -c >/dev/null
+  echo "window $notes notes: cat of every note file: $((($(date +%s%N) - start_ns) / 1000000)) ms"
   run="$work/$notes"
   rm -rf "$run" && mkdir -p "$run/config" "$run/home"
   printf '{"vaultPath":"%s","theme":"fluent-blue","editorFontSize":14,"logLevel":"info","activeWorkspace":"Default"}' \

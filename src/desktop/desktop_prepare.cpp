@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <fmt/format.h>
 
 #include "base/text.hpp"
@@ -36,8 +40,17 @@ DesktopStartState prepare_desktop() {
     }
   }
   state.search_index = search_index_build(std::move(notes));
+  // The notes were read and parsed on several threads, and the texts and
+  // bodies they read are freed now that the index holds its own packed
+  // copies; what the allocator keeps of them is handed back.
+  release_free_memory();
   return state;
 }
 
+void release_free_memory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 }  // namespace kestro

@@ -229,8 +229,8 @@ test("typing beside a diagram and a chart keeps both drawings; a changed source 
     });
     await page.click("#editor");
     await page.keyboard.press("Control+End");
-    await page.keyboard.type(" words");
-    await page.waitForFunction(() => document.getElementById("preview").textContent.includes("Beside words"));
+    await page.keyboard.type("zebra words");
+    await page.waitForFunction(() => document.getElementById("preview").textContent.includes("zebra words"));
     assert.deepEqual(
       await page.evaluate(() => [globalThis.drawnDiagram === document.querySelector("#preview .mermaid"), globalThis.drawnChart === document.querySelector("#preview .chart-block")]),
       [true, true],

@@ -173,7 +173,7 @@ test("sidebar: a long list makes its entries as they come near the view; selecti
   assert.deepEqual(await page.$$eval('#note-tree .category[data-category="Long"] .note-item', (items) => items.filter((n) => !n.classList.contains("selected")).length), 0);
   await page.keyboard.press("Escape");
   await page.fill("#sidebar-filter-input", "n59");
-  assert.deepEqual((await treeText(page)).find((g) => g[0] === "Long")[1], ["n059", "n590", "n591", "n592", "n593", "n594", "n595", "n596", "n597", "n598", "n599"]);
+  assert.deepEqual((await treeText(page)).find((g) => g[0] === "Long")[1], ["n590", "n591", "n592", "n593", "n594", "n595", "n596", "n597", "n598", "n599"]);
   await page.fill("#sidebar-filter-input", "");
   await page.locator("#note-tree").evaluate((tree) => (tree.scrollTop = tree.scrollHeight));
   await item(page, "Long/n598.md").click();

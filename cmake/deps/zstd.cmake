@@ -1,0 +1,2 @@
+# Zstandard: the search index keeps each note's body compressed.
+kestro_link_pkg(ZSTD libzstd)
