@@ -1,10 +1,6 @@
 #include "search/search.hpp"
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
-
-#include <zstd.h>
 
 #include "base/byte_find.hpp"
 #include "base/html_escape.hpp"
@@ -30,23 +26,14 @@ bool any_contains(const std::vector<std::string>& fields, std::string_view needl
 
 struct LoweredFields;
 
-// An index entry as a query sees it: the body unpacked, the lower-cased
-// fields its own.
-struct UnpackedEntry {
-  std::string_view body;
-  const std::string& title_lower;
-  const std::vector<std::string>& tags_lower;
-  const std::string& category_lower;
-};
-
 // The body's tests: an index entry keeps the body as written and folds the
 // letters while it looks (a lower-cased copy of every body would double
 // the index); the one-shot search lowers each body it reads once, into a
 // buffer of its thread.
-bool body_contains(const UnpackedEntry& entry, std::string_view needle) {
+bool body_contains(const SearchEntry& entry, std::string_view needle) {
   return contains_folded(entry.body, needle);
 }
-std::uint32_t body_count(const UnpackedEntry& entry, std::string_view needle) {
+std::uint32_t body_count(const SearchEntry& entry, std::string_view needle) {
   return count_folded(entry.body, needle);
 }
 bool body_contains(const LoweredFields& fields, std::string_view needle);
@@ -121,7 +108,8 @@ std::string collapse_whitespace(std::string_view text) {
 // The excerpt around the first occurrence `p` of `needle` in the body: up to
 // 70 bytes each side, edges moved outward to character boundaries, every
 // occurrence in the window marked.
-std::string build_excerpt(std::string_view body, std::string_view needle, std::size_t p) {
+std::string build_excerpt(const SearchEntry& entry, std::string_view needle, std::size_t p) {
+  const std::string_view body = entry.body;
   const std::size_t n = body.size();
   std::size_t start = p > kExcerptContext ? p - kExcerptContext : 0;
   while (start > 0 && is_continuation_byte(body[start])) --start;
@@ -145,14 +133,14 @@ std::string build_excerpt(std::string_view body, std::string_view needle, std::s
   return collapse_whitespace(s);
 }
 
-std::vector<std::string> build_snippets(std::string_view body,
+std::vector<std::string> build_snippets(const SearchEntry& entry,
                                         const std::vector<std::string_view>& needles) {
   std::vector<std::string> snippets;
   for (const auto needle : needles) {
     if (snippets.size() == kMaxSnippets) break;
     if (needle.empty()) continue;
-    const std::size_t p = find_folded(body, needle);
-    if (p != kNotFound) snippets.push_back(build_excerpt(body, needle, p));
+    const std::size_t p = find_folded(entry.body, needle);
+    if (p != kNotFound) snippets.push_back(build_excerpt(entry, needle, p));
   }
   return snippets;
 }
@@ -254,65 +242,11 @@ SearchEntry search_entry_of(Note note) {
   for (const auto& tag : note.meta.tags) entry.tags_lower.push_back(ascii_lowercase(tag));
   entry.category_lower = ascii_lowercase(note.meta.category);
   entry.note = std::move(note.meta);
-  entry.body = PackedBody(note.body);
+  entry.body = std::move(note.body);
   return entry;
 }
 
-struct CompressContextFree {
-  void operator()(ZSTD_CCtx* context) const { ZSTD_freeCCtx(context); }
-};
-struct DecompressContextFree {
-  void operator()(ZSTD_DCtx* context) const { ZSTD_freeDCtx(context); }
-};
-
-// One context of each kind per thread: the index is built and searched on
-// a few threads, each packing or unpacking many small bodies in turn.
-ZSTD_CCtx* compress_context() {
-  thread_local std::unique_ptr<ZSTD_CCtx, CompressContextFree> context(ZSTD_createCCtx());
-  return context.get();
-}
-ZSTD_DCtx* decompress_context() {
-  thread_local std::unique_ptr<ZSTD_DCtx, DecompressContextFree> context(ZSTD_createDCtx());
-  return context.get();
-}
-
-// Bodies shorter than this are kept as they are: packing would save little.
-constexpr std::size_t kSmallestPacked = 128;
-// The fastest level: a query unpacks every body it looks through.
-constexpr int kPackLevel = 1;
-
 }  // namespace
-
-PackedBody::PackedBody(std::string_view text) : size_(static_cast<std::uint32_t>(text.size())) {
-  if (text.size() >= kSmallestPacked) {
-    std::string packed(ZSTD_compressBound(text.size()), '\0');
-    const std::size_t length = ZSTD_compressCCtx(compress_context(), packed.data(), packed.size(),
-                                                 text.data(), text.size(), kPackLevel);
-    if (!ZSTD_isError(length) && length < text.size()) {
-      packed.resize(length);
-      packed.shrink_to_fit();
-      stored_ = std::move(packed);
-      packed_ = true;
-      return;
-    }
-  }
-  stored_ = std::string(text);
-}
-
-std::string_view PackedBody::unpack(std::string& scratch) const {
-  if (!packed_) return stored_;
-  scratch.resize(size_);
-  const std::size_t length = ZSTD_decompressDCtx(decompress_context(), scratch.data(), size_,
-                                                 stored_.data(), stored_.size());
-  // The index packed it itself; a failure here would be a broken process.
-  if (ZSTD_isError(length) || length != size_) std::abort();
-  return scratch;
-}
-
-std::string PackedBody::text() const {
-  std::string scratch;
-  return std::string(unpack(scratch));
-}
 
 SearchIndex search_index_build(std::vector<Note> notes) {
   // The lower-cased copies are the cost; they are made on a few threads,
@@ -371,19 +305,14 @@ std::vector<SearchHit> search_index_query(const SearchIndex& index, const Search
     return a.index < b.index;
   };
   std::vector<WorkerCandidates> kept(kMaxParallelWorkers);
-  std::vector<std::string> scratch(kMaxParallelWorkers);
-  parallel_for_workers(
-      index.size(), kEntriesPerScoringThread, [&](std::size_t worker, std::size_t i) {
-        const SearchEntry& entry = index[i];
-        // The filters need no body: an entry they drop is never unpacked.
-        if (!passes_filters(entry, query)) return;
-        const UnpackedEntry unpacked{entry.body.unpack(scratch[worker]), entry.title_lower,
-                                     entry.tags_lower, entry.category_lower};
-        if (is_excluded(unpacked, query)) return;
-        std::uint32_t score = 0;
-        if (score_entry(unpacked, needles, score))
-          keep_best(kept[worker].list, Candidate{i, score}, hit_before);
-      });
+  parallel_for_workers(index.size(), kEntriesPerScoringThread,
+                       [&](std::size_t worker, std::size_t i) {
+                         const SearchEntry& entry = index[i];
+                         if (is_excluded(entry, query) || !passes_filters(entry, query)) return;
+                         std::uint32_t score = 0;
+                         if (score_entry(entry, needles, score))
+                           keep_best(kept[worker].list, Candidate{i, score}, hit_before);
+                       });
 
   std::vector<Candidate> candidates;
   for (const auto& worker : kept)
@@ -395,10 +324,9 @@ std::vector<SearchHit> search_index_query(const SearchIndex& index, const Search
   // Excerpts depend on nothing the order uses, so only the hits kept get them.
   std::vector<SearchHit> hits;
   hits.reserve(candidates.size());
-  std::string body;
   for (const auto& c : candidates) {
     const SearchEntry& entry = index[c.index];
-    hits.push_back({entry.note, c.score, build_snippets(entry.body.unpack(body), needles)});
+    hits.push_back({entry.note, c.score, build_snippets(entry, needles)});
   }
   return hits;
 }
@@ -440,8 +368,10 @@ std::vector<SearchHit> search_vault_once(
   if (matches.size() > kMaxSearchHits) matches.resize(kMaxSearchHits);
   std::vector<SearchHit> hits;
   hits.reserve(matches.size());
-  for (auto& match : matches)
-    hits.push_back({match.note.meta, match.score, build_snippets(match.note.body, needles)});
+  for (auto& match : matches) {
+    const SearchEntry entry = search_entry_of(std::move(match.note));
+    hits.push_back({entry.note, match.score, build_snippets(entry, needles)});
+  }
   return hits;
 }
 

@@ -17,32 +17,13 @@
 
 namespace kestro {
 
-// A note's body as the index keeps it: compressed (the bodies are most of
-// an index, and text packs to a third or less), unpacked by each query that
-// looks through it.
-class PackedBody {
- public:
-  PackedBody() = default;
-  explicit PackedBody(std::string_view text);
-  // The text, in `scratch` unless it is kept as it is; valid until the
-  // next call with the same scratch.
-  std::string_view unpack(std::string& scratch) const;
-  std::string text() const;
-  std::size_t size() const { return size_; }
-
- private:
-  std::string stored_;
-  std::uint32_t size_ = 0;
-  bool packed_ = false;
-};
-
 // One indexed note. The lower-cased copies fold the ASCII letters only, so
 // each has its source's byte length and character boundaries. The body has
 // none: its letters are folded while a query looks through it, at the same
 // offsets.
 struct SearchEntry {
   NoteMeta note;
-  PackedBody body;
+  std::string body;
   std::string title_lower;
   std::vector<std::string> tags_lower;
   std::string category_lower;

@@ -240,31 +240,12 @@ TEST(SearchIndex, RemovalKeepsOtherWorkspacesNotes) {
   search_index_upsert(index, make_note("x", "new idea", {}, "Ideas", "Ideas/x.md", "Default"));
   ASSERT_EQ(index.size(), 3u);
   EXPECT_EQ(index[0].note.workspace, "Work");
-  EXPECT_EQ(index[2].body.text(), "new idea");
+  EXPECT_EQ(index[2].body, "new idea");
   search_index_remove(index, "Work", "Ideas/x.md");
   ASSERT_EQ(index.size(), 2u);
   EXPECT_EQ(index[0].note.path, "Ideas/y.md");
   search_index_remove(index, "Work", "Ideas/none.md");
   EXPECT_EQ(index.size(), 2u);
-}
-
-// A body comes back byte for byte, packed or kept as it is: short,
-// repetitive, incompressible, with bytes that are no UTF-8.
-TEST(SearchIndex, PackedBodiesUnpackAsWritten) {
-  std::string noise;
-  for (std::uint32_t x = 1, i = 0; i < 5000; ++i) {
-    x = x * 1103515245u + 12345u;
-    noise += static_cast<char>(x >> 24);
-  }
-  std::string scratch;
-  for (const std::string& text :
-       {std::string(), std::string("short"), std::string(4000, 'a'),
-        std::string("Caf\xC3\xA9 \xFF") + '\0' + std::string(300, 'Z'), noise}) {
-    const PackedBody body(text);
-    EXPECT_EQ(body.size(), text.size());
-    EXPECT_EQ(body.unpack(scratch), text);
-    EXPECT_EQ(body.text(), text);
-  }
 }
 
 // A rewrite of a note under its own path keeps its place among the
@@ -278,8 +259,7 @@ TEST(SearchIndex, ReplaceKeepsThePlace) {
   search_index_replace(index, make_note("x", "new Idea", {}, "Ideas", "Ideas/x.md", "Default"));
   search_index_replace(index, make_note("z", "idea z", {}, "Ideas", "Ideas/z.md", "Default"));
   std::vector<std::string> order;
-  for (const SearchEntry& entry : index)
-    order.push_back(entry.note.workspace + ":" + entry.body.text());
+  for (const SearchEntry& entry : index) order.push_back(entry.note.workspace + ":" + entry.body);
   EXPECT_EQ(order, (std::vector<std::string>{"Default:new Idea", "Work:other idea", "Default:idea",
                                              "Default:idea z"}));
   EXPECT_EQ(search_index_query(index, "IDEA")[0].snippets,
