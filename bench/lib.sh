@@ -47,3 +47,19 @@ bench_serve_vault() {
 to_pipe() {
   "$@" | cat >/dev/null
 }
+
+# bench_sized_vault N
+# The generated vault of N notes: the shared one for 10,000, else one of
+# its own under $KESTRO_BENCH_WORK, generated once. Prints its folder.
+bench_sized_vault() {
+  if [ "$1" = 10000 ]; then
+    echo "${KESTRO_BENCH_VAULT:?}"
+    return
+  fi
+  local vault="${KESTRO_BENCH_WORK:?}/vault-$1"
+  [ -d "$vault/Workspaces/Default" ] || "${KESTRO_BUILD:?}/gen_vault" "$vault" "$1" >/dev/null
+  echo "$vault"
+}
+
+# The vault sizes the window benchmarks run at.
+KESTRO_BENCH_SIZES="${KESTRO_BENCH_SIZES:-10000 100000}"

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The editor and the note view in headless Chromium: script time per
 # keystroke in 10 KB, 100 KB and 2 MB notes against a bare text area holding
-# the same text, and the time from a click in the sidebar to the preview shown
-# on the generated vault against a bare note_read whose HTML is laid out.
+# the same text; a burst of keys typed beside a diagram and a chart until the
+# preview has caught up, against the same keys typed into a bare text area
+# of the same page; and the time from a click in the sidebar to the preview
+# shown on the generated vault against a bare note_read whose HTML is laid
+# out.
 set -euo pipefail
 : "${KESTRO_BUILD:?}" "${KESTRO_BENCH_VAULT:?}" "${KESTRO_BENCH_WORK:?}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -17,7 +20,15 @@ node -e '
     let body = "---\ntitle: " + name + "\n---\n\n";
     for (let i = 0; body.length < size; i++) body += i % 40 === 0 ? "## Section " + i + "\n\n```js\nlet x = " + i + ";\n```\n" : line;
     writeFileSync(process.argv[1] + "/" + name + ".md", body);
-  }' "$work/notes/Workspaces/Default"
+  }
+  const fence = "`".repeat(3);
+  const diagram = [
+    "---", "title: diagram", "---", "", "# Plan", "", "Text before the drawings.", "",
+    fence + "mermaid", "graph TD", "  A[Start] --> B{Ready?}", "  B -->|yes| C[Build]", "  B -->|no| D[Wait]", "  C --> E[Ship]", "  D --> B", fence, "",
+    fence + "chart", "type: bar", "title: Sprint", "labels: [Mon, Tue, Wed, Thu, Fri]", "values: [3, 5, 2, 8, 6]", fence, "",
+    "Type here.", "", "Text after the drawings.", "",
+  ].join("\n");
+  writeFileSync(process.argv[1] + "/diagram.md", diagram);' "$work/notes/Workspaces/Default"
 printf '{"vaultPath":"%s","theme":"fluent-blue","editorFontSize":14,"logLevel":"info"}' "$work/notes" > "$work/notes-config/profile.json"
 printf '{"vaultPath":"%s","theme":"fluent-blue","editorFontSize":14,"logLevel":"info","activeWorkspace":"Default"}' "$KESTRO_BENCH_VAULT" > "$work/vault-config/profile.json"
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }

@@ -49,6 +49,59 @@ try {
     await page.reload();
     await ready(page);
   }
+
+  // A burst of keys typed one by one at a typist's pace, each pause long
+  // enough for the preview to be refreshed, in a line between a diagram and
+  // a chart: from the first key until the preview shows the last one with
+  // both drawn, and a frame has gone by. The reference: the same keys in a
+  // bare text area of the same page, until it holds them and a frame has
+  // gone by.
+  console.log("-- typing beside a diagram and a chart: 80 keys 120 ms apart, first key to the preview caught up; reference: a bare text area");
+  const KEYS = 80;
+  const burst = { ours: [], bare: [] };
+  for (let run = 0; run < Math.max(3, runs); run++) {
+    await page.click('#note-tree [data-path="diagram.md"]');
+    await page.waitForFunction(() => document.querySelector("#preview .mermaid.mermaid-rendered") && document.querySelector("#preview .chart-block-rendered"), null, { timeout: 60000 });
+    await page.evaluate(() => {
+      const editor = document.getElementById("editor");
+      const at = editor.value.indexOf("Type here.") + "Type here.".length;
+      editor.focus();
+      editor.setSelectionRange(at, at);
+    });
+    const marker = "q".repeat(KEYS);
+    let t0 = performance.now();
+    await page.keyboard.type(marker, { delay: 120 });
+    await page.waitForFunction(
+      (m) => {
+        const preview = document.getElementById("preview");
+        const drawn = [...preview.querySelectorAll(".mermaid")].every((b) => b.classList.contains("mermaid-rendered")) && [...preview.querySelectorAll(".chart-block")].every((b) => b.classList.contains("chart-block-rendered"));
+        return preview.textContent.includes(m) && drawn;
+      },
+      marker,
+      { timeout: 120000, polling: "raf" },
+    );
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+    burst.ours.push(performance.now() - t0);
+    await page.evaluate(() => {
+      const bare = document.createElement("textarea");
+      bare.id = "bench-bare";
+      Object.assign(bare.style, { position: "fixed", left: "0", top: "0", width: "400px", height: "200px", zIndex: "9999" });
+      document.body.append(bare);
+      bare.focus();
+    });
+    t0 = performance.now();
+    await page.keyboard.type(marker, { delay: 120 });
+    await page.waitForFunction((m) => document.getElementById("bench-bare").value.includes(m), marker, { timeout: 120000, polling: "raf" });
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+    burst.bare.push(performance.now() - t0);
+    await page.evaluate(() => document.getElementById("bench-bare").remove());
+    // Leave the note unchanged for the next run.
+    await page.reload();
+    await ready(page);
+  }
+  const med = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+  const [bo, bb] = [med(burst.ours), med(burst.bare)];
+  console.log(`burst    ours ${bo.toFixed(0).padStart(8)} ms   bare ${bb.toFixed(0).padStart(8)} ms   ratio ${(bo / bb).toFixed(2)} (target: within 1.2)`);
   await page.close();
 
   const big = await browser.newPage({ viewport: { width: 1400, height: 900 } });

@@ -1,13 +1,17 @@
-// Starts the real window through WebKitWebDriver, several times: the time
-// from the session's request (the driver starts the program) to the page's
-// "kestro-sidebar-filled" mark, and the program's resident memory once idle.
+// Starts the real window through WebKitWebDriver, several times, each run
+// followed by one of the bare window (bench/bare_window.c) started the same
+// way: the time from the session's request (the driver starts the program)
+// to the page's "kestro-sidebar-filled" mark, and each program's resident
+// memory once idle. After the program's first start, it times saves: the
+// editor's text changed, Ctrl+S, until the "Saved" notice is shown and the
+// next frame is painted, against the note_save command alone.
 //
-//   node window_page.mjs <kestro> <runs>
+//   node window_page.mjs <kestro> <bare_window> <bare page> <runs> <label>
 import { spawn, execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { createServer } from "node:net";
 
-const [kestro, runsText] = process.argv.slice(2);
+const [kestro, bare, barePage, runsText, label = ""] = process.argv.slice(2);
 const runs = Number(runsText) || 3;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const port = await new Promise((resolve) => {
@@ -31,44 +35,111 @@ async function request(method, path, body) {
 }
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-function residentKiB() {
-  const pids = execFileSync("pgrep", ["-f", `${kestro} --automation`]).toString().trim().split("\n");
+// The program's own process: the newest one started with these arguments.
+function residentKiB(binary) {
+  const pids = execFileSync("pgrep", ["-n", "-f", `${binary} --automation`]).toString().trim().split("\n");
   const status = readFileSync(`/proc/${pids[0]}/status`, "utf8");
   return Number(/VmRSS:\s+(\d+)/.exec(status)[1]);
 }
 
+// One start: milliseconds to the mark, then the session for more.
+async function start(binary, args) {
+  const started = performance.now();
+  const { sessionId } = await request("POST", "/session", {
+    capabilities: {
+      alwaysMatch: { timeouts: { script: 600000 }, "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] } },
+    },
+  });
+  const script = (body, args = []) => request("POST", `/session/${sessionId}/execute/sync`, { script: body, args });
+  const asyncScript = (body, args = []) => request("POST", `/session/${sessionId}/execute/async`, { script: body, args });
+  for (;;) {
+    const filled = await script("return performance.getEntriesByName('kestro-sidebar-filled').length > 0").catch(() => false);
+    if (filled) break;
+    if (performance.now() - started > 180000) throw new Error("the sidebar was not filled");
+    await sleep(20);
+  }
+  return { ms: performance.now() - started, sessionId, script, asyncScript };
+}
+
+// Saves of the open note through the page's own shortcut: each adds one
+// character at the end of the editor's text, then Ctrl+S; timed to the
+// "Saved" notice and the frame after it. The reference is the note_save
+// command of the same text alone, through the same bridge.
+const SAVE_SCRIPT = `
+const done = arguments[arguments.length - 1];
+(async () => {
+  const editor = document.getElementById("editor");
+  const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+  const notice = () => new Promise((resolve) => {
+    const seen = () => [...document.querySelectorAll(".toast")].some((t) => t.textContent.includes("Saved"));
+    const observer = new MutationObserver(() => { if (seen()) { observer.disconnect(); resolve(); } });
+    observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+  });
+  const ours = [], alone = [];
+  for (let i = 0; i < arguments[0]; i++) {
+    for (const t of document.querySelectorAll(".toast")) t.remove();
+    editor.focus();
+    editor.setSelectionRange(editor.value.length, editor.value.length);
+    document.execCommand("insertText", false, "x");
+    await frame();
+    const shown = notice();
+    const t0 = performance.now();
+    document.dispatchEvent(new KeyboardEvent("keydown", { key: "s", ctrlKey: true, bubbles: true }));
+    await shown;
+    await frame();
+    ours.push(performance.now() - t0);
+    const path = document.querySelector("#note-tree .note-item.active")?.dataset.path;
+    const t1 = performance.now();
+    await window.__KESTRO__.invoke("note_save", { path, content: editor.value });
+    alone.push(performance.now() - t1);
+    await frame();
+  }
+  const med = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+  done([med(ours), med(alone)]);
+})().catch((e) => done(String(e)));`;
+
 try {
   for (let i = 0; i < 100; i++) {
-    try { await request("GET", "/status"); break; } catch { await sleep(100); }
-  }
-  const times = [];
-  const memory = [];
-  for (let run = 0; run < runs; run++) {
-    const started = performance.now();
-    const { sessionId } = await request("POST", "/session", {
-      capabilities: {
-        alwaysMatch: { "webkitgtk:browserOptions": { binary: kestro, args: ["--automation"] } },
-      },
-    });
-    const script = (body) =>
-      request("POST", `/session/${sessionId}/execute/sync`, { script: body, args: [] });
-    for (;;) {
-      const filled = await script(
-        "return performance.getEntriesByName('kestro-sidebar-filled').length > 0",
-      ).catch(() => false);
-      if (filled) break;
-      if (performance.now() - started > 180000) throw new Error("the sidebar was not filled");
-      await sleep(20);
+    try {
+      await request("GET", "/status");
+      break;
+    } catch {
+      await sleep(100);
     }
-    times.push(performance.now() - started);
-    await sleep(3000);
-    memory.push(residentKiB());
-    await request("DELETE", `/session/${sessionId}`).catch(() => {});
-    await sleep(500);
   }
-  console.log(`window: start to sidebar filled, median of ${runs}: ${median(times).toFixed(0)} ms ` +
-    `(min ${Math.min(...times).toFixed(0)}, max ${Math.max(...times).toFixed(0)})`);
-  console.log(`window: resident memory of kestro once idle, median: ${(median(memory) / 1024).toFixed(1)} MiB`);
+  const times = { kestro: [], bare: [] };
+  const memory = { kestro: [], bare: [] };
+  let saves = null;
+  for (let run = 0; run < runs; run++) {
+    for (const which of ["kestro", "bare"]) {
+      const binary = which === "kestro" ? kestro : bare;
+      const session = await start(binary, which === "kestro" ? [] : [barePage]);
+      times[which].push(session.ms);
+      await sleep(3000);
+      memory[which].push(residentKiB(binary));
+      if (which === "kestro" && run === 0) {
+        await session.script("return null");
+        saves = await session.asyncScript(SAVE_SCRIPT, [5]);
+      }
+      await request("DELETE", `/session/${session.sessionId}`).catch(() => {});
+      await sleep(500);
+    }
+  }
+  const ours = median(times.kestro);
+  const ref = median(times.bare);
+  const mib = (kib) => (kib / 1024).toFixed(1);
+  console.log(`window ${label}: start to sidebar filled, median of ${runs}: ${ours.toFixed(0)} ms ` +
+    `(min ${Math.min(...times.kestro).toFixed(0)}, max ${Math.max(...times.kestro).toFixed(0)})`);
+  console.log(`window ${label}: bare window to its page shown, median: ${ref.toFixed(0)} ms`);
+  console.log(`window ${label}: ratio start / bare window: ${(ours / ref).toFixed(2)}`);
+  console.log(`window ${label}: resident memory once idle, median: ${mib(median(memory.kestro))} MiB ` +
+    `(bare window ${mib(median(memory.bare))} MiB)`);
+  if (Array.isArray(saves)) {
+    console.log(`window ${label}: save to "Saved" shown and painted, median: ${saves[0].toFixed(1)} ms ` +
+      `(note_save alone ${saves[1].toFixed(1)} ms, ratio ${(saves[0] / saves[1]).toFixed(2)}; budget 100 ms)`);
+  } else {
+    console.log(`window ${label}: saves not timed: ${saves}`);
+  }
 } finally {
   driver.kill();
 }

@@ -1211,6 +1211,19 @@ function loadDiagramLibrary() {
   return loading;
 }
 
+// ui-src/preview/kept-drawings.js
+var drawingKey = (kind, theme, source) => `${kind}
+${theme}
+${source}`;
+function matchKeptDrawings(keptKeys, newKeys) {
+  const free = /* @__PURE__ */ new Map();
+  keptKeys.forEach((key, index) => {
+    if (!free.has(key)) free.set(key, []);
+    free.get(key).push(index);
+  });
+  return newKeys.map((key) => free.get(key)?.shift() ?? -1);
+}
+
 // ui-src/preview/slugs.js
 function slugifyHeading(text2, used) {
   const base = String(text2).toLowerCase().trim().replace(/[^a-z0-9_\s-]/g, "").replace(/\s+/g, "-") || "heading";
@@ -1289,13 +1302,16 @@ var diagramTheme = () => pageIsDark() ? "dark" : "default";
 var drawnFrom = /* @__PURE__ */ new WeakMap();
 function redrawForTheme(container) {
   resetMermaid();
-  for (const block of container.querySelectorAll(".mermaid")) {
+  keptDrawings.set(container, []);
+  for (const block of container.querySelectorAll(".mermaid, .chart-block")) {
     if (!drawnFrom.has(block)) continue;
     block.textContent = drawnFrom.get(block);
-    block.classList.remove("mermaid-rendered", "mermaid-error");
+    block.classList.remove("mermaid-rendered", "mermaid-error", "chart-block-rendered");
   }
+  const round = (drawRounds.get(container) ?? 0) + 1;
+  drawRounds.set(container, round);
   renderCharts(container);
-  return renderMermaid(container);
+  return renderMermaid(container, round);
 }
 function addCopyButton(pre) {
   if (pre.querySelector(":scope > .btn-copy-code")) return;
@@ -1327,23 +1343,51 @@ function beautifyPreview(container) {
     }
   }
   for (const pre of container.querySelectorAll("pre")) addCopyButton(pre);
-  renderMermaid(container);
+  const round = (drawRounds.get(container) ?? 0) + 1;
+  drawRounds.set(container, round);
+  takeKeptDrawings(container);
+  renderMermaid(container, round);
   renderCharts(container);
   if (container === $("preview") && state.outlineOpen) buildOutline();
+}
+var keptDrawings = /* @__PURE__ */ new WeakMap();
+var drawRounds = /* @__PURE__ */ new WeakMap();
+var themeName = () => pageIsDark() ? "dark" : "light";
+var isDrawn = (block) => ["mermaid-rendered", "mermaid-error", "chart-block-rendered"].some((c) => block.classList.contains(c)) || block.querySelector(":scope > .chart-error") !== null;
+var blockKey = (block, theme) => block.classList.contains("mermaid") ? drawingKey("mermaid", theme, block.textContent) : drawingKey("chart", theme, block.textContent.trim());
+function takeKeptDrawings(container) {
+  const theme = themeName();
+  const kept = keptDrawings.get(container) ?? [];
+  const blocks = [...container.querySelectorAll(".mermaid, .chart-block")].filter((block) => !isDrawn(block));
+  const matches = matchKeptDrawings(
+    kept.map((drawing) => drawing.key),
+    blocks.map((block) => blockKey(block, theme))
+  );
+  matches.forEach((index, i) => {
+    if (index >= 0) blocks[i].replaceWith(kept[index].element);
+  });
+  keptDrawings.set(
+    container,
+    kept.filter((drawing) => container.contains(drawing.element))
+  );
+}
+function keepDrawing(container, key, element) {
+  keptDrawings.get(container)?.push({ key, element });
 }
 function showDiagramError(block, err) {
   block.textContent = "Mermaid error: " + errorText(err);
   block.classList.add("mermaid-error");
 }
-async function renderMermaid(container) {
+async function renderMermaid(container, round = drawRounds.get(container)) {
   const blocks = [...container.querySelectorAll(".mermaid")].filter((b) => !b.classList.contains("mermaid-rendered") && !b.classList.contains("mermaid-error"));
   if (!blocks.length) return;
+  const current = () => drawRounds.get(container) === round;
   let lib;
   try {
     lib = await loadDiagramLibrary();
   } catch (err) {
     console.error(err);
-    for (const block of blocks) showDiagramError(block, err);
+    if (current()) for (const block of blocks) showDiagramError(block, err);
     return;
   }
   if (!mermaidInitialized) {
@@ -1351,15 +1395,20 @@ async function renderMermaid(container) {
     mermaidInitialized = true;
   }
   for (const block of blocks) {
+    if (!current()) return;
     const source = block.textContent;
     drawnFrom.set(block, source);
+    const key = drawingKey("mermaid", themeName(), source);
     try {
       const { svg } = await lib.render("mermaid-" + mermaidSeq++, source);
+      if (!current()) return;
       block.innerHTML = svg;
       block.classList.add("mermaid-rendered");
     } catch (err) {
+      if (!current()) return;
       showDiagramError(block, err);
     }
+    keepDrawing(container, key, block);
   }
 }
 var SVG_NS2 = "http://www.w3.org/2000/svg";
@@ -1376,8 +1425,10 @@ function generateChartSvg(config) {
 }
 function renderCharts(container) {
   for (const block of container.querySelectorAll(".chart-block")) {
+    if (isDrawn(block)) continue;
     const source = drawnFrom.get(block) ?? block.textContent.trim();
     drawnFrom.set(block, source);
+    const key = drawingKey("chart", themeName(), source);
     try {
       const config = parseChartConfig(source);
       block.replaceChildren(generateChartSvg(config));
@@ -1385,6 +1436,7 @@ function renderCharts(container) {
     } catch (err) {
       block.replaceChildren(el("div", { className: "chart-error" }, "Chart error: " + errorText(err)));
     }
+    keepDrawing(container, key, block);
   }
 }
 
@@ -1674,7 +1726,20 @@ var CHEVRON = ["m6 9 6 6 6-6"];
 var FOLDER = ["M3 6a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"];
 var NOTE_ITEM_HEIGHT = 29;
 var NOTES_PER_BLOCK = 40;
-var emptyView = () => ({ notes: null, filter: "", colors: "", sections: [], items: /* @__PURE__ */ new Map(), notesByPath: /* @__PURE__ */ new Map(), visiblePaths: [], marked: /* @__PURE__ */ new Set() });
+var EAGER_ENTRIES = 160;
+var emptyView = () => ({
+  notes: null,
+  filter: "",
+  colors: "",
+  sections: [],
+  items: /* @__PURE__ */ new Map(),
+  notesByPath: /* @__PURE__ */ new Map(),
+  visiblePaths: [],
+  marked: /* @__PURE__ */ new Set(),
+  // Blocks whose entries are not made yet: each with its notes and the
+  // entries of the tree it replaced, to take over.
+  pending: /* @__PURE__ */ new Map()
+});
 var view = emptyView();
 var full = null;
 function renderSidebar() {
@@ -1692,6 +1757,7 @@ function renderSidebar() {
       if (filter === "") full = view;
     }
     tree.replaceChildren(...view.sections);
+    observePending(tree, view);
   }
   updateSections(tree, filter !== "");
   updateMarks();
@@ -1699,8 +1765,13 @@ function renderSidebar() {
   updateToggleAllCategoriesButton();
   updateBatchBar();
 }
+function updateSidebarNote(meta) {
+  const path = String(meta.path);
+  for (const built of [view, full]) if (built?.notesByPath.has(path)) built.notesByPath.set(path, meta);
+}
 function buildTree(filter, colors, previous) {
   const built = { ...emptyView(), notes: state.notes, filter, colors };
+  let eager = EAGER_ENTRIES;
   built.sections = groupNotes(state.notes, filter).map(({ category, notes }) => {
     const color = state.categoryColors[category];
     const folder = icon(FOLDER, "ico category-folder");
@@ -1728,13 +1799,23 @@ function buildTree(filter, colors, previous) {
       el("span", { className: "category-name" }, category),
       el("span", { className: "category-count" }, String(notes.length))
     );
+    for (const note of notes) {
+      built.visiblePaths.push(String(note.path));
+      built.notesByPath.set(String(note.path), note);
+    }
     const list = el("div", { className: "category-notes" });
     list.style.setProperty("--notes-h", notes.length * NOTE_ITEM_HEIGHT + "px");
     for (let first = 0; first < notes.length; first += NOTES_PER_BLOCK) {
       const part = notes.slice(first, first + NOTES_PER_BLOCK);
       const block = el("div", { className: "note-block" });
       block.style.setProperty("--block-h", part.length * NOTE_ITEM_HEIGHT + "px");
-      block.append(...part.map((note) => noteItem(note, built, previous)));
+      if (eager > 0) {
+        eager -= part.length;
+        fillBlock(block, part, built, previous.items);
+      } else {
+        block.style.height = part.length * NOTE_ITEM_HEIGHT + "px";
+        built.pending.set(block, { notes: part, reuse: previous.items });
+      }
       list.append(block);
     }
     section2.append(header, list);
@@ -1768,25 +1849,62 @@ function newNoteItem(path, label) {
   item.textContent = label;
   return item;
 }
-function noteItem(note, built, previous) {
+function noteItem(note, built, reuse) {
   const path = String(note.path);
   const label = noteLabel(note);
-  built.visiblePaths.push(path);
-  built.notesByPath.set(path, note);
-  const kept = previous.items.get(path);
+  const kept = reuse.get(path);
   if (kept && kept.label === label) {
     built.items.set(path, kept);
-    if (previous.marked.has(path)) built.marked.add(path);
+    markItem(built, path, kept.item);
     return kept.item;
   }
+  const item = newNoteItem(path, label);
+  built.items.set(path, { label, item });
+  markItem(built, path, item);
+  return item;
+}
+function markItem(built, path, item) {
   const active = state.current?.path === path;
   const selected = state.selectedNotes.has(path);
-  const item = newNoteItem(path, label);
-  if (active) item.classList.add("active");
-  if (selected) item.classList.add("selected");
-  built.items.set(path, { label, item });
+  item.classList.toggle("active", active);
+  item.classList.toggle("selected", selected);
   if (active || selected) built.marked.add(path);
-  return item;
+}
+function fillBlock(block, notes, built, reuse) {
+  block.append(...notes.map((note) => noteItem(note, built, reuse)));
+}
+function fillPendingBlock(block) {
+  for (const built of [view, full]) {
+    const pending = built?.pending.get(block);
+    if (!pending) continue;
+    built.pending.delete(block);
+    block.style.removeProperty("height");
+    fillBlock(block, pending.notes, built, pending.reuse);
+    return;
+  }
+}
+var NEAR_VIEW = "800px 0px";
+var nearObserver = null;
+function observePending(tree, built) {
+  if (typeof IntersectionObserver !== "function") {
+    for (const block of [...built.pending.keys()]) fillPendingBlock(block);
+    return;
+  }
+  if (nearObserver?.root !== tree) {
+    nearObserver?.disconnect();
+    nearObserver = new IntersectionObserver(
+      (seen) => {
+        for (const sight of seen) {
+          if (!sight.isIntersecting) continue;
+          nearObserver.unobserve(sight.target);
+          fillPendingBlock(sight.target);
+        }
+      },
+      { root: tree, rootMargin: NEAR_VIEW }
+    );
+  }
+  nearObserver.disconnect();
+  for (const block of built.pending.keys()) nearObserver.observe(block);
 }
 var wiredTree = null;
 function wireTree(tree) {
@@ -2059,6 +2177,13 @@ function titleEntryEdit(text2, title) {
   return null;
 }
 
+// ui-src/note/saved-note.js
+function savedInPlace(notes, oldPath, saved) {
+  if (!saved || saved.path !== oldPath) return -1;
+  const index = notes.findIndex((note) => note.path === oldPath);
+  return index >= 0 && notes[index].title === saved.title ? index : -1;
+}
+
 // ui-src/note/stats.js
 function stripFrontmatter(text2) {
   if (!text2.startsWith("---")) return text2;
@@ -2236,7 +2361,14 @@ async function saveNote() {
   updateEditorHighlight();
   setTitle(meta.title);
   renderChips(read.frontmatter, meta);
-  await refreshNotes();
+  const index = savedInPlace(state.notes, oldPath, meta);
+  if (index >= 0) {
+    state.notes[index] = meta;
+    updateSidebarNote(meta);
+    renderSidebar();
+  } else {
+    await refreshNotes();
+  }
   toast("Saved");
 }
 async function refreshNotes() {

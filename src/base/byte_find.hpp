@@ -24,4 +24,14 @@ inline bool contains_bytes(std::string_view haystack, std::string_view needle) {
 // an empty needle counts 0. Counted modulo 2^32.
 std::uint32_t count_bytes(std::string_view haystack, std::string_view needle);
 
+// find_bytes and count_bytes over the haystack with its ASCII letters
+// 'A' to 'Z' read as 'a' to 'z' (no copy is made): a needle lower-cased the
+// same way is found where it occurs in the lower-cased haystack, at the
+// same offsets.
+std::size_t find_folded(std::string_view haystack, std::string_view needle, std::size_t from = 0);
+inline bool contains_folded(std::string_view haystack, std::string_view needle) {
+  return find_folded(haystack, needle) != kNotFound;
+}
+std::uint32_t count_folded(std::string_view haystack, std::string_view needle);
+
 }  // namespace kestro

@@ -133,25 +133,31 @@ void after_note_write(CommandHost& host, const Vault& vault, const Note& note,
     if (!replaced_path.empty() && replaced_path != note.meta.path) {
       search_index_remove(index, vault.workspace, replaced_path);
     }
-    search_index_upsert(index, note);
+    // A note rewritten under its own path keeps its place, the one a
+    // rebuild of the index gives it: the interface no longer rebuilds the
+    // index after each save, and ties between equal hits stay as they were.
+    if (replaced_path == note.meta.path)
+      search_index_replace(index, note);
+    else
+      search_index_upsert(index, note);
     if (!relinked_first) refresh_relinked(host, vault, index, relinked);
   });
+}
+
+// The interface lists the notes at start and after every change; between
+// two listings most files are unchanged and need not be read again.
+NoteMetaCache& kept_note_listing() {
+  static NoteMetaCache cache;
+  return cache;
 }
 
 namespace commands {
 
 // --- notes ----------------------------------------------------------------
 
-// The interface lists the notes at start and after every change; between
-// two listings most files are unchanged and need not be read again.
-static NoteMetaCache& listing_cache() {
-  static NoteMetaCache cache;
-  return cache;
-}
-
 Answer note_list(CommandHost& host) {
   return in_vault_or_empty(host, [](Vault& v) -> Answer {
-    return metas_record(*load_workspace_note_metas(v, listing_cache()));
+    return metas_record(*load_workspace_note_metas(v, kept_note_listing()));
   });
 }
 
@@ -163,9 +169,9 @@ Answer note_list_all(CommandHost& host) {
 
 Answer vault_refresh(CommandHost& host) {
   return in_vault_or_empty(host, [&](Vault& vault) -> Answer {
-    std::vector<Note> all = load_all_notes(vault.root);
+    std::vector<Note> all = load_all_notes(vault.root, vault, kept_note_listing());
     // The active workspace's notes are among them, so every note file is
-    // read once.
+    // read once, and the next note_list reads only what changed since.
     std::vector<NoteMeta> metas;
     for (const auto& note : all)
       if (note.meta.workspace == vault.workspace) metas.push_back(note.meta);
@@ -307,7 +313,7 @@ Answer workspace_switch(CommandHost& host, const NameArgs& args) {
       return make_error(ErrorKind::not_found, fmt::format("workspace not found: {}", args.name));
     }
     vault.workspace = args.name;
-    Json answer = metas_record(*load_workspace_note_metas(vault, listing_cache()));
+    Json answer = metas_record(*load_workspace_note_metas(vault, kept_note_listing()));
     remember_active_workspace(args.name);
     host.log("info", "vault", fmt::format("switched to workspace {}", args.name));
     return answer;

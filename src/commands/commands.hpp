@@ -192,6 +192,11 @@ void after_note_write(CommandHost& host, const Vault& vault, const Note& note,
 // resolves; one that does not resolve is left alone.
 void mark_note_path(CommandHost& host, const Vault& vault, std::string_view path);
 
+// The listing of the active workspace kept between calls (note_list,
+// workspace_switch, vault_refresh); whoever reads the whole vault for a
+// front end hands it what it read (load_all_notes with the cache).
+NoteMetaCache& kept_note_listing();
+
 // --- the table ------------------------------------------------------------------
 
 // What a command does while no vault is open.

@@ -12,6 +12,7 @@
 #include "desktop/desktop_app.hpp"
 #include "desktop/desktop_command_host.hpp"
 #include "desktop/desktop_commands.hpp"
+#include "desktop/desktop_prepare.hpp"
 
 namespace kestro {
 namespace {
@@ -78,6 +79,10 @@ DesktopAnswer run_command(DesktopApp& app, const CommandInfo& row, const Json& a
   }
 }
 
+// An answer this long (a note list of a large vault) was built from a
+// tree of many small pieces, all freed by now.
+constexpr std::size_t kLargeAnswer = 1 << 20;
+
 RunsOn runs_on(std::string_view name) {
   const DesktopOwn* own = find_own(name);
   return own ? own->runs_on : RunsOn::worker;
@@ -96,7 +101,10 @@ void invoke_handler(DesktopApp& app, std::string_view name, Json args, Responder
     return;
   }
   auto job = [&app, entry, args = std::move(args), respond = std::move(respond)] {
-    respond(run_command(app, *entry, args));
+    DesktopAnswer answer = run_command(app, *entry, args);
+    const bool large = answer.body.size() >= kLargeAnswer;
+    respond(std::move(answer));
+    if (large) release_free_memory();
   };
   if (runs_on(entry->name) == RunsOn::own_thread) {
     app.tasks.spawn(std::move(job));

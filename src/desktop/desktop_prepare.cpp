@@ -5,9 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <fmt/format.h>
 
 #include "base/text.hpp"
+#include "commands/commands.hpp"
 #include "config/config.hpp"
 #include "vault/vault.hpp"
 
@@ -25,7 +30,9 @@ DesktopStartState prepare_desktop() {
     if (vault) {
       log_info("app", fmt::format("vault: {}", path_to_text(vault->root)));
       state.plugins = discover_plugins(vault->root);
-      notes = load_all_notes(vault->root);
+      // The page lists the active workspace first thing; what is read
+      // here is kept for that listing, which then reads no note again.
+      notes = load_all_notes(vault->root, *vault, kept_note_listing());
       state.active_vault = std::move(*vault);
     } else {
       log_error("vault", vault.error());
@@ -33,8 +40,17 @@ DesktopStartState prepare_desktop() {
     }
   }
   state.search_index = search_index_build(std::move(notes));
+  // The notes were read and parsed on several threads, and the texts and
+  // bodies they read are freed now that the index holds its own packed
+  // copies; what the allocator keeps of them is handed back.
+  release_free_memory();
   return state;
 }
 
+void release_free_memory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 }  // namespace kestro

@@ -27,6 +27,10 @@ struct DesktopStartState {
 // plugins and indexes every note. Never writes profile.json.
 DesktopStartState prepare_desktop();
 
+// Hands the memory the allocator keeps free back to the system: a large
+// vault's start and note list leave hundreds of megabytes freed behind.
+void release_free_memory();
+
 // The desktop branch of the process entry; never returns. `automation`
 // lets a WebDriver session drive the window (tests only).
 [[noreturn]] void run_desktop(bool automation);

@@ -24,10 +24,25 @@ bool any_contains(const std::vector<std::string>& fields, std::string_view needl
                      [&](const std::string& field) { return contains_bytes(field, needle); });
 }
 
+struct LoweredFields;
+
+// The body's tests: an index entry keeps the body as written and folds the
+// letters while it looks (a lower-cased copy of every body would double
+// the index); the one-shot search lowers each body it reads once, into a
+// buffer of its thread.
+bool body_contains(const SearchEntry& entry, std::string_view needle) {
+  return contains_folded(entry.body, needle);
+}
+std::uint32_t body_count(const SearchEntry& entry, std::string_view needle) {
+  return count_folded(entry.body, needle);
+}
+bool body_contains(const LoweredFields& fields, std::string_view needle);
+std::uint32_t body_count(const LoweredFields& fields, std::string_view needle);
+
 template <class Entry>
 bool is_excluded(const Entry& entry, const SearchQuery& query) {
   return std::any_of(query.exclusions.begin(), query.exclusions.end(), [&](const std::string& x) {
-    return contains_bytes(entry.body_lower, x) || contains_bytes(entry.title_lower, x) ||
+    return body_contains(entry, x) || contains_bytes(entry.title_lower, x) ||
            any_contains(entry.tags_lower, x);
   });
 }
@@ -63,7 +78,7 @@ bool score_entry(const Entry& entry, const std::vector<std::string_view>& needle
     std::uint32_t g = 0;
     for (const auto& tag : entry.tags_lower) g += count_bytes(tag, needle);
     const std::uint32_t c = count_bytes(entry.category_lower, needle);
-    const std::uint32_t b = count_bytes(entry.body_lower, needle);
+    const std::uint32_t b = body_count(entry, needle);
     if (t == 0 && g == 0 && c == 0 && b == 0) return false;
     score += 10u * t + 6u * g + 4u * c + b;
   }
@@ -101,14 +116,12 @@ std::string build_excerpt(const SearchEntry& entry, std::string_view needle, std
   std::size_t end = std::min(p + needle.size() + kExcerptContext, n);
   while (end < n && is_continuation_byte(body[end])) ++end;
   const std::string_view window = body.substr(start, end - start);
-  const std::string_view window_lower =
-      std::string_view(entry.body_lower).substr(start, end - start);
 
   std::string s;
   if (start > 0) s += kEllipsis;
   std::size_t last = 0;
-  for (std::size_t m = find_bytes(window_lower, needle, last); m != kNotFound;
-       m = find_bytes(window_lower, needle, last)) {
+  for (std::size_t m = find_folded(window, needle, last); m != kNotFound;
+       m = find_folded(window, needle, last)) {
     append_html_escaped(s, markdown_to_plain_text(window.substr(last, m - last)));
     s += "<mark>";
     append_html_escaped(s, window.substr(m, needle.size()));
@@ -126,7 +139,7 @@ std::vector<std::string> build_snippets(const SearchEntry& entry,
   for (const auto needle : needles) {
     if (snippets.size() == kMaxSnippets) break;
     if (needle.empty()) continue;
-    const std::size_t p = find_bytes(entry.body_lower, needle);
+    const std::size_t p = find_folded(entry.body, needle);
     if (p != kNotFound) snippets.push_back(build_excerpt(entry, needle, p));
   }
   return snippets;
@@ -171,6 +184,13 @@ struct LoweredFields {
   std::vector<std::string> tags_lower;
   std::string category_lower;
 };
+
+bool body_contains(const LoweredFields& fields, std::string_view needle) {
+  return contains_bytes(fields.body_lower, needle);
+}
+std::uint32_t body_count(const LoweredFields& fields, std::string_view needle) {
+  return count_bytes(fields.body_lower, needle);
+}
 
 void lower_fields_of(const Note& note, LoweredFields& fields) {
   ascii_lowercase_into(fields.body_lower, note.body);
@@ -217,7 +237,6 @@ void keep_best(std::vector<Match>& kept, Match match, const Before& before) {
 
 SearchEntry search_entry_of(Note note) {
   SearchEntry entry;
-  entry.body_lower = ascii_lowercase(note.body);
   entry.title_lower = ascii_lowercase(note.meta.title);
   entry.tags_lower.reserve(note.meta.tags.size());
   for (const auto& tag : note.meta.tags) entry.tags_lower.push_back(ascii_lowercase(tag));
@@ -251,6 +270,20 @@ void search_index_remove(SearchIndex& index, std::string_view workspace, std::st
 void search_index_upsert(SearchIndex& index, Note note) {
   search_index_remove(index, note.meta.workspace, note.meta.path);
   search_index_add(index, std::move(note));
+}
+
+void search_index_replace(SearchIndex& index, Note note) {
+  const auto same = [&](const SearchEntry& entry) {
+    return entry.note.path == note.meta.path && entry.note.workspace == note.meta.workspace;
+  };
+  const auto first = std::find_if(index.begin(), index.end(), same);
+  if (first == index.end()) {
+    search_index_add(index, std::move(note));
+    return;
+  }
+  const std::size_t at = static_cast<std::size_t>(first - index.begin());
+  index.erase(std::remove_if(first + 1, index.end(), same), index.end());
+  index[at] = search_entry_of(std::move(note));
 }
 
 std::vector<SearchHit> search_index_query(const SearchIndex& index, std::string_view query) {

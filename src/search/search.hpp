@@ -18,11 +18,12 @@
 namespace kestro {
 
 // One indexed note. The lower-cased copies fold the ASCII letters only, so
-// each has its source's byte length and character boundaries.
+// each has its source's byte length and character boundaries. The body has
+// none: its letters are folded while a query looks through it, at the same
+// offsets.
 struct SearchEntry {
   NoteMeta note;
   std::string body;
-  std::string body_lower;
   std::string title_lower;
   std::vector<std::string> tags_lower;
   std::string category_lower;
@@ -48,6 +49,9 @@ void search_index_add(SearchIndex& index, Note note);
 void search_index_remove(SearchIndex& index, std::string_view workspace, std::string_view path);
 // Replaces the note's entry (same workspace and path); it moves to the end.
 void search_index_upsert(SearchIndex& index, Note note);
+// Replaces the note's entry where it stands, the first of that workspace
+// and path (any later ones go); appended when there is none.
+void search_index_replace(SearchIndex& index, Note note);
 
 // Hits by score descending, then title in byte order, then index order; at
 // most 100. Never fails.

@@ -287,21 +287,77 @@ std::int64_t now_ns() {
       .count();
 }
 
+// Whether a file seen in `state` before a read that began at `started`
+// may be taken as unchanged while it keeps that state: a change later than
+// a second before the read may share its time with the state seen.
+bool is_trusted(const std::optional<NoteMetaCache::FileState>& state, std::int64_t started) {
+  constexpr std::int64_t kTrustedAge = 1000000000;
+  return state && state->ctime_ns + kTrustedAge < started;
+}
+
 }  // namespace
+
+void NoteMetaCache::follow_workspace(const Vault& vault) {
+  const std::string workspace = workspace_dir(vault).native() + '\n' + vault.workspace;
+  if (workspace_ == workspace) return;
+  entries_.clear();
+  listed_files_.clear();
+  listed_.reset();
+  workspace_ = workspace;
+}
+
+std::vector<Note> load_workspace_notes(const Vault& vault, NoteMetaCache& cache) {
+  std::lock_guard lock(cache.mutex_);
+  cache.follow_workspace(vault);
+  const std::vector<std::string> files = note_files_below(workspace_dir(vault));
+  const std::int64_t started = now_ns();
+  const std::uint64_t generation = ++cache.generation_;
+  std::vector<std::optional<NoteMetaCache::FileState>> states(files.size());
+  std::vector<std::optional<Note>> slots(files.size());
+  parallel_for(files.size(), kFilesPerThread, [&](std::size_t i) {
+    states[i] = file_state(files[i]);
+    slots[i] = read_listed_note<Note>(vault, fs::path(files[i]));
+  });
+
+  // Every file is read, so the cache keeps exactly what this reading saw.
+  cache.entries_.clear();
+  std::vector<Note> notes;
+  notes.reserve(files.size());
+  bool all_kept = true;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!slots[i]) {
+      warn_unreadable(fs::path(files[i]));
+      all_kept = false;
+      continue;
+    }
+    if (is_trusted(states[i], started))
+      cache.entries_.insert_or_assign(files[i],
+                                      NoteMetaCache::Entry{*states[i], slots[i]->meta, generation});
+    else
+      all_kept = false;
+    notes.push_back(std::move(*slots[i]));
+  }
+  sort_notes(notes);
+  // The list is handed out again only while every file is held unchanged,
+  // which a file not kept now never is.
+  cache.listed_.reset();
+  cache.listed_files_.clear();
+  if (all_kept) {
+    std::vector<NoteMeta> metas;
+    metas.reserve(notes.size());
+    for (const Note& note : notes) metas.push_back(note.meta);
+    cache.listed_ = std::make_shared<const std::vector<NoteMeta>>(std::move(metas));
+    cache.listed_files_ = files;
+  }
+  return notes;
+}
 
 std::shared_ptr<const std::vector<NoteMeta>> load_workspace_note_metas(const Vault& vault,
                                                                        NoteMetaCache& cache) {
   std::lock_guard lock(cache.mutex_);
+  cache.follow_workspace(vault);
   const fs::path folder = workspace_dir(vault);
-  if (cache.workspace_ != folder.native() + '\n' + vault.workspace) {
-    cache.entries_.clear();
-    cache.listed_files_.clear();
-    cache.listed_.reset();
-    cache.workspace_ = folder.native() + '\n' + vault.workspace;
-  }
   const std::vector<std::string> files = note_files_below(folder);
-  // A change later than this may share its time with the state read now.
-  constexpr std::int64_t kTrustedAge = 1000000000;
   const std::int64_t started = now_ns();
   const std::uint64_t generation = ++cache.generation_;
   // The map is only looked up while the threads run: each marks the entry
@@ -321,7 +377,7 @@ std::shared_ptr<const std::vector<NoteMeta>> load_workspace_note_metas(const Vau
     }
     auto meta = read_listed_note<NoteMeta>(vault, fs::path(files[i]));
     if (!meta) return;
-    trusted[i] = state && state->ctime_ns + kTrustedAge < started ? 1 : 0;
+    trusted[i] = is_trusted(state, started) ? 1 : 0;
     read[i] = NoteMetaCache::Entry{state.value_or(NoteMetaCache::FileState{}), std::move(*meta),
                                    generation};
   });

@@ -74,6 +74,10 @@ class NoteMetaCache {
  private:
   friend std::shared_ptr<const std::vector<NoteMeta>> load_workspace_note_metas(const Vault&,
                                                                                 NoteMetaCache&);
+  friend std::vector<Note> load_workspace_notes(const Vault&, NoteMetaCache&);
+  // Forgets everything when `vault` names another workspace than the
+  // entries'.
+  void follow_workspace(const Vault& vault);
   std::mutex mutex_;
   std::string workspace_;  // the workspace folder the entries belong to
   std::uint64_t generation_ = 0;
@@ -88,6 +92,10 @@ class NoteMetaCache {
 // unchanged; the same list, in the same order, with the same warnings.
 std::shared_ptr<const std::vector<NoteMeta>> load_workspace_note_metas(const Vault& vault,
                                                                        NoteMetaCache& cache);
+// load_workspace_notes, keeping in `cache` what it read, as a listing
+// through the cache keeps it: the next listing through the cache reads
+// only the files changed since.
+std::vector<Note> load_workspace_notes(const Vault& vault, NoteMetaCache& cache);
 // The notes of one category: its text equal to `category` ignoring ASCII
 // letter case.
 std::vector<NoteMeta> retain_notes_in_category(std::vector<NoteMeta> notes,

@@ -142,18 +142,34 @@ std::vector<WorkspaceInfo> list_workspaces(const fs::path& root) {
   return list;
 }
 
-std::vector<Note> load_all_notes(const fs::path& root) {
+namespace {
+
+std::vector<Note> load_all_notes_keeping(const fs::path& root, const Vault* kept,
+                                         NoteMetaCache* cache) {
   // Only the names and their order matter here, so the workspaces are not
   // counted first: every note is read once.
   std::vector<std::string> names = workspace_names(root);
   std::stable_sort(names.begin(), names.end(), workspace_name_less);
   std::vector<Note> all;
   for (const auto& name : names) {
-    std::vector<Note> notes = load_workspace_notes(Vault{root, name});
+    const Vault vault{root, name};
+    std::vector<Note> notes = kept != nullptr && name == kept->workspace && root == kept->root
+                                  ? load_workspace_notes(vault, *cache)
+                                  : load_workspace_notes(vault);
     all.insert(all.end(), std::make_move_iterator(notes.begin()),
                std::make_move_iterator(notes.end()));
   }
   return all;
+}
+
+}  // namespace
+
+std::vector<Note> load_all_notes(const fs::path& root) {
+  return load_all_notes_keeping(root, nullptr, nullptr);
+}
+
+std::vector<Note> load_all_notes(const fs::path& root, const Vault& kept, NoteMetaCache& cache) {
+  return load_all_notes_keeping(root, &kept, &cache);
 }
 
 void visit_all_notes(const fs::path& root,

@@ -54,6 +54,11 @@ Status set_workspace_description(const std::filesystem::path& root, std::string_
 // The notes of every workspace, workspace by workspace in workspace order,
 // each in note order. Never fails.
 std::vector<Note> load_all_notes(const std::filesystem::path& root);
+// The same notes, the workspace `kept` names read through `cache`
+// (load_workspace_notes), so that its next listing through the cache
+// reads only what changed.
+std::vector<Note> load_all_notes(const std::filesystem::path& root, const Vault& kept,
+                                 NoteMetaCache& cache);
 // Reads every note as load_all_notes does, handing each to `visit` on the
 // thread that read it; `workspace_index` is the workspace's place in that
 // order, `name` its name.

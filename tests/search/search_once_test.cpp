@@ -63,5 +63,53 @@ TEST_F(SearchOnce, SameHitsAndWarningsAsTheIndex) {
   EXPECT_EQ(search_vault_once(vault.root, "river", filters[0]).size(), kMaxSearchHits);
 }
 
+// The index folds the letters of each body while it looks; the one-shot
+// search lowers a copy first, as the index once kept one. Both give the
+// same hits, scores and excerpts, here on bodies made to trip a folding
+// search: every letter case, the bytes beside 'A' and 'Z', multi-byte
+// characters at window edges, repeats that overlap and matches across
+// 16-byte blocks.
+TEST_F(SearchOnce, FoldedBodiesGiveTheLoweredCopysHits) {
+  const fs::path tricky = vault.root / "Workspaces" / "Tricky";
+  const std::string long_pad(67, 'x');
+  const std::vector<std::string> bodies = {
+      "Caf\xC3\xA9 CAF\xC3\x89 caf\xC3\xA9 Café-au-lait",
+      "@[AbAb]` {aBaB} ABABAB abab",
+      "AAAA aaaa AaAa " + long_pad + "\xC3\xA9Needle\xC3\xA9 " + long_pad + "NEEDLE",
+      "## Heading Needle\n- item NEEDLE\n> quote needle **Bold** [link](Needle)",
+      std::string(15, 'z') + "Zz" + std::string(15, 'Z') +
+          "zZ\xE2\x80\xA6"
+          "end",
+      "RIVER river River rIvEr \xF0\x9F\x8C\x8A stone STONE",
+  };
+  for (std::size_t i = 0; i < bodies.size(); ++i)
+    test::write_text(tricky / fmt::format("t{}.md", i),
+                     fmt::format("---\ntitle: Tr{}\ntags: [Ab, River]\n---\n{}", i % 2, bodies[i]));
+  const auto all = [](std::string_view) { return true; };
+  for (const char* query : {"café",
+                            "CAFÉ",
+                            "é",
+                            "ab",
+                            "aBAB",
+                            "@[",
+                            "`",
+                            "{ab",
+                            "aa",
+                            "aaaa",
+                            "needle",
+                            "\"needle \"",
+                            "\"- item\"",
+                            "zz",
+                            "zzz end",
+                            "river stone",
+                            "\xF0\x9F\x8C\x8A",
+                            "-stone river",
+                            "tag:ab needle",
+                            "title:tr1 ab",
+                            "bold link"}) {
+    EXPECT_EQ(search_vault_once(vault.root, query, all), indexed(query, all)) << query;
+  }
+}
+
 }  // namespace
 }  // namespace kestro

@@ -88,6 +88,32 @@ TEST(ByteFind, AgreesWithStdFindAroundBlockEdges) {
   EXPECT_EQ(count_bytes("aaa", ""), 0u);
 }
 
+// The folded search against the plain one over a lower-cased copy: every
+// letter case, the bytes next to 'A' and 'Z', bytes of UTF-8 and others
+// from 0x80 on, needles across the 16-byte blocks and at the very end.
+TEST(ByteFind, FoldedAgreesWithTheLowerCasedCopy) {
+  std::string hay;
+  const std::string pieces[] = {"Ab", "@[", "`{", "\xC3\x89", "Z", "z", "\xFF", " ", "aA", "\x80"};
+  for (int i = 0; i < 260; ++i) hay += pieces[(i * 7 + i / 13) % 10];
+  const std::string lower = ascii_lowercase(hay);
+  for (std::size_t len = 1; len <= 20; ++len) {
+    for (std::size_t at = 0; at + len <= lower.size(); at += 5) {
+      const std::string needle = lower.substr(at, len);
+      for (std::size_t from : {0ul, 1ul, at, at + 1, lower.size()}) {
+        EXPECT_EQ(find_folded(hay, needle, from), find_bytes(lower, needle, from))
+            << needle << " from " << from;
+      }
+      EXPECT_EQ(count_folded(hay, needle), count_bytes(lower, needle)) << needle;
+    }
+  }
+  // A needle with an upper-case letter is never found: the haystack reads
+  // lower-cased.
+  EXPECT_EQ(find_folded("ABC", "Abc"), kNotFound);
+  EXPECT_EQ(find_folded("x", "xy"), kNotFound);
+  EXPECT_EQ(find_folded("abc", "", 2), 2u);
+  EXPECT_EQ(count_folded("AaAa", "aa"), 2u);
+}
+
 TEST(SearchQuery, QueriesThatFindNothing) {
   const SearchIndex index = search_index_build({make_note("Alpha", "alpha \"\" body", {"t"})});
   for (const char* q : {"", "   \t ", "-alpha", "tag:", "\"\"", "- -"})
@@ -220,6 +246,24 @@ TEST(SearchIndex, RemovalKeepsOtherWorkspacesNotes) {
   EXPECT_EQ(index[0].note.path, "Ideas/y.md");
   search_index_remove(index, "Work", "Ideas/none.md");
   EXPECT_EQ(index.size(), 2u);
+}
+
+// A rewrite of a note under its own path keeps its place among the
+// entries; one of a note not indexed yet is appended.
+TEST(SearchIndex, ReplaceKeepsThePlace) {
+  SearchIndex index = search_index_build({
+      make_note("x", "old idea", {}, "Ideas", "Ideas/x.md", "Default"),
+      make_note("x", "other idea", {}, "Ideas", "Ideas/x.md", "Work"),
+      make_note("y", "idea", {}, "Ideas", "Ideas/y.md", "Default"),
+  });
+  search_index_replace(index, make_note("x", "new Idea", {}, "Ideas", "Ideas/x.md", "Default"));
+  search_index_replace(index, make_note("z", "idea z", {}, "Ideas", "Ideas/z.md", "Default"));
+  std::vector<std::string> order;
+  for (const SearchEntry& entry : index) order.push_back(entry.note.workspace + ":" + entry.body);
+  EXPECT_EQ(order, (std::vector<std::string>{"Default:new Idea", "Work:other idea", "Default:idea",
+                                             "Default:idea z"}));
+  EXPECT_EQ(search_index_query(index, "IDEA")[0].snippets,
+            (std::vector<std::string>{"new <mark>Idea</mark>"}));
 }
 
 struct ExcerptCase {

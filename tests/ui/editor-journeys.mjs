@@ -23,6 +23,8 @@ const NOTES = {
   "Beta.md": "---\ntitle: Beta\n---\n\nBeta body.\n",
   "Numbers.md": "---\ntitle: Numbers\n---\n\n12-34 and 56-78\n",
   "Swap.md": "---\ntitle: Swap\n---\n\n12-34 and 56-78\n",
+  "Drawn.md": "---\ntitle: Drawn\n---\n\nBefore.\n\n```mermaid\ngraph TD; P-->Q;\n```\n\n```chart\ntype: pie\nlabels: [a, b]\nvalues: [1, 3]\n```\n\nBeside\n",
+  "Renamed.md": "---\ntitle: Renamed\n---\n\nSee [[Renamed]].\n",
   "Big.md": "---\ntitle: Big\n---\n\n" + Array.from({ length: 1500 }, (_, i) => (i % 50 === 0 ? "```\ncode " + i + "\n```" : `Line ${i} with **bold** and #tag`)).join("\n") + "\n",
   "Long.md": "---\ntitle: Long\n---\n\n" + Array.from({ length: 12 }, (_, i) => `# Part ${i}\n\n${"Lorem ipsum dolor sit amet. ".repeat(30)}\n`).join("\n"),
 };
@@ -98,6 +100,38 @@ test("open, edit and Ctrl+S: the file, its updated date and a backup are on disk
     await page.waitForTimeout(300);
     assert.equal(await page.isEnabled("#btn-save"), true);
     assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
+test("a save keeps the sidebar's entries and reads no list; a new title renames and relists", async () => {
+  const { page, close } = await openPage();
+  try {
+    await openNoteDirect(page, "Renamed.md");
+    const commands = [];
+    page.on("request", (req) => req.url().includes("/api/invoke") && commands.push(JSON.parse(req.postData()).cmd));
+    await page.evaluate(() => (globalThis.keptEntry = document.querySelector('#note-tree [data-path="Beta.md"]')));
+    await page.click("#editor");
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type("More.");
+    await page.keyboard.press("Control+s");
+    await waitToast(page, "Saved");
+    assert.deepEqual(commands.filter((c) => c !== "render_markdown"), ["note_save", "note_read"]);
+    assert.ok(await page.evaluate(() => globalThis.keptEntry === document.querySelector('#note-tree [data-path="Beta.md"]')));
+    assert.equal(await page.textContent('#note-tree .note-item.active'), "Renamed");
+    // A new title renames the file: the list is read again and the entry follows.
+    commands.length = 0;
+    await page.evaluate(() => document.querySelectorAll(".toast").forEach((t) => t.remove()));
+    const editor = page.locator("#editor");
+    await editor.fill((await editor.inputValue()).replace("title: Renamed", "title: Moved On"));
+    await page.keyboard.press("Control+s");
+    await waitToast(page, "Saved");
+    assert.ok(commands.includes("vault_refresh"));
+    assert.ok(existsSync(join(ws, "Moved On.md")) && !existsSync(join(ws, "Renamed.md")));
+    assert.match(readFileSync(join(ws, "Moved On.md"), "utf8"), /\[\[Moved On\]\]/);
+    assert.equal(await page.getAttribute("#note-tree .note-item.active", "data-path"), "Moved On.md");
+    assert.equal(await page.locator('#note-tree [data-path="Renamed.md"]').count(), 0);
   } finally {
     await close();
   }
@@ -262,6 +296,33 @@ test("a diagram library that does not load turns the diagram into an error and t
     await close();
   }
 });
+test("typing beside a diagram and a chart keeps both drawings; a changed source is drawn again", async () => {
+  const { page, close } = await openPage();
+  try {
+    await openNoteDirect(page, "Drawn.md");
+    await page.waitForSelector("#preview .mermaid.mermaid-rendered svg", { timeout: 60000 });
+    await page.evaluate(() => {
+      globalThis.drawnDiagram = document.querySelector("#preview .mermaid");
+      globalThis.drawnChart = document.querySelector("#preview .chart-block");
+    });
+    await page.click("#editor");
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type("zebra words");
+    await page.waitForFunction(() => document.getElementById("preview").textContent.includes("zebra words"));
+    assert.deepEqual(
+      await page.evaluate(() => [globalThis.drawnDiagram === document.querySelector("#preview .mermaid"), globalThis.drawnChart === document.querySelector("#preview .chart-block")]),
+      [true, true],
+    );
+    const editor = page.locator("#editor");
+    await editor.fill((await editor.inputValue()).replace("P-->Q", "P-->R").replace("values: [1, 3]", "values: [2, 2]"));
+    await page.waitForFunction(() => document.querySelector("#preview .mermaid.mermaid-rendered")?.textContent.includes("R") && globalThis.drawnDiagram !== document.querySelector("#preview .mermaid"), null, { timeout: 60000 });
+    assert.equal(await page.evaluate(() => globalThis.drawnChart === document.querySelector("#preview .chart-block")), false);
+    assert.equal(await page.locator("#preview .chart-block.chart-block-rendered svg").count(), 1);
+  } finally {
+    await close();
+  }
+});
+
 test("the outline follows the preview's scroll", async () => {
   const { page, close } = await openPage();
   try {

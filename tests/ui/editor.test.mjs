@@ -12,6 +12,8 @@ import { shortenPath } from "../../ui-src/note/path.js";
 import { attachmentLinkText } from "../../ui-src/editor/links.js";
 import { attachmentPath } from "../../ui-src/preview/attachment-src.js";
 import { withFrontMatterTitle, yamlTitle } from "../../ui-src/note/front-title.js";
+import { drawingKey, matchKeptDrawings } from "../../ui-src/preview/kept-drawings.js";
+import { savedInPlace } from "../../ui-src/note/saved-note.js";
 
 test("highlightMarkdown applies the block rules, then the inline rules between tags", () => {
   const cases = [
@@ -332,4 +334,30 @@ test("a moved note's new title replaces the title entry of its front matter, not
   // Plain only where YAML reads the text as itself.
   const quoted = [["Plan B", "Plan B"], ["Été 2024", "Été 2024"], ["#1 idea", '"#1 idea"'], ["a: b", '"a: b"'], ["yes", '"yes"'], ["2024", '"2024"'], ["1e5", '"1e5"'], ["- x", '"- x"'], ['say "hi"', '"say \\"hi\\""'], ["x\u2028y", '"x\\u2028y"'], ["trailing ", '"trailing "']];
   for (const [title, scalar] of quoted) assert.equal(yamlTitle(title), scalar, title);
+});
+
+test("kept drawings: same kind, theme and source only, each drawing to one block, in order", () => {
+  const d = (source, theme = "light") => drawingKey("mermaid", theme, source);
+  const kept = [d("A-->B"), d("C-->D"), d("A-->B"), drawingKey("chart", "light", "type: pie")];
+  for (const [blocks, expected] of [
+    [[d("A-->B"), d("A-->B"), d("A-->B")], [0, 2, -1]],
+    [[d("C-->D"), d("A-->B")], [1, 0]],
+    [[d("A-->B", "dark"), d("A-->B ")], [-1, -1]],
+    [[drawingKey("chart", "light", "A-->B"), drawingKey("chart", "light", "type: pie")], [-1, 3]],
+    [[], []],
+  ]) assert.deepEqual(matchKeptDrawings(kept, blocks), expected);
+  assert.deepEqual(matchKeptDrawings([], [d("x")]), [-1]);
+  // The kind, theme and source never run into each other.
+  assert.notEqual(drawingKey("mermaid", "light", "x"), drawingKey("mermaid\nlight", "", "x"));
+});
+
+test("a save keeps its list entry in place only under the same path and title", () => {
+  const notes = [{ path: "a.md", title: "A" }, { path: "b.md", title: "B" }];
+  for (const [oldPath, saved, expected] of [
+    ["b.md", { path: "b.md", title: "B", updated: "2026-01-02" }, 1],
+    ["b.md", { path: "b.md", title: "Bee" }, -1],
+    ["b.md", { path: "Bee.md", title: "Bee" }, -1],
+    ["c.md", { path: "c.md", title: "C" }, -1],
+    ["a.md", null, -1],
+  ]) assert.equal(savedInPlace(notes, oldPath, saved), expected, JSON.stringify(saved));
 });

@@ -153,6 +153,33 @@ test("sidebar: marks follow opening, selection and the filter, entries kept", { 
   await close();
 });
 
+test("sidebar: a long list makes its entries as they come near the view; selection, filter and clicks reach them all", { timeout: 300000 }, async () => {
+  const notes = {};
+  for (let i = 0; i < 600; i++) notes[`Default/Long/n${String(i).padStart(3, "0")}.md`] = note(`n${String(i).padStart(3, "0")}`);
+  const s = await vaultServer("long", notes);
+  const { page, errors, close } = await openPage(s);
+  const made = () => page.locator('#note-tree .category[data-category="Long"] .note-item').count();
+  assert.ok((await made()) < 300, "entries far below the view are not made yet");
+  await item(page, "Long/n000.md").click({ modifiers: ["Control"] });
+  await page.locator("#note-tree").evaluate((tree) => (tree.scrollTop = tree.scrollHeight));
+  await item(page, "Long/n599.md").click({ modifiers: ["Shift"] });
+  assert.equal(await page.locator("#sidebar-batch-count").textContent(), "600 selected");
+  // Entries made after the selection carry its marks.
+  await page.locator("#note-tree").evaluate((tree) => (tree.scrollTop = tree.scrollHeight / 2));
+  await page.waitForFunction(() => document.querySelectorAll('#note-tree .category[data-category="Long"] .note-item').length >= 300);
+  assert.deepEqual(await page.$$eval('#note-tree .category[data-category="Long"] .note-item', (items) => items.filter((n) => !n.classList.contains("selected")).length), 0);
+  await page.keyboard.press("Escape");
+  await page.fill("#sidebar-filter-input", "n59");
+  assert.deepEqual((await treeText(page)).find((g) => g[0] === "Long")[1], ["n590", "n591", "n592", "n593", "n594", "n595", "n596", "n597", "n598", "n599"]);
+  await page.fill("#sidebar-filter-input", "");
+  await page.locator("#note-tree").evaluate((tree) => (tree.scrollTop = tree.scrollHeight));
+  await item(page, "Long/n598.md").click();
+  await page.waitForFunction(() => document.getElementById("note-title").textContent === "n598");
+  assert.equal(await page.getAttribute("#note-tree .note-item.active", "data-path"), "Long/n598.md");
+  assert.deepEqual(errors, []);
+  await close();
+});
+
 test("sidebar: batch move and delete on disk, the open note follows", { timeout: 300000 }, async () => {
   const s = await vaultServer("batch", { "Default/Old/N1.md": note("N1"), "Default/Old/N2.md": note("N2"), "Default/N3.md": note("N3") });
   const { page, close } = await openPage(s);

@@ -191,6 +191,38 @@ TEST_F(ListingTest, KeptListingFollowsEveryChange) {
   EXPECT_EQ(title_of(same_as_fresh("renamed"), "E.md"), "saw");
 }
 
+// Reading every note through the cache (as the desktop's start does) gives
+// the notes of a plain reading, and the listings through the cache after it
+// answer what fresh ones answer, a change after it included.
+TEST_F(ListingTest, ReadingEveryNoteFillsTheKeptListing) {
+  note("B.md", "---\ntitle: bee\n---\nbody b\n");
+  note("Sub/A.md", "---\ntitle: a\n---\nbody a\n");
+  note("Bad.md", "bad \xff bytes");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  NoteMetaCache cache;
+  const std::vector<Note> read = load_workspace_notes(vault_, cache);
+  const std::vector<Note> plain = load_workspace_notes(vault_);
+  ASSERT_EQ(read.size(), plain.size());
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    EXPECT_EQ(note_meta_to_json(read[i].meta), note_meta_to_json(plain[i].meta));
+    EXPECT_EQ(read[i].body, plain[i].body);
+  }
+  // A file that does not read keeps the next listing from taking the list
+  // as it was; once it reads, the listing is whole again.
+  const auto first = load_workspace_note_metas(vault_, cache);
+  EXPECT_EQ(first->size(), 2u);
+  fs::remove(ws() / "Bad.md");
+  std::vector<Note> again = load_workspace_notes(vault_, cache);
+  const auto kept = load_workspace_note_metas(vault_, cache);
+  EXPECT_EQ(load_workspace_note_metas(vault_, cache), kept) << "every file held: the same list";
+  ASSERT_EQ(kept->size(), 2u);
+  EXPECT_EQ((*kept)[1].title, "bee") << "Sub/A.md sorts first";
+  note("B.md", "---\ntitle: sea\n---\nbody b\n");  // same size
+  const auto changed = load_workspace_note_metas(vault_, cache);
+  EXPECT_EQ((*changed)[1].title, "sea");
+  EXPECT_EQ(again.size(), 2u);
+}
+
 TEST_F(ListingTest, MissingWorkspaceIsEmptyAndSilent) {
   EXPECT_TRUE(load_workspace_notes(vault_).empty());
   EXPECT_TRUE(load_workspace_note_metas(vault_).empty());

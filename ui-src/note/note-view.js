@@ -8,9 +8,10 @@ import { showNoteSubtitle, showView, updateHeaderButtonsDisabledState } from "..
 import { resetEditorScroll, updateEditorHighlight } from "../editor/overlay.js";
 import { beautifyPreview } from "../preview/beautify.js";
 import { buildOutline } from "../preview/outline.js";
-import { renderSidebar } from "../sidebar/sidebar.js";
+import { renderSidebar, updateSidebarNote } from "../sidebar/sidebar.js";
 import { recordOpenedNoteTab, renderFavorites, saveFavorites, touchTab } from "../tabs/tabs.js";
 import { titleEntryEdit } from "./front-title.js";
+import { savedInPlace } from "./saved-note.js";
 import { countWords, estimateTokens } from "./stats.js";
 
 export const PREVIEW_DELAY_MS = 100;
@@ -199,7 +200,16 @@ export async function saveNote() {
   updateEditorHighlight();
   setTitle(meta.title);
   renderChips(read.frontmatter, meta);
-  await refreshNotes();
+  // Only the saved note changed: its entry takes the answer in place, and
+  // the sidebar keeps every entry (the label and the order are the same).
+  const index = savedInPlace(state.notes, oldPath, meta);
+  if (index >= 0) {
+    state.notes[index] = meta;
+    updateSidebarNote(meta);
+    renderSidebar();
+  } else {
+    await refreshNotes();
+  }
   toast("Saved");
 }
 

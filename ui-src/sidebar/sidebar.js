@@ -17,10 +17,25 @@ const FOLDER = ["M3 6a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2
 
 const NOTE_ITEM_HEIGHT = 29;
 const NOTES_PER_BLOCK = 40;
+// Entries made with the tree, before any block is known to be near the
+// view: more than a tall window shows.
+const EAGER_ENTRIES = 160;
 
 // A built tree: its sections, the entry of each listed note, and the paths
 // whose entries may carry `active` or `selected`.
-const emptyView = () => ({ notes: null, filter: "", colors: "", sections: [], items: new Map(), notesByPath: new Map(), visiblePaths: [], marked: new Set() });
+const emptyView = () => ({
+  notes: null,
+  filter: "",
+  colors: "",
+  sections: [],
+  items: new Map(),
+  notesByPath: new Map(),
+  visiblePaths: [],
+  marked: new Set(),
+  // Blocks whose entries are not made yet: each with its notes and the
+  // entries of the tree it replaced, to take over.
+  pending: new Map(),
+});
 
 // The tree in the page. A render with the same notes, filter and colours
 // only updates the entries' marks, so opening or selecting a note rebuilds
@@ -47,6 +62,7 @@ export function renderSidebar() {
       if (filter === "") full = view;
     }
     tree.replaceChildren(...view.sections);
+    observePending(tree, view);
   }
   updateSections(tree, filter !== "");
   updateMarks();
@@ -55,8 +71,16 @@ export function renderSidebar() {
   updateBatchBar();
 }
 
+// A listed note's metadata changed without its path or label: the trees
+// keep their entries and hand the new record to clicks and drags.
+export function updateSidebarNote(meta) {
+  const path = String(meta.path);
+  for (const built of [view, full]) if (built?.notesByPath.has(path)) built.notesByPath.set(path, meta);
+}
+
 function buildTree(filter, colors, previous) {
   const built = { ...emptyView(), notes: state.notes, filter, colors };
+  let eager = EAGER_ENTRIES;
   built.sections = groupNotes(state.notes, filter).map(({ category, notes }) => {
     const color = state.categoryColors[category];
     const folder = icon(FOLDER, "ico category-folder");
@@ -86,15 +110,27 @@ function buildTree(filter, colors, previous) {
     );
     // Until a list out of view is first laid out, its height is guessed
     // from an entry's, so the scroll bar stays near its real length. The
-    // entries come in blocks that are laid out only near the view, so a
-    // long category in view costs a screenful of entries, not all of them.
+    // entries come in blocks that are laid out only near the view, and a
+    // block's entries are made only when it first comes near the view
+    // (the first few at once), so a long list costs a screenful of
+    // entries, not all of them.
+    for (const note of notes) {
+      built.visiblePaths.push(String(note.path));
+      built.notesByPath.set(String(note.path), note);
+    }
     const list = el("div", { className: "category-notes" });
     list.style.setProperty("--notes-h", notes.length * NOTE_ITEM_HEIGHT + "px");
     for (let first = 0; first < notes.length; first += NOTES_PER_BLOCK) {
       const part = notes.slice(first, first + NOTES_PER_BLOCK);
       const block = el("div", { className: "note-block" });
       block.style.setProperty("--block-h", part.length * NOTE_ITEM_HEIGHT + "px");
-      block.append(...part.map((note) => noteItem(note, built, previous)));
+      if (eager > 0) {
+        eager -= part.length;
+        fillBlock(block, part, built, previous.items);
+      } else {
+        block.style.height = part.length * NOTE_ITEM_HEIGHT + "px";
+        built.pending.set(block, { notes: part, reuse: previous.items });
+      }
       list.append(block);
     }
     section.append(header, list);
@@ -135,25 +171,84 @@ function newNoteItem(path, label) {
   return item;
 }
 
-function noteItem(note, built, previous) {
+function noteItem(note, built, reuse) {
   const path = String(note.path);
   const label = noteLabel(note);
-  built.visiblePaths.push(path);
-  built.notesByPath.set(path, note);
-  const kept = previous.items.get(path);
+  const kept = reuse.get(path);
   if (kept && kept.label === label) {
     built.items.set(path, kept);
-    if (previous.marked.has(path)) built.marked.add(path);
+    markItem(built, path, kept.item);
     return kept.item;
   }
+  const item = newNoteItem(path, label);
+  built.items.set(path, { label, item });
+  markItem(built, path, item);
+  return item;
+}
+
+// An entry made or taken over now carries the marks of the moment.
+function markItem(built, path, item) {
   const active = state.current?.path === path;
   const selected = state.selectedNotes.has(path);
-  const item = newNoteItem(path, label);
-  if (active) item.classList.add("active");
-  if (selected) item.classList.add("selected");
-  built.items.set(path, { label, item });
+  item.classList.toggle("active", active);
+  item.classList.toggle("selected", selected);
   if (active || selected) built.marked.add(path);
-  return item;
+}
+
+function fillBlock(block, notes, built, reuse) {
+  block.append(...notes.map((note) => noteItem(note, built, reuse)));
+}
+
+// Makes the entries of a block that has come near the view.
+function fillPendingBlock(block) {
+  for (const built of [view, full]) {
+    const pending = built?.pending.get(block);
+    if (!pending) continue;
+    built.pending.delete(block);
+    block.style.removeProperty("height");
+    fillBlock(block, pending.notes, built, pending.reuse);
+    return;
+  }
+}
+
+// The entry of a listed note, its block made first when it was still
+// waiting to come near the view; null when the note is not listed.
+export function sidebarEntry(path) {
+  const entry = view.items.get(path);
+  if (entry) return entry.item;
+  for (const block of view.pending.keys()) {
+    if (view.pending.get(block).notes.some((note) => String(note.path) === path)) {
+      fillPendingBlock(block);
+      return view.items.get(path)?.item ?? null;
+    }
+  }
+  return null;
+}
+
+// Blocks this far below or above the tree's visible part count as near.
+const NEAR_VIEW = "800px 0px";
+let nearObserver = null;
+function observePending(tree, built) {
+  if (typeof IntersectionObserver !== "function") {
+    for (const block of [...built.pending.keys()]) fillPendingBlock(block);
+    return;
+  }
+  if (nearObserver?.root !== tree) {
+    nearObserver?.disconnect();
+    nearObserver = new IntersectionObserver(
+      (seen) => {
+        for (const sight of seen) {
+          if (!sight.isIntersecting) continue;
+          nearObserver.unobserve(sight.target);
+          fillPendingBlock(sight.target);
+        }
+      },
+      { root: tree, rootMargin: NEAR_VIEW },
+    );
+  }
+  // Only the blocks of the tree now shown are watched.
+  nearObserver.disconnect();
+  for (const block of built.pending.keys()) nearObserver.observe(block);
 }
 
 // One listener for every entry: entries come and go with each rebuild.
