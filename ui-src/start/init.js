@@ -32,6 +32,7 @@ import { batchChangeCategory, batchDeleteNotes, clearNoteSelection, renderSideba
 import { loadFavorites } from "../tabs/tabs.js";
 import { openWorkspaceModal, updateWorkspaceLabel } from "../workspaces/workspaces.js";
 import { onMenuAction, subscribeToEvents } from "./events.js";
+import { guardUnsavedText } from "../leave.js";
 
 async function loadWorkspace() {
   try {
@@ -258,6 +259,7 @@ async function startUp() {
 
 export async function init() {
   exposeTestHooks();
+  guardUnsavedText();
   try {
     await startUp();
   } catch (err) {
