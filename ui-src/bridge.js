@@ -35,3 +35,9 @@ export async function getVersion() {
   if (!IS_WEB) return desktop.getVersion();
   return "web";
 }
+
+// The window asks before it closes: `handler` answers false (or a promise of
+// false) to keep it open. A browser tab asks through its own leave-page prompt.
+export function onCloseRequest(handler) {
+  if (!IS_WEB) desktop.onCloseRequest(handler);
+}

@@ -1,4 +1,4 @@
-// The dialogs: alert, confirm, keep-or-override, prompt and form, each a promise that settles when the dialog closes.
+// The dialogs: alert, confirm, keep-or-override, save-or-discard, prompt and form, each a promise that settles when the dialog closes.
 import { $, clear, el, icon } from "./dom.js";
 import { modalIconKind } from "./modal-icon.js";
 
@@ -91,6 +91,18 @@ export const Modal = {
       return [
         button("Override with Disk", "danger-solid", () => finish("override")),
         button("Keep Kestro Changes", "primary", () => finish("keep")),
+      ];
+    });
+  },
+
+  // Unsaved text before the window closes: "save", "discard", or null for Cancel.
+  confirmSaveDiscard(title, message) {
+    return open(title, (body, finish) => {
+      body.append(el("p", {}, String(message)));
+      return [
+        button("Cancel", "subtle", () => finish(null)),
+        button("Discard", "danger-solid", () => finish("discard")),
+        button("Save", "primary", () => finish("save")),
       ];
     });
   },

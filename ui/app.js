@@ -137,6 +137,9 @@ async function getVersion() {
   if (!IS_WEB) return desktop.getVersion();
   return "web";
 }
+function onCloseRequest(handler) {
+  if (!IS_WEB) desktop.onCloseRequest(handler);
+}
 
 // ui-src/dom.js
 var $ = (id) => document.getElementById(id);
@@ -355,6 +358,17 @@ var Modal = {
       return [
         button("Override with Disk", "danger-solid", () => finish("override")),
         button("Keep Kestro Changes", "primary", () => finish("keep"))
+      ];
+    });
+  },
+  // Unsaved text before the window closes: "save", "discard", or null for Cancel.
+  confirmSaveDiscard(title, message) {
+    return open(title, (body, finish) => {
+      body.append(el("p", {}, String(message)));
+      return [
+        button("Cancel", "subtle", () => finish(null)),
+        button("Discard", "danger-solid", () => finish("discard")),
+        button("Save", "primary", () => finish("save"))
       ];
     });
   },
@@ -4804,6 +4818,35 @@ async function subscribeToEvents() {
   });
 }
 
+// ui-src/leave.js
+var holdsUnsavedText = () => Boolean(state.dirty && state.current);
+async function mayCloseWindow() {
+  if (!holdsUnsavedText()) return true;
+  const choice = await Modal.confirmSaveDiscard(
+    "Unsaved changes",
+    `"${state.current.title}" has unsaved changes. Save them before quitting?`
+  );
+  if (choice === "discard") return true;
+  if (choice !== "save") return false;
+  try {
+    await saveNote();
+  } catch {
+    return false;
+  }
+  return !state.dirty;
+}
+function guardUnsavedText() {
+  if (!IS_WEB) {
+    onCloseRequest(mayCloseWindow);
+    return;
+  }
+  window.addEventListener("beforeunload", (event) => {
+    if (!holdsUnsavedText()) return;
+    event.preventDefault();
+    event.returnValue = "";
+  });
+}
+
 // ui-src/start/init.js
 async function loadWorkspace() {
   try {
@@ -5023,6 +5066,7 @@ async function startUp() {
 }
 async function init() {
   exposeTestHooks();
+  guardUnsavedText();
   try {
     await startUp();
   } catch (err) {

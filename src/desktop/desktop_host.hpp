@@ -98,7 +98,8 @@ class DesktopHost {
     return {};
   }
 
-  // Asks the application to end with `code`.
+  // Asks the application to end with `code`; the window first lets its
+  // page ask about unsaved text, and may stay open.
   virtual Status quit(int code) = 0;
 };
 

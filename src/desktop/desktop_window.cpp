@@ -13,6 +13,7 @@
 #include "desktop/desktop_dispatch.hpp"
 #include "desktop/desktop_prepare.hpp"
 #include "desktop/window_desktop_host.hpp"
+#include "platform/random_hex.hpp"
 
 namespace kestro {
 
@@ -87,6 +88,9 @@ void run_desktop(bool automation) {
     host.attach(window);
     setup_app(*app);
   };
+  auto secret = platform::random_hex(32);
+  if (!secret) fail_to_run(secret.error());
+  core.bridge_secret = std::move(*secret);
   core.data_dir = config_dir() / "webview";
   core.home = home_folder();
   core.automation = automation;

@@ -129,7 +129,10 @@ Status WindowDesktopHost::open_with_system(const std::string& uri) {
 }
 
 Status WindowDesktopHost::quit(int code) {
-  if (auto* window = window_.load()) window->quit(code);
+  if (auto* window = window_.load()) {
+    window->request_quit(code);
+    return {};
+  }
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(code);

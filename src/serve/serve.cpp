@@ -4,7 +4,6 @@
 #include "serve/serve_module.hpp"
 
 #include <netdb.h>
-#include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include <httplib.h>
 
 #include "platform/fs_write.hpp"
+#include "platform/random_hex.hpp"
 #include "base/json.hpp"
 #include "search/search.hpp"
 #include "base/text.hpp"
@@ -85,19 +85,7 @@ std::string bind_host(const std::string& bind) {
 
 // 32 hexadecimal characters from the system's random source.
 Result<std::string> generate_token() {
-  unsigned char raw[16];
-  std::size_t filled = 0;
-  while (filled < sizeof raw) {
-    const ssize_t n = getrandom(raw + filled, sizeof raw - filled, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return make_error(last_os_error());
-    }
-    filled += static_cast<std::size_t>(n);
-  }
-  std::string hex;
-  for (unsigned char b : raw) hex += fmt::format("{:02x}", b);
-  return hex;
+  return platform::random_hex(16);
 }
 
 // Fails when the banner cannot be written: nobody would learn the address

@@ -64,7 +64,8 @@ start_window
 xdotool windowfocus --sync "$wid" key ctrl+q
 expect_exit 0
 
-# Size and minimum; Control+Q ends with 0.
+# Size and minimum; Control+Q on the loaded page, with nothing unsaved, ends
+# with 0 and asks nothing.
 write_profile
 rm -f "$KESTRO_CONFIG_DIR/kestro.log"
 start_window
@@ -95,5 +96,5 @@ env -u DISPLAY -u WAYLAND_DISPLAY "$kestro" > "$work/out.txt" 2>&1 || status=$?
 grep -q '^error while running kestro: ' "$work/out.txt" || fail "no display: $(cat "$work/out.txt")"
 
 # The page and the bridge, driven through WebKitWebDriver.
-KESTRO_ALLOW_AUTOMATION=1 node "$here/window_driver.mjs" "$kestro" "$vault"
+KESTRO_ALLOW_AUTOMATION=1 node "$here/window_driver.mjs" "$kestro" "$vault" "$close_window"
 echo "window tests passed"

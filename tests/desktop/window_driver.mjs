@@ -1,8 +1,10 @@
 // Drives the real desktop window through WebKitWebDriver: the bridge's
-// answers, the page's security policy, navigation, the file scope, and the
-// set-up wizard of a first launch, and what the page shows of notes there.
+// answers, the page's security policy, navigation and frames under hostile
+// note content, the question before unsaved text is left behind by
+// quitting, the file scope, the set-up wizard of a first launch, and what
+// the page shows of notes there.
 //
-//   node window_driver.mjs <kestro> <vault>
+//   node window_driver.mjs <kestro> <vault> <x11_close_window>
 import { spawn, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
@@ -12,7 +14,7 @@ import assert from "node:assert/strict";
 import { HEADER_CHECK, layoutFaults } from "../ui/layout-boxes.mjs";
 import { attachmentLinkText } from "../../ui-src/editor/links.js";
 
-const [kestro, vault] = process.argv.slice(2);
+const [kestro, vault, closeWindow] = process.argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -62,12 +64,14 @@ async function startSession() {
   }
 }
 
+// Waits until the page's start-up has run to its end (its first note open).
+const started = () => waitFor("done(performance.getEntriesByName('kestro-started').length ? true : null)");
+
 // Ends the session and its window. The driver may report the window gone
 // while the program still runs, so the program is waited for, and stopped.
 async function endSession() {
   await request("DELETE", `/session/${session}`).catch(() => {});
   session = null;
-  const running = () => spawnSync("pgrep", ["-f", `^${kestro} --automation`]).status === 0;
   for (let i = 0; i < 100 && running(); i++) await sleep(100);
   if (running()) spawnSync("pkill", ["-f", `^${kestro} --automation`]);
 }
@@ -91,9 +95,10 @@ async function findElement(selector) {
 const sendKeys = (element, text) => request("POST", `/session/${session}/element/${element}/value`, { text });
 const clearElement = (element) => request("POST", `/session/${session}/element/${element}/clear`, {});
 async function check(name, body) {
+  const start = Date.now();
   try {
     await body();
-    console.log(`ok - ${name}`);
+    console.log(`ok - ${name} (${((Date.now() - start) / 1000).toFixed(1)} s)`);
   } catch (error) {
     failures.push(name);
     console.log(`not ok - ${name}: ${error.message}`);
@@ -105,6 +110,84 @@ const run = (script, args = []) =>
     script: `const done = arguments[arguments.length - 1]; ${script}`,
     args,
   });
+
+const frameOf = (element) => request("POST", `/session/${session}/frame`, { id: { [ELEMENT]: element } });
+const backToPage = () => request("POST", `/session/${session}/frame/parent`, {});
+const click = (element) => request("POST", `/session/${session}/element/${element}/click`, {});
+
+// Marks the page, so that a reload or a new document shows.
+const markPage = () => run("window.__kestroMark = true; done(true)");
+
+// Puts markup into the rendered note as a hostile note's preview would.
+async function showInPreview(html) {
+  await run(`document.getElementById('hostile-box')?.remove();
+    const box = document.createElement('div');
+    box.id = 'hostile-box';
+    box.innerHTML = arguments[0];
+    document.getElementById('preview').append(box);
+    done(true)`, [html]);
+}
+
+// The page after a hostile action had its moment: still the interface's
+// document, never reloaded, its bridge answering, and no second window.
+async function assertStillTheInterface() {
+  await sleep(600);
+  const seen = await run(`window.__KESTRO__.invoke('note_list').then(
+      (notes) => done({ url: location.href.split('#')[0], kept: window.__kestroMark === true, answers: Array.isArray(notes) }),
+      (e) => done({ url: location.href, error: String(e) }))`);
+  assert.deepEqual(seen, { url: "kestro://localhost/index.html", kept: true, answers: true });
+  const handles = await request("GET", `/session/${session}/window/handles`);
+  assert.equal(handles.length, 1, "a second window opened");
+}
+
+// A message posted on the command channel from the current frame, without
+// the bridge: "answered", "refused", or "no channel".
+const postBare = () =>
+  run(`const channel = window.webkit?.messageHandlers?.kestro;
+    if (!channel) return done('no channel');
+    channel.postMessage(JSON.stringify({ cmd: 'note_list', args: {} }))
+      .then(() => done('answered'), () => done('refused'));`);
+
+const running = () => spawnSync("pgrep", ["-f", `^${kestro} --automation`]).status === 0;
+async function waitForExit() {
+  for (let i = 0; i < 300 && running(); i++) await sleep(100);
+  return !running();
+}
+function windowId() {
+  const found = spawnSync("xdotool", ["search", "--sync", "--onlyvisible", "--name", "^Kestro$"], { encoding: "utf8" });
+  return found.stdout.trim().split("\n")[0];
+}
+const pressQuit = () => spawnSync("xdotool", ["windowfocus", "--sync", windowId(), "key", "ctrl+q"]);
+const closeTheWindow = () => spawnSync(closeWindow, [windowId()]);
+
+async function openPlan() {
+  await started();
+  await waitFor(`const entry = document.querySelector('#note-tree [data-path="Plan.md"]');
+    if (entry && !document.getElementById('editor').value.includes('Edited.')) entry.click();
+    done(document.getElementById('editor').value.includes('Edited.') ? true : null)`);
+}
+
+// Types into the open note, so that the editor holds unsaved text.
+async function typeUnsaved(words) {
+  const editor = await findElement("#editor");
+  await click(editor);
+  await sendKeys(editor, words);
+  await waitFor(`done(document.getElementById('btn-save').disabled ? null : true)`);
+}
+
+// The title and button labels of the open question, once it shows.
+const question = () =>
+  waitFor(`const box = document.querySelector('#modal-root .modal');
+    done(box ? { title: box.querySelector('h3').textContent, buttons: [...box.querySelectorAll('.modal-footer button')].map((b) => b.textContent) } : null)`);
+async function answerQuestion(label) {
+  const buttons = await request("POST", `/session/${session}/elements`, { using: "css selector", value: "#modal-root .modal-footer button" });
+  for (const button of buttons) {
+    const text = await request("GET", `/session/${session}/element/${button[ELEMENT]}/text`);
+    // Discard and Save end the program, which may take the click's answer with it.
+    if (text === label) return click(button[ELEMENT]).catch(() => {});
+  }
+  throw new Error("no button " + label);
+}
 
 try {
   for (let i = 0; i < 100; i++) {
@@ -159,11 +242,11 @@ try {
   await check("getVersion answers the version", async () => {
     assert.equal(await run("window.__KESTRO__.getVersion().then(done)"), "1.4.2");
   });
-  await check("the bridge object is frozen and holds exactly its five functions", async () => {
+  await check("the bridge object is frozen and holds exactly its functions", async () => {
     const keys = await run(
       "done([Object.isFrozen(window.__KESTRO__), Object.keys(window.__KESTRO__).sort().join()])",
     );
-    assert.deepEqual(keys, [true, "convertFileSrc,getVersion,invoke,listen,onDragDrop"]);
+    assert.deepEqual(keys, [true, "convertFileSrc,getVersion,invoke,listen,onCloseRequest,onDragDrop"]);
   });
   await check("an unknown command rejects with a plain text", async () => {
     const answer = await run(
@@ -263,6 +346,92 @@ try {
     writeFileSync(join(dirname(kestro), "window-header-900.png"), Buffer.from(shot, "base64"));
     assert.deepEqual(await run(`done((${layoutFaults})(arguments[0]))`, [[HEADER_CHECK]]), []);
   });
+  // Hostile note content: none of it may take the window off the interface.
+  await started();
+  const navigations = [
+    ["a refresh to about:blank", `<meta http-equiv="refresh" content="0;url=about:blank">`],
+    ["a refresh to the page itself", `<meta http-equiv="refresh" content="0;url=index.html">`],
+    ["a target=_top link to about:blank", `<a target="_top" href="about:blank">go</a>`, "a"],
+    ["a link to a data: page", `<a href="data:text/html,taken">go</a>`, "a"],
+    ["a link to another interface file", `<a href="logo.png">go</a>`, "a"],
+    ["a link to a new window", `<a target="_blank" href="index.html">go</a>`, "a"],
+    ["a form posted to the page", `<form method="post" action="index.html"><button>go</button></form>`, "button"],
+  ];
+  await check("note content cannot blank, reload or move the window", async () => {
+    await markPage();
+    for (const [name, html, pressed] of navigations) {
+      await showInPreview(html);
+      if (pressed) await click(await findElement(`#hostile-box ${pressed}`));
+      await sleep(200);
+      const seen = await run("done({ url: location.href, kept: window.__kestroMark === true })");
+      assert.deepEqual(seen, { url: "kestro://localhost/index.html", kept: true }, name);
+    }
+    await assertStillTheInterface();
+  });
+  await check("a footnote link still moves within the page", async () => {
+    await showInPreview(`<a href="#hostile-note">1</a><p id="hostile-note">note</p>`);
+    await click(await findElement("#hostile-box a"));
+    assert.equal(await run("done(location.hash)"), "#hostile-note");
+  });
+  const frames = [
+    ["an interface page", `<iframe src="index.html"></iframe>`],
+    ["an address within the page", `<iframe src="index.html#top"></iframe>`],
+    ["a srcdoc page", `<iframe srcdoc="<p>framed</p>"></iframe>`],
+    ["a sandboxed srcdoc page", `<iframe sandbox="allow-scripts" srcdoc="<p>framed</p>"></iframe>`],
+    ["a data: page", `<iframe src="data:text/html,<p>framed</p>"></iframe>`],
+  ];
+  await check("frames in a note load nothing and cannot call commands", async () => {
+    await markPage();
+    await showInPreview(frames.map(([, html]) => html).join(""));
+    await sleep(600);
+    const elements = await request("POST", `/session/${session}/elements`, { using: "css selector", value: "#hostile-box iframe" });
+    assert.equal(elements.length, frames.length);
+    for (const [index, [name]] of frames.entries()) {
+      await frameOf(elements[index][ELEMENT]);
+      let inside;
+      try {
+        const seen = await run("done({ url: location.href, text: document.documentElement?.textContent ?? '' })");
+        inside = { ...seen, answer: await postBare() };
+      } finally {
+        await backToPage();
+      }
+      assert.deepEqual(inside, { url: "about:blank", text: "", answer: "refused" }, name);
+    }
+    await assertStillTheInterface();
+  });
+  await check("the page's own bare messages are refused, and the bridge holds its key out of sight", async () => {
+    assert.equal(await postBare(), "refused");
+    const texts = await run(`done([...Object.values(window.__KESTRO__), window.__kestroDeliver, window.__kestroDeliverDrop,
+      window.__kestroAskClose].map(String).join(' '))`);
+    assert.doesNotMatch(texts, /[0-9a-f]{32}/);
+    assert.equal(await run("window.__KESTRO__.invoke('workspace_active').then(done, done)"), "Default");
+  });
+  await run("document.getElementById('hostile-box')?.remove(); done(true)");
+
+  // Quitting with unsaved text asks first (without it the window ends at
+  // once: the shell test's Control+Q and close on a loaded page).
+  const planPath = join(vault, "Workspaces", "Default", "Plan.md");
+  await check("Control+Q with unsaved text asks; Cancel keeps the window and the text", async () => {
+    await openPlan();
+    await typeUnsaved("Kept ");
+    pressQuit();
+    assert.deepEqual(await question(), { title: "Unsaved changes", buttons: ["Cancel", "Discard", "Save"] });
+    await answerQuestion("Cancel");
+    await sleep(500);
+    assert.equal(running(), true, "the program ended");
+    const after = await run(`done({ open: !!document.querySelector('#modal-root .modal'), text: document.getElementById('editor').value })`);
+    assert.equal(after.open, false);
+    assert.match(after.text, /Kept /);
+  });
+  await check("Control+Q with unsaved text, Save writes the note and ends the program", async () => {
+    await typeUnsaved("Saved ");
+    pressQuit();
+    assert.equal((await question()).title, "Unsaved changes");
+    await answerQuestion("Save");
+    assert.equal(await waitForExit(), true, "the program still runs");
+    assert.match(readFileSync(planPath, "utf8"), /Kept Saved /);
+  });
+
   // A first launch: no profile, so the page asks for a vault before it goes on.
   await endSession();
   const profilePath = join(process.env.KESTRO_CONFIG_DIR, "profile.json");
@@ -309,12 +478,22 @@ try {
     assert.ok(existsSync(join(fresh, "Workspaces", "Default", "Kestro", "Home.md")));
     assert.deepEqual(await run(`done(${errorLines})`), []);
   });
-  // Last: the window may not answer the driver after it.
   await check("navigation away from the interface is refused", async () => {
     const where = await run(`
       location.href = 'http://127.0.0.1:9/elsewhere';
       setTimeout(() => done(location.href), 500);`);
     assert.match(where, /^kestro:\/\/localhost\//);
+  });
+  await check("closing the window with unsaved text asks; Discard ends the program without writing", async () => {
+    const open = await run("done(document.querySelector('#note-tree .note-item.active').dataset.path)");
+    const notePath = join(fresh, "Workspaces", "Default", ...open.split("/"));
+    const stored = readFileSync(notePath, "utf8");
+    await typeUnsaved("Dropped ");
+    closeTheWindow();
+    assert.equal((await question()).title, "Unsaved changes");
+    await answerQuestion("Discard");
+    assert.equal(await waitForExit(), true, "the program still runs");
+    assert.equal(readFileSync(notePath, "utf8"), stored);
   });
 } finally {
   if (session) await request("DELETE", `/session/${session}`).catch(() => {});

@@ -137,6 +137,35 @@ test("a save keeps the sidebar's entries and reads no list; a new title renames 
   }
 });
 
+test("closing the tab asks through the leave-page prompt only while the note is unsaved", async () => {
+  const { page, close } = await openPage();
+  try {
+    const prompts = [];
+    page.on("dialog", (dialog) => {
+      prompts.push(dialog.type());
+      dialog.dismiss().catch(() => {});
+    });
+    await openNoteDirect(page, "Beta.md");
+    await page.click("#editor");
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type(" left behind?");
+    await page.close({ runBeforeUnload: true });
+    for (let i = 0; i < 200 && !prompts.length; i++) await page.waitForTimeout(50);
+    assert.deepEqual(prompts, ["beforeunload"]);
+    assert.equal(page.isClosed(), false);
+    assert.match(await page.inputValue("#editor"), / left behind\?$/);
+    // Saved, the tab closes without a question.
+    await page.keyboard.press("Control+s");
+    await waitToast(page, "Saved");
+    const closed = new Promise((resolve) => page.once("close", resolve));
+    await page.close({ runBeforeUnload: true });
+    await closed;
+    assert.deepEqual(prompts, ["beforeunload"]);
+  } finally {
+    await close();
+  }
+});
+
 test("keystrokes typed while a save is under way are kept and stay unsaved", async () => {
   const { page, close } = await openPage();
   try {

@@ -34,6 +34,7 @@ import { batchChangeCategory, batchDeleteNotes, clearNoteSelection, renderSideba
 import { loadFavorites } from "../tabs/tabs.js";
 import { openWorkspaceModal, updateWorkspaceLabel } from "../workspaces/workspaces.js";
 import { onMenuAction, subscribeToEvents } from "./events.js";
+import { guardUnsavedText } from "../leave.js";
 
 async function loadWorkspace() {
   try {
@@ -270,6 +271,7 @@ async function startUp() {
 
 export async function init() {
   exposeTestHooks();
+  guardUnsavedText();
   try {
     await startUp();
   } catch (err) {

@@ -1,11 +1,13 @@
 // The script put into the window's page before any of its own: it defines
 // the frozen `window.__KESTRO__` object through which the interface reaches
-// the desktop, and the hidden deliverers the window calls with events.
+// the desktop, and the hidden functions the window calls with events and
+// with its question before closing. It runs in the top frame only and
+// keeps the run's secret in its closure, where no frame can read it.
 #include "desktop/gtk/bridge_script.hpp"
 
 namespace kestro::window {
 
-std::string bridge_script(std::string_view version) {
+std::string bridge_script(std::string_view version, std::string_view secret) {
   std::string script = R"JS((() => {
   "use strict";
   if (window.top !== window || Object.prototype.hasOwnProperty.call(window, "__KESTRO__")) return;
@@ -14,13 +16,15 @@ std::string bridge_script(std::string_view version) {
   const parse = JSON.parse;
   const stringify = JSON.stringify;
   const VERSION = "@VERSION@";
+  const KEY = "@KEY@";
   const listeners = new Map();
   const dropHandlers = new Set();
+  const closeHandlers = new Set();
 
   // An answer arrives as {"ok":true,"value":...} or {"ok":false,"error":"..."};
   // a failure rejects with the text itself, never an Error.
   function invoke(cmd, args) {
-    const message = stringify({ cmd: String(cmd), args: args === undefined ? {} : args });
+    const message = stringify({ key: KEY, cmd: String(cmd), args: args === undefined ? {} : args });
     return post(message).then((reply) => {
       const answer = parse(reply);
       if (answer.ok) return answer.value;
@@ -49,6 +53,22 @@ std::string bridge_script(std::string_view version) {
     return Promise.resolve(() => { dropHandlers.delete(entry); });
   }
 
+  function onCloseRequest(handler) {
+    const entry = { handler };
+    closeHandlers.add(entry);
+    return Promise.resolve(() => { closeHandlers.delete(entry); });
+  }
+
+  // The window asks before it closes; any handler answering false keeps it.
+  async function askClose() {
+    for (const entry of Array.from(closeHandlers)) {
+      try {
+        if ((await entry.handler()) === false) return false;
+      } catch (e) { console.error(e); }
+    }
+    return true;
+  }
+
   function getVersion() {
     return Promise.resolve(VERSION);
   }
@@ -73,14 +93,18 @@ std::string bridge_script(std::string_view version) {
   const hidden = (value) => ({ value, writable: false, enumerable: false, configurable: false });
   Object.defineProperty(window, "__kestroDeliver", hidden(deliver));
   Object.defineProperty(window, "__kestroDeliverDrop", hidden(deliverDrop));
+  Object.defineProperty(window, "__kestroAskClose", hidden(askClose));
   Object.defineProperty(window, "__KESTRO__", {
-    value: Object.freeze({ invoke, convertFileSrc, listen, getVersion, onDragDrop }),
+    value: Object.freeze({ invoke, convertFileSrc, listen, getVersion, onDragDrop, onCloseRequest }),
     writable: false, enumerable: true, configurable: false,
   });
 })();
 )JS";
-  const std::string_view marker = "@VERSION@";
-  script.replace(script.find(marker), marker.size(), version);
+  const auto fill = [&script](std::string_view marker, std::string_view value) {
+    script.replace(script.find(marker), marker.size(), value);
+  };
+  fill("@VERSION@", version);
+  fill("@KEY@", secret);
   return script;
 }
 

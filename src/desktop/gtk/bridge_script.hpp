@@ -6,8 +6,9 @@
 
 namespace kestro::window {
 
-// The user script defining `window.__KESTRO__` for a program of `version`.
-std::string bridge_script(std::string_view version);
+// The user script defining `window.__KESTRO__` for a program of `version`,
+// whose command messages carry `secret` (hexadecimal, pasted as it is).
+std::string bridge_script(std::string_view version, std::string_view secret);
 
 // The answer envelope the script turns into a value or a rejection text.
 std::string answer_envelope(bool ok, std::string_view value_json, std::string_view error);

@@ -75,10 +75,25 @@ class GtkWindowHost final : public WindowHost {
                   std::function<void(std::vector<fs::path>)> done) override;
   void read_clipboard_image(
       std::function<void(std::optional<ClipboardImage>, std::string)> done) override;
-  void quit(int code) override {
+  void request_quit(int code) override {
+    post([this, code] { ask_page_then_quit(code); });
+  }
+
+  [[noreturn]] static void end_process(int code) {
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(code);
+  }
+
+  // Quitting and closing the window ask the page first, which answers at
+  // once without unsaved text and otherwise asks the user.
+  void ask_page_then_quit(int code);
+  void on_close_answer(bool keep_open);
+
+  bool navigation_allowed(std::string_view uri) const;
+  bool page_committed() const { return page_committed_; }
+  void on_load_changed(WebKitLoadEvent event) {
+    if (event == WEBKIT_LOAD_COMMITTED) page_committed_ = true;
   }
 
   // Answers and events share one queue, always, so an event sent before an
@@ -98,6 +113,7 @@ class GtkWindowHost final : public WindowHost {
   }
 
   void on_script_message(JSCValue* value, WebKitScriptMessageReply* reply);
+  bool carries_secret(const nlohmann::json& message) const;
   void on_menu_item(const std::string& id) {
     if (core_.menu_chosen) core_.menu_chosen(id);
   }
@@ -158,6 +174,9 @@ class GtkWindowHost final : public WindowHost {
   std::deque<std::function<void()>> queue_;
   bool drain_scheduled_ = false;
   bool activated_ = false;
+  bool page_committed_ = false;
+  bool asking_to_close_ = false;
+  int close_code_ = 0;
 };
 
 // Text of a JSCValue holding a string; empty for anything else.
@@ -175,14 +194,31 @@ void reply_with(WebKitScriptMessageReply* reply, JSCContext* context, const std:
   g_object_unref(value);
 }
 
+// Compared in full whatever the first difference, so that the time taken
+// tells a frame nothing about the secret.
+bool GtkWindowHost::carries_secret(const nlohmann::json& message) const {
+  const auto key = message.find("key");
+  if (key == message.end() || !key->is_string()) return false;
+  const std::string& given = key->get_ref<const std::string&>();
+  const std::string& secret = core_.bridge_secret;
+  if (secret.empty() || given.size() != secret.size()) return false;
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < secret.size(); ++i) {
+    difference |= static_cast<unsigned char>(given[i] ^ secret[i]);
+  }
+  return difference == 0;
+}
+
+// Every frame of the page can post on the channel; only the top frame's
+// bridge knows the run's secret, so a message without it is refused.
 void GtkWindowHost::on_script_message(JSCValue* value, WebKitScriptMessageReply* reply) {
   JSCContext* context = jsc_value_get_context(value);
-  if (!page_is_ours()) {
+  nlohmann::json message = nlohmann::json::parse(value_text(value), nullptr, false);
+  if (!page_is_ours() || !message.is_object() || !carries_secret(message)) {
     webkit_script_message_reply_return_error_message(reply, "refused");
     return;
   }
-  nlohmann::json message = nlohmann::json::parse(value_text(value), nullptr, false);
-  if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
+  if (!message.contains("cmd") || !message["cmd"].is_string()) {
     reply_with(reply, context, answer_envelope(false, {}, "malformed command message"));
     return;
   }
@@ -197,6 +233,38 @@ void GtkWindowHost::on_script_message(JSCValue* value, WebKitScriptMessageReply*
       g_object_unref(context);
     });
   });
+}
+
+void close_answer_cb(GObject* view, GAsyncResult* result, gpointer self) {
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  // Only a plain "false" keeps the window: a page that cannot answer (still
+  // loading, or broken) must not keep the user from quitting.
+  const bool keep_open = value && jsc_value_is_boolean(value) && !jsc_value_to_boolean(value);
+  if (value) g_object_unref(value);
+  if (error) g_error_free(error);
+  static_cast<GtkWindowHost*>(self)->on_close_answer(keep_open);
+}
+
+void GtkWindowHost::ask_page_then_quit(int code) {
+  if (asking_to_close_) {
+    // The question is showing; a page that hangs cannot answer it, so a
+    // further request then ends the program.
+    if (!webkit_web_view_get_is_web_process_responsive(view_)) end_process(code);
+    return;
+  }
+  if (!view_ || !page_is_ours()) end_process(code);
+  asking_to_close_ = true;
+  close_code_ = code;
+  webkit_web_view_call_async_javascript_function(view_, "return await window.__kestroAskClose();",
+                                                 -1, nullptr, nullptr, nullptr, nullptr,
+                                                 close_answer_cb, this);
+}
+
+void GtkWindowHost::on_close_answer(bool keep_open) {
+  asking_to_close_ = false;
+  if (!keep_open) end_process(close_code_);
 }
 
 void on_menu_activate(GtkMenuItem* item, gpointer self) {
@@ -482,10 +550,27 @@ gboolean script_message_cb(WebKitUserContentManager*, JSCValue* value,
   return TRUE;
 }
 
-// Only the interface's own pages load in the window; links leave through
-// the interface's open command, never by navigating the window.
+bool same_document(std::string_view a, std::string_view b) {
+  return a.substr(0, a.find('#')) == b.substr(0, b.find('#'));
+}
+
+// Only the interface's page loads in the window, once: what a note holds
+// (a refresh, a link aimed at the top frame, a form) must not blank the
+// window, reload it or take it elsewhere; the page itself never navigates.
+// Once it is there only moves within it remain (a footnote link).
+bool GtkWindowHost::navigation_allowed(std::string_view uri) const {
+  if (!uri.starts_with(kPageOrigin)) return false;
+  if (!page_committed_) return true;
+  const char* current = webkit_web_view_get_uri(view_);
+  return uri.find('#') != std::string_view::npos && current && same_document(uri, current);
+}
+
+// Links leave through the interface's open command, never by navigating the
+// window. Frames inside the page never get a document of their own: their
+// navigations are refused, or, for an address within the page, its answer.
 gboolean decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer) {
+                          WebKitPolicyDecisionType type, gpointer self) {
+  const auto* host = static_cast<GtkWindowHost*>(self);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
@@ -495,8 +580,7 @@ gboolean decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decision,
         webkit_navigation_policy_decision_get_navigation_action(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    const std::string_view text = uri ? uri : "";
-    if (text.starts_with(kPageOrigin) || text == "about:blank" || text == "about:srcdoc") {
+    if (host->navigation_allowed(uri ? uri : "")) {
       webkit_policy_decision_use(decision);
     } else {
       webkit_policy_decision_ignore(decision);
@@ -505,7 +589,9 @@ gboolean decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decision,
   }
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response) ||
+        host->page_committed() ||
+        !webkit_response_policy_decision_is_mime_type_supported(response)) {
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
@@ -513,10 +599,14 @@ gboolean decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decision,
   return FALSE;
 }
 
+void load_changed_cb(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  static_cast<GtkWindowHost*>(self)->on_load_changed(event);
+}
+
 GtkWidget* create_cb(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
 gboolean delete_event_cb(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<GtkWindowHost*>(self)->quit(0);
+  static_cast<GtkWindowHost*>(self)->ask_page_then_quit(0);
   return TRUE;
 }
 
@@ -572,7 +662,7 @@ void GtkWindowHost::create_view() {
   g_object_unref(data_manager);
   register_schemes(context, core_, scope_);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  const std::string script = bridge_script(core_.config.version);
+  const std::string script = bridge_script(core_.config.version, core_.bridge_secret);
   WebKitUserScript* user_script = webkit_user_script_new(
       script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -596,6 +686,7 @@ void GtkWindowHost::create_view() {
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(decide_policy_cb), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(load_changed_cb), this);
   g_signal_connect(view_, "create", G_CALLBACK(create_cb), this);
   g_signal_connect(view_, "drag-motion", G_CALLBACK(drag_motion_cb), this);
   g_signal_connect(view_, "drag-leave", G_CALLBACK(drag_leave_cb), this);
@@ -657,7 +748,7 @@ int run_window(WindowCore core, std::string& error) {
   char* argv[] = {name, nullptr};
   const int status = g_application_run(G_APPLICATION(app), 1, argv);
   if (status != 0) error = "the application ended with status " + std::to_string(status);
-  host->quit(status);
+  GtkWindowHost::end_process(status);
   return status;
 }
 

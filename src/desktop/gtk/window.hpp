@@ -65,8 +65,9 @@ class WindowHost {
   // clipboard holds no image, with the reason.
   virtual void read_clipboard_image(
       std::function<void(std::optional<ClipboardImage>, std::string error)> done) = 0;
-  // Ends the process with `code` once the log is flushed.
-  virtual void quit(int code) = 0;
+  // Ends the process with `code` once the page agrees: a page holding
+  // unsaved text asks the user first, who may keep the window open.
+  virtual void request_quit(int code) = 0;
 };
 
 // An answer to a command: a compact JSON value, or the error text.
@@ -100,6 +101,9 @@ struct WindowCore {
   std::function<void(const std::string& id)> menu_chosen;
   // The set-up hook: runs once on the GUI thread when the window exists.
   std::function<void(WindowHost& host)> started;
+  // A secret of the run that every command message of the page carries;
+  // only the page's own bridge knows it, never a frame inside the page.
+  std::string bridge_secret;
   std::filesystem::path data_dir;  // the web view's persistent storage
   std::filesystem::path home;      // the first folder of the file scope
   bool automation = false;
@@ -112,7 +116,7 @@ int run_window(WindowCore core, std::string& error);
 // The window module's table, opened like every other module: `run` is
 // run_window behind the module boundary.
 inline constexpr const char* kWindowModuleName = "window";
-inline constexpr std::uint32_t kWindowModuleAbi = 2;
+inline constexpr std::uint32_t kWindowModuleAbi = 3;
 struct WindowModuleTable {
   ModuleHeader header;
   int (*run)(WindowCore* core, std::string* error);
