@@ -31,6 +31,19 @@ namespace {
 
 constexpr const char* kTextType = "text/plain; charset=UTF-8";
 constexpr const char* kJsonType = "application/json";
+// The page's policy: the window's, for a browser. Only the program's own
+// scripts run (no inline script, no handler attribute, no eval), the page
+// talks to its own server only, notes may show images of the web, and no
+// other site may frame it or receive a form of it. A note's text that ever
+// became markup could therefore run nothing and send nothing elsewhere.
+constexpr const char* kPagePolicy =
+    "default-src 'self'; script-src 'self'; connect-src 'self'; img-src 'self' https: data:; "
+    "style-src 'self' 'unsafe-inline'; font-src 'self'; object-src 'none'; base-uri 'none'; "
+    "form-action 'none'; frame-ancestors 'none'";
+// A vault file opened by itself (an HTML or SVG file in the workspace) is
+// shown in a sandbox of its own origin, with no script at all.
+constexpr const char* kVaultFilePolicy =
+    "default-src 'none'; img-src 'self' data:; style-src 'unsafe-inline'; sandbox";
 // Threads that read requests; every request is still handled under one lock.
 constexpr std::size_t kServeThreads = 64;
 
@@ -214,11 +227,11 @@ bool is_json_media_type(const httplib::Request& req) {
 // --- routes ----------------------------------------------------------------
 
 void serve_workspace_file(ServeState& state, std::string_view query, httplib::Response& res) {
+  res.headers.erase("Content-Security-Policy");
+  res.set_header("Content-Security-Policy", kVaultFilePolicy);
   const auto raw = query_piece_value(query, "path");
   if (!raw) return answer_text(res, 400, "missing path");
   const std::string path = decode_query_value(*raw);
-  res.set_header("X-Content-Type-Options", "nosniff");
-  res.set_header("Content-Security-Policy", "sandbox");
   if (path.find('\0') != std::string::npos) {
     return answer_text(res, 400, fmt::format("invalid note path: {}", path));
   }
@@ -321,7 +334,10 @@ Status serve_listen(const std::string& bind, std::uint16_t port, Vault vault,
   // threads, a page with a few connections open (or two tabs) waits that
   // long for its next request to be read. The library owns the pool.
   server.new_task_queue = [] { return new httplib::ThreadPool(kServeThreads); };
-  server.set_default_headers({{"Referrer-Policy", "no-referrer"}, {"Cache-Control", "no-store"}});
+  server.set_default_headers({{"Referrer-Policy", "no-referrer"},
+                              {"Cache-Control", "no-store"},
+                              {"X-Content-Type-Options", "nosniff"},
+                              {"Content-Security-Policy", kPagePolicy}});
 
   // 1. Bind, before anything is loaded.
   if (!server.bind_to_port(host, port)) {

@@ -26,6 +26,15 @@ struct GetCase {
   std::string body;  // compared when not empty
 };
 
+// What a browser may do with an answer: the page and its files run only
+// the program's own scripts; a vault file opened by itself runs none.
+constexpr const char* kPagePolicy =
+    "default-src 'self'; script-src 'self'; connect-src 'self'; img-src 'self' https: data:; "
+    "style-src 'self' 'unsafe-inline'; font-src 'self'; object-src 'none'; base-uri 'none'; "
+    "form-action 'none'; frame-ancestors 'none'";
+constexpr const char* kVaultFilePolicy =
+    "default-src 'none'; img-src 'self' data:; style-src 'unsafe-inline'; sandbox";
+
 class ServeFiles : public ServeVault {
  protected:
   void SetUp() override {
@@ -51,6 +60,12 @@ class ServeFiles : public ServeVault {
       EXPECT_EQ(res->body, c.body) << c.target;
     }
     EXPECT_EQ(res->get_header_value("Referrer-Policy"), "no-referrer") << c.target;
+    EXPECT_EQ(res->get_header_value("X-Content-Type-Options"), "nosniff") << c.target;
+    const bool vault_file = c.target.rfind("/api/asset", 0) == 0;
+    EXPECT_EQ(res->get_header_value_count("Content-Security-Policy"), 1u) << c.target;
+    EXPECT_EQ(res->get_header_value("Content-Security-Policy"),
+              vault_file ? kVaultFilePolicy : kPagePolicy)
+        << c.target;
     const bool kept = interface_file && c.status == 200;
     EXPECT_EQ(res->get_header_value("Cache-Control"), kept ? "no-cache" : "no-store") << c.target;
     EXPECT_EQ(res->get_header_value_count("Cache-Control"), 1u) << c.target;
@@ -171,8 +186,6 @@ TEST_F(ServeFiles, WorkspaceFiles) {
   auto cl = client();
   auto res = cl.Get("/api/asset?path=_attachements%2Fa+b.png");
   ASSERT_TRUE(res);
-  EXPECT_EQ(res->get_header_value("X-Content-Type-Options"), "nosniff");
-  EXPECT_EQ(res->get_header_value("Content-Security-Policy"), "sandbox");
   // Any method reaches the files.
   res = cl.Post("/api/asset?path=caf%C3%A9.gif", "", "text/plain");
   ASSERT_TRUE(res);
