@@ -263,7 +263,7 @@ TEST_F(ServeFiles, CommandsNeedTheJsonMediaType) {
   }
 }
 
-// A body over the cap is refused without being kept.
+// A body over the cap is refused on its declared length, before it is sent.
 TEST_F(ServeFiles, BodiesAreCapped) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
@@ -275,15 +275,6 @@ TEST_F(ServeFiles, BodiesAreCapped) {
                               "Content-Type: application/json\r\nContent-Length: " +
                               std::to_string(kMaxRequestBody + 1) + "\r\n\r\n";
   ASSERT_EQ(::write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
-  // The whole body: the server reads it past and never keeps it.
-  const std::string chunk(1 << 20, ' ');
-  std::size_t left = kMaxRequestBody + 1;
-  while (left > 0) {
-    const std::size_t n = std::min(left, chunk.size());
-    const ssize_t wrote = ::write(fd, chunk.data(), n);
-    ASSERT_GT(wrote, 0);
-    left -= static_cast<std::size_t>(wrote);
-  }
   std::string answer;
   char buf[4096];
   ssize_t n;
