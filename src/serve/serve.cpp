@@ -237,6 +237,7 @@ void serve_workspace_file(ServeState& state, std::string_view query, httplib::Re
   if (path.find('\0') != std::string::npos) {
     return answer_text(res, 400, fmt::format("invalid note path: {}", path));
   }
+  const ServeState::Hold hold(state, Access::reads);
   state.with_vault([&](Vault& vault) {
     const auto file = resolve_note_path(vault, path);
     if (!file) return answer_text(res, 400, file.error());
@@ -411,13 +412,12 @@ Status serve_listen(const std::string& bind, std::uint16_t port, Vault vault,
   SearchIndex index = search_index_build(load_all_notes(vault.root));
   ServeState state(std::move(vault), std::move(index));
 
-  // 4. One request at a time: the reading threads read requests, each is
-  // handled whole under this lock. Every request is decided on its
-  // headers before any body is read: only a command that passes them has
-  // its body read (by the library) and run.
-  std::mutex request_mutex;
+  // 4. The reading threads run requests side by side: the interface's
+  // files take no lock, a command holds the vault and the index as its row
+  // of the command table says (readers together, a writer alone). Every
+  // request is decided on its headers before any body is read: only a
+  // command that passes them has its body read (by the library) and run.
   server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(request_mutex);
     if (is_command(req)) {
       if (!refuse_command(config, req, res)) return httplib::Server::HandlerResponse::Unhandled;
     } else {
@@ -434,7 +434,6 @@ Status serve_listen(const std::string& bind, std::uint16_t port, Vault vault,
     return res.status;
   });
   server.Post("/api/invoke", [&](const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(request_mutex);
     run_command(state, req, res);
   });
   server.set_error_handler(httplib::Server::HandlerWithResponse(
