@@ -4,6 +4,7 @@
 #include "serve/serve_connections.hpp"
 #include "serve/serve_module.hpp"
 
+#include <malloc.h>
 #include <netdb.h>
 #include <sys/random.h>
 #include <sys/socket.h>
@@ -46,6 +47,9 @@ constexpr const char* kPagePolicy =
 // shown in a sandbox of its own origin, with no script at all.
 constexpr const char* kVaultFilePolicy =
     "default-src 'none'; img-src 'self' data:; style-src 'unsafe-inline'; sandbox";
+// An answer from this size on was built from a tree of many times its size
+// (a graph, a long note list): its memory is handed back once it is sent.
+constexpr std::size_t kLargeAnswer = std::size_t{1} << 20;
 // Threads that run requests once they have arrived.
 constexpr std::size_t kServeThreads = 64;
 
@@ -138,6 +142,19 @@ Status print_banner(const ServeConfig& config, std::uint16_t port, bool generate
     return make_error(
         fmt::format("cannot write to file: {}", std::strerror(errno != 0 ? errno : EIO)));
   return {};
+}
+
+// Each thread that allocates gets an arena of the allocator's own, up to
+// eight a core, and an arena keeps the largest answer it ever built: with a
+// reading thread per request the server grew by a big answer on every new
+// thread. Two arenas for all threads, and blocks of a big answer's size
+// mapped apart (the allocator would otherwise raise that threshold after
+// each big free and keep the next answer in its heap), so that what an
+// answer freed goes back to the system; the rest is handed back after each
+// big answer (release_memory_after_answer).
+void limit_allocator_arenas() {
+  mallopt(M_ARENA_MAX, 2);
+  mallopt(M_MMAP_THRESHOLD, 256 << 10);
 }
 
 // --- answers -------------------------------------------------------------
@@ -253,6 +270,7 @@ void run_command(ServeState& state, const httplib::Request& req, httplib::Respon
   if (!is_valid_utf8(req.body)) return answer_text(res, 400, "bad request");
   auto answer = web_invoke(req.body, state);
   if (!answer) return answer_json_error(res, 400, answer.error());
+  if (answer->size() >= kLargeAnswer) release_memory_after_answer();
   res.status = 200;
   answer_uncompressed(res, std::move(*answer), kJsonType);
 }
@@ -382,6 +400,7 @@ void handle_request(const ServeConfig& config, ServeState& state, const httplib:
 Status serve_listen(const std::string& bind, std::uint16_t port, Vault vault,
                     std::optional<std::string> token) {
   if (token && token->empty()) return make_error("the access token must not be empty");
+  limit_allocator_arenas();
   const std::string host = bind_host(bind);
   ServeConfig config{bind, std::move(token), is_loopback_bind(host)};
   GuardedServer server(kServeThreads, kMaxRequestBody);

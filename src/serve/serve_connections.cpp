@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -22,6 +23,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kestro {
@@ -41,6 +43,7 @@ constexpr int kWriteTimeoutMs = 5000;
 constexpr std::size_t kReadChunk = 16 << 10;
 
 thread_local bool* t_close_after_answer = nullptr;
+thread_local bool t_release_after_answer = false;
 
 void close_socket(int fd) {
   ::shutdown(fd, SHUT_RDWR);
@@ -73,6 +76,10 @@ constexpr std::string_view kHeadEnd = "\r\n\r\n";
 
 void close_connection_after_answer() {
   if (t_close_after_answer) *t_close_after_answer = true;
+}
+
+void release_memory_after_answer() {
+  t_release_after_answer = true;
 }
 
 // One client connection between its requests: the bytes read from it that
@@ -458,6 +465,8 @@ void GuardedServer::serve_one(std::unique_ptr<Connection> connection) {
     t_close_after_answer = nullptr;
     failed = stream.failed();
   }
+  // The request and its answer are gone by now.
+  if (std::exchange(t_release_after_answer, false)) ::malloc_trim(0);
   ++connection->served;
   if (close_after) return room_->linger(std::move(connection));
   if (!written || failed || closed_by_client || last) return;  // closed here

@@ -28,6 +28,12 @@ inline constexpr std::size_t kMaxRequestHead = std::size_t{64} << 10;
 // request.
 void close_connection_after_answer();
 
+// Called by a handler whose answer is large: once it has been sent, the
+// freed memory goes back to the system instead of staying with the
+// allocator for the next big answer on the same thread. Only on the thread
+// that runs the request.
+void release_memory_after_answer();
+
 class WaitingRoom;
 struct Connection;
 
