@@ -174,22 +174,20 @@ WebCommandFn own_command(std::string_view name) {
 }  // namespace
 
 ReadWriteLock::ReadWriteLock() {
-  pthread_rwlockattr_t attr;
-  pthread_rwlockattr_init(&attr);
-  pthread_rwlockattr_setkind_np(&attr, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
-  pthread_rwlock_init(&lock_, &attr);
-  pthread_rwlockattr_destroy(&attr);
+  pthread_rwlock_init(&lock_, nullptr);
 }
 ReadWriteLock::~ReadWriteLock() {
   pthread_rwlock_destroy(&lock_);
 }
 void ReadWriteLock::lock() {
+  const std::lock_guard turn(turn_);
   pthread_rwlock_wrlock(&lock_);
 }
 void ReadWriteLock::unlock() {
   pthread_rwlock_unlock(&lock_);
 }
 void ReadWriteLock::lock_shared() {
+  { const std::lock_guard turn(turn_); }
   pthread_rwlock_rdlock(&lock_);
 }
 void ReadWriteLock::unlock_shared() {

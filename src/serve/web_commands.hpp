@@ -20,8 +20,10 @@
 
 namespace kestro {
 
-// A shared lock that lets a waiting writer in before readers that come
-// after it: a run of readers (graphs, searches) never keeps a save waiting.
+// A shared lock taken in turn: a waiting writer goes before readers that
+// come after it, so a run of readers (graphs, searches) never keeps a save
+// waiting, and readers that come after a writer go before the writers that
+// come after them, so a run of saves never keeps the readers waiting.
 class ReadWriteLock {
  public:
   ReadWriteLock();
@@ -34,6 +36,7 @@ class ReadWriteLock {
   void unlock_shared();
 
  private:
+  std::mutex turn_;  // held by a writer while it waits for the lock
   pthread_rwlock_t lock_;
 };
 
