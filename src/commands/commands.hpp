@@ -206,6 +206,17 @@ enum class NoVault {
   unused,  // does not use the vault
 };
 
+// What a command does to the vault, its index and the profile, for a front
+// end that runs commands side by side.
+enum class Access {
+  none,              // touches neither (rendering, the style sheets, reading the profile)
+  reads,             // reads them only: may run beside other readers
+  reads_graph_file,  // reads them and rewrites the workspace's graph file:
+                     // beside other readers, one at a time among its kind
+  writes,            // changes notes, workspaces, the vault, the index or the
+                     // profile, or runs a plugin: runs alone
+};
+
 using CommandRun = Result<Json> (*)(std::string_view name, const Json& args, ArgReader& reader,
                                     CommandHost& host);
 
@@ -213,6 +224,7 @@ struct CommandInfo {
   std::string_view name;
   bool web;  // the web mode offers it too; the desktop offers all 46
   NoVault no_vault;
+  Access access;
   // Decodes the arguments with the reader and runs the shared operation;
   // empty for a command whose behaviour each front end builds itself.
   CommandRun run;

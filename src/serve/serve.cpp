@@ -1,13 +1,16 @@
 // The web mode's server: binding, the banner, and the routes for the
 // interface's files, the workspace's files and the commands.
 #include "serve/serve.hpp"
+#include "serve/serve_connections.hpp"
 #include "serve/serve_module.hpp"
 
+#include <malloc.h>
 #include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -31,7 +34,23 @@ namespace {
 
 constexpr const char* kTextType = "text/plain; charset=UTF-8";
 constexpr const char* kJsonType = "application/json";
-// Threads that read requests; every request is still handled under one lock.
+// The page's policy: the window's, for a browser. Only the program's own
+// scripts run (no inline script, no handler attribute, no eval), the page
+// talks to its own server only, notes may show images of the web, and no
+// other site may frame it or receive a form of it. A note's text that ever
+// became markup could therefore run nothing and send nothing elsewhere.
+constexpr const char* kPagePolicy =
+    "default-src 'self'; script-src 'self'; connect-src 'self'; img-src 'self' https: data:; "
+    "style-src 'self' 'unsafe-inline'; font-src 'self'; object-src 'none'; base-uri 'none'; "
+    "form-action 'none'; frame-ancestors 'none'";
+// A vault file opened by itself (an HTML or SVG file in the workspace) is
+// shown in a sandbox of its own origin, with no script at all.
+constexpr const char* kVaultFilePolicy =
+    "default-src 'none'; img-src 'self' data:; style-src 'unsafe-inline'; sandbox";
+// An answer from this size on was built from a tree of many times its size
+// (a graph, a long note list): its memory is handed back once it is sent.
+constexpr std::size_t kLargeAnswer = std::size_t{1} << 20;
+// Threads that run requests once they have arrived.
 constexpr std::size_t kServeThreads = 64;
 
 struct ServeConfig {
@@ -111,6 +130,19 @@ Status print_banner(const ServeConfig& config, std::uint16_t port, bool generate
     return make_error(
         fmt::format("cannot write to file: {}", std::strerror(errno != 0 ? errno : EIO)));
   return {};
+}
+
+// Each thread that allocates gets an arena of the allocator's own, up to
+// eight a core, and an arena keeps the largest answer it ever built: with a
+// reading thread per request the server grew by a big answer on every new
+// thread. Two arenas for all threads, and blocks of a big answer's size
+// mapped apart (the allocator would otherwise raise that threshold after
+// each big free and keep the next answer in its heap), so that what an
+// answer freed goes back to the system; the rest is handed back after each
+// big answer (release_memory_after_answer).
+void limit_allocator_arenas() {
+  mallopt(M_ARENA_MAX, 2);
+  mallopt(M_MMAP_THRESHOLD, 256 << 10);
 }
 
 // --- answers -------------------------------------------------------------
@@ -202,14 +234,15 @@ bool is_json_media_type(const httplib::Request& req) {
 // --- routes ----------------------------------------------------------------
 
 void serve_workspace_file(ServeState& state, std::string_view query, httplib::Response& res) {
+  res.headers.erase("Content-Security-Policy");
+  res.set_header("Content-Security-Policy", kVaultFilePolicy);
   const auto raw = query_piece_value(query, "path");
   if (!raw) return answer_text(res, 400, "missing path");
   const std::string path = decode_query_value(*raw);
-  res.set_header("X-Content-Type-Options", "nosniff");
-  res.set_header("Content-Security-Policy", "sandbox");
   if (path.find('\0') != std::string::npos) {
     return answer_text(res, 400, fmt::format("invalid note path: {}", path));
   }
+  const ServeState::Hold hold(state, Access::reads);
   state.with_vault([&](Vault& vault) {
     const auto file = resolve_note_path(vault, path);
     if (!file) return answer_text(res, 400, file.error());
@@ -220,13 +253,12 @@ void serve_workspace_file(ServeState& state, std::string_view query, httplib::Re
   });
 }
 
+// The body has passed the checks on the headers and has been read.
 void run_command(ServeState& state, const httplib::Request& req, httplib::Response& res) {
-  if (!is_json_media_type(req)) {
-    return answer_json_error(res, 415, "the request body must be sent as application/json");
-  }
   if (!is_valid_utf8(req.body)) return answer_text(res, 400, "bad request");
   auto answer = web_invoke(req.body, state);
   if (!answer) return answer_json_error(res, 400, answer.error());
+  if (answer->size() >= kLargeAnswer) release_memory_after_answer();
   res.status = 200;
   answer_uncompressed(res, std::move(*answer), kJsonType);
 }
@@ -266,28 +298,89 @@ void serve_interface_file(const httplib::Request& req, std::string_view path,
   answer_uncompressed(res, nullptr, entry->bytes(), std::string(mime_type_for(path)));
 }
 
-void handle_request(const ServeConfig& config, ServeState& state, const httplib::Request& req,
-                    httplib::Response& res) {
-  // Routing looks at the target exactly as sent, never at decoded forms.
+// The target as sent, split at its first '?'; routing never looks at
+// decoded forms.
+struct Target {
+  std::string_view path;
+  std::string_view query;
+};
+
+Target split_target(const httplib::Request& req) {
   const std::string_view target = req.target;
   const auto question = target.find('?');
-  const std::string_view path = target.substr(0, question);
-  const std::string_view query =
-      question == std::string_view::npos ? std::string_view{} : target.substr(question + 1);
+  if (question == std::string_view::npos) return {target, {}};
+  return {target.substr(0, question), target.substr(question + 1)};
+}
 
+bool is_command(const httplib::Request& req) {
+  return req.method == "POST" && split_target(req).path == "/api/invoke";
+}
+
+// Whether the request says a body follows its headers.
+bool carries_body(const httplib::Request& req) {
+  if (req.has_header("Transfer-Encoding")) return true;
+  const std::string* length = first_header(req, "Content-Length");
+  return length && *length != "0";
+}
+
+// The declared length, when every Content-Length header gives the same
+// number; none when there is no such header; an error for any other text.
+Result<std::optional<std::uint64_t>> declared_length(const httplib::Request& req) {
+  std::optional<std::uint64_t> length;
+  const auto [from, to] = req.headers.equal_range("Content-Length");
+  for (auto it = from; it != to; ++it) {
+    const std::string_view text = trim_unicode_space(it->second);
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
+        (length && *length != value)) {
+      return make_error("bad request");
+    }
+    length = value;
+  }
+  return length;
+}
+
+// Answers the refusal of a command on its headers alone and says so; false
+// when its body is to be read and run. Nothing here reads the body.
+bool refuse_command(const ServeConfig& config, const httplib::Request& req,
+                    httplib::Response& res) {
+  if (!host_allowed(config, req)) {
+    answer_json_error(res, 403, "host not allowed");
+  } else if (const auto refusal = cross_site_refusal(req)) {
+    answer_json_error(res, 403, *refusal);
+  } else if (config.token && !token_passes(*config.token, req, split_target(req).query)) {
+    answer_text(res, 401, "unauthorized");
+  } else if (!is_json_media_type(req)) {
+    answer_json_error(res, 415, "the request body must be sent as application/json");
+  } else if (const std::string* coding = first_header(req, "Content-Encoding");
+             coding && !ascii_iequals(trim_unicode_space(*coding), "identity")) {
+    // The library would inflate it whole, past any cap.
+    answer_json_error(res, 415, "the request body must not be compressed");
+  } else if (const auto length = declared_length(req); !length) {
+    answer_text(res, 400, "bad request");
+  } else if (*length && **length > kMaxRequestBody) {
+    answer_json_error(res, 413, "request body too large");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Every request that is not a command: the interface's files and the
+// workspace's files, answered from the headers alone.
+void handle_request(const ServeConfig& config, ServeState& state, const httplib::Request& req,
+                    httplib::Response& res) {
+  const auto [path, query] = split_target(req);
   if (!host_allowed(config, req)) return answer_json_error(res, 403, "host not allowed");
-  const bool is_asset = path == "/api/asset";
-  const bool is_invoke = path == "/api/invoke" && req.method == "POST";
-  if (!is_asset && !is_invoke) return serve_interface_file(req, path, res);
-
+  if (path != "/api/asset") return serve_interface_file(req, path, res);
   if (const auto refusal = cross_site_refusal(req)) {
     return answer_json_error(res, 403, *refusal);
   }
   if (config.token && !token_passes(*config.token, req, query)) {
     return answer_text(res, 401, "unauthorized");
   }
-  if (is_asset) return serve_workspace_file(state, query, res);
-  run_command(state, req, res);
+  serve_workspace_file(state, query, res);
 }
 
 }  // namespace
@@ -295,21 +388,17 @@ void handle_request(const ServeConfig& config, ServeState& state, const httplib:
 Status serve_listen(const std::string& bind, std::uint16_t port, Vault vault,
                     std::optional<std::string> token) {
   if (token && token->empty()) return make_error("the access token must not be empty");
+  limit_allocator_arenas();
   const std::string host = bind_host(bind);
   ServeConfig config{bind, std::move(token), is_loopback_bind(host)};
-  httplib::Server server;
+  GuardedServer server(kServeThreads, kMaxRequestBody);
   server.set_socket_options(reuse_address_only);
   server.set_payload_max_length(kMaxRequestBody);
-  // Headers and body go out in separate writes: without this, each answer
-  // waits for the client's delayed acknowledgement.
-  server.set_tcp_nodelay(true);
   server.set_keep_alive_max_count(1000);
-  // A browser keeps its connections open, and each idle one holds one of
-  // the library's threads until it times out (5 s): with the default eight
-  // threads, a page with a few connections open (or two tabs) waits that
-  // long for its next request to be read. The library owns the pool.
-  server.new_task_queue = [] { return new httplib::ThreadPool(kServeThreads); };
-  server.set_default_headers({{"Referrer-Policy", "no-referrer"}, {"Cache-Control", "no-store"}});
+  server.set_default_headers({{"Referrer-Policy", "no-referrer"},
+                              {"Cache-Control", "no-store"},
+                              {"X-Content-Type-Options", "nosniff"},
+                              {"Content-Security-Policy", kPagePolicy}});
 
   // 1. Bind, before anything is loaded.
   if (!server.bind_to_port(host, port)) {
@@ -330,27 +419,35 @@ Status serve_listen(const std::string& bind, std::uint16_t port, Vault vault,
   SearchIndex index = search_index_build(load_all_notes(vault.root));
   ServeState state(std::move(vault), std::move(index));
 
-  // 4. One request at a time: the library's threads read requests, each is
-  // handled whole under this lock.
-  std::mutex request_mutex;
-  const auto handler = [&](const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(request_mutex);
-    handle_request(config, state, req, res);
-  };
-  const std::string any = "[\\s\\S]*";
-  server.Get(any, handler);
-  server.Post(any, handler);
-  server.Put(any, handler);
-  server.Patch(any, handler);
-  server.Delete(any, handler);
-  server.Options(any, handler);
+  // 4. The reading threads run requests side by side: the interface's
+  // files take no lock, a command holds the vault and the index as its row
+  // of the command table says (readers together, a writer alone). Every
+  // request is decided on its headers before any body is read: only a
+  // command that passes them has its body read (by the library) and run.
+  server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
+    if (is_command(req)) {
+      if (!refuse_command(config, req, res)) return httplib::Server::HandlerResponse::Unhandled;
+    } else {
+      handle_request(config, state, req, res);
+    }
+    // A body this answer leaves unread is not taken for the next request.
+    if (carries_body(req)) close_connection_after_answer();
+    return httplib::Server::HandlerResponse::Handled;
+  });
+  // A client that waits for leave to send its body gets the refusal instead.
+  server.set_expect_100_continue_handler([&](const httplib::Request& req, httplib::Response& res) {
+    if (!is_command(req) || !refuse_command(config, req, res)) return 100;
+    close_connection_after_answer();
+    return res.status;
+  });
+  server.Post("/api/invoke", [&](const httplib::Request& req, httplib::Response& res) {
+    run_command(state, req, res);
+  });
   server.set_error_handler(httplib::Server::HandlerWithResponse(
       [](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
     if (res.status == 413) {
       answer_json_error(res, 413, "request body too large");
-      // The unread body would follow on this connection: end it.
-      res.set_header("Connection", "close");
       return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;

@@ -173,12 +173,46 @@ WebCommandFn own_command(std::string_view name) {
 
 }  // namespace
 
-void ServeState::with_plugins(const std::function<void(std::vector<PluginMeta>&)>& fn) {
-  std::vector<PluginMeta> plugins;
-  {
-    std::lock_guard lock(vault_mutex_);
-    plugins = discover_plugins(vault_.root);
+ReadWriteLock::ReadWriteLock() {
+  pthread_rwlock_init(&lock_, nullptr);
+}
+ReadWriteLock::~ReadWriteLock() {
+  pthread_rwlock_destroy(&lock_);
+}
+void ReadWriteLock::lock() {
+  const std::lock_guard turn(turn_);
+  pthread_rwlock_wrlock(&lock_);
+}
+void ReadWriteLock::unlock() {
+  pthread_rwlock_unlock(&lock_);
+}
+void ReadWriteLock::lock_shared() {
+  { const std::lock_guard turn(turn_); }
+  pthread_rwlock_rdlock(&lock_);
+}
+void ReadWriteLock::unlock_shared() {
+  pthread_rwlock_unlock(&lock_);
+}
+
+ServeState::Hold::Hold(ServeState& state, Access access) {
+  switch (access) {
+    case Access::none:
+      break;
+    case Access::reads_graph_file:
+      // Two graphs at once would write the one graph file together.
+      graph_file_ = std::unique_lock(state.graph_file_mutex_);
+      [[fallthrough]];
+    case Access::reads:
+      shared_ = std::shared_lock(state.lock_);
+      break;
+    case Access::writes:
+      exclusive_ = std::unique_lock(state.lock_);
+      break;
   }
+}
+
+void ServeState::with_plugins(const std::function<void(std::vector<PluginMeta>&)>& fn) {
+  std::vector<PluginMeta> plugins = discover_plugins(vault_.root);
   fn(plugins);
 }
 
@@ -201,17 +235,19 @@ std::string json_array_to_bytes(const Json& array) {
   return bytes;
 }
 
-Result<Json> run_web_command(std::string_view name, const Json& args, CommandHost& host) {
-  if (!is_web_command(name)) {
+Result<Json> run_web_command(std::string_view name, const Json& args, ServeState& state) {
+  const CommandInfo* info = find_command(name);
+  if (!info || !info->web) {
     return make_error(ErrorKind::not_found,
                       fmt::format("unsupported command in web mode: {}", name));
   }
-  if (const WebCommandFn own = own_command(name)) return own(args, host);
+  const ServeState::Hold hold(state, info->access);
+  if (const WebCommandFn own = own_command(name)) return own(args, state);
   WebArgReader reader;
-  return find_command(name)->run(name, args, reader, host);
+  return info->run(name, args, reader, state);
 }
 
-Result<std::string> web_invoke(std::string_view body, CommandHost& host) {
+Result<std::string> web_invoke(std::string_view body, ServeState& state) {
   auto request = parse_json_strict(body);
   if (!request) return request.failure();
   if (!request->is_object()) return make_error(ErrorKind::invalid_args, "missing cmd");
@@ -221,7 +257,7 @@ Result<std::string> web_invoke(std::string_view body, CommandHost& host) {
   }
   const auto args_it = request->find("args");
   const Json args = args_it == request->end() ? Json::object() : *args_it;
-  auto answer = run_web_command(cmd->get_ref<const std::string&>(), args, host);
+  auto answer = run_web_command(cmd->get_ref<const std::string&>(), args, state);
   if (!answer) return answer.failure();
   // The web mode's answers have every object's keys in byte order.
   return json_compact_sorted(*answer);

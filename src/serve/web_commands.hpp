@@ -3,8 +3,11 @@
 // request-body entry `web_invoke`. The rest runs in the command core.
 #pragma once
 
+#include <pthread.h>
+
 #include <functional>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,30 +20,61 @@
 
 namespace kestro {
 
-// The web mode's state: the server's vault and its index of all workspaces,
-// each behind its own mutex (vault first when both are taken). There is
-// always a vault, no watcher to tell about own writes, no event channel and
-// no log line of the commands' own; plugins are discovered afresh.
+// A shared lock taken in turn: a waiting writer goes before readers that
+// come after it, so a run of readers (graphs, searches) never keeps a save
+// waiting, and readers that come after a writer go before the writers that
+// come after them, so a run of saves never keeps the readers waiting.
+class ReadWriteLock {
+ public:
+  ReadWriteLock();
+  ~ReadWriteLock();
+  ReadWriteLock(const ReadWriteLock&) = delete;
+  ReadWriteLock& operator=(const ReadWriteLock&) = delete;
+  void lock();
+  void unlock();
+  void lock_shared();
+  void unlock_shared();
+
+ private:
+  std::mutex turn_;  // held by a writer while it waits for the lock
+  pthread_rwlock_t lock_;
+};
+
+// The web mode's state: the server's vault and its index of all workspaces.
+// Commands that only read them run side by side; a command that changes
+// them runs alone (the command table says which is which). There is always
+// a vault, no watcher to tell about own writes, no event channel and no log
+// line of the commands' own; plugins are discovered afresh.
 class ServeState final : public CommandHost {
  public:
   ServeState(Vault vault, SearchIndex index) : vault_(std::move(vault)), index_(std::move(index)) {}
 
+  // The vault and the index held for one command as `access` says, until
+  // the hold goes away. A command waiting to rewrite the graph file waits
+  // without holding the vault, so that writers are not kept out meanwhile.
+  class Hold {
+   public:
+    Hold(ServeState& state, Access access);
+
+   private:
+    std::unique_lock<std::mutex> graph_file_;
+    std::shared_lock<ReadWriteLock> shared_;
+    std::unique_lock<ReadWriteLock> exclusive_;
+  };
+
+  // Only within a Hold.
   bool with_vault(const std::function<void(Vault&)>& fn) override {
-    std::lock_guard lock(vault_mutex_);
     fn(vault_);
     return true;
   }
-  void with_index(const std::function<void(SearchIndex&)>& fn) override {
-    std::lock_guard lock(index_mutex_);
-    fn(index_);
-  }
+  void with_index(const std::function<void(SearchIndex&)>& fn) override { fn(index_); }
   void with_plugins(const std::function<void(std::vector<PluginMeta>&)>& fn) override;
   UpkeepOrder upkeep_order() const override { return UpkeepOrder::note_first; }
 
  private:
-  std::mutex vault_mutex_;
+  ReadWriteLock lock_;
+  std::mutex graph_file_mutex_;
   Vault vault_;
-  std::mutex index_mutex_;
   SearchIndex index_;
 };
 
@@ -50,7 +84,8 @@ bool is_web_command(std::string_view name);
 // Runs one command with its arguments (any JSON value; an object normally).
 // The answer keeps each record's own key order. Fails with the command's
 // error text, "missing arg: {}" or "unsupported command in web mode: {}".
-Result<Json> run_web_command(std::string_view name, const Json& args, CommandHost& host);
+// Holds the state as the command's row of the command table says.
+Result<Json> run_web_command(std::string_view name, const Json& args, ServeState& state);
 
 // The bytes of an attachment_save array: each non-negative integer gives its
 // low 8 bits, every other element is skipped.
@@ -58,6 +93,6 @@ std::string json_array_to_bytes(const Json& array);
 
 // A request body {"cmd", "args"}: parsed, dispatched and answered as the
 // compact JSON text of the answer, every object's keys in byte order.
-Result<std::string> web_invoke(std::string_view body, CommandHost& host);
+Result<std::string> web_invoke(std::string_view body, ServeState& state);
 
 }  // namespace kestro

@@ -26,6 +26,15 @@ struct GetCase {
   std::string body;  // compared when not empty
 };
 
+// What a browser may do with an answer: the page and its files run only
+// the program's own scripts; a vault file opened by itself runs none.
+constexpr const char* kPagePolicy =
+    "default-src 'self'; script-src 'self'; connect-src 'self'; img-src 'self' https: data:; "
+    "style-src 'self' 'unsafe-inline'; font-src 'self'; object-src 'none'; base-uri 'none'; "
+    "form-action 'none'; frame-ancestors 'none'";
+constexpr const char* kVaultFilePolicy =
+    "default-src 'none'; img-src 'self' data:; style-src 'unsafe-inline'; sandbox";
+
 class ServeFiles : public ServeVault {
  protected:
   void SetUp() override {
@@ -51,6 +60,12 @@ class ServeFiles : public ServeVault {
       EXPECT_EQ(res->body, c.body) << c.target;
     }
     EXPECT_EQ(res->get_header_value("Referrer-Policy"), "no-referrer") << c.target;
+    EXPECT_EQ(res->get_header_value("X-Content-Type-Options"), "nosniff") << c.target;
+    const bool vault_file = c.target.rfind("/api/asset", 0) == 0;
+    EXPECT_EQ(res->get_header_value_count("Content-Security-Policy"), 1u) << c.target;
+    EXPECT_EQ(res->get_header_value("Content-Security-Policy"),
+              vault_file ? kVaultFilePolicy : kPagePolicy)
+        << c.target;
     const bool kept = interface_file && c.status == 200;
     EXPECT_EQ(res->get_header_value("Cache-Control"), kept ? "no-cache" : "no-store") << c.target;
     EXPECT_EQ(res->get_header_value_count("Cache-Control"), 1u) << c.target;
@@ -171,8 +186,6 @@ TEST_F(ServeFiles, WorkspaceFiles) {
   auto cl = client();
   auto res = cl.Get("/api/asset?path=_attachements%2Fa+b.png");
   ASSERT_TRUE(res);
-  EXPECT_EQ(res->get_header_value("X-Content-Type-Options"), "nosniff");
-  EXPECT_EQ(res->get_header_value("Content-Security-Policy"), "sandbox");
   // Any method reaches the files.
   res = cl.Post("/api/asset?path=caf%C3%A9.gif", "", "text/plain");
   ASSERT_TRUE(res);
@@ -250,7 +263,7 @@ TEST_F(ServeFiles, CommandsNeedTheJsonMediaType) {
   }
 }
 
-// A body over the cap is refused without being kept.
+// A body over the cap is refused on its declared length, before it is sent.
 TEST_F(ServeFiles, BodiesAreCapped) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
@@ -262,15 +275,6 @@ TEST_F(ServeFiles, BodiesAreCapped) {
                               "Content-Type: application/json\r\nContent-Length: " +
                               std::to_string(kMaxRequestBody + 1) + "\r\n\r\n";
   ASSERT_EQ(::write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
-  // The whole body: the server reads it past and never keeps it.
-  const std::string chunk(1 << 20, ' ');
-  std::size_t left = kMaxRequestBody + 1;
-  while (left > 0) {
-    const std::size_t n = std::min(left, chunk.size());
-    const ssize_t wrote = ::write(fd, chunk.data(), n);
-    ASSERT_GT(wrote, 0);
-    left -= static_cast<std::size_t>(wrote);
-  }
   std::string answer;
   char buf[4096];
   ssize_t n;

@@ -66,6 +66,7 @@ class ServerProcess {
   void kill_now() { process_.stop(SIGKILL); }
 
   const std::vector<std::string>& lines() const { return lines_; }
+  pid_t pid() const { return process_.pid(); }
 
  private:
   KestroProcess process_;
