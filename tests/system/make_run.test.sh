@@ -24,10 +24,10 @@ err=$(cat "$KESTRO_TEST_ROOT/err")
 
 # A first build: nothing built yet in the folder. An empty cache stands in
 # for its configuration, so that the build stops at once instead of taking
-# minutes; the line comes before it.
+# minutes; the line comes before it. The dependency check ran above.
 fresh="$KESTRO_TEST_ROOT/fresh-build"
 mkdir -p "$fresh" && : >"$fresh/CMakeCache.txt"
-out=$(make --no-print-directory -C "$KESTRO_SOURCE_DIR" program BUILD="$fresh" 2>&1 >/dev/null)
+out=$(make --no-print-directory -C "$KESTRO_SOURCE_DIR" -o run-deps program BUILD="$fresh" 2>&1 >/dev/null)
 first=$(printf '%s\n' "$out" | head -n 1)
 [ "$first" = "Building kestro in $fresh/ (the first build takes a few minutes)..." ] ||
   fail "a first build did not say so: '$out'"
