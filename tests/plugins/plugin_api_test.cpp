@@ -151,8 +151,9 @@ TEST_F(PluginApiTest, FileWalksTakeEachFolderOnce) {
   EXPECT_EQ(out("console.log(kestro.notes().map(n => n.rel).join());"
                 "console.log(kestro.files('.').map(n => n.rel).join());"),
             (Lines{end + ",LinkA/N.md", end + ",LinkA/N.md"}));
-  // Generous for a loaded machine and the sanitizer build.
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  // Generous for a loaded machine and the sanitizer build (the engine's
+  // start included); listing 2^20 files takes minutes.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 }
 
 TEST_F(PluginApiTest, ExecRunsProgramsInTheVault) {

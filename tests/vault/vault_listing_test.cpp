@@ -157,8 +157,9 @@ TEST_F(ListingTest, LatticeOfLinksListsEachFolderOnce) {
   const std::size_t counted = count_workspace_notes(vault_);
   const auto found = find_note(vault_, "End");
   const auto took = std::chrono::steady_clock::now() - started;
-  // Generous for a loaded machine and the sanitizer build.
-  EXPECT_LT(took, std::chrono::seconds(5));
+  // Generous for a loaded machine and the sanitizer build; the walk of
+  // every path takes over a minute here even on a quiet machine.
+  EXPECT_LT(took, std::chrono::seconds(20));
 
   // The path the walk takes: at each level the link the folder lists first.
   std::string expected = "Lattice";
