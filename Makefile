@@ -26,9 +26,12 @@ build: deps
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Only the program, quietly: the build's output is shown when it fails. A
-# build folder that is configured already keeps its configuration.
+# build folder that is configured already keeps its configuration. The
+# first build, which takes minutes, says so in one line.
 program: run-deps
 	@mkdir -p $(BUILD); log=$(BUILD)/program-build.log; \
+	[ -e $(BUILD)/bin/kestro ] || \
+	  echo "Building kestro in $(BUILD)/ (the first build takes a few minutes)..." >&2; \
 	{ [ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo; } >$$log 2>&1 && \
 	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS) >>$$log 2>&1 || { cat $$log; exit 1; }
 

@@ -22,7 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 thread_local bool t_plugin_running = false;
-}
+// A stamp's length: "%Y%m%d-%H%M%S%3f".
+constexpr std::size_t kStampLength = 18;
+}  // namespace
 
 bool plugin_running() { return t_plugin_running; }
 void set_plugin_running(bool running) { t_plugin_running = running; }
@@ -147,6 +149,78 @@ Result<std::string> store_backup_copy(const fs::path& workspace_folder, std::str
 
 namespace {
 
+// The name a moved copy takes where its own is taken: the counter rule of
+// new copies on the copy's stamp (a counter it carried already dropped)
+// and its extension.
+std::string name_with_counter(std::string_view file_name, std::uint64_t counter) {
+  const std::size_t dot = file_name.find('.');
+  std::string_view stem = file_name.substr(0, dot);
+  const std::string_view rest = dot == std::string_view::npos ? "" : file_name.substr(dot);
+  if (stem.size() > kStampLength + 1 && stem[kStampLength] == '-' &&
+      stem.find_first_not_of("0123456789", kStampLength + 1) == std::string_view::npos)
+    stem = stem.substr(0, kStampLength);
+  return fmt::format("{}-{}{}", stem, counter, rest);
+}
+
+// Moves one copy into `folder` under its own name, or the first free name
+// of the counter rule; never replaces a file there.
+std::error_code move_copy_keeping_both(const fs::path& from, const fs::path& folder,
+                                       const std::string& name) {
+  for (std::uint64_t counter = 0;; ++counter) {
+    const fs::path target = folder / (counter == 0 ? name : name_with_counter(name, counter));
+    if (path_exists(target)) continue;
+    const std::error_code ec = move_without_replacing(from, target);
+    if (ec.value() != EEXIST) return ec;
+  }
+}
+
+std::optional<std::pair<dev_t, ino_t>> folder_identity(const fs::path& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return std::pair{st.st_dev, st.st_ino};
+}
+
+}  // namespace
+
+Status move_note_backups(const fs::path& workspace_folder, std::string_view from_note_path,
+                         std::string_view to_note_path) {
+  if (!is_relative_note_path(from_note_path) || !is_relative_note_path(to_note_path))
+    return make_error(ErrorKind::invalid_path, "invalid note path");
+  const fs::path old_folder = note_backups_dir(workspace_folder, from_note_path);
+  const fs::path new_folder = note_backups_dir(workspace_folder, to_note_path);
+  const auto old_id = folder_identity(old_folder);
+  if (!old_id) return {};
+  // The copies only: a folder inside holds the copies of the notes of a
+  // category folder of that name, which stay where they are.
+  std::vector<std::string> copies;
+  std::error_code ec;
+  for (fs::directory_iterator it(old_folder, ec), end; !ec && it != end; it.increment(ec)) {
+    struct stat own {};
+    if (::lstat(it->path().c_str(), &own) == 0 && !S_ISDIR(own.st_mode))
+      copies.push_back(it->path().filename().native());
+  }
+  if (ec) return make_error(os_error_text(ec));
+  if (!copies.empty()) {
+    if (const auto made = create_dirs(new_folder)) return make_error(os_error_text(made));
+    // One folder under two names (letter case on a file system that
+    // ignores it): nothing to move.
+    if (folder_identity(new_folder) == old_id) return {};
+  }
+  // Each copy is renamed on its own, never over another: whenever the move
+  // stops, every copy is whole in one of the two folders.
+  std::error_code first_error;
+  std::sort(copies.begin(), copies.end());
+  for (const std::string& name : copies) {
+    const auto moved = move_copy_keeping_both(old_folder / name, new_folder, name);
+    if (moved && !first_error) first_error = moved;
+  }
+  ::rmdir(old_folder.c_str());  // only when nothing is left in it
+  if (first_error) return make_error(os_error_text(first_error));
+  return {};
+}
+
+namespace {
+
 Result<std::optional<fs::path>> take_backup(const fs::path& workspace_folder,
                                             std::string_view note_path, const fs::path& note_file,
                                             std::optional<std::string_view> new_content,
@@ -178,8 +252,6 @@ Result<std::optional<fs::path>> backup_before_write_unflushed(
 }
 
 namespace {
-
-constexpr std::size_t kStampLength = 18;
 
 // The rest of a long stem after its leading '-': an unsigned 32-bit
 // decimal with an optional '+', else 0.

@@ -48,6 +48,18 @@ Status backup_before_write(const std::filesystem::path& workspace_folder,
                            std::string_view note_path, const std::filesystem::path& note_file,
                            std::optional<std::string_view> new_content);
 
+// Moves the copies of a note from the backups folder of its old note path
+// to that of its new one, as the note moves: a copy keeps its name, or
+// takes the first free name of the counter rule ("{stamp}-{n}.{ext}") when
+// the new folder holds one of that name already, so both are kept. Each
+// copy is renamed on its own without replacing anything, so an
+// interruption leaves every copy whole in one of the two folders. The old
+// folder goes when it is left empty; folders inside it (the copies of a
+// category folder's notes) stay. Errors are the system's; copies that
+// could not be moved stay under the old path.
+Status move_note_backups(const std::filesystem::path& workspace_folder,
+                         std::string_view from_note_path, std::string_view to_note_path);
+
 // Whether a copy is flushed to disk as it is written, or left for the
 // caller to flush with the rest of its batch (one syncfs for many copies).
 enum class BackupFlush { now, by_caller };

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <set>
 #include <type_traits>
 
 #include <fmt/format.h>
@@ -68,13 +69,19 @@ Result<std::string> read_utf8_file(const fs::path& path) {
 
 namespace {
 
-// A folder by device and inode, so that a link back to a folder being
-// walked is recognised whatever path leads to it.
+// A folder by device and inode, so that a folder reached again through a
+// link is recognised whatever path leads to it.
 struct FolderId {
   dev_t dev;
   ino_t ino;
-  bool operator==(const FolderId&) const = default;
+  auto operator<=>(const FolderId&) const = default;
 };
+
+// The folders a walk has entered. Each is walked once: a link back to a
+// folder being walked would loop, and links to folders already walked
+// elsewhere (two links to one folder, level after level) would multiply
+// the walk.
+using WalkedFolders = std::set<FolderId>;
 
 struct FolderEntry {
   std::string name;  // raw bytes
@@ -86,17 +93,16 @@ struct DirCloser {
 };
 
 // The entries of a folder in listing order, without "." and "..", unless
-// the folder is one of `ancestors` (a link cycle). The folder is closed
-// before its subfolders are walked, so deep trees do not hold one
+// the folder was walked already; the folder joins `walked`. The folder is
+// closed before its subfolders are walked, so deep trees do not hold one
 // descriptor per level.
-bool list_folder(const std::string& folder, const std::vector<FolderId>& ancestors, FolderId& id,
+bool list_folder(const std::string& folder, WalkedFolders& walked,
                  std::vector<FolderEntry>& entries) {
   std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
   if (!dir) return false;
   struct stat st {};
   if (::fstat(::dirfd(dir.get()), &st) != 0) return false;
-  id = FolderId{st.st_dev, st.st_ino};
-  if (std::find(ancestors.begin(), ancestors.end(), id) != ancestors.end()) return false;
+  if (!walked.insert(FolderId{st.st_dev, st.st_ino}).second) return false;
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
@@ -126,34 +132,35 @@ std::string joined_path(const std::string& folder, const std::string& name) {
   return path;
 }
 
+// Whether the walk goes into a folder of this name.
+bool is_walked_folder_name(std::string_view name) {
+  return name.front() != '.' && name.front() != '_';
+}
+
 // Calls `visit` with the file path of every note file below `folder`, in
 // walk order, before anything is read; stops when `visit` returns false.
 // Returns false when it was stopped.
 template <class Visit>
-bool walk_note_files(const std::string& folder, std::vector<FolderId>& ancestors, Visit& visit) {
-  FolderId id{};
+bool walk_note_files(const std::string& folder, WalkedFolders& walked, Visit& visit) {
   std::vector<FolderEntry> entries;
-  if (!list_folder(folder, ancestors, id, entries)) return true;
-  ancestors.push_back(id);
-  bool going = true;
+  if (!list_folder(folder, walked, entries)) return true;
   for (const FolderEntry& entry : entries) {
     std::string path = joined_path(folder, entry.name);
+    bool going = true;
     if (is_folder_entry(path, entry.type)) {
-      const char first = entry.name.front();
-      if (first != '.' && first != '_') going = walk_note_files(path, ancestors, visit);
+      if (is_walked_folder_name(entry.name)) going = walk_note_files(path, walked, visit);
     } else if (is_note_file_name(entry.name)) {
       going = visit(std::move(path));
     }
-    if (!going) break;
+    if (!going) return false;
   }
-  ancestors.pop_back();
-  return going;
+  return true;
 }
 
 template <class Visit>
 void for_each_note_file(const fs::path& folder, Visit visit) {
-  std::vector<FolderId> ancestors;
-  walk_note_files(folder.native(), ancestors, visit);
+  WalkedFolders walked;
+  walk_note_files(folder.native(), walked, visit);
 }
 
 std::vector<std::string> note_files_below(const fs::path& folder) {
@@ -429,25 +436,36 @@ std::size_t count_workspace_notes(const Vault& vault) {
 
 namespace {
 
-// Whether the folder's listing holds `name`, as the walk lists it: the
-// folder opens, is no folder being walked (`ancestors`, which it joins),
-// and `name` is among its entries. Reads entries only up to the name.
-bool folder_lists(const std::string& folder, const std::string& name,
-                  std::vector<FolderId>& ancestors, unsigned char& type) {
-  std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
-  if (!dir) return false;
-  struct stat st {};
-  if (::fstat(::dirfd(dir.get()), &st) != 0) return false;
-  const FolderId id{st.st_dev, st.st_ino};
-  if (std::find(ancestors.begin(), ancestors.end(), id) != ancestors.end()) return false;
-  ancestors.push_back(id);
-  while (const dirent* entry = ::readdir(dir.get())) {
-    if (name == entry->d_name) {
-      type = entry->d_type;
-      return true;
+// Walks as the listing does up to the entry `pieces` names below
+// `folder`, and answers its path when the walk lists it there: each piece
+// is an entry of the folder before it, byte for byte (a file system that
+// ignores letter case opens what the walk would not list), folders up to
+// the last, and no folder on the way was walked already under another
+// path. So whatever the walk takes before that entry is walked too, for
+// the folders it enters; what comes after it is never read.
+std::optional<std::string> walk_up_to(std::string folder,
+                                      const std::vector<std::string_view>& pieces) {
+  WalkedFolders walked;
+  const auto skip_notes = [](const std::string&) { return true; };
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    std::vector<FolderEntry> entries;
+    if (!list_folder(folder, walked, entries)) return std::nullopt;
+    const bool last = i + 1 == pieces.size();
+    bool found = false;
+    for (const FolderEntry& entry : entries) {
+      std::string path = joined_path(folder, entry.name);
+      const bool is_folder = is_folder_entry(path, entry.type);
+      if (entry.name == pieces[i]) {
+        if (is_folder == last) return std::nullopt;
+        folder = std::move(path);
+        found = true;
+        break;
+      }
+      if (is_folder && is_walked_folder_name(entry.name)) walk_note_files(path, walked, skip_notes);
     }
+    if (!found) return std::nullopt;
   }
-  return false;
+  return folder;
 }
 
 // The pieces of a query of the plain form the walk yields, or none.
@@ -465,23 +483,13 @@ std::optional<std::vector<std::string_view>> plain_note_path_pieces(std::string_
 std::optional<std::string> find_listed_note_path(const Vault& vault, std::string_view query) {
   const auto pieces = plain_note_path_pieces(query);
   if (!pieces) return std::nullopt;
-  // The walk's own path text, built as the walk joins it, one listed
-  // entry at a time: the names must be there byte for byte (a file system
-  // that ignores letter case opens what the walk would not list).
-  std::string path = workspace_dir(vault).native();
-  std::vector<FolderId> ancestors;
-  for (std::size_t i = 0; i < pieces->size(); ++i) {
-    const std::string name((*pieces)[i]);
-    unsigned char type = DT_UNKNOWN;
-    if (!folder_lists(path, name, ancestors, type)) return std::nullopt;
-    path = joined_path(path, name);
-    const bool last = i + 1 == pieces->size();
-    if (is_folder_entry(path, type) == last) return std::nullopt;
-  }
+  // The walk's own path text, built as the walk joins it.
+  const auto path = walk_up_to(workspace_dir(vault).native(), *pieces);
+  if (!path) return std::nullopt;
   // A note that does not read is left out of the listing with a warning,
   // which the full rule writes.
-  if (!read_utf8_file(path)) return std::nullopt;
-  std::string relative = workspace_relative_path(vault, fs::path(path));
+  if (!read_utf8_file(*path)) return std::nullopt;
+  std::string relative = workspace_relative_path(vault, fs::path(*path));
   if (relative != query) return std::nullopt;
   return relative;
 }

@@ -26,8 +26,10 @@ bool is_note_file_name(std::string_view name);
 
 // Append every note found below `folder` (depth first, in listing order,
 // unsorted). Folders whose names begin with '.' or '_' are passed over;
-// links to folders are walked like folders, except one that leads back to
-// a folder being walked. Unreadable notes are logged and left out.
+// links to folders are walked like folders, but every folder is walked
+// once: a note reachable by several paths is listed under the first in
+// walk order, so a listing costs time in proportion to the distinct
+// folders. Unreadable notes are logged and left out.
 void walk_notes(const Vault& vault, const std::filesystem::path& folder, std::vector<Note>& out);
 void walk_note_metas(const Vault& vault, const std::filesystem::path& folder,
                      std::vector<NoteMeta>& out);
@@ -114,11 +116,13 @@ Result<std::string> find_note(const Vault& vault, std::string_view reference);
 
 // The lookup's quick answer for a query naming an existing note exactly:
 // the query itself (a workspace-relative path, '/' separators) when the
-// listing walk would list a note at that path, checked folder by folder
-// along the path only. None when the query is not of the plain form the
-// walk yields (a lower-case ".md", a non-empty stem, no piece beginning
-// with '.' or '_', no empty piece, valid UTF-8) or no such note is listed;
-// the lookup then takes the full rule.
+// listing walk would list a note at that path. Only the part of the walk
+// up to that path is taken, no note is read but that one. None when the
+// query is not of the plain form the walk yields (a lower-case ".md", a
+// non-empty stem, no piece beginning with '.' or '_', no empty piece,
+// valid UTF-8) or no note is listed there (also when a folder on the way
+// was walked before under another path); the lookup then takes the full
+// rule.
 std::optional<std::string> find_listed_note_path(const Vault& vault, std::string_view query);
 
 // The whole note file, front matter included. Fails with

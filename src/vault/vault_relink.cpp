@@ -451,6 +451,23 @@ Result<NoteWriteResult> finish_note_write(const Vault& vault, std::string_view n
   return result;
 }
 
+std::error_code move_note_file(const Vault& vault, std::string_view note_path, const fs::path& from,
+                               const fs::path& to) {
+  if (const auto ec = rename_no_replace(from, to)) return ec;
+  const fs::path workspace = workspace_dir(vault);
+  const std::string new_path = workspace_relative_path(vault, to);
+  std::vector<std::string> old_paths{std::string(note_path)};
+  if (std::string own = workspace_relative_path(vault, from); own != note_path)
+    old_paths.push_back(std::move(own));
+  for (const std::string& old_path : old_paths) {
+    if (old_path == new_path) continue;
+    if (auto moved = move_note_backups(workspace, old_path, new_path); !moved)
+      log_warn("vault", fmt::format("cannot move the versions of {} to {}: {}", old_path, new_path,
+                                    moved.error()));
+  }
+  return {};
+}
+
 Result<NoteWriteResult> rename_note(const Vault& vault, std::string_view note_path,
                                     std::string_view new_name, std::string_view category) {
   auto current = resolve_note_path(vault, note_path);
@@ -480,7 +497,7 @@ Result<NoteWriteResult> rename_note(const Vault& vault, std::string_view note_pa
 
   (void)backup_before_write(workspace, note_path, *current, std::nullopt);
   if (!same_file) {
-    if (const auto err = rename_no_replace(*current, new_file)) {
+    if (const auto err = move_note_file(vault, note_path, *current, new_file)) {
       if (err == std::errc::file_exists) return taken();
       return make_error(os_error_text(err));
     }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "vault/note_records.hpp"
@@ -41,6 +43,16 @@ std::vector<std::string> relink_notes(const Vault& vault, const std::vector<std:
 // (the workspace folder). Fails with "invalid category: {}" for a category
 // beginning with '.' or '_' or holding a ".." part.
 Result<std::string> prepare_category(std::string_view category);
+
+// Moves a note's file from `from` to `to`, never over another file, and
+// the note's copies in the backups folder along with it, so that its
+// versions follow it. `note_path` is the old note path as the caller holds
+// it; copies kept under it and under the file's own path both move. The
+// one move of a note file: rename and rename on save go through it.
+// Answers the error of the file's move; copies that cannot be moved stay
+// under the old path, with a warning.
+std::error_code move_note_file(const Vault& vault, std::string_view note_path,
+                               const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Moves a note to `new_name` in `category`, makes its front-matter title
 // follow, tidies the folder it left and rewrites the links to it.

@@ -60,7 +60,7 @@ Result<std::string> rename_after_title(const Vault& vault, std::string_view note
   // A title that names no note path (a NUL in it) keeps the old name.
   auto new_file = resolve_note_path(vault, new_path);
   if (!new_file || path_exists(*new_file)) return std::string(note_path);
-  if (const auto ec = rename_no_replace(file, *new_file)) {
+  if (const auto ec = move_note_file(vault, note_path, file, *new_file)) {
     // Taken since the check: keep the old name.
     if (ec == std::errc::file_exists) return std::string(note_path);
     return make_error(os_error_text(ec));

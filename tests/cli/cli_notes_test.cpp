@@ -4,12 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "cli/cli_usage.hpp"
 #include "cli_vault.hpp"
+#include "markdown/frontmatter.hpp"
 
 namespace kestro::test {
 namespace {
@@ -156,6 +158,28 @@ TEST_F(CliNotes, Rename) {
        1},
   };
   for (const auto& c : cases) expect_cli(c);
+}
+
+// The versions of a renamed note move with it: every copy the edits took,
+// and the rename's own.
+TEST_F(CliNotes, RenameTakesTheVersionsAlong) {
+  for (const char* body : {"First edit.\n", "Second edit.\n"})
+    ASSERT_EQ(run_kestro({"edit", "plan", "--workspace", "Work", "--stdin"}, body).status, 0);
+  const auto versions_of = [&](const std::string& note_path) {
+    std::vector<std::string> bodies;
+    std::error_code ec;
+    for (const auto& entry :
+         fs::directory_iterator(workspace("Work") / ".kestro-backups" / note_path, ec))
+      bodies.push_back(split_front_matter(read_text(entry.path())).body);
+    std::sort(bodies.begin(), bodies.end());
+    return bodies;
+  };
+  ASSERT_EQ(versions_of("Projects/Plan.md").size(), 2u);
+  const RunResult renamed = run_kestro({"rename", "plan", "Roadmap", "--workspace", "Work"});
+  ASSERT_EQ(renamed.status, 0) << renamed.err;
+  EXPECT_EQ(versions_of("Projects/Roadmap.md"),
+            (std::vector<std::string>{"# Plan\n\nShip it.\n", "First edit.\n", "Second edit.\n"}));
+  EXPECT_TRUE(versions_of("Projects/Plan.md").empty());
 }
 
 // Characters above U+FFFF stay as they are when a note is saved and when

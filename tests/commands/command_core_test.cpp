@@ -98,6 +98,29 @@ TEST(CommandCore, NoteSaveMarksAndReindexesInTheHostsOrder) {
   }
 }
 
+// A move by the interface (rename, drag or batch move all call note_rename)
+// keeps the note's version history: it lists under the new path and
+// restores there.
+TEST(CommandCore, MovedNoteKeepsItsVersions) {
+  TempDir tmp;
+  RecordingHost host;
+  host.vault = Vault{tmp.path(), "Default"};
+  write_text(tmp.path() / "Workspaces" / "Default" / "Plan.md", "---\ntitle: Plan\n---\n\none\n");
+  ASSERT_TRUE(commands::note_save(host, {"Plan.md", "---\ntitle: Plan\n---\n\ntwo\n"}));
+  const auto moved = commands::note_rename(host, {"Plan.md", "Plan", "Projects/Q3"});
+  ASSERT_TRUE(moved) << moved.error();
+  EXPECT_EQ((*moved)["path"], "Projects/Q3/Plan.md");
+
+  EXPECT_EQ(commands::note_backups(host, {"Plan.md"}).value(), Json::array());
+  const Json versions = commands::note_backups(host, {"Projects/Q3/Plan.md"}).value();
+  ASSERT_EQ(versions.size(), 2u);  // the save's copy and the move's
+  const auto restored = commands::note_restore_backup(
+      host, {"Projects/Q3/Plan.md", versions.back()["fileName"].get<std::string>()});
+  ASSERT_TRUE(restored) << restored.error();
+  EXPECT_NE(read_text(tmp.path() / "Workspaces/Default/Projects/Q3/Plan.md").find("one"),
+            std::string::npos);
+}
+
 TEST(CommandCore, ErrorsCarryTheirKindBesideTheUnchangedText) {
   TempDir tmp;
   RecordingHost host;

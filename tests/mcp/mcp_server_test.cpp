@@ -446,6 +446,32 @@ TEST_F(McpServer, WriteNote) {
   EXPECT_FALSE(fs::exists(workspace("Work") / "Silent.md"));
 }
 
+// A write whose new title renames the note takes the note's versions
+// along: the copies of earlier writes and the one this write took.
+TEST_F(McpServer, RenamingWriteTakesTheVersionsAlong) {
+  const std::vector<std::string> rw = {"--read-write"};
+  const fs::path backups = workspace("Work") / ".kestro-backups";
+  const auto copies_in = [&](const std::string& note_path) {
+    std::size_t count = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(backups / note_path, ec), end; !ec && it != end; ++it) ++count;
+    return count;
+  };
+  expect_cases(
+      {
+          {call("write_note", R"({"path":"Goal","content":"---\ntitle: Goal\n---\n\nfirst\n"})"),
+           tool_text("1", "Successfully saved note to Goal.md")},
+          {call("write_note", R"({"path":"Goal","content":"---\ntitle: Aim\n---\n\nsecond\n"})"),
+           tool_text("1",
+                     "Successfully saved note to Aim.md\nUpdated wikilinks in 1 other note(s): "
+                     "Ideas/Plan.md")},
+      },
+      rw);
+  EXPECT_EQ(copies_in("Aim.md"), 2u);
+  EXPECT_EQ(copies_in("Goal.md"), 0u);
+  EXPECT_FALSE(fs::exists(backups / "Goal.md"));
+}
+
 TEST_F(McpServer, DeleteNote) {
   const std::vector<std::string> rw = {"--read-write"};
   expect_cases(

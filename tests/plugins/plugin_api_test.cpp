@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -123,6 +124,36 @@ TEST_F(PluginApiTest, FileFunctions) {
   EXPECT_EQ(out("kestro.write(kestro.backups + '/b.txt', 'x');"
                 "console.log(kestro.stat(kestro.backups + '/b.txt').rel);"),
             (Lines{(backups / "b.txt").string()}));
+}
+
+// Each folder holding two links to the next, 20 levels: walked path by
+// path the note at the end would be listed 2^20 times. Each folder is
+// walked once, so it is listed once, under the first path in name order.
+TEST_F(PluginApiTest, FileWalksTakeEachFolderOnce) {
+  constexpr int kLevels = 20;
+  const fs::path lattice = vault.path() / "lattice";
+  for (int level = 0; level < kLevels; ++level)
+    for (const char* link : {"a", "b"}) {
+      fs::create_directories(lattice / std::to_string(level));
+      fs::create_symlink(lattice / std::to_string(level + 1),
+                         lattice / std::to_string(level) / link);
+    }
+  write_text(lattice / std::to_string(kLevels) / "End.md", "end");
+  fs::create_symlink(lattice / "0", workspace / "Lattice");
+  write_text(workspace / "Real" / "N.md", "n");
+  fs::create_symlink(workspace / "Real", workspace / "LinkA");
+  fs::create_symlink("Real", workspace / "LinkB");
+  std::string end = "Lattice";
+  for (int level = 0; level < kLevels; ++level) end += "/a";
+  end += "/End.md";
+
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(out("console.log(kestro.notes().map(n => n.rel).join());"
+                "console.log(kestro.files('.').map(n => n.rel).join());"),
+            (Lines{end + ",LinkA/N.md", end + ",LinkA/N.md"}));
+  // Generous for a loaded machine and the sanitizer build (the engine's
+  // start included); listing 2^20 files takes minutes.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 }
 
 TEST_F(PluginApiTest, ExecRunsProgramsInTheVault) {

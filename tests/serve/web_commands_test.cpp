@@ -153,7 +153,9 @@ TEST_F(WebCommands, WritesKeepTheIndexCurrent) {
   EXPECT_EQ(search_paths("ship"), (std::vector<std::string>{"Default:Roadmap.md"}));
   EXPECT_TRUE(fs::exists(workspace("Default") / "Roadmap.md"));
   EXPECT_FALSE(fs::exists(workspace("Default") / "Plan.md"));
-  EXPECT_EQ(ok("note_backups", R"({"path":"Roadmap.md"})").size(), 0u);
+  // The save's copy of the old text moved with the note.
+  EXPECT_EQ(ok("note_backups", R"({"path":"Roadmap.md"})").size(), 1u);
+  EXPECT_EQ(ok("note_backups", R"({"path":"Plan.md"})"), JsonValue::array());
 
   const auto created = ok("note_create", R"({"name":"Fresh","category":"Inbox"})");
   EXPECT_EQ(created["path"], "Inbox/Fresh.md");

@@ -301,6 +301,21 @@ TEST_F(CrashSafety, RenameKeepsEveryNoteAndEachLinkOldOrNew) {
       ASSERT_EQ(body, linkers[i].body) << "round " << round << " L" << i;
     }
   };
+  // The copies of the renamed note, under either name: each a whole
+  // version, and never fewer than before a kill (a rename moves them to
+  // the new name one by one).
+  const fs::path backups = workspace("Default") / ".kestro-backups";
+  std::size_t copies_before = 0;
+  auto check_copies = [&](int round) {
+    std::size_t copies = 0;
+    for (const char* name : {"Target.md", "Moved.md"})
+      for (const fs::path& file : files_named(backups / name, "")) {
+        ASSERT_EQ(split_front_matter(read_text(file)).body, target_body) << file;
+        ++copies;
+      }
+    ASSERT_GE(copies, copies_before) << "round " << round;
+    copies_before = copies;
+  };
   auto rename_args = [&]() {
     const bool at_target = fs::exists(note("Target.md"));
     return std::vector<std::string>{"rename", at_target ? "Target" : "Moved",
@@ -324,11 +339,18 @@ TEST_F(CrashSafety, RenameKeepsEveryNoteAndEachLinkOldOrNew) {
   for (int round = 0; round < rounds; ++round) {
     killed += run_and_kill(rename_args(), clock.next()) ? 1 : 0;
     check_vault(round);
+    check_copies(round);
     if (HasFatalFailure()) return;
   }
   report("rename with links", rounds, killed, timed.took);
   ASSERT_EQ(run_to_end(rename_args()).status, 0);
   check_vault(rounds);
+  check_copies(rounds);
+  // A finished rename takes along what a killed one left under the other
+  // name: every copy is under the note's name now.
+  const char* other = fs::exists(note("Target.md")) ? "Moved.md" : "Target.md";
+  EXPECT_TRUE(files_named(backups / other, "").empty());
+  EXPECT_GT(copies_before, 0u);
   // Every backup the link rewrites took is a whole version of its note.
   int backup_count = 0;
   for (int i = 0; i < kLinkers; ++i) {

@@ -2,6 +2,8 @@
 # A later `make run` prints the program's own output and the demo script's
 # line, nothing of the dependency check or the build: run against the
 # already built folder of this test run, with a demo folder of its own.
+# The first one says in one line that it builds, and that this takes a
+# while.
 set -u
 kestro="$1"
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -19,6 +21,17 @@ err=$(cat "$KESTRO_TEST_ROOT/err")
 [ "$out" = "kestro 1.4.2" ] || fail "make run printed on standard output: '$out'"
 [ "$err" = "demo vault: $demo/vault (configuration in $demo/config)" ] ||
   fail "make run printed on standard error: '$err'"
+
+# A first build: nothing built yet in the folder. An empty cache stands in
+# for its configuration, so that the build stops at once instead of taking
+# minutes; the line comes before it. The dependency check ran above.
+fresh="$KESTRO_TEST_ROOT/fresh-build"
+mkdir -p "$fresh" && : >"$fresh/CMakeCache.txt"
+out=$(make --no-print-directory -C "$KESTRO_SOURCE_DIR" -o run-deps program BUILD="$fresh" 2>&1 >/dev/null)
+first=$(printf '%s\n' "$out" | head -n 1)
+[ "$first" = "Building kestro in $fresh/ (the first build takes a few minutes)..." ] ||
+  fail "a first build did not say so: '$out'"
+[ "$(printf '%s\n' "$out" | grep -c 'first build')" = 1 ] || fail "said more than once: '$out'"
 
 # A build that fails shows its output.
 out=$(make --no-print-directory -C "$KESTRO_SOURCE_DIR" program BUILD="$build" \

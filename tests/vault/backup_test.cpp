@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <thread>
@@ -132,6 +133,49 @@ TEST_F(BackupTest, ClashesTakeTheNextCounterAndNeverReplace) {
   ASSERT_TRUE(name.ok()) << name.error();
   EXPECT_EQ(*name, stamp + "-4.md");
   EXPECT_TRUE(fs::is_symlink(backups("Plan.md") / (stamp + "-3.md")));
+}
+
+// The copies follow a moved note. Where the new folder holds a copy of the
+// same name (a note of that name had copies before), both are kept, the
+// moved one under the counter rule's next free name; a copy that already
+// carries a counter counts on from the stamp. Folders inside the old
+// folder hold the copies of other notes (a category folder of that name)
+// and stay.
+TEST_F(BackupTest, MovedCopiesMergeKeepingBoth) {
+  const std::string s = "20240102-030405678";
+  struct Copy {
+    std::string folder, name, bytes;
+  };
+  for (const Copy& c : std::vector<Copy>{{"Plan.md", s + ".md", "old first"},
+                                         {"Plan.md", s + "-1.md", "old second"},
+                                         {"Plan.md", "readme", "stranger"},
+                                         {"Plan.md/Inner.md", s + ".md", "another note's"},
+                                         {"Road.md", s + ".md", "new first"},
+                                         {"Road.md", s + "-1.md", "new second"}})
+    write_text(backups(c.folder) / c.name, c.bytes);
+
+  ASSERT_TRUE(move_note_backups(ws(), "Plan.md", "Road.md").ok());
+  std::map<std::string, std::string> road;
+  for (const auto& entry : fs::directory_iterator(backups("Road.md")))
+    road[entry.path().filename().string()] = read_text(entry.path());
+  EXPECT_EQ(road, (std::map<std::string, std::string>{{s + ".md", "new first"},
+                                                      {s + "-1.md", "new second"},
+                                                      {s + "-2.md", "old second"},
+                                                      {s + "-3.md", "old first"},
+                                                      {"readme", "stranger"}}));
+  EXPECT_EQ(read_text(backups("Plan.md/Inner.md") / (s + ".md")), "another note's");
+  EXPECT_THAT(copy_names("Road.md"),
+              ElementsAre("readme", s + "-3.md", s + "-2.md", s + "-1.md", s + ".md"));
+
+  // Into a folder that does not exist yet, into a category; the emptied
+  // folder goes. Nothing to move is no error.
+  ASSERT_TRUE(move_note_backups(ws(), "Road.md", "Areas/Deep/Road.md").ok());
+  EXPECT_EQ(copy_names("Areas/Deep/Road.md").size(), 5u);
+  EXPECT_FALSE(fs::exists(backups("Road.md")));
+  EXPECT_TRUE(move_note_backups(ws(), "Never.md", "Other.md").ok());
+  EXPECT_FALSE(fs::exists(backups("Other.md")));
+  EXPECT_FALSE(move_note_backups(ws(), "Areas/Deep/Road.md", "../Out.md").ok());
+  EXPECT_EQ(copy_names("Areas/Deep/Road.md").size(), 5u);
 }
 
 TEST_F(BackupTest, ConcurrentCopiesAllSurviveComplete) {

@@ -94,6 +94,16 @@ TEST_F(ListingTest, MetadataComesFromTheFrontMatter) {
   EXPECT_EQ(find_note(vault_, "The Road").error(), "no note matches 'The Road'");
 }
 
+// Which of `names` the folder lists first: the walk takes its entries in
+// the order the folder listing gives them.
+std::string first_listed(const fs::path& folder, const std::vector<std::string>& names) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (std::find(names.begin(), names.end(), name) != names.end()) return name;
+  }
+  return {};
+}
+
 TEST_F(ListingTest, FollowsLinksToFoldersAndNotes) {
   note("Real/N.md");
   write_text(dir_.path() / "outside/Out.md", "x");
@@ -102,9 +112,11 @@ TEST_F(ListingTest, FollowsLinksToFoldersAndNotes) {
   fs::create_directory_symlink(dir_.path() / "outside", ws() / "Ext");
   fs::create_symlink(ws() / "Real/N.md", ws() / "Alias.md");
   fs::create_directory_symlink(ws() / "Real", ws() / "_hiddenlink");
-  // A second link to the same folder is no cycle: its notes are listed again.
-  EXPECT_THAT(listed_paths(),
-              ElementsAre("Ext/Out.md", "LinkA/N.md", "LinkB/N.md", "Real/N.md", "Alias.md"));
+  // A folder linked once, out of the vault, lists through the link; a
+  // folder reached by three paths lists once, under the first the walk
+  // takes; a link to a note file is a note of its own.
+  const std::string first = first_listed(ws(), {"LinkA", "LinkB", "Real"});
+  EXPECT_THAT(listed_paths(), ElementsAre("Ext/Out.md", first + "/N.md", "Alias.md"));
 }
 
 TEST_F(ListingTest, LinkCyclesEnd) {
@@ -115,8 +127,63 @@ TEST_F(ListingTest, LinkCyclesEnd) {
   fs::create_directory_symlink("..", ws() / "Projects/up");
   fs::create_directory_symlink(ws() / "B", ws() / "A/toB");
   fs::create_directory_symlink(ws() / "A", ws() / "B/toA");
-  EXPECT_THAT(listed_paths(),
-              ElementsAre("A/a.md", "A/toB/b.md", "B/b.md", "B/toA/a.md", "Projects/Road.md"));
+  // A and B each lead to the other: the one walked first lists both.
+  if (first_listed(ws(), {"A", "B"}) == "A")
+    EXPECT_THAT(listed_paths(), ElementsAre("A/a.md", "A/toB/b.md", "Projects/Road.md"));
+  else
+    EXPECT_THAT(listed_paths(), ElementsAre("B/b.md", "B/toA/a.md", "Projects/Road.md"));
+}
+
+// Each folder holding two links to the next, one note at the end: walked
+// path by path, 20 levels would list 2^20 copies of that note and take
+// minutes; walking each folder once lists it once, at once.
+TEST_F(ListingTest, LatticeOfLinksListsEachFolderOnce) {
+  constexpr int kLevels = 20;
+  const fs::path lattice = dir_.path() / "lattice";
+  for (int level = 0; level < kLevels; ++level) {
+    const fs::path here = lattice / std::to_string(level);
+    fs::create_directories(here);
+    for (const char* link : {"a", "b"})
+      fs::create_directory_symlink(lattice / std::to_string(level + 1), here / link);
+  }
+  write_text(lattice / std::to_string(kLevels) / "End.md", "the end\n");
+  fs::create_directories(ws());
+  fs::create_directory_symlink(lattice / "0", ws() / "Lattice");
+  write_text(ws() / "Top.md", "top\n");
+
+  const auto started = std::chrono::steady_clock::now();
+  const std::vector<std::string> paths = listed_paths();
+  const std::vector<Note> notes = load_workspace_notes(vault_);
+  const std::size_t counted = count_workspace_notes(vault_);
+  const auto found = find_note(vault_, "End");
+  const auto took = std::chrono::steady_clock::now() - started;
+  // Generous for a loaded machine and the sanitizer build; the walk of
+  // every path takes over a minute here even on a quiet machine.
+  EXPECT_LT(took, std::chrono::seconds(20));
+
+  // The path the walk takes: at each level the link the folder lists first.
+  std::string expected = "Lattice";
+  for (int level = 0; level < kLevels; ++level)
+    expected += "/" + first_listed(lattice / std::to_string(level), {"a", "b"});
+  expected += "/End.md";
+  EXPECT_THAT(paths, ElementsAre(expected, "Top.md"));
+  EXPECT_EQ(notes.size(), 2u);
+  EXPECT_EQ(counted, 2u);
+  ASSERT_TRUE(found.ok()) << found.error();
+  EXPECT_EQ(*found, expected);
+  // The other link of the last level leads to a folder walked already:
+  // no note is listed there, and the exact lookup agrees.
+  std::string other = expected;
+  char& last_link = other[other.size() - std::string("/End.md").size() - 1];
+  last_link = last_link == 'a' ? 'b' : 'a';
+  EXPECT_EQ(find_listed_note_path(vault_, expected), expected);
+  EXPECT_EQ(find_listed_note_path(vault_, other), std::nullopt);
+  EXPECT_EQ(find_note(vault_, other).error(), "no note matches '" + other + "'");
+  // A kept listing lists as a fresh one does.
+  NoteMetaCache cache;
+  std::vector<std::string> kept;
+  for (const NoteMeta& meta : *load_workspace_note_metas(vault_, cache)) kept.push_back(meta.path);
+  EXPECT_EQ(kept, paths);
 }
 
 TEST_F(ListingTest, UnreadableNotesAreLeftOutWithAWarning) {
@@ -342,6 +409,11 @@ class TrickyLookupTest : public ListingTest {
     return found.ok() ? *found : found.error();
   }
 
+  // Linked leads to Projects and Archive/Solo to Solo: each folder is
+  // walked once, under the path the walk takes first.
+  bool projects_first() const { return first_listed(ws(), {"Linked", "Projects"}) == "Projects"; }
+  bool solo_first() const { return first_listed(ws(), {"Archive", "Solo"}) == "Solo"; }
+
   Vault other_{dir_.path(), "Other"};
 };
 
@@ -363,16 +435,19 @@ TEST_F(TrickyLookupTest, FindNoteAgreesWithTheFullList) {
   const auto text_of = [&](std::string_view reference) {
     return answer_text(find_note(vault_, reference));
   };
-  // The two in category Uncategorized come in walk order.
+  // Projects is listed under the first of its two paths the walk takes;
+  // the two in category Uncategorized come in walk order.
+  const std::string projects = projects_first() ? "Projects" : "Linked";
   EXPECT_THAT(text_of("road"),
-              ::testing::AnyOf("'road' is ambiguous: Archive/road.md, Linked/Road.md, "
-                               "Projects/Road.md, Road.md, Uncategorized/Road.md",
-                               "'road' is ambiguous: Archive/road.md, Linked/Road.md, "
-                               "Projects/Road.md, Uncategorized/Road.md, Road.md"));
+              ::testing::AnyOf("'road' is ambiguous: Archive/road.md, " + projects +
+                                   "/Road.md, Road.md, Uncategorized/Road.md",
+                               "'road' is ambiguous: Archive/road.md, " + projects +
+                                   "/Road.md, Uncategorized/Road.md, Road.md"));
   EXPECT_EQ(text_of("Only"), "no note matches 'Only'");
-  EXPECT_EQ(text_of("Unique"),
-            "'Unique' is ambiguous: Archive/Solo/Unique.md, Solo/Unique.md");
-  EXPECT_EQ(text_of("Archive\\Solo\\Unique"), "Archive/Solo/Unique.md");
+  // Solo and the link to it are one folder, listed once.
+  EXPECT_EQ(text_of("Unique"), solo_first() ? "Solo/Unique.md" : "Archive/Solo/Unique.md");
+  EXPECT_EQ(text_of("Archive\\Solo\\Unique"),
+            solo_first() ? "no note matches 'Archive\\Solo\\Unique'" : "Archive/Solo/Unique.md");
   EXPECT_EQ(text_of("Back\\slash"), "Back/slash.md");
 }
 
@@ -386,10 +461,13 @@ TEST_F(TrickyLookupTest, ExactPathAnswersWithoutTheWalkOnlyWhereTheWalkListsIt) 
   const std::vector<Case> cases = {
       {"Road.md", true},
       {"Road", true},
-      {"Projects/Road", true},
-      {"Projects\\Road.md", true},
-      {"Linked/Road.md", true},              // through a link to a folder
-      {"Archive/Solo/Unique.md", true},      // a relative link
+      // One folder by two paths, the link's and its own; the walk lists it
+      // under the first it takes.
+      {"Projects/Road", projects_first()},
+      {"Projects\\Road.md", projects_first()},
+      {"Linked/Road.md", !projects_first()},       // through a link to a folder
+      {"Archive/Solo/Unique.md", !solo_first()},   // a relative link
+      {"Solo/Unique.md", solo_first()},
       {"LinkToPlan.md", true},               // a link to a note file
       {"x.md/Inner.md", true},
       {"Deep/er/Unique2.md", true},

@@ -39,9 +39,11 @@ TEST_F(Relink, RenameRewritesExactlyTheTargets) {
   EXPECT_EQ(text_of("B.md"), "no links to it [[Other]]");
   EXPECT_FALSE(fs::exists(ws() / "Plan.md"));
   EXPECT_FALSE(fs::exists(ws() / "A.md.tmp"));
-  // The rewritten note's old text is kept, and so is the renamed note's.
+  // The rewritten note's old text is kept, and so is the renamed note's,
+  // which moved along with it.
   EXPECT_EQ(files_in(backups("A.md")).size(), 1u);
-  EXPECT_EQ(files_in(backups("Plan.md")).size(), 1u);
+  EXPECT_EQ(files_in(backups("Roadmap.md")).size(), 1u);
+  EXPECT_FALSE(fs::exists(backups("Plan.md")));
   EXPECT_TRUE(was_logged("vault", "renamed Plan.md -> Roadmap.md"));
   EXPECT_TRUE(was_logged("history", "rename note: Plan.md -> Roadmap.md"));
   EXPECT_TRUE(was_logged("vault", "updated 4 link(s) in 1 note(s) -> Roadmap"));
@@ -193,6 +195,28 @@ TEST_F(Relink, EmptiedFolderIsRemovedAndOthersKept) {
   ASSERT_TRUE(rename_note(vault, "Areas/Road.md", "Road", "/Deep/er/").ok());
   EXPECT_TRUE(fs::exists(ws() / "Deep/er/Road.md"));
   EXPECT_TRUE(fs::exists(ws() / "Areas/.keep"));
+}
+
+// A rename or move takes the note's versions along, into a folder that a
+// note of the new name left copies in before: the copies of both are kept
+// and the version history of the moved note lists them all.
+TEST_F(Relink, VersionsFollowTheRenamedNote) {
+  note("Projects/Plan.md", "---\ntitle: Plan\n---\n\none");
+  ASSERT_TRUE(save_note(vault, "Projects/Plan.md", "---\ntitle: Plan\n---\n\ntwo").ok());
+  test::write_text(backups("Areas/Road.md") / "20200101-000000000.md", "an earlier Road");
+  ASSERT_EQ(list_note_backups(vault, "Projects/Plan.md").size(), 1u);
+
+  auto moved = rename_note(vault, "Projects/Plan.md", "Road", "Areas");
+  ASSERT_TRUE(moved.ok()) << moved.error();
+  EXPECT_EQ(moved->note.meta.path, "Areas/Road.md");
+  EXPECT_TRUE(list_note_backups(vault, "Projects/Plan.md").empty());
+  EXPECT_FALSE(fs::exists(backups("Projects/Plan.md")));
+  std::vector<std::string> versions;
+  for (const BackupEntry& entry : list_note_backups(vault, "Areas/Road.md"))
+    versions.push_back(
+        split_front_matter(test::read_text(backups("Areas/Road.md") / entry.fileName)).body);
+  // Newest first: the copy the rename took, the save's, the earlier note's.
+  EXPECT_EQ(versions, (std::vector<std::string>{"two", "one", "an earlier Road"}));
 }
 
 TEST_F(Relink, RenameErrors) {

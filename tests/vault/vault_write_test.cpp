@@ -106,6 +106,28 @@ TEST_F(Save, RenamesAfterTheTitleAndCarriesLinks) {
   EXPECT_TRUE(was_logged("history", "rename note: Projects/Plan.md -> Projects/Road-map.md"));
 }
 
+// A rename on save takes the versions along, the copy of this save too.
+TEST_F(Save, RenameOnSaveTakesTheVersionsAlong) {
+  note("Plan.md", "---\ntitle: Plan\n---\n\none");
+  ASSERT_TRUE(save_note(vault, "Plan.md", "---\ntitle: Plan\n---\n\ntwo").ok());
+  auto renamed = save_note(vault, "Plan.md", "---\ntitle: Roadmap\n---\n\nthree");
+  ASSERT_TRUE(renamed.ok()) << renamed.error();
+  EXPECT_EQ(renamed->note.meta.path, "Roadmap.md");
+  EXPECT_TRUE(list_note_backups(vault, "Plan.md").empty());
+  const std::vector<BackupEntry> versions = list_note_backups(vault, "Roadmap.md");
+  ASSERT_EQ(versions.size(), 2u);
+  EXPECT_EQ(split_front_matter(test::read_text(backups("Roadmap.md") / versions[0].fileName)).body,
+            "two");
+  // The oldest copy bears the old title: restoring it renames the note
+  // back, and the versions come along again.
+  auto restored = restore_note_backup(vault, "Roadmap.md", versions[1].fileName);
+  ASSERT_TRUE(restored.ok()) << restored.error();
+  EXPECT_EQ(restored->note.meta.path, "Plan.md");
+  EXPECT_EQ(restored->note.body, "one");
+  EXPECT_EQ(list_note_backups(vault, "Plan.md").size(), 3u);
+  EXPECT_TRUE(list_note_backups(vault, "Roadmap.md").empty());
+}
+
 TEST_F(Save, UnchangedTitleRewritesNothing) {
   note("Plan.md", "---\ntitle: Plan\n---\n\nx");
   note("A.md", "[[plan]]");

@@ -78,24 +78,25 @@ std::vector<NamedEntry> sorted_entries(const fs::path& folder) {
   return entries;
 }
 
+// Every folder is walked once: a link back into the walk would loop, and
+// links to a folder walked already would list its files again, level
+// after level (two links to the next folder double the walk at each).
 void walk(const fs::path& folder, const fs::path& root, bool notes_mode, JsonValue& list,
-          std::set<FolderId>& on_walk) {
+          std::set<FolderId>& walked) {
   struct stat st {};
   if (::stat(folder.c_str(), &st) != 0) return;
-  const FolderId id{st.st_dev, st.st_ino};
-  if (!on_walk.insert(id).second) return;  // a link back into the walk
+  if (!walked.insert(FolderId{st.st_dev, st.st_ino}).second) return;
   for (const auto& entry : sorted_entries(folder)) {
     if (starts_with(entry.name, ".")) continue;
     std::error_code ec;
     if (fs::is_directory(fs::status(entry.path, ec))) {
       if (notes_mode && starts_with(entry.name, "_")) continue;
-      walk(entry.path, root, notes_mode, list, on_walk);
+      walk(entry.path, root, notes_mode, list, walked);
       continue;
     }
     if (notes_mode && !ends_with(ascii_lowercase(entry.name), ".md")) continue;
     list.push_back(plugin_file_info(entry.path, root));
   }
-  on_walk.erase(id);
 }
 
 }  // namespace
@@ -167,8 +168,8 @@ JsonValue plugin_file_info(const fs::path& path, const fs::path& root) {
 
 void list_plugin_files(const fs::path& folder, const fs::path& root, bool notes_mode,
                        JsonValue& list) {
-  std::set<FolderId> on_walk;
-  walk(folder, root, notes_mode, list, on_walk);
+  std::set<FolderId> walked;
+  walk(folder, root, notes_mode, list, walked);
 }
 
 }  // namespace kestro

@@ -44,7 +44,8 @@ JsonValue plugin_file_info(const std::filesystem::path& path, const std::filesys
 // Appends the files under `folder` to `list` depth first in byte order of
 // names, skipping names that start with '.'; in notes mode only ".md" files
 // (any case) and no folder starting with '_'. Symbolic links to folders are
-// followed, but never into a folder already on the current walk.
+// followed, but each folder is walked once: a file reachable by several
+// paths is listed under the first.
 void list_plugin_files(const std::filesystem::path& folder, const std::filesystem::path& root,
                        bool notes_mode, JsonValue& list);
 
