@@ -458,7 +458,10 @@ test("typing a burst within 100 ms renders the preview once", async () => {
   const { page, close } = await openPage();
   try {
     await openNoteDirect(page, "Beta.md");
+    // An installed clock still follows real time until it is paused: on a
+    // busy machine 100 ms pass between two keys.
     await page.clock.install();
+    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
     const renders = [];
     page.on("request", (req) => req.url().includes("/api/invoke") && JSON.parse(req.postData()).cmd === "render_markdown" && renders.push(req));
     await page.click("#editor");
