@@ -2,7 +2,7 @@
 // `layoutFaults` runs inside the page and uses nothing from outside its own body,
 // so Playwright's evaluate and WebDriver (through its source text) can both send it.
 
-// specs: [{ scope, items, frame, gap, hit, mayHide, whole, minWidth }]
+// checks: [{ scope, items, frame, gap, hit, mayHide, whole, minWidth }]
 //   scope    selector of the elements each check runs in, one check per match (default: the page)
 //   items    selectors of the boxes inside a scope (each may match several)
 //   frame    selector of the box the items must stay inside: the scope's own
@@ -16,7 +16,7 @@
 //   whole    items whose text must show whole, not cut
 //   minWidth { selector: px } least width of an item
 // Answers a list of faults in words, empty when the layout holds.
-export function layoutFaults(specs) {
+export function layoutFaults(checks) {
   const faults = [];
   const label = (node) => {
     if (node.id) return "#" + node.id;
@@ -26,52 +26,52 @@ export function layoutFaults(specs) {
   };
   const round = (r) => `${Math.round(r.left)},${Math.round(r.top)} ${Math.round(r.width)}x${Math.round(r.height)}`;
   const EPS = 0.5;
-  for (const spec of specs) {
-    const scopes = spec.scope ? [...document.querySelectorAll(spec.scope)] : [document.documentElement];
-    if (!scopes.length) faults.push(`${spec.scope}: not on the page`);
+  for (const check of checks) {
+    const scopes = check.scope ? [...document.querySelectorAll(check.scope)] : [document.documentElement];
+    if (!scopes.length) faults.push(`${check.scope}: not on the page`);
     for (const scope of scopes) {
-      const frame = typeof spec.frame === "string" ? (scope.closest(spec.frame) ?? scope.querySelector(spec.frame)) : scope;
+      const frame = typeof check.frame === "string" ? (scope.closest(check.frame) ?? scope.querySelector(check.frame)) : scope;
       if (!frame) {
-        faults.push(`${label(scope)}: no ${spec.frame}`);
+        faults.push(`${label(scope)}: no ${check.frame}`);
         continue;
       }
       let fr = frame.getBoundingClientRect();
-      if (spec.inset) {
+      if (check.inset) {
         const cs = getComputedStyle(frame);
         const px = (side) => parseFloat(cs[`border${side}Width`]) + parseFloat(cs[`padding${side}`]);
         fr = new DOMRect(fr.left + px("Left"), fr.top + px("Top"), fr.width - px("Left") - px("Right"), fr.height - px("Top") - px("Bottom"));
       }
       const items = [];
-      for (const selector of spec.items) {
+      for (const selector of check.items) {
         const found = [...scope.querySelectorAll(selector)];
-        if (!found.length && !(spec.mayHide ?? []).includes(selector)) faults.push(`${label(scope)}: no ${selector}`);
+        if (!found.length && !(check.mayHide ?? []).includes(selector)) faults.push(`${label(scope)}: no ${selector}`);
         for (const node of found) {
           const r = node.getBoundingClientRect();
           if (r.width === 0 && r.height === 0) {
-            if (!(spec.mayHide ?? []).includes(selector)) faults.push(`${label(node)} is not laid out`);
+            if (!(check.mayHide ?? []).includes(selector)) faults.push(`${label(node)} is not laid out`);
             continue;
           }
           items.push({ node, r, selector });
         }
       }
       for (const { node, r, selector } of items) {
-        if (spec.frame === false) {
+        if (check.frame === false) {
           // scrolled content: no box holds it
         } else if (r.left < fr.left - EPS || r.right > fr.right + EPS || r.top < fr.top - EPS || r.bottom > fr.bottom + EPS)
           faults.push(`${label(node)} (${round(r)}) spills out of ${label(frame)} (${round(fr)})`);
         else if (r.left < -EPS || r.right > innerWidth + EPS) faults.push(`${label(node)} (${round(r)}) lies outside the window`);
-        const least = spec.minWidth?.[selector];
+        const least = check.minWidth?.[selector];
         if (least !== undefined && r.width < least) faults.push(`${label(node)} is ${Math.round(r.width)}px wide, less than ${least}px`);
-        if ((spec.whole ?? []).includes(selector) && node.scrollWidth > node.clientWidth + 1)
+        if ((check.whole ?? []).includes(selector) && node.scrollWidth > node.clientWidth + 1)
           faults.push(`${label(node)} is cut: ${node.clientWidth}px of ${node.scrollWidth}px show`);
-        if (spec.hit) {
+        if (check.hit) {
           const x = r.left + r.width / 2;
           const y = r.top + r.height / 2;
           const at = document.elementFromPoint(x, y);
           if (!at || !(at === node || node.contains(at))) faults.push(`a click at the centre of ${label(node)} lands on ${at ? label(at) : "nothing"}`);
         }
       }
-      const least = spec.gap ?? 0;
+      const least = check.gap ?? 0;
       for (let i = 0; i < items.length; i++) {
         for (let j = i + 1; j < items.length; j++) {
           const a = items[i];
