@@ -50,6 +50,7 @@ DesktopApp::DesktopApp(DesktopHost& host_in, DesktopStartState start,
   *state.search_index.lock() = std::move(start.search_index);
   *state.plugin_registry.lock() = std::move(start.plugins);
   *state.setup_state.lock() = std::move(start.setup);
+  state.note_listing = std::move(start.note_listing);
 }
 
 DesktopApp::~DesktopApp() {

@@ -12,7 +12,6 @@
 #include <fmt/format.h>
 
 #include "base/text.hpp"
-#include "commands/commands.hpp"
 #include "config/config.hpp"
 #include "vault/vault.hpp"
 
@@ -32,7 +31,7 @@ DesktopStartState prepare_desktop() {
       state.plugins = discover_plugins(vault->root);
       // The page lists the active workspace first thing; what is read
       // here is kept for that listing, which then reads no note again.
-      notes = load_all_notes(vault->root, *vault, kept_note_listing());
+      notes = load_all_notes(vault->root, *vault, *state.note_listing);
       state.active_vault = std::move(*vault);
     } else {
       log_error("vault", vault.error());

@@ -25,10 +25,6 @@ Json optional_text_record(const std::optional<std::string>& text) {
 
 }  // namespace
 
-Error no_vault_error() {
-  return make_error(ErrorKind::no_vault, std::string(kNoVaultText));
-}
-
 CommandAnswer settings_set_command(DesktopApp& app, const DesktopArgs& args) {
   auto profile = args.profile("profile");
   if (!profile) return profile.failure();
