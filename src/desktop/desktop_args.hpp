@@ -51,7 +51,4 @@ class DesktopArgReader final : public ArgReader {
   }
 };
 
-// "invalid type: {found}, expected {expected}", the JSON reader's wording.
-std::string json_type_mismatch(const Json& found, std::string_view expected);
-
 }  // namespace kestro
