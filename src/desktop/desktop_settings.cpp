@@ -11,7 +11,7 @@
 #include "desktop/app_menu.hpp"
 #include "desktop/desktop_app.hpp"
 #include "desktop/desktop_commands.hpp"
-#include "desktop/file_uri.hpp"
+#include "platform/opener.hpp"
 #include "vault/vault.hpp"
 
 namespace kestro {
@@ -92,7 +92,7 @@ CommandAnswer open_vault_folder_command(DesktopApp& app, const DesktopArgs&) {
     return make_error(ErrorKind::not_found,
                       "Vault directory does not exist or has not been configured yet.");
   }
-  if (auto opened = app.host.open_with_system(file_uri(folder)); !opened) {
+  if (auto opened = app.host.open_with_system(platform::file_uri(folder)); !opened) {
     return opened.failure();
   }
   return Json(nullptr);
