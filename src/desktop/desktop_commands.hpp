@@ -24,7 +24,7 @@ CommandAnswer open_vault_folder_command(DesktopApp& app, const DesktopArgs& args
 CommandAnswer mcp_set_allowed_workspaces_command(DesktopApp& app, const DesktopArgs& args);
 CommandAnswer log_history_command(DesktopApp& app, const DesktopArgs& args);
 
-// desktop_search.cpp
+// desktop_links.cpp
 CommandAnswer get_note_impact_command(DesktopApp& app, const DesktopArgs& args);
 CommandAnswer get_note_backlinks_command(DesktopApp& app, const DesktopArgs& args);
 
