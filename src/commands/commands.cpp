@@ -321,7 +321,7 @@ Answer workspace_set_description(CommandHost& host, const WorkspaceDescriptionAr
 Answer search_query(CommandHost& host, const QueryArgs& args) {
   std::optional<Answer> out;
   host.with_index([&](SearchIndex& index) {
-    out.emplace(Json::parse(search_hits_to_json(search_index_query(index, args.q))));
+    out.emplace(search_hits_to_record(search_index_query(index, args.q)));
   });
   return std::move(*out);
 }
