@@ -3,9 +3,10 @@
 // arguments and the operations.
 //
 // A front end (the desktop, the web mode) keeps three things of its own: its
-// CommandHost (locks, marks, its log, the kept listing), its ArgReader (how arguments
-// are read and how a bad one is worded) and the commands whose behaviour is
-// its own (a row whose `run` is empty). Everything else runs here, once.
+// CommandHost (locks, marks, its log, the kept listing), its ArgReader (how
+// arguments are read and how a bad one is worded) and the commands whose
+// behaviour is its own (a row whose `run` is empty). Everything else runs
+// here, once.
 //
 // The core takes no lock of its own. When a command needs both the vault and
 // the index it asks for the index while it holds the vault, never the other
@@ -23,7 +24,6 @@
 
 #include "base/json.hpp"
 #include "base/result.hpp"
-#include "plugins/plugins.hpp"
 #include "search/search.hpp"
 #include "vault/vault.hpp"
 
