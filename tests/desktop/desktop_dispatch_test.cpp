@@ -86,9 +86,9 @@ TEST_F(DesktopDispatch, EveryCommandWithoutAVault) {
     const char* answer;
   };
   const Case cases[] = {
+      {"settings_get", "{}", nullptr},
       // A valid profile would open a vault; the column is about what comes
       // before that.
-      {"settings_get", "{}", nullptr},
       {"settings_set", R"({"profile": 1})", nullptr},
       {"setup_status", "{}", nullptr},
       {"pick_vault_directory", "{}", "null"},  // the dialog is cancelled
@@ -165,6 +165,11 @@ TEST_F(DesktopDispatch, EveryCommandWithoutAVault) {
     }
   }
   EXPECT_EQ(host_.clipboard_reads(), 1);
+  // The vault-free commands still answer.
+  EXPECT_TRUE(call("render_markdown", R"({"content": "# Hi"})").ok);
+  EXPECT_TRUE(call("highlight_css").ok);
+  EXPECT_TRUE(call("settings_get").ok);
+  EXPECT_TRUE(call("log_history").ok);
   // With an image, or a plugin folder that exists, the no-vault text comes
   // after the look.
   host_.clipboard = ClipboardImage{1, 1, {0, 0, 0, 255}};
