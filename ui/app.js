@@ -1617,6 +1617,9 @@ var noteViewHooks = Object.seal({
   },
   // The tabs or the open note changed.
   tabsChanged: () => {
+  },
+  // The note list was read again: paths not in the set are gone.
+  notesReread: (_paths) => {
   }
 });
 var previewTimer = null;
@@ -1751,6 +1754,9 @@ function keepUnsavedAfterMove() {
   noteViewHooks.treeChanged();
   noteViewHooks.tabsChanged();
 }
+function adoptMovedOpenNote(moved) {
+  state.current = moved;
+}
 function renameInTabs(oldPath, newPath) {
   if (oldPath === newPath) return;
   followTab(oldPath, newPath);
@@ -1791,7 +1797,7 @@ async function refreshNotes() {
   state.notes = await call("vault_refresh");
   const paths = notePaths();
   keepTabsOf(paths);
-  for (const p of [...state.selectedNotes]) if (!paths.has(p)) state.selectedNotes.delete(p);
+  noteViewHooks.notesReread(paths);
   saveFavorites();
   noteViewHooks.tabsChanged();
   noteViewHooks.treeChanged();
@@ -2453,6 +2459,9 @@ function clearNoteSelection() {
   state.lastSelectedNote = null;
   renderSidebar();
 }
+function keepSelectionOf(paths) {
+  for (const p of [...state.selectedNotes]) if (!paths.has(p)) state.selectedNotes.delete(p);
+}
 function updateBatchBar() {
   const n2 = state.selectedNotes.size;
   $("sidebar-batch-bar").classList.toggle("hidden", n2 === 0);
@@ -2509,7 +2518,7 @@ function showFolderColorPicker(x, y, category) {
 }
 function followMove(oldPath, moved) {
   followTab(oldPath, moved.path);
-  if (state.current?.path === oldPath) state.current = moved;
+  if (state.current?.path === oldPath) adoptMovedOpenNote(moved);
 }
 async function reopenAfterMove(before) {
   if (!state.current) return;
@@ -2732,7 +2741,7 @@ async function renameNote() {
   const moved = await call("note_rename", { path: note.path, newName: answer.name, newCategory: typedCategory(answer.category) });
   followTab(note.path, moved.path);
   saveFavorites();
-  if (state.current === note) state.current = moved;
+  if (state.current === note) adoptMovedOpenNote(moved);
   await refreshNotes();
   await reopenAfterMove(note);
 }
@@ -5058,6 +5067,7 @@ function wireHooks() {
   noteViewHooks.treeChanged = renderSidebar;
   noteViewHooks.noteRecordChanged = updateSidebarNote;
   noteViewHooks.tabsChanged = renderFavorites;
+  noteViewHooks.notesReread = keepSelectionOf;
 }
 async function startUp() {
   wireHooks();

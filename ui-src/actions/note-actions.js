@@ -3,7 +3,7 @@ import { call, confirmDiscard } from "../call.js";
 import { $, el, icon } from "../dom.js";
 import { formatBytes } from "../dashboard/format.js";
 import { Modal } from "../modal.js";
-import { closeNote, openNote, refreshNotes } from "../note/note-view.js";
+import { adoptMovedOpenNote, closeNote, openNote, refreshNotes } from "../note/note-view.js";
 import { ownDialog } from "../own-dialog.js";
 import { placeInside } from "../placement.js";
 import { categoryFieldLabel, typedCategory, UNCATEGORIZED } from "../sidebar/grouping.js";
@@ -114,7 +114,7 @@ export async function renameNote() {
   const moved = await call("note_rename", { path: note.path, newName: answer.name, newCategory: typedCategory(answer.category) });
   followTab(note.path, moved.path);
   saveFavorites();
-  if (state.current === note) state.current = moved;
+  if (state.current === note) adoptMovedOpenNote(moved);
   await refreshNotes();
   await reopenAfterMove(note);
 }

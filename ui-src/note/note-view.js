@@ -24,6 +24,8 @@ export const noteViewHooks = Object.seal({
   noteRecordChanged: (_meta) => {},
   // The tabs or the open note changed.
   tabsChanged: () => {},
+  // The note list was read again: paths not in the set are gone.
+  notesReread: (_paths) => {},
 });
 
 let previewTimer = null;
@@ -180,6 +182,12 @@ export function keepUnsavedAfterMove() {
   noteViewHooks.tabsChanged();
 }
 
+// The open note was moved or renamed by a command: the view holds its new
+// record (and its new path) from now on.
+export function adoptMovedOpenNote(moved) {
+  state.current = moved;
+}
+
 // A rename puts the new path in the old one's place in both tab lists.
 function renameInTabs(oldPath, newPath) {
   if (oldPath === newPath) return;
@@ -226,7 +234,7 @@ export async function refreshNotes() {
   state.notes = await call("vault_refresh");
   const paths = notePaths();
   keepTabsOf(paths);
-  for (const p of [...state.selectedNotes]) if (!paths.has(p)) state.selectedNotes.delete(p);
+  noteViewHooks.notesReread(paths);
   saveFavorites();
   noteViewHooks.tabsChanged();
   noteViewHooks.treeChanged();

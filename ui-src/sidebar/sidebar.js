@@ -3,7 +3,7 @@ import { call } from "../call.js";
 import { $, el, icon } from "../dom.js";
 import { updateStats } from "../footer.js";
 import { Modal } from "../modal.js";
-import { closeNote, keepUnsavedAfterMove, openNote, refreshNotes } from "../note/note-view.js";
+import { adoptMovedOpenNote, closeNote, keepUnsavedAfterMove, openNote, refreshNotes } from "../note/note-view.js";
 import { state } from "../state.js";
 import { showPopover } from "../popover.js";
 import { toast } from "../toast.js";
@@ -293,6 +293,11 @@ export function clearNoteSelection() {
   renderSidebar();
 }
 
+// The note list was read again: selected notes that are gone leave the selection.
+export function keepSelectionOf(paths) {
+  for (const p of [...state.selectedNotes]) if (!paths.has(p)) state.selectedNotes.delete(p);
+}
+
 function updateBatchBar() {
   const n = state.selectedNotes.size;
   $("sidebar-batch-bar").classList.toggle("hidden", n === 0);
@@ -360,7 +365,7 @@ export function showFolderColorPicker(x, y, category) {
 // Follows a moved note: its tabs take the new path, and it stays the open note.
 function followMove(oldPath, moved) {
   followTab(oldPath, moved.path);
-  if (state.current?.path === oldPath) state.current = moved;
+  if (state.current?.path === oldPath) adoptMovedOpenNote(moved);
 }
 
 // After a move the open note is read again under its new path, except while

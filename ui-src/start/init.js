@@ -34,6 +34,7 @@ import {
   batchChangeCategory,
   batchDeleteNotes,
   clearNoteSelection,
+  keepSelectionOf,
   renderSidebar,
   toggleAllCategories,
   updateSidebarNote,
@@ -233,6 +234,7 @@ function wireHooks() {
   noteViewHooks.treeChanged = renderSidebar;
   noteViewHooks.noteRecordChanged = updateSidebarNote;
   noteViewHooks.tabsChanged = renderFavorites;
+  noteViewHooks.notesReread = keepSelectionOf;
 }
 
 async function startUp() {
