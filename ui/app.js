@@ -79,7 +79,7 @@ function createState(storage, windowWidth) {
     if (parsed && typeof parsed === "object" && !Array.isArray(parsed)) categoryColors = parsed;
   } catch {
   }
-  return {
+  return Object.seal({
     notes: [],
     plugins: [],
     profile: null,
@@ -99,8 +99,10 @@ function createState(storage, windowWidth) {
     appVersion: "",
     selectedNotes: /* @__PURE__ */ new Set(),
     lastSelectedNote: null,
-    outlineOpen: false
-  };
+    outlineOpen: false,
+    // Counts the requests to open a note, so that only the latest one shows.
+    openNoteToken: 0
+  });
 }
 var memoryStorage = { getItem: () => null, setItem: () => {
 } };
@@ -108,7 +110,7 @@ var state = createState(
   typeof localStorage !== "undefined" ? localStorage : memoryStorage,
   typeof window !== "undefined" ? window.innerWidth : 1280
 );
-var runtime = { graphFrame: null, view: "note" };
+var runtime = Object.seal({ graphFrame: null, graphFrameMs: null, view: "note" });
 
 // ui-src/bridge.js
 var desktop = typeof window !== "undefined" ? window.__KESTRO__ : void 0;
@@ -770,6 +772,8 @@ var BIG_NOTE_CHARS = 4e3;
 var MARGIN_LINES = 4;
 var layer = () => $("editor-highlight");
 var layerCode = () => layer().querySelector("code");
+var editorHighlightHooks = Object.seal({ redrawn: () => {
+} });
 var windowed = null;
 function lineHeight(editor) {
   return parseFloat(getComputedStyle(editor).lineHeight) || 20;
@@ -783,7 +787,7 @@ function updateEditorHighlight() {
   } else {
     drawWindow(text2);
   }
-  if (findBarOpen()) updateFindUI(true, { select: false });
+  editorHighlightHooks.redrawn();
   syncEditorHighlightScroll();
 }
 function ensureChunks(text2) {
@@ -965,6 +969,9 @@ function updateFindUI(keepCurrent, { select: select3 = true } = {}) {
   $("find-match-count").textContent = countText(input, re, findState.matches, findState.index);
   if (select3 && findState.index >= 0) selectMatch(findState.index, false);
   renderFindHighlight();
+}
+function followEditedText() {
+  if (findBarOpen()) updateFindUI(true, { select: false });
 }
 function findGoNext(direction) {
   if (!findState.matches.length) return;
@@ -1454,57 +1461,6 @@ function renderCharts(container) {
   }
 }
 
-// ui-src/placement.js
-var EDGE_GAP = 8;
-function placeInside(x, y, width, height, windowWidth, windowHeight) {
-  return {
-    left: Math.min(x, windowWidth - width - EDGE_GAP),
-    top: Math.min(y, windowHeight - height - EDGE_GAP)
-  };
-}
-
-// ui-src/sidebar/grouping.js
-var UNCATEGORIZED = "Uncategorized";
-var noteLabel = (note) => String(note?.title || note?.name || "");
-function groupNotes(notes, filter = "", compare = (a, b) => a.localeCompare(b)) {
-  const query = String(filter).trim().toLowerCase();
-  const groups = /* @__PURE__ */ new Map();
-  for (const note of notes) {
-    if (query && !noteLabel(note).toLowerCase().includes(query)) continue;
-    const category = String(note.category ?? "") || UNCATEGORIZED;
-    if (!groups.has(category)) groups.set(category, []);
-    groups.get(category).push(note);
-  }
-  return [...groups].map(([category, list]) => ({ category, notes: list })).sort((a, b) => {
-    if (a.category === UNCATEGORIZED) return b.category === UNCATEGORIZED ? 0 : 1;
-    if (b.category === UNCATEGORIZED) return -1;
-    return compare(a.category, b.category);
-  });
-}
-function categoryList(notes) {
-  const seen = [];
-  for (const note of notes) {
-    const category = String(note.category ?? "");
-    if (category && category !== UNCATEGORIZED && !seen.includes(category)) seen.push(category);
-  }
-  return seen;
-}
-function categoryFieldLabel(notes) {
-  const list = categoryList(notes);
-  return "Category (existing: " + (list.length ? list.join(", ") : "none") + ")";
-}
-var typedCategory = (text2) => String(text2 ?? "") === UNCATEGORIZED ? "" : String(text2 ?? "");
-var noteCategory = (note) => typedCategory(note?.category ?? "");
-function moveName(note) {
-  if (note.name) return String(note.name);
-  if (note.title) return String(note.title);
-  return lastSegment(note.path);
-}
-function lastSegment(path) {
-  const last = String(path ?? "").split("/").pop();
-  return last.endsWith(".md") ? last.slice(0, -3) : last;
-}
-
 // ui-src/tabs/tab-rule.js
 var TAB_LIMIT = 15;
 function reconcileUsage(tabs, usage) {
@@ -1524,633 +1480,70 @@ function recordOpened(tabs, usage, path, limit = TAB_LIMIT) {
 var replacePath = (list, oldPath, newPath) => list.map((p) => p === oldPath ? newPath : p);
 var withoutPath = (list, path) => list.filter((p) => p !== path);
 
-// ui-src/tabs/tabs.js
-var DOC_ICON = ["M6 2h9l5 5v15H6z", "M14 2v6h6"];
-var CLOSE_ICON = ["M6 6l12 12M18 6 6 18"];
+// ui-src/workspace-lists.js
 var workspaceKey = () => state.activeWorkspace || "Default";
-function readList(key) {
+var TABS_KEY = "kestro-favorites-";
+var USAGE_KEY = "kestro-favusage-";
+var CLOSED_KEY = "kestro-closedcats-";
+function readList(prefix) {
   try {
-    const value = JSON.parse(localStorage.getItem(key) ?? "[]");
+    const value = JSON.parse(localStorage.getItem(prefix + workspaceKey()) ?? "[]");
     return Array.isArray(value) ? value.map(String) : [];
   } catch {
     return [];
   }
 }
-function loadFavorites() {
-  loadClosedCategories();
-  state.favorites = readList("kestro-favorites-" + workspaceKey());
-  state.favoritesUsage = reconcileUsage(state.favorites, readList("kestro-favusage-" + workspaceKey()));
-}
-function saveFavorites() {
-  localStorage.setItem("kestro-favorites-" + workspaceKey(), JSON.stringify(state.favorites));
-  localStorage.setItem("kestro-favusage-" + workspaceKey(), JSON.stringify(state.favoritesUsage));
-}
-function recordOpenedNoteTab(path) {
-  ({ tabs: state.favorites, usage: state.favoritesUsage } = recordOpened(state.favorites, state.favoritesUsage, path));
-  saveFavorites();
-  renderFavorites();
-}
-function touchTab(path) {
-  if (!state.favorites.includes(path)) return;
-  state.favoritesUsage = [...withoutPath(state.favoritesUsage, path), path];
-  saveFavorites();
-  renderFavorites();
-}
-function getNoteTitle(path) {
-  const note = state.notes.find((n2) => n2.path === path);
-  return note ? String(note.title ?? "") : lastSegment(path);
-}
-function renderFavorites() {
-  const bar = $("favorites-bar");
-  if (!state.favorites.length) {
-    bar.replaceChildren();
-    bar.classList.add("hidden");
-    return;
-  }
-  bar.classList.remove("hidden");
-  bar.replaceChildren(
-    ...state.favorites.map((path) => {
-      const tab = el(
-        "div",
-        {
-          className: "favorite-tab" + (state.current?.path === path ? " active" : ""),
-          title: path,
-          onclick: () => openNote(path),
-          oncontextmenu: (event) => {
-            event.preventDefault();
-            showTabMenu(event.clientX, event.clientY, path);
-          }
-        },
-        icon(DOC_ICON, "ico favorite-tab-icon"),
-        el("span", { className: "favorite-tab-label" }, getNoteTitle(path)),
-        el(
-          "button",
-          {
-            className: "favorite-tab-close",
-            type: "button",
-            title: "Close",
-            onclick: (event) => {
-              event.stopPropagation();
-              removeFavorite(path);
-            }
-          },
-          icon(CLOSE_ICON)
-        )
-      );
-      tab.dataset.path = path;
-      return tab;
-    })
-  );
-}
-async function removeFavorite(path) {
-  const isOpen = state.current?.path === path;
-  if (isOpen && !await confirmDiscard()) return;
-  state.favorites = withoutPath(state.favorites, path);
-  state.favoritesUsage = withoutPath(state.favoritesUsage, path);
-  saveFavorites();
-  if (!isOpen) return renderFavorites();
-  const last = state.favorites.at(-1);
-  if (last) await openNote(last, { force: true });
-  else closeNote();
-}
-async function closeOtherFavorites(path) {
-  const isOpen = state.current?.path === path;
-  if (!isOpen && !await confirmDiscard()) return;
-  state.favorites = [path];
-  state.favoritesUsage = [path];
-  saveFavorites();
-  if (isOpen) renderFavorites();
-  else await openNote(path, { force: true });
-}
-async function closeAllFavorites() {
-  if (state.current && !await confirmDiscard()) return;
-  state.favorites = [];
-  state.favoritesUsage = [];
-  saveFavorites();
-  closeNote();
-}
-function showPopover(node, x, y) {
-  document.body.append(node);
-  const { left, top } = placeInside(x, y, node.offsetWidth, node.offsetHeight, window.innerWidth, window.innerHeight);
-  node.style.left = left + "px";
-  node.style.top = top + "px";
-  const close = () => {
-    node.remove();
-    document.removeEventListener("mousedown", onPress, true);
-    document.removeEventListener("keydown", onKey, true);
-  };
-  const onPress = (event) => {
-    if (!node.contains(event.target)) close();
-  };
-  const onKey = (event) => {
-    if (event.key === "Escape") close();
-  };
-  document.addEventListener("mousedown", onPress, true);
-  document.addEventListener("keydown", onKey, true);
-  return close;
-}
-function showTabMenu(x, y, path) {
-  document.querySelector(".favorite-tab-popover")?.remove();
-  let close = () => {
-  };
-  const item = (label, paths, action, extra = {}) => el(
-    "button",
-    {
-      type: "button",
-      className: "dropdown-menu-item" + (extra.danger ? " danger" : ""),
-      disabled: Boolean(extra.disabled),
-      onclick: () => {
-        close();
-        action();
-      }
-    },
-    icon(paths),
-    el("span", {}, label)
-  );
-  const menu2 = el(
-    "div",
-    { className: "favorite-tab-popover dropdown-menu", style: { position: "fixed" } },
-    item("Close", CLOSE_ICON, () => removeFavorite(path)),
-    item("Others", ["M8 8h12v12H8z", "M4 16V4h12"], () => closeOtherFavorites(path), { disabled: state.favorites.length <= 1 }),
-    item("All", ["M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20z", "M9 9l6 6M15 9l-6 6"], closeAllFavorites, { danger: true })
-  );
-  close = showPopover(menu2, x, y);
-}
-
-// ui-src/sidebar/colors.js
-var KAWAII_COLORS = [
-  { name: "Sakura", color: "#f78fb3" },
-  { name: "Coral", color: "#ff8b94" },
-  { name: "Peach", color: "#ffb37e" },
-  { name: "Lemon", color: "#ffd66b" },
-  { name: "Matcha", color: "#8fd694" },
-  { name: "Sora", color: "#7cc6f2" },
-  { name: "Lavender", color: "#b3a3f0" },
-  { name: "Taro", color: "#d49ae8" }
-];
-function workspaceHue(name) {
-  let h = 0;
-  const text2 = String(name);
-  for (let i = 0; i < text2.length; i++) {
-    const shifted = (h | 0) << 5;
-    h = text2.charCodeAt(i) + shifted - h;
-  }
-  return Math.abs(h % 360);
-}
-var BRAND_LIGHT = {
-  "--brand": [85, 40],
-  "--brand-hover": [80, 48],
-  "--brand-pressed": [90, 32],
-  "--brand-tint": [70, 96],
-  "--brand-tint-hover": [75, 92]
-};
-var BRAND_DARK = {
-  "--brand": [80, 55],
-  "--brand-hover": [85, 68],
-  "--brand-pressed": [90, 45],
-  "--brand-tint": [60, 15],
-  "--brand-tint-hover": [65, 20]
-};
-var BRAND_PROPERTIES = Object.keys(BRAND_LIGHT);
-function workspaceBrand(name, dark) {
-  if (!name || name === "Default") return null;
-  const hue = workspaceHue(name);
-  const table = dark ? BRAND_DARK : BRAND_LIGHT;
-  return Object.fromEntries(Object.entries(table).map(([prop, [s, l]]) => [prop, `hsl(${hue}, ${s}%, ${l}%)`]));
-}
-
-// ui-src/sidebar/selection.js
-function toggleSelection(selected, path) {
-  const next = new Set(selected);
-  if (next.has(path)) next.delete(path);
-  else next.add(path);
-  return { selected: next, last: path };
-}
-function rangeSelection(selected, from, to, visible) {
-  const a = visible.indexOf(from);
-  const b = visible.indexOf(to);
-  if (a < 0 || b < 0) return toggleSelection(selected, to);
-  const next = new Set(selected);
-  for (let i = Math.min(a, b); i <= Math.max(a, b); i++) next.add(visible[i]);
-  return { selected: next, last: to };
-}
-
-// ui-src/sidebar/sidebar.js
-var CHEVRON = ["m6 9 6 6 6-6"];
-var FOLDER = ["M3 6a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"];
-var NOTE_ITEM_HEIGHT = 29;
-var NOTES_PER_BLOCK = 40;
-var EAGER_ENTRIES = 160;
-var emptyView = () => ({
-  notes: null,
-  filter: "",
-  colors: "",
-  sections: [],
-  items: /* @__PURE__ */ new Map(),
-  notesByPath: /* @__PURE__ */ new Map(),
-  visiblePaths: [],
-  marked: /* @__PURE__ */ new Set(),
-  // Blocks whose entries are not made yet: each with its notes and the
-  // entries of the tree it replaced, to take over.
-  pending: /* @__PURE__ */ new Map()
-});
-var view = emptyView();
-var full = null;
-function renderSidebar() {
-  const tree = $("note-tree");
-  const filter = state.sidebarFilter.trim().toLowerCase();
-  const colors = JSON.stringify(state.categoryColors);
-  wireTree(tree);
-  const current = (v) => v && v.notes === state.notes && v.filter === filter && v.colors === colors;
-  if (!current(view) || tree.firstElementChild !== (view.sections[0] ?? null)) {
-    if (current(full)) {
-      view = full;
-    } else {
-      const source = filter === "" && full ? full : view === full ? emptyView() : view;
-      view = buildTree(filter, colors, source);
-      if (filter === "") full = view;
-    }
-    tree.replaceChildren(...view.sections);
-    observePending(tree, view);
-  }
-  updateSections(tree, filter !== "");
-  updateMarks();
-  updateStats();
-  updateToggleAllCategoriesButton();
-  updateBatchBar();
-}
-function updateSidebarNote(meta) {
-  const path = String(meta.path);
-  for (const built of [view, full]) if (built?.notesByPath.has(path)) built.notesByPath.set(path, meta);
-}
-function buildTree(filter, colors, previous) {
-  const built = { ...emptyView(), notes: state.notes, filter, colors };
-  let eager = EAGER_ENTRIES;
-  built.sections = groupNotes(state.notes, filter).map(({ category, notes }) => {
-    const color = state.categoryColors[category];
-    const folder = icon(FOLDER, "ico category-folder");
-    if (color) folder.style.color = color;
-    const section2 = el("section", { className: "category" });
-    section2.dataset.category = category;
-    const header = el(
-      "button",
-      {
-        type: "button",
-        className: "category-header",
-        title: "Right-click to change folder color",
-        onclick: () => {
-          const closed = section2.classList.toggle("closed");
-          setCategoryClosed(category, closed);
-          updateToggleAllCategoriesButton();
-        },
-        oncontextmenu: (event) => {
-          event.preventDefault();
-          showFolderColorPicker(event.clientX, event.clientY, category);
-        }
-      },
-      icon(CHEVRON, "ico chevron"),
-      folder,
-      el("span", { className: "category-name" }, category),
-      el("span", { className: "category-count" }, String(notes.length))
-    );
-    for (const note of notes) {
-      built.visiblePaths.push(String(note.path));
-      built.notesByPath.set(String(note.path), note);
-    }
-    const list = el("div", { className: "category-notes" });
-    list.style.setProperty("--notes-h", notes.length * NOTE_ITEM_HEIGHT + "px");
-    for (let first = 0; first < notes.length; first += NOTES_PER_BLOCK) {
-      const part = notes.slice(first, first + NOTES_PER_BLOCK);
-      const block = el("div", { className: "note-block" });
-      block.style.setProperty("--block-h", part.length * NOTE_ITEM_HEIGHT + "px");
-      if (eager > 0) {
-        eager -= part.length;
-        fillBlock(block, part, built, previous.items);
-      } else {
-        block.style.height = part.length * NOTE_ITEM_HEIGHT + "px";
-        built.pending.set(block, { notes: part, reuse: previous.items });
-      }
-      list.append(block);
-    }
-    section2.append(header, list);
-    return section2;
-  });
-  return built;
-}
-function updateSections(tree, filtering) {
-  for (const section2 of tree.children) {
-    section2.classList.toggle("closed", !filtering && state.closedCategories.has(section2.dataset.category));
-  }
-}
-function updateMarks() {
-  const active = state.current?.path;
-  const wanted = new Set(state.selectedNotes);
-  if (active !== void 0) wanted.add(active);
-  for (const path of /* @__PURE__ */ new Set([...view.marked, ...wanted])) {
-    const entry = view.items.get(path);
-    if (!entry) continue;
-    entry.item.classList.toggle("active", path === active);
-    entry.item.classList.toggle("selected", state.selectedNotes.has(path));
-  }
-  view.marked = wanted;
-}
-var bareNoteItem = null;
-function newNoteItem(path, label) {
-  bareNoteItem ??= el("button", { type: "button", className: "note-item" });
-  const item = bareNoteItem.cloneNode(false);
-  item.title = path;
-  item.setAttribute("data-path", path);
-  item.textContent = label;
-  return item;
-}
-function noteItem(note, built, reuse) {
-  const path = String(note.path);
-  const label = noteLabel(note);
-  const kept = reuse.get(path);
-  if (kept && kept.label === label) {
-    built.items.set(path, kept);
-    markItem(built, path, kept.item);
-    return kept.item;
-  }
-  const item = newNoteItem(path, label);
-  built.items.set(path, { label, item });
-  markItem(built, path, item);
-  return item;
-}
-function markItem(built, path, item) {
-  const active = state.current?.path === path;
-  const selected = state.selectedNotes.has(path);
-  item.classList.toggle("active", active);
-  item.classList.toggle("selected", selected);
-  if (active || selected) built.marked.add(path);
-}
-function fillBlock(block, notes, built, reuse) {
-  block.append(...notes.map((note) => noteItem(note, built, reuse)));
-}
-function fillPendingBlock(block) {
-  for (const built of [view, full]) {
-    const pending = built?.pending.get(block);
-    if (!pending) continue;
-    built.pending.delete(block);
-    block.style.removeProperty("height");
-    fillBlock(block, pending.notes, built, pending.reuse);
-    return;
-  }
-}
-var NEAR_VIEW = "800px 0px";
-var nearObserver = null;
-function observePending(tree, built) {
-  if (typeof IntersectionObserver !== "function") {
-    for (const block of [...built.pending.keys()]) fillPendingBlock(block);
-    return;
-  }
-  if (nearObserver?.root !== tree) {
-    nearObserver?.disconnect();
-    nearObserver = new IntersectionObserver(
-      (seen) => {
-        for (const sight of seen) {
-          if (!sight.isIntersecting) continue;
-          nearObserver.unobserve(sight.target);
-          fillPendingBlock(sight.target);
-        }
-      },
-      { root: tree, rootMargin: NEAR_VIEW }
-    );
-  }
-  nearObserver.disconnect();
-  for (const block of built.pending.keys()) nearObserver.observe(block);
-}
-var wiredTree = null;
-function wireTree(tree) {
-  if (wiredTree === tree) return;
-  wiredTree = tree;
-  const entryOf = (event) => {
-    const item = event.target.closest?.(".note-item");
-    return item && tree.contains(item) && view.notesByPath.has(item.dataset.path) ? item : null;
-  };
-  tree.addEventListener("click", (event) => {
-    const item = entryOf(event);
-    if (item) onNoteClick(event, item.dataset.path);
-  });
-  tree.addEventListener("pointerdown", (event) => {
-    const item = entryOf(event);
-    if (item) startDrag(event, view.notesByPath.get(item.dataset.path), item);
-  });
-}
-function onNoteClick(event, path) {
-  if (event.ctrlKey || event.metaKey) return toggleNoteSelection(path);
-  if (event.shiftKey && state.lastSelectedNote) return selectNoteRange(state.lastSelectedNote, path, view.visiblePaths);
-  if (state.selectedNotes.size) clearNoteSelection();
-  openNote(path);
-}
-function toggleNoteSelection(path) {
-  ({ selected: state.selectedNotes, last: state.lastSelectedNote } = toggleSelection(state.selectedNotes, path));
-  renderSidebar();
-}
-function selectNoteRange(from, to, visible) {
-  ({ selected: state.selectedNotes, last: state.lastSelectedNote } = rangeSelection(state.selectedNotes, from, to, visible));
-  renderSidebar();
-}
-function clearNoteSelection() {
-  state.selectedNotes = /* @__PURE__ */ new Set();
-  state.lastSelectedNote = null;
-  renderSidebar();
-}
-function updateBatchBar() {
-  const n2 = state.selectedNotes.size;
-  $("sidebar-batch-bar").classList.toggle("hidden", n2 === 0);
-  $("sidebar-batch-count").textContent = `${n2} selected`;
+var storeList = (prefix, list) => localStorage.setItem(prefix + workspaceKey(), JSON.stringify(list));
+function setTabs(tabs, usage) {
+  state.favorites = tabs;
+  state.favoritesUsage = usage;
 }
 function loadClosedCategories() {
-  state.closedCategories = new Set(readList("kestro-closedcats-" + workspaceKey()));
-}
-function saveClosedCategories() {
-  localStorage.setItem("kestro-closedcats-" + workspaceKey(), JSON.stringify([...state.closedCategories]));
+  state.closedCategories = new Set(readList(CLOSED_KEY));
 }
 function setCategoryClosed(category, closed) {
   if (closed) state.closedCategories.add(category);
   else state.closedCategories.delete(category);
-  saveClosedCategories();
+  storeList(CLOSED_KEY, [...state.closedCategories]);
 }
-function toggleAllCategories() {
-  const sections = [...$("note-tree").querySelectorAll(".category")];
-  if (!sections.length) return;
-  const close = sections.some((s) => !s.classList.contains("closed"));
-  for (const section2 of sections) {
-    section2.classList.toggle("closed", close);
-    setCategoryClosed(section2.dataset.category, close);
-  }
-  updateToggleAllCategoriesButton();
+function loadFavorites() {
+  loadClosedCategories();
+  const tabs = readList(TABS_KEY);
+  setTabs(tabs, reconcileUsage(tabs, readList(USAGE_KEY)));
 }
-function updateToggleAllCategoriesButton() {
-  const sections = [...$("note-tree").querySelectorAll(".category")];
-  const all = sections.length > 0 && sections.every((s) => s.classList.contains("closed"));
-  const btn = $("btn-toggle-all-categories");
-  btn.classList.toggle("all-collapsed", all);
-  btn.title = all ? "Expand all categories" : "Collapse all categories";
+function saveFavorites() {
+  storeList(TABS_KEY, state.favorites);
+  storeList(USAGE_KEY, state.favoritesUsage);
 }
-function setCategoryColor(category, color) {
-  if (color) state.categoryColors[category] = color;
-  else delete state.categoryColors[category];
-  localStorage.setItem("catColors", JSON.stringify(state.categoryColors));
-  renderSidebar();
-}
-function showFolderColorPicker(x, y, category) {
-  document.querySelector(".folder-color-popover")?.remove();
-  const current = state.categoryColors[category] ?? null;
-  let close = () => {
-  };
-  const swatch = (name, color) => {
-    const button3 = el("button", {
-      type: "button",
-      className: "folder-color-swatch" + (color ? "" : " default") + (current === color ? " active" : ""),
-      title: name,
-      onclick: () => {
-        close();
-        setCategoryColor(category, color);
-      }
-    });
-    if (color) button3.style.background = color;
-    return button3;
-  };
-  const popover = el(
-    "div",
-    { className: "folder-color-popover", style: { position: "fixed" } },
-    el("div", { className: "folder-color-title" }, category),
-    el("div", { className: "folder-color-grid" }, KAWAII_COLORS.map((c) => swatch(c.name, c.color)), swatch("Default", null))
-  );
-  close = showPopover(popover, x, y);
-}
-function followMove(oldPath, moved) {
-  state.favorites = replacePath(state.favorites, oldPath, moved.path);
-  state.favoritesUsage = replacePath(state.favoritesUsage, oldPath, moved.path);
-  if (state.current?.path === oldPath) state.current = moved;
-}
-async function reopenAfterMove(before) {
-  if (!state.current) return;
-  if (state.dirty) {
-    if (state.current !== before) keepUnsavedAfterMove();
-    else renderSidebar();
-    return;
-  }
-  await openNote(state.current.path, { force: true });
-}
-async function moveNotes(paths, category) {
-  let moved = 0;
-  for (const path of paths) {
-    const note = state.notes.find((n2) => n2.path === path);
-    if (!note || noteCategory(note) === category) continue;
-    const answer = await call("note_rename", { path, newName: moveName(note), newCategory: category });
-    followMove(path, answer);
-    moved++;
-  }
-  return moved;
-}
-async function batchChangeCategory() {
-  const n2 = state.selectedNotes.size;
-  if (!n2) return;
-  const answer = await Modal.form(
-    `Change category for ${n2} note(s)`,
-    [{ key: "category", label: categoryFieldLabel(state.notes), value: "", type: "text" }],
-    "Move"
-  );
-  if (!answer) return;
-  const category = typedCategory(answer.category);
-  const open2 = state.current;
-  let moved = 0;
-  let failed = 0;
-  for (const path of [...state.selectedNotes]) {
-    const note = state.notes.find((x) => x.path === path);
-    if (!note) continue;
-    try {
-      followMove(path, await call("note_rename", { path, newName: moveName(note), newCategory: category }));
-      moved++;
-    } catch {
-      failed++;
-    }
-  }
+var lastTab = () => state.favorites.at(-1);
+function recordOpenedNoteTab(path) {
+  const { tabs, usage } = recordOpened(state.favorites, state.favoritesUsage, path);
+  setTabs(tabs, usage);
   saveFavorites();
-  clearNoteSelection();
-  await refreshNotes().catch(() => {
-  });
-  if (moved && state.current) await reopenAfterMove(open2).catch(() => {
-  });
-  if (failed) toast(`Moved ${moved} note(s), ${failed} failed`, true);
-  else toast(`Moved ${moved} note(s)`);
 }
-async function batchDeleteNotes() {
-  const n2 = state.selectedNotes.size;
-  if (!n2) return;
-  if (!await Modal.confirm("Delete notes", `Move ${n2} note(s) to the trash?`, "Delete")) return;
-  let failed = 0;
-  for (const path of [...state.selectedNotes]) {
-    try {
-      await call("note_delete", { path });
-      state.favorites = withoutPath(state.favorites, path);
-      state.favoritesUsage = withoutPath(state.favoritesUsage, path);
-      if (state.current?.path === path) closeNote();
-    } catch {
-      failed++;
-    }
-  }
+function touchTab(path) {
+  if (!state.favorites.includes(path)) return false;
+  state.favoritesUsage = [...withoutPath(state.favoritesUsage, path), path];
   saveFavorites();
-  clearNoteSelection();
-  await refreshNotes().catch(() => {
-  });
-  if (failed) toast(`Deleted ${n2 - failed} note(s), ${failed} failed`, true);
-  else toast(`Deleted ${n2} note(s)`);
+  return true;
 }
-function startDrag(event, note, item) {
-  if (event.button !== 0) return;
-  const path = String(note.path);
-  const paths = state.selectedNotes.has(path) ? [...state.selectedNotes] : [path];
-  let clone = null;
-  let over = null;
-  const onMove = (move) => {
-    if (!clone) {
-      item.classList.add("dragging");
-      clone = el(
-        "div",
-        { className: "note-item-drag-clone", style: { position: "fixed", pointerEvents: "none" } },
-        paths.length > 1 ? `Moving ${paths.length} notes…` : noteLabel(note)
-      );
-      document.body.append(clone);
-    }
-    clone.style.left = move.clientX + 10 + "px";
-    clone.style.top = move.clientY + 10 + "px";
-    const section2 = document.elementFromPoint(move.clientX, move.clientY)?.closest(".category") ?? null;
-    if (section2 !== over) {
-      over?.classList.remove("drag-over");
-      section2?.classList.add("drag-over");
-      over = section2;
-    }
-  };
-  const onUp = async () => {
-    window.removeEventListener("pointermove", onMove);
-    window.removeEventListener("pointerup", onUp);
-    item.classList.remove("dragging");
-    if (!clone) return;
-    clone.remove();
-    if (!over) return;
-    over.classList.remove("drag-over");
-    const target = typedCategory(over.dataset.category);
-    const open2 = state.current;
-    let moved;
-    try {
-      moved = await moveNotes(paths, target);
-    } catch {
-      if (state.current === open2) return;
-      moved = 1;
-    }
-    if (!moved) return;
-    saveFavorites();
-    await refreshNotes().catch(() => {
-    });
-    await reopenAfterMove(open2).catch(() => {
-    });
-  };
-  window.addEventListener("pointermove", onMove);
-  window.addEventListener("pointerup", onUp);
+function followTab(oldPath, newPath) {
+  setTabs(replacePath(state.favorites, oldPath, newPath), replacePath(state.favoritesUsage, oldPath, newPath));
+}
+function dropTab(path) {
+  setTabs(withoutPath(state.favorites, path), withoutPath(state.favoritesUsage, path));
+}
+function keepOnlyTab(path) {
+  setTabs([path], [path]);
+}
+function dropAllTabs() {
+  setTabs([], []);
+}
+function keepTabsOf(paths) {
+  setTabs(
+    state.favorites.filter((p) => paths.has(p)),
+    state.favoritesUsage.filter((p) => paths.has(p))
+  );
 }
 
 // ui-src/note/front-title.js
@@ -2215,6 +1608,20 @@ function estimateTokens(text2) {
 
 // ui-src/note/note-view.js
 var PREVIEW_DELAY_MS = 100;
+var noteViewHooks = Object.seal({
+  // The open note or the note list changed.
+  treeChanged: () => {
+  },
+  // A listed note's record changed with its path and label kept.
+  noteRecordChanged: (_meta) => {
+  },
+  // The tabs or the open note changed.
+  tabsChanged: () => {
+  },
+  // The note list was read again: paths not in the set are gone.
+  notesReread: (_paths) => {
+  }
+});
 var previewTimer = null;
 var notePaths = () => new Set(state.notes.map((note) => note.path));
 function setPreviewHtml(html) {
@@ -2228,14 +1635,14 @@ function setTitle(title) {
 async function openNote(path, { force = false } = {}) {
   const editor = $("editor");
   if (!force && state.current && state.current.path === path) {
-    touchTab(path);
+    if (touchTab(path)) noteViewHooks.tabsChanged();
     showView("note");
-    renderSidebar();
+    noteViewHooks.treeChanged();
     editor.focus();
     return;
   }
   if (!force && !await confirmDiscard()) return;
-  const token2 = state.openNoteToken = (state.openNoteToken ?? 0) + 1;
+  const token2 = ++state.openNoteToken;
   const answer = await call("note_read", { path });
   if (token2 !== state.openNoteToken) return;
   clearTimeout(previewTimer);
@@ -2253,9 +1660,9 @@ async function openNote(path, { force = false } = {}) {
   renderChips(answer.frontmatter, answer.meta);
   $("search-input").value = "";
   showView("note");
-  renderSidebar();
+  noteViewHooks.treeChanged();
   recordOpenedNoteTab(path);
-  renderFavorites();
+  noteViewHooks.tabsChanged();
   editor.focus({ preventScroll: true });
 }
 function closeNote() {
@@ -2273,8 +1680,8 @@ function closeNote() {
   renderChips({}, null);
   updateNoteStats(void 0);
   showView("empty");
-  renderSidebar();
-  renderFavorites();
+  noteViewHooks.treeChanged();
+  noteViewHooks.tabsChanged();
   if (state.outlineOpen) buildOutline();
 }
 function tagList(tags) {
@@ -2344,14 +1751,15 @@ function keepUnsavedAfterMove() {
   }
   setTitle(state.current.title);
   schedulePreview();
-  renderSidebar();
-  renderFavorites();
+  noteViewHooks.treeChanged();
+  noteViewHooks.tabsChanged();
+}
+function adoptMovedOpenNote(moved) {
+  state.current = moved;
 }
 function renameInTabs(oldPath, newPath) {
   if (oldPath === newPath) return;
-  const swap = (list) => list.map((p) => p === oldPath ? newPath : p);
-  state.favorites = swap(state.favorites);
-  state.favoritesUsage = swap(state.favoritesUsage);
+  followTab(oldPath, newPath);
   saveFavorites();
 }
 async function saveNote() {
@@ -2378,8 +1786,8 @@ async function saveNote() {
   const index = savedInPlace(state.notes, oldPath, meta);
   if (index >= 0) {
     state.notes[index] = meta;
-    updateSidebarNote(meta);
-    renderSidebar();
+    noteViewHooks.noteRecordChanged(meta);
+    noteViewHooks.treeChanged();
   } else {
     await refreshNotes();
   }
@@ -2388,12 +1796,11 @@ async function saveNote() {
 async function refreshNotes() {
   state.notes = await call("vault_refresh");
   const paths = notePaths();
-  state.favorites = state.favorites.filter((p) => paths.has(p));
-  state.favoritesUsage = state.favoritesUsage.filter((p) => paths.has(p));
-  for (const p of [...state.selectedNotes]) if (!paths.has(p)) state.selectedNotes.delete(p);
+  keepTabsOf(paths);
+  noteViewHooks.notesReread(paths);
   saveFavorites();
-  renderFavorites();
-  renderSidebar();
+  noteViewHooks.tabsChanged();
+  noteViewHooks.treeChanged();
 }
 async function closeVanishedNote() {
   if (!state.current || notePaths().has(state.current.path)) return;
@@ -2700,6 +2107,545 @@ function ownDialog({ className = "", header = [], body, footer, dismiss = true, 
   return { box, close };
 }
 
+// ui-src/placement.js
+var EDGE_GAP = 8;
+function placeInside(x, y, width, height, windowWidth, windowHeight) {
+  return {
+    left: Math.min(x, windowWidth - width - EDGE_GAP),
+    top: Math.min(y, windowHeight - height - EDGE_GAP)
+  };
+}
+
+// ui-src/sidebar/grouping.js
+var UNCATEGORIZED = "Uncategorized";
+var noteLabel = (note) => String(note?.title || note?.name || "");
+function groupNotes(notes, filter = "", compare = (a, b) => a.localeCompare(b)) {
+  const query = String(filter).trim().toLowerCase();
+  const groups = /* @__PURE__ */ new Map();
+  for (const note of notes) {
+    if (query && !noteLabel(note).toLowerCase().includes(query)) continue;
+    const category = String(note.category ?? "") || UNCATEGORIZED;
+    if (!groups.has(category)) groups.set(category, []);
+    groups.get(category).push(note);
+  }
+  return [...groups].map(([category, list]) => ({ category, notes: list })).sort((a, b) => {
+    if (a.category === UNCATEGORIZED) return b.category === UNCATEGORIZED ? 0 : 1;
+    if (b.category === UNCATEGORIZED) return -1;
+    return compare(a.category, b.category);
+  });
+}
+function categoryList(notes) {
+  const seen = [];
+  for (const note of notes) {
+    const category = String(note.category ?? "");
+    if (category && category !== UNCATEGORIZED && !seen.includes(category)) seen.push(category);
+  }
+  return seen;
+}
+function categoryFieldLabel(notes) {
+  const list = categoryList(notes);
+  return "Category (existing: " + (list.length ? list.join(", ") : "none") + ")";
+}
+var typedCategory = (text2) => String(text2 ?? "") === UNCATEGORIZED ? "" : String(text2 ?? "");
+var noteCategory = (note) => typedCategory(note?.category ?? "");
+function moveName(note) {
+  if (note.name) return String(note.name);
+  if (note.title) return String(note.title);
+  return lastSegment(note.path);
+}
+function lastSegment(path) {
+  const last = String(path ?? "").split("/").pop();
+  return last.endsWith(".md") ? last.slice(0, -3) : last;
+}
+
+// ui-src/popover.js
+function showPopover(node, x, y) {
+  document.body.append(node);
+  const { left, top } = placeInside(x, y, node.offsetWidth, node.offsetHeight, window.innerWidth, window.innerHeight);
+  node.style.left = left + "px";
+  node.style.top = top + "px";
+  const close = () => {
+    node.remove();
+    document.removeEventListener("mousedown", onPress, true);
+    document.removeEventListener("keydown", onKey, true);
+  };
+  const onPress = (event) => {
+    if (!node.contains(event.target)) close();
+  };
+  const onKey = (event) => {
+    if (event.key === "Escape") close();
+  };
+  document.addEventListener("mousedown", onPress, true);
+  document.addEventListener("keydown", onKey, true);
+  return close;
+}
+
+// ui-src/sidebar/colors.js
+var KAWAII_COLORS = [
+  { name: "Sakura", color: "#f78fb3" },
+  { name: "Coral", color: "#ff8b94" },
+  { name: "Peach", color: "#ffb37e" },
+  { name: "Lemon", color: "#ffd66b" },
+  { name: "Matcha", color: "#8fd694" },
+  { name: "Sora", color: "#7cc6f2" },
+  { name: "Lavender", color: "#b3a3f0" },
+  { name: "Taro", color: "#d49ae8" }
+];
+function workspaceHue(name) {
+  let h = 0;
+  const text2 = String(name);
+  for (let i = 0; i < text2.length; i++) {
+    const shifted = (h | 0) << 5;
+    h = text2.charCodeAt(i) + shifted - h;
+  }
+  return Math.abs(h % 360);
+}
+var BRAND_LIGHT = {
+  "--brand": [85, 40],
+  "--brand-hover": [80, 48],
+  "--brand-pressed": [90, 32],
+  "--brand-tint": [70, 96],
+  "--brand-tint-hover": [75, 92]
+};
+var BRAND_DARK = {
+  "--brand": [80, 55],
+  "--brand-hover": [85, 68],
+  "--brand-pressed": [90, 45],
+  "--brand-tint": [60, 15],
+  "--brand-tint-hover": [65, 20]
+};
+var BRAND_PROPERTIES = Object.keys(BRAND_LIGHT);
+function workspaceBrand(name, dark) {
+  if (!name || name === "Default") return null;
+  const hue = workspaceHue(name);
+  const table = dark ? BRAND_DARK : BRAND_LIGHT;
+  return Object.fromEntries(Object.entries(table).map(([prop, [s, l]]) => [prop, `hsl(${hue}, ${s}%, ${l}%)`]));
+}
+
+// ui-src/sidebar/selection.js
+function toggleSelection(selected, path) {
+  const next = new Set(selected);
+  if (next.has(path)) next.delete(path);
+  else next.add(path);
+  return { selected: next, last: path };
+}
+function rangeSelection(selected, from, to, visible) {
+  const a = visible.indexOf(from);
+  const b = visible.indexOf(to);
+  if (a < 0 || b < 0) return toggleSelection(selected, to);
+  const next = new Set(selected);
+  for (let i = Math.min(a, b); i <= Math.max(a, b); i++) next.add(visible[i]);
+  return { selected: next, last: to };
+}
+
+// ui-src/sidebar/sidebar.js
+var CHEVRON = ["m6 9 6 6 6-6"];
+var FOLDER = ["M3 6a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"];
+var NOTE_ITEM_HEIGHT = 29;
+var NOTES_PER_BLOCK = 40;
+var EAGER_ENTRIES = 160;
+var emptyView = () => ({
+  notes: null,
+  filter: "",
+  colors: "",
+  sections: [],
+  items: /* @__PURE__ */ new Map(),
+  notesByPath: /* @__PURE__ */ new Map(),
+  visiblePaths: [],
+  marked: /* @__PURE__ */ new Set(),
+  // Blocks whose entries are not made yet: each with its notes and the
+  // entries of the tree it replaced, to take over.
+  pending: /* @__PURE__ */ new Map()
+});
+var view = emptyView();
+var full = null;
+function renderSidebar() {
+  const tree = $("note-tree");
+  const filter = state.sidebarFilter.trim().toLowerCase();
+  const colors = JSON.stringify(state.categoryColors);
+  wireTree(tree);
+  const current = (v) => v && v.notes === state.notes && v.filter === filter && v.colors === colors;
+  if (!current(view) || tree.firstElementChild !== (view.sections[0] ?? null)) {
+    if (current(full)) {
+      view = full;
+    } else {
+      const source = filter === "" && full ? full : view === full ? emptyView() : view;
+      view = buildTree(filter, colors, source);
+      if (filter === "") full = view;
+    }
+    tree.replaceChildren(...view.sections);
+    observePending(tree, view);
+  }
+  updateSections(tree, filter !== "");
+  updateMarks();
+  updateStats();
+  updateToggleAllCategoriesButton();
+  updateBatchBar();
+}
+function updateSidebarNote(meta) {
+  const path = String(meta.path);
+  for (const built of [view, full]) if (built?.notesByPath.has(path)) built.notesByPath.set(path, meta);
+}
+function buildTree(filter, colors, previous) {
+  const built = { ...emptyView(), notes: state.notes, filter, colors };
+  let eager = EAGER_ENTRIES;
+  built.sections = groupNotes(state.notes, filter).map(({ category, notes }) => {
+    const color = state.categoryColors[category];
+    const folder = icon(FOLDER, "ico category-folder");
+    if (color) folder.style.color = color;
+    const section2 = el("section", { className: "category" });
+    section2.dataset.category = category;
+    const header = el(
+      "button",
+      {
+        type: "button",
+        className: "category-header",
+        title: "Right-click to change folder color",
+        onclick: () => {
+          const closed = section2.classList.toggle("closed");
+          setCategoryClosed(category, closed);
+          updateToggleAllCategoriesButton();
+        },
+        oncontextmenu: (event) => {
+          event.preventDefault();
+          showFolderColorPicker(event.clientX, event.clientY, category);
+        }
+      },
+      icon(CHEVRON, "ico chevron"),
+      folder,
+      el("span", { className: "category-name" }, category),
+      el("span", { className: "category-count" }, String(notes.length))
+    );
+    for (const note of notes) {
+      built.visiblePaths.push(String(note.path));
+      built.notesByPath.set(String(note.path), note);
+    }
+    const list = el("div", { className: "category-notes" });
+    list.style.setProperty("--notes-h", notes.length * NOTE_ITEM_HEIGHT + "px");
+    for (let first = 0; first < notes.length; first += NOTES_PER_BLOCK) {
+      const part = notes.slice(first, first + NOTES_PER_BLOCK);
+      const block = el("div", { className: "note-block" });
+      block.style.setProperty("--block-h", part.length * NOTE_ITEM_HEIGHT + "px");
+      if (eager > 0) {
+        eager -= part.length;
+        fillBlock(block, part, built, previous.items);
+      } else {
+        block.style.height = part.length * NOTE_ITEM_HEIGHT + "px";
+        built.pending.set(block, { notes: part, reuse: previous.items });
+      }
+      list.append(block);
+    }
+    section2.append(header, list);
+    return section2;
+  });
+  return built;
+}
+function updateSections(tree, filtering) {
+  for (const section2 of tree.children) {
+    section2.classList.toggle("closed", !filtering && state.closedCategories.has(section2.dataset.category));
+  }
+}
+function updateMarks() {
+  const active = state.current?.path;
+  const wanted = new Set(state.selectedNotes);
+  if (active !== void 0) wanted.add(active);
+  for (const path of /* @__PURE__ */ new Set([...view.marked, ...wanted])) {
+    const entry = view.items.get(path);
+    if (!entry) continue;
+    entry.item.classList.toggle("active", path === active);
+    entry.item.classList.toggle("selected", state.selectedNotes.has(path));
+  }
+  view.marked = wanted;
+}
+var bareNoteItem = null;
+function newNoteItem(path, label) {
+  bareNoteItem ??= el("button", { type: "button", className: "note-item" });
+  const item = bareNoteItem.cloneNode(false);
+  item.title = path;
+  item.setAttribute("data-path", path);
+  item.textContent = label;
+  return item;
+}
+function noteItem(note, built, reuse) {
+  const path = String(note.path);
+  const label = noteLabel(note);
+  const kept = reuse.get(path);
+  if (kept && kept.label === label) {
+    built.items.set(path, kept);
+    markItem(built, path, kept.item);
+    return kept.item;
+  }
+  const item = newNoteItem(path, label);
+  built.items.set(path, { label, item });
+  markItem(built, path, item);
+  return item;
+}
+function markItem(built, path, item) {
+  const active = state.current?.path === path;
+  const selected = state.selectedNotes.has(path);
+  item.classList.toggle("active", active);
+  item.classList.toggle("selected", selected);
+  if (active || selected) built.marked.add(path);
+}
+function fillBlock(block, notes, built, reuse) {
+  block.append(...notes.map((note) => noteItem(note, built, reuse)));
+}
+function fillPendingBlock(block) {
+  for (const built of [view, full]) {
+    const pending = built?.pending.get(block);
+    if (!pending) continue;
+    built.pending.delete(block);
+    block.style.removeProperty("height");
+    fillBlock(block, pending.notes, built, pending.reuse);
+    return;
+  }
+}
+var NEAR_VIEW = "800px 0px";
+var nearObserver = null;
+function observePending(tree, built) {
+  if (typeof IntersectionObserver !== "function") {
+    for (const block of [...built.pending.keys()]) fillPendingBlock(block);
+    return;
+  }
+  if (nearObserver?.root !== tree) {
+    nearObserver?.disconnect();
+    nearObserver = new IntersectionObserver(
+      (seen) => {
+        for (const sight of seen) {
+          if (!sight.isIntersecting) continue;
+          nearObserver.unobserve(sight.target);
+          fillPendingBlock(sight.target);
+        }
+      },
+      { root: tree, rootMargin: NEAR_VIEW }
+    );
+  }
+  nearObserver.disconnect();
+  for (const block of built.pending.keys()) nearObserver.observe(block);
+}
+var wiredTree = null;
+function wireTree(tree) {
+  if (wiredTree === tree) return;
+  wiredTree = tree;
+  const entryOf = (event) => {
+    const item = event.target.closest?.(".note-item");
+    return item && tree.contains(item) && view.notesByPath.has(item.dataset.path) ? item : null;
+  };
+  tree.addEventListener("click", (event) => {
+    const item = entryOf(event);
+    if (item) onNoteClick(event, item.dataset.path);
+  });
+  tree.addEventListener("pointerdown", (event) => {
+    const item = entryOf(event);
+    if (item) startDrag(event, view.notesByPath.get(item.dataset.path), item);
+  });
+}
+function onNoteClick(event, path) {
+  if (event.ctrlKey || event.metaKey) return toggleNoteSelection(path);
+  if (event.shiftKey && state.lastSelectedNote) return selectNoteRange(state.lastSelectedNote, path, view.visiblePaths);
+  if (state.selectedNotes.size) clearNoteSelection();
+  openNote(path);
+}
+function toggleNoteSelection(path) {
+  ({ selected: state.selectedNotes, last: state.lastSelectedNote } = toggleSelection(state.selectedNotes, path));
+  renderSidebar();
+}
+function selectNoteRange(from, to, visible) {
+  ({ selected: state.selectedNotes, last: state.lastSelectedNote } = rangeSelection(state.selectedNotes, from, to, visible));
+  renderSidebar();
+}
+function clearNoteSelection() {
+  state.selectedNotes = /* @__PURE__ */ new Set();
+  state.lastSelectedNote = null;
+  renderSidebar();
+}
+function keepSelectionOf(paths) {
+  for (const p of [...state.selectedNotes]) if (!paths.has(p)) state.selectedNotes.delete(p);
+}
+function updateBatchBar() {
+  const n2 = state.selectedNotes.size;
+  $("sidebar-batch-bar").classList.toggle("hidden", n2 === 0);
+  $("sidebar-batch-count").textContent = `${n2} selected`;
+}
+function toggleAllCategories() {
+  const sections = [...$("note-tree").querySelectorAll(".category")];
+  if (!sections.length) return;
+  const close = sections.some((s) => !s.classList.contains("closed"));
+  for (const section2 of sections) {
+    section2.classList.toggle("closed", close);
+    setCategoryClosed(section2.dataset.category, close);
+  }
+  updateToggleAllCategoriesButton();
+}
+function updateToggleAllCategoriesButton() {
+  const sections = [...$("note-tree").querySelectorAll(".category")];
+  const all = sections.length > 0 && sections.every((s) => s.classList.contains("closed"));
+  const btn = $("btn-toggle-all-categories");
+  btn.classList.toggle("all-collapsed", all);
+  btn.title = all ? "Expand all categories" : "Collapse all categories";
+}
+function setCategoryColor(category, color) {
+  if (color) state.categoryColors[category] = color;
+  else delete state.categoryColors[category];
+  localStorage.setItem("catColors", JSON.stringify(state.categoryColors));
+  renderSidebar();
+}
+function showFolderColorPicker(x, y, category) {
+  document.querySelector(".folder-color-popover")?.remove();
+  const current = state.categoryColors[category] ?? null;
+  let close = () => {
+  };
+  const swatch = (name, color) => {
+    const button3 = el("button", {
+      type: "button",
+      className: "folder-color-swatch" + (color ? "" : " default") + (current === color ? " active" : ""),
+      title: name,
+      onclick: () => {
+        close();
+        setCategoryColor(category, color);
+      }
+    });
+    if (color) button3.style.background = color;
+    return button3;
+  };
+  const popover = el(
+    "div",
+    { className: "folder-color-popover", style: { position: "fixed" } },
+    el("div", { className: "folder-color-title" }, category),
+    el("div", { className: "folder-color-grid" }, KAWAII_COLORS.map((c) => swatch(c.name, c.color)), swatch("Default", null))
+  );
+  close = showPopover(popover, x, y);
+}
+function followMove(oldPath, moved) {
+  followTab(oldPath, moved.path);
+  if (state.current?.path === oldPath) adoptMovedOpenNote(moved);
+}
+async function reopenAfterMove(before) {
+  if (!state.current) return;
+  if (state.dirty) {
+    if (state.current !== before) keepUnsavedAfterMove();
+    else renderSidebar();
+    return;
+  }
+  await openNote(state.current.path, { force: true });
+}
+async function moveNotes(paths, category) {
+  let moved = 0;
+  for (const path of paths) {
+    const note = state.notes.find((n2) => n2.path === path);
+    if (!note || noteCategory(note) === category) continue;
+    const answer = await call("note_rename", { path, newName: moveName(note), newCategory: category });
+    followMove(path, answer);
+    moved++;
+  }
+  return moved;
+}
+async function batchChangeCategory() {
+  const n2 = state.selectedNotes.size;
+  if (!n2) return;
+  const answer = await Modal.form(
+    `Change category for ${n2} note(s)`,
+    [{ key: "category", label: categoryFieldLabel(state.notes), value: "", type: "text" }],
+    "Move"
+  );
+  if (!answer) return;
+  const category = typedCategory(answer.category);
+  const open2 = state.current;
+  let moved = 0;
+  let failed = 0;
+  for (const path of [...state.selectedNotes]) {
+    const note = state.notes.find((x) => x.path === path);
+    if (!note) continue;
+    try {
+      followMove(path, await call("note_rename", { path, newName: moveName(note), newCategory: category }));
+      moved++;
+    } catch {
+      failed++;
+    }
+  }
+  saveFavorites();
+  clearNoteSelection();
+  await refreshNotes().catch(() => {
+  });
+  if (moved && state.current) await reopenAfterMove(open2).catch(() => {
+  });
+  if (failed) toast(`Moved ${moved} note(s), ${failed} failed`, true);
+  else toast(`Moved ${moved} note(s)`);
+}
+async function batchDeleteNotes() {
+  const n2 = state.selectedNotes.size;
+  if (!n2) return;
+  if (!await Modal.confirm("Delete notes", `Move ${n2} note(s) to the trash?`, "Delete")) return;
+  let failed = 0;
+  for (const path of [...state.selectedNotes]) {
+    try {
+      await call("note_delete", { path });
+      dropTab(path);
+      if (state.current?.path === path) closeNote();
+    } catch {
+      failed++;
+    }
+  }
+  saveFavorites();
+  clearNoteSelection();
+  await refreshNotes().catch(() => {
+  });
+  if (failed) toast(`Deleted ${n2 - failed} note(s), ${failed} failed`, true);
+  else toast(`Deleted ${n2} note(s)`);
+}
+function startDrag(event, note, item) {
+  if (event.button !== 0) return;
+  const path = String(note.path);
+  const paths = state.selectedNotes.has(path) ? [...state.selectedNotes] : [path];
+  let clone = null;
+  let over = null;
+  const onMove = (move) => {
+    if (!clone) {
+      item.classList.add("dragging");
+      clone = el(
+        "div",
+        { className: "note-item-drag-clone", style: { position: "fixed", pointerEvents: "none" } },
+        paths.length > 1 ? `Moving ${paths.length} notes…` : noteLabel(note)
+      );
+      document.body.append(clone);
+    }
+    clone.style.left = move.clientX + 10 + "px";
+    clone.style.top = move.clientY + 10 + "px";
+    const section2 = document.elementFromPoint(move.clientX, move.clientY)?.closest(".category") ?? null;
+    if (section2 !== over) {
+      over?.classList.remove("drag-over");
+      section2?.classList.add("drag-over");
+      over = section2;
+    }
+  };
+  const onUp = async () => {
+    window.removeEventListener("pointermove", onMove);
+    window.removeEventListener("pointerup", onUp);
+    item.classList.remove("dragging");
+    if (!clone) return;
+    clone.remove();
+    if (!over) return;
+    over.classList.remove("drag-over");
+    const target = typedCategory(over.dataset.category);
+    const open2 = state.current;
+    let moved;
+    try {
+      moved = await moveNotes(paths, target);
+    } catch {
+      if (state.current === open2) return;
+      moved = 1;
+    }
+    if (!moved) return;
+    saveFavorites();
+    await refreshNotes().catch(() => {
+    });
+    await reopenAfterMove(open2).catch(() => {
+    });
+  };
+  window.addEventListener("pointermove", onMove);
+  window.addEventListener("pointerup", onUp);
+}
+
 // ui-src/actions/note-actions.js
 var ICONS = {
   copy: ["M8 8h12v12H8z", "M4 16V4h12"],
@@ -2793,10 +2739,9 @@ async function renameNote() {
   );
   if (!answer || !String(answer.name).trim()) return;
   const moved = await call("note_rename", { path: note.path, newName: answer.name, newCategory: typedCategory(answer.category) });
-  state.favorites = replacePath(state.favorites, note.path, moved.path);
-  state.favoritesUsage = replacePath(state.favoritesUsage, note.path, moved.path);
+  followTab(note.path, moved.path);
   saveFavorites();
-  if (state.current === note) state.current = moved;
+  if (state.current === note) adoptMovedOpenNote(moved);
   await refreshNotes();
   await reopenAfterMove(note);
 }
@@ -2805,8 +2750,7 @@ async function deleteNote() {
   if (!note) return;
   if (!await Modal.confirm("Delete note", `Move "${note.title}" to the trash?`, "Delete")) return;
   await call("note_delete", { path: note.path });
-  state.favorites = withoutPath(state.favorites, note.path);
-  state.favoritesUsage = withoutPath(state.favoritesUsage, note.path);
+  dropTab(note.path);
   saveFavorites();
   await refreshNotes();
   closeNote();
@@ -3077,6 +3021,107 @@ async function toggleTheme() {
   else toast("Appearance set to " + mode);
 }
 
+// ui-src/tabs/tabs.js
+var DOC_ICON = ["M6 2h9l5 5v15H6z", "M14 2v6h6"];
+var CLOSE_ICON = ["M6 6l12 12M18 6 6 18"];
+function getNoteTitle(path) {
+  const note = state.notes.find((n2) => n2.path === path);
+  return note ? String(note.title ?? "") : lastSegment(path);
+}
+function renderFavorites() {
+  const bar = $("favorites-bar");
+  if (!state.favorites.length) {
+    bar.replaceChildren();
+    bar.classList.add("hidden");
+    return;
+  }
+  bar.classList.remove("hidden");
+  bar.replaceChildren(
+    ...state.favorites.map((path) => {
+      const tab = el(
+        "div",
+        {
+          className: "favorite-tab" + (state.current?.path === path ? " active" : ""),
+          title: path,
+          onclick: () => openNote(path),
+          oncontextmenu: (event) => {
+            event.preventDefault();
+            showTabMenu(event.clientX, event.clientY, path);
+          }
+        },
+        icon(DOC_ICON, "ico favorite-tab-icon"),
+        el("span", { className: "favorite-tab-label" }, getNoteTitle(path)),
+        el(
+          "button",
+          {
+            className: "favorite-tab-close",
+            type: "button",
+            title: "Close",
+            onclick: (event) => {
+              event.stopPropagation();
+              removeFavorite(path);
+            }
+          },
+          icon(CLOSE_ICON)
+        )
+      );
+      tab.dataset.path = path;
+      return tab;
+    })
+  );
+}
+async function removeFavorite(path) {
+  const isOpen = state.current?.path === path;
+  if (isOpen && !await confirmDiscard()) return;
+  dropTab(path);
+  saveFavorites();
+  if (!isOpen) return renderFavorites();
+  const last = lastTab();
+  if (last) await openNote(last, { force: true });
+  else closeNote();
+}
+async function closeOtherFavorites(path) {
+  const isOpen = state.current?.path === path;
+  if (!isOpen && !await confirmDiscard()) return;
+  keepOnlyTab(path);
+  saveFavorites();
+  if (isOpen) renderFavorites();
+  else await openNote(path, { force: true });
+}
+async function closeAllFavorites() {
+  if (state.current && !await confirmDiscard()) return;
+  dropAllTabs();
+  saveFavorites();
+  closeNote();
+}
+function showTabMenu(x, y, path) {
+  document.querySelector(".favorite-tab-popover")?.remove();
+  let close = () => {
+  };
+  const item = (label, paths, action, extra = {}) => el(
+    "button",
+    {
+      type: "button",
+      className: "dropdown-menu-item" + (extra.danger ? " danger" : ""),
+      disabled: Boolean(extra.disabled),
+      onclick: () => {
+        close();
+        action();
+      }
+    },
+    icon(paths),
+    el("span", {}, label)
+  );
+  const menu2 = el(
+    "div",
+    { className: "favorite-tab-popover dropdown-menu", style: { position: "fixed" } },
+    item("Close", CLOSE_ICON, () => removeFavorite(path)),
+    item("Others", ["M8 8h12v12H8z", "M4 16V4h12"], () => closeOtherFavorites(path), { disabled: state.favorites.length <= 1 }),
+    item("All", ["M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20z", "M9 9l6 6M15 9l-6 6"], closeAllFavorites, { danger: true })
+  );
+  close = showPopover(menu2, x, y);
+}
+
 // ui-src/workspaces/workspaces.js
 function updateWorkspaceLabel() {
   $("workspace-name-label").textContent = state.activeWorkspace;
@@ -3099,7 +3144,7 @@ async function switchWorkspace(name) {
   if (name === state.activeWorkspace) return false;
   if (!await confirmDiscard()) return false;
   await enterWorkspace(name);
-  const last = state.favorites.at(-1);
+  const last = lastTab();
   const target = last && state.notes.some((n2) => n2.path === last) ? last : state.notes[0]?.path;
   if (target) await openNote(target, { force: true });
   return true;
@@ -5013,11 +5058,19 @@ function exposeTestHooks() {
 }
 function startNotePath() {
   const paths = new Set(state.notes.map((n2) => n2.path));
-  const last = state.favorites[state.favorites.length - 1];
+  const last = lastTab();
   if (last && paths.has(last)) return last;
   return state.notes[0]?.path ?? null;
 }
+function wireHooks() {
+  editorHighlightHooks.redrawn = followEditedText;
+  noteViewHooks.treeChanged = renderSidebar;
+  noteViewHooks.noteRecordChanged = updateSidebarNote;
+  noteViewHooks.tabsChanged = renderFavorites;
+  noteViewHooks.notesReread = keepSelectionOf;
+}
 async function startUp() {
+  wireHooks();
   initEditorHighlight();
   initCalendarView();
   try {
