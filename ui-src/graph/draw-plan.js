@@ -1,4 +1,4 @@
-// What one graph frame draws, grouped so the canvas strokes and fills each style once: edges by highlight, circles by colour and opacity, labels; what lies outside the view is left out.
+// What one graph frame draws, grouped so the canvas sets each style once: edges by highlight, circles by colour and opacity, labels; what lies outside the view is left out; and the drawing cut into pieces.
 
 export const EDGE_STYLE = { color: "rgba(156, 163, 175, 0.35)", width: 1 };
 export const LIT_EDGE_STYLE = { color: "rgba(2, 132, 199, 0.9)", width: 2 };
@@ -27,8 +27,14 @@ function edgeMayShow(a, b, r) {
  * { edges, litEdges, circles: [{ color, alpha, nodes }], selected, labels }
  * view: { zoom, panX, panY, width, height }; highlighted: a set of ids or null.
  * Circles keep the order of their first node; labels follow the node list.
+ * More than labelLimit labels near the view are all left out: so many would
+ * cover each other and take most of a frame to write. Of more than edgeLimit
+ * plain links in view an evenly spread share is kept, edgeLimit at most:
+ * the canvas takes about a microsecond a line, and past tens of thousands
+ * the lines are a grey mass that looks the same with a share of them; the
+ * highlighted links are always all drawn.
  */
-export function planGraphFrame(nodes, edges, { view, highlighted = null, selectedId = null, showLabels = true }) {
+export function planGraphFrame(nodes, edges, { view, highlighted = null, selectedId = null, showLabels = true, labelLimit = Infinity, edgeLimit = Infinity }) {
   const edgeArea = visibleWorld(view, 4);
   const plain = [];
   const lit = [];
@@ -62,5 +68,35 @@ export function planGraphFrame(nodes, edges, { view, highlighted = null, selecte
     const labelShows = n.x >= labelArea.left && n.x <= labelArea.right && baseline + LABEL_GAP >= area.top && baseline - LABEL_GAP * 2 <= area.bottom;
     if (labelShows) labels.push({ text: n.label, x: n.x, y: baseline });
   }
-  return { edges: plain, litEdges: lit, circles: [...groups.values()], selected, labels };
+  return { edges: spreadShare(plain, edgeLimit), litEdges: lit, circles: [...groups.values()], selected, labels: labels.length > labelLimit ? [] : labels };
 }
+
+// Every k-th item, k the smallest step that keeps at most limit of them.
+export function spreadShare(items, limit) {
+  if (items.length <= limit) return items;
+  const stride = Math.ceil(items.length / limit);
+  const kept = [];
+  for (let k = 0; k < items.length; k += stride) kept.push(items[k]);
+  return kept;
+}
+
+/**
+ * The plan as pieces of at most size shapes each, in drawing order: plain
+ * links, highlighted links, circles group by group, the selected node, the
+ * labels. kind is "edges", "circles", "selected" or "labels"; style is the
+ * link style or the circle group.
+ */
+export function paintPieces(plan, size) {
+  const pieces = [];
+  const cut = (kind, items, style) => {
+    for (let k = 0; k < items.length; k += size) pieces.push({ kind, items: items.slice(k, k + size), style });
+  };
+  cut("edges", plan.edges, EDGE_STYLE);
+  cut("edges", plan.litEdges, LIT_EDGE_STYLE);
+  for (const group of plan.circles) cut("circles", group.nodes, group);
+  if (plan.selected) pieces.push({ kind: "selected", items: [plan.selected], style: null });
+  cut("labels", plan.labels, null);
+  return pieces;
+}
+
+export const shapeCount = (plan) => plan.edges.length + plan.litEdges.length + plan.circles.reduce((sum, group) => sum + group.nodes.length, 0) + plan.labels.length + (plan.selected ? 1 : 0);
