@@ -99,8 +99,15 @@ try {
     return performance.now() - t;
   });
   row("  selection from the list, to its frame", clicked, "ms", 100);
+  // Once its drawing (in parts, for a large graph) is done, nothing runs.
+  const drawn = await page.evaluate(async () => {
+    const t = performance.now();
+    while (!globalThis.kestroGraphAtRest()) await new Promise((r) => setTimeout(r, 5));
+    return performance.now() - t;
+  });
+  row("  its drawing complete after", drawn, "ms", 1000);
   const after = await page.evaluate(() => globalThis.benchGraphFrames());
-  row("  graph frames in the second after it", after.changes, "", 1);
+  row("  graph frames in the second after it", after.changes, "", 0);
   const long = await page.evaluate(() => globalThis.benchLongTasks.filter((t) => t.at >= globalThis.benchOpenedAt));
   row("  longest task while open", top(long.map((t) => t.ms)), "ms", 50);
   row("  tasks over 50 ms while open", long.length, "", 0);

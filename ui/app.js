@@ -3557,10 +3557,10 @@ function newFilters() {
     search: ""
   };
 }
-function buildGraph(raw, previous, width, height, random = Math.random) {
-  const nodeById = /* @__PURE__ */ new Map();
+function addGraphNodes(rawNodes, from, to, { nodeById, previous, width, height, random = Math.random }) {
   const minSide = Math.min(width, height);
-  for (const n2 of raw.nodes ?? []) {
+  for (let k = from; k < to; k++) {
+    const n2 = rawNodes[k];
     const id = String(n2.id);
     const type = String(n2.nodeType ?? n2.node_type ?? "");
     const old = previous?.get(id);
@@ -3586,13 +3586,14 @@ function buildGraph(raw, previous, width, height, random = Math.random) {
       color: NODE_COLORS[type] ?? OTHER_COLOR
     });
   }
-  const edges = [];
-  for (const e of raw.edges ?? []) {
+}
+function addGraphEdges(rawEdges, from, to, nodeById, edges) {
+  for (let k = from; k < to; k++) {
+    const e = rawEdges[k];
     const source = nodeById.get(String(e.source));
     const target = nodeById.get(String(e.target));
     if (source && target) edges.push({ source, target, relation: String(e.relation ?? "") });
   }
-  return { nodeById, edges };
 }
 function graphNodeMatchesSearch(node, query) {
   if (!query) return true;
@@ -3653,6 +3654,7 @@ var THETA = 0.9;
 var THETA_SQUARED = THETA * THETA;
 var MAX_DEPTH = 24;
 var EMPTY = -1;
+var SMALL_HALF = 12;
 function buildFarField(xs, ys, n2) {
   let minX = Infinity;
   let minY = Infinity;
@@ -3767,8 +3769,11 @@ function repelFrom(tree, from, to, vxs, vys, scale, range) {
       const dx = sumX[cell2] / m - x;
       const dy = sumY[cell2] / m - y;
       const squared = dx * dx + dy * dy;
+      const reachX = Math.abs(x - cx[cell2]) + h;
+      const reachY = Math.abs(y - cy[cell2]) + h;
+      const whole = reachX * reachX + reachY * reachY < RANGE_SQUARED2;
       const inside = gapX === 0 && gapY === 0;
-      if (!inside && 4 * h * h < THETA_SQUARED * squared) {
+      if ((whole || h < SMALL_HALF) && !inside && 4 * h * h < THETA_SQUARED * squared) {
         const f = scale(dx, dy);
         vx -= dx * f * m;
         vy -= dy * f * m;
@@ -4026,6 +4031,56 @@ function createStep(nodes, edges, { approximate = false } = {}) {
   return { run, finish: (options2) => moveNodes(nodes, options2) };
 }
 
+// ui-src/graph/slices.js
+async function loopInSlices(count, size, next, { budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false } = {}) {
+  let sliceStart = now2();
+  for (let from = 0; from < count; from += size) {
+    if (now2() - sliceStart >= budgetMs) {
+      await pause();
+      if (cancelled()) return false;
+      sliceStart = now2();
+    }
+    next(from, Math.min(count, from + size));
+  }
+  return true;
+}
+async function sortInSlices(items, compare, options2 = {}) {
+  let from = items.slice();
+  let to = new Array(from.length);
+  const n2 = from.length;
+  const checkEvery = 256;
+  const { budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false } = options2;
+  let sliceStart = now2();
+  let sinceCheck = 0;
+  for (let width = 1; width < n2; width *= 2) {
+    for (let left = 0; left < n2; left += 2 * width) {
+      const mid = Math.min(n2, left + width);
+      const end = Math.min(n2, left + 2 * width);
+      let a = left;
+      let b = mid;
+      let k = left;
+      while (a < mid && b < end) {
+        to[k++] = compare(from[b], from[a]) < 0 ? from[b++] : from[a++];
+        if (++sinceCheck === checkEvery) {
+          sinceCheck = 0;
+          if (now2() - sliceStart >= budgetMs) {
+            await pause();
+            if (cancelled()) return null;
+            sliceStart = now2();
+          }
+        }
+      }
+      while (a < mid) to[k++] = from[a++];
+      while (b < end) to[k++] = from[b++];
+    }
+    [from, to] = [to, from];
+  }
+  return from;
+}
+function pauseTask() {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
 // ui-src/graph/view-math.js
 var ZOOM_MIN2 = 0.2;
 var ZOOM_MAX2 = 4;
@@ -4079,6 +4134,7 @@ var graphState = {
 };
 var layout = { running: false, step: null, startedAt: 0, length: SETTLE_MS, dirty: false };
 var painter = null;
+var openedAt = 0;
 var canvasWired = false;
 var resizeObserver = null;
 function areaSize() {
@@ -4088,13 +4144,16 @@ function areaSize() {
   return w && h ? { w, h } : { w: 800, h: 600 };
 }
 function openGraphPage() {
+  openedAt = performance.now();
   showView("graph");
   $("graph-zoom-in").onclick = () => zoomGraph(ZOOM_BUTTON);
   $("graph-zoom-out").onclick = () => zoomGraph(1 / ZOOM_BUTTON);
   $("graph-zoom-reset").onclick = resetGraphView;
   return loadGraphData();
 }
+var loadCount = 0;
 async function loadGraphData() {
+  const load = ++loadCount;
   $("graph-summary").textContent = "Loading graph…";
   let raw;
   try {
@@ -4108,18 +4167,24 @@ async function loadGraphData() {
     $("graph-summary").textContent = "0 nodes";
     return;
   }
-  buildGraphState(raw);
+  if (!await buildGraphInSlices(raw, () => load !== loadCount || runtime.view !== "graph")) return;
   if (!graphState.wired) wireGraphControls();
   startGraphSimulation();
 }
-function buildGraphState(raw) {
+async function buildGraphInSlices(raw, cancelled) {
   const { w, h } = areaSize();
-  const built = buildGraph(raw, graphState.nodeById, w, h);
-  graphState.raw = raw;
-  graphState.nodeById = built.nodeById;
-  graphState.edges = built.edges;
-  graphState.byLabel = [...built.nodeById.values()].sort((a, b) => labelOrder.compare(a.label, b.label));
+  const nodeById = /* @__PURE__ */ new Map();
+  const edges = [];
+  const rawEdges = Array.isArray(raw.edges) ? raw.edges : [];
+  const options2 = { cancelled };
+  const made = { nodeById, previous: graphState.nodeById, width: w, height: h };
+  if (!await loopInSlices(raw.nodes.length, 2048, (from, to) => addGraphNodes(raw.nodes, from, to, made), options2)) return false;
+  if (!await loopInSlices(rawEdges.length, 8192, (from, to) => addGraphEdges(rawEdges, from, to, nodeById, edges), options2)) return false;
+  const byLabel = await sortInSlices([...nodeById.values()], (a, b) => labelOrder.compare(a.label, b.label), options2);
+  if (!byLabel || cancelled()) return false;
+  Object.assign(graphState, { raw, nodeById, edges, byLabel });
   applyGraphFilters();
+  return true;
 }
 function applyGraphFilters() {
   const kept = filterGraph([...graphState.nodeById.values()], graphState.edges, graphState.filters);
@@ -4271,7 +4336,7 @@ function startGraphSimulation() {
     resizeObserver.observe($("graph-canvas-wrap"));
   }
   if (!canvasWired) wireCanvas();
-  setLayoutGoing(SETTLE_MS);
+  setLayoutGoing(Math.max(NUDGE_SETTLE_MS, SETTLE_MS - (performance.now() - openedAt)));
 }
 function setLayoutGoing(length) {
   layout.running = true;
@@ -4301,9 +4366,12 @@ function graphFrame() {
       startDrawing();
     }
   }
-  painter?.proceed(hasTime);
+  painter ??= createPainter($("graph-canvas"));
+  painter.proceed(hasTime);
   runtime.graphFrameMs = performance.now() - started;
-  if (layout.running || layout.dirty || painter?.busy()) scheduleGraphFrame();
+  const busy = layout.running || layout.dirty || painter.busy();
+  runtime.graphAtRest = !busy;
+  if (busy) scheduleGraphFrame();
 }
 function advanceLayout(hasTime) {
   const nodes = graphState.filteredNodes;
@@ -4314,10 +4382,7 @@ function advanceLayout(hasTime) {
   const longest = layout.step.finish({ centreX: centre.x, centreY: centre.y, dragged: graphState.dragged, motion });
   layout.step = null;
   layout.dirty = true;
-  if (!graphState.dragged && isAtRest(motion, longest)) {
-    layout.running = false;
-    runtime.graphAtRest = true;
-  }
+  if (!graphState.dragged && isAtRest(motion, longest)) layout.running = false;
 }
 function startDrawing() {
   const plan = planGraphFrame(graphState.filteredNodes, graphState.filteredEdges, {

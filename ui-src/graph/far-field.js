@@ -7,6 +7,8 @@ const THETA_SQUARED = THETA * THETA;
 // over 2^24 share one list, which also ends the splitting for equal points.
 const MAX_DEPTH = 24;
 const EMPTY = -1;
+// Cells of at most twice this side may push as one body across the range's end.
+const SMALL_HALF = 12;
 
 // The quadtree over the positions: internal cells by index, each with four
 // child slots holding EMPTY, another cell (>= 0) or a list of points
@@ -135,8 +137,14 @@ export function repelFrom(tree, from, to, vxs, vys, scale, range) {
       const dx = sumX[cell] / m - x;
       const dy = sumY[cell] / m - y;
       const squared = dx * dx + dy * dy;
+      // A cell pushes as one body only when all of it is within range, or
+      // it is small: the push ends at the range, and a body at a large
+      // cell's centre would carry that end's share too far or not far enough.
+      const reachX = Math.abs(x - cx[cell]) + h;
+      const reachY = Math.abs(y - cy[cell]) + h;
+      const whole = reachX * reachX + reachY * reachY < RANGE_SQUARED;
       const inside = gapX === 0 && gapY === 0;
-      if (!inside && 4 * h * h < THETA_SQUARED * squared) {
+      if ((whole || h < SMALL_HALF) && !inside && 4 * h * h < THETA_SQUARED * squared) {
         const f = scale(dx, dy);
         vx -= dx * f * m;
         vy -= dy * f * m;

@@ -7,9 +7,10 @@ import { toast } from "../toast.js";
 import { showView } from "../views.js";
 import { planGraphFrame } from "./draw-plan.js";
 import { createPainter } from "./graph-paint.js";
-import { buildGraph, connectedIds, filterGraph, graphSummary, linksOf, newFilters } from "./model.js";
+import { addGraphEdges, addGraphNodes, buildGraph, connectedIds, filterGraph, graphSummary, linksOf, newFilters } from "./model.js";
 import { EDGE_LIMIT, FRAME_BUDGET_MS, isAtRest, LABEL_LIMIT, LIST_PAGE, motionAt, NUDGE_SETTLE_MS, SETTLE_MS, useApproximateRepulsion } from "./pace.js";
 import { createStep } from "./simulation.js";
+import { loopInSlices, sortInSlices } from "./slices.js";
 import { centreOn, hitNode, toWorld, worldCentre, ZOOM_BUTTON, zoomAbout, WHEEL_IN, WHEEL_OUT } from "./view-math.js";
 
 export const graphState = {
@@ -38,6 +39,9 @@ export const graphState = {
 const layout = { running: false, step: null, startedAt: 0, length: SETTLE_MS, dirty: false };
 
 let painter = null;
+// When the view was last asked to open: the layout is at rest SETTLE_MS
+// after it, however long the graph took to come.
+let openedAt = 0;
 let canvasWired = false;
 let resizeObserver = null;
 
@@ -49,6 +53,7 @@ function areaSize() {
 }
 
 export function openGraphPage() {
+  openedAt = performance.now();
   showView("graph");
   $("graph-zoom-in").onclick = () => zoomGraph(ZOOM_BUTTON);
   $("graph-zoom-out").onclick = () => zoomGraph(1 / ZOOM_BUTTON);
@@ -56,7 +61,12 @@ export function openGraphPage() {
   return loadGraphData();
 }
 
+// Each load counts: a later load or leaving the view ends an earlier one
+// between its slices.
+let loadCount = 0;
+
 export async function loadGraphData() {
+  const load = ++loadCount;
   $("graph-summary").textContent = "Loading graph…";
   let raw;
   try {
@@ -70,7 +80,7 @@ export async function loadGraphData() {
     $("graph-summary").textContent = "0 nodes";
     return;
   }
-  buildGraphState(raw);
+  if (!(await buildGraphInSlices(raw, () => load !== loadCount || runtime.view !== "graph"))) return;
   if (!graphState.wired) wireGraphControls();
   startGraphSimulation();
 }
@@ -83,6 +93,25 @@ export function buildGraphState(raw) {
   graphState.edges = built.edges;
   graphState.byLabel = [...built.nodeById.values()].sort((a, b) => labelOrder.compare(a.label, b.label));
   applyGraphFilters();
+}
+
+// buildGraphState for a graph of any size: the nodes, the edges and the
+// list's order are made a slice at a time, so the page answers meanwhile.
+// Answers false when cancelled (the state is then left as it was).
+async function buildGraphInSlices(raw, cancelled) {
+  const { w, h } = areaSize();
+  const nodeById = new Map();
+  const edges = [];
+  const rawEdges = Array.isArray(raw.edges) ? raw.edges : [];
+  const options = { cancelled };
+  const made = { nodeById, previous: graphState.nodeById, width: w, height: h };
+  if (!(await loopInSlices(raw.nodes.length, 2048, (from, to) => addGraphNodes(raw.nodes, from, to, made), options))) return false;
+  if (!(await loopInSlices(rawEdges.length, 8192, (from, to) => addGraphEdges(rawEdges, from, to, nodeById, edges), options))) return false;
+  const byLabel = await sortInSlices([...nodeById.values()], (a, b) => labelOrder.compare(a.label, b.label), options);
+  if (!byLabel || cancelled()) return false;
+  Object.assign(graphState, { raw, nodeById, edges, byLabel });
+  applyGraphFilters();
+  return true;
 }
 
 export function applyGraphFilters() {
@@ -256,7 +285,7 @@ export function startGraphSimulation() {
     resizeObserver.observe($("graph-canvas-wrap"));
   }
   if (!canvasWired) wireCanvas();
-  setLayoutGoing(SETTLE_MS);
+  setLayoutGoing(Math.max(NUDGE_SETTLE_MS, SETTLE_MS - (performance.now() - openedAt)));
 }
 
 function setLayoutGoing(length) {
@@ -297,9 +326,12 @@ export function graphFrame() {
       startDrawing();
     }
   }
-  painter?.proceed(hasTime);
+  painter ??= createPainter($("graph-canvas"));
+  painter.proceed(hasTime);
   runtime.graphFrameMs = performance.now() - started;
-  if (layout.running || layout.dirty || painter?.busy()) scheduleGraphFrame();
+  const busy = layout.running || layout.dirty || painter.busy();
+  runtime.graphAtRest = !busy;
+  if (busy) scheduleGraphFrame();
 }
 
 function advanceLayout(hasTime) {
@@ -311,10 +343,7 @@ function advanceLayout(hasTime) {
   const longest = layout.step.finish({ centreX: centre.x, centreY: centre.y, dragged: graphState.dragged, motion });
   layout.step = null;
   layout.dirty = true;
-  if (!graphState.dragged && isAtRest(motion, longest)) {
-    layout.running = false;
-    runtime.graphAtRest = true;
-  }
+  if (!graphState.dragged && isAtRest(motion, longest)) layout.running = false;
 }
 
 // The drawing follows the layout as it is now; a drawing in parts is

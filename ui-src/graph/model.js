@@ -18,8 +18,18 @@ export function newFilters() {
 // around the centre at 80 plus up to a third of the smaller side.
 export function buildGraph(raw, previous, width, height, random = Math.random) {
   const nodeById = new Map();
+  const edges = [];
+  addGraphNodes(raw.nodes ?? [], 0, (raw.nodes ?? []).length, { nodeById, previous, width, height, random });
+  addGraphEdges(raw.edges ?? [], 0, (raw.edges ?? []).length, nodeById, edges);
+  return { nodeById, edges };
+}
+
+// buildGraph's two loops over a range each, so a large graph can be built a
+// slice at a time.
+export function addGraphNodes(rawNodes, from, to, { nodeById, previous, width, height, random = Math.random }) {
   const minSide = Math.min(width, height);
-  for (const n of raw.nodes ?? []) {
+  for (let k = from; k < to; k++) {
+    const n = rawNodes[k];
     const id = String(n.id);
     const type = String(n.nodeType ?? n.node_type ?? "");
     const old = previous?.get(id);
@@ -45,13 +55,15 @@ export function buildGraph(raw, previous, width, height, random = Math.random) {
       color: NODE_COLORS[type] ?? OTHER_COLOR,
     });
   }
-  const edges = [];
-  for (const e of raw.edges ?? []) {
+}
+
+export function addGraphEdges(rawEdges, from, to, nodeById, edges) {
+  for (let k = from; k < to; k++) {
+    const e = rawEdges[k];
     const source = nodeById.get(String(e.source));
     const target = nodeById.get(String(e.target));
     if (source && target) edges.push({ source, target, relation: String(e.relation ?? "") });
   }
-  return { nodeById, edges };
 }
 
 export function graphNodeMatchesSearch(node, query) {
