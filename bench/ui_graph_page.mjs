@@ -1,5 +1,7 @@
 // Times the graph view in headless Chromium on a served vault: opening, the longest tasks while it is open, frames while the layout moves, when it comes to rest, and what a selection, the idle view and leaving cost.
-//   node bench/ui_graph_page.mjs <server address> <label>
+//   node bench/ui_graph_page.mjs <server address> [label]
+// Each figure is printed beside its budget; the opening also as a ratio
+// over the bare command it waits for.
 import { createRequire } from "node:module";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -81,14 +83,17 @@ try {
   row("  frame script while moving, median", mid(moving.times), "ms");
   row("  time between frames while moving, median", mid(moving.gaps), "ms");
   row("  time between frames while moving, longest", top(moving.gaps), "ms");
+  // From the opening, and from the graph's arrival (the server's share
+  // left out).
   const rest = await within(
-    page.evaluate(async () => {
-      while (!(globalThis.kestroGraphAtRest?.() ?? false) && performance.now() - globalThis.benchOpenedAt < 20000) await new Promise((r) => setTimeout(r, 20));
+    page.evaluate(async (openMs) => {
+      while (!(globalThis.kestroGraphAtRest?.() ?? false) && performance.now() - globalThis.benchOpenedAt < openMs + 20000) await new Promise((r) => setTimeout(r, 20));
       return globalThis.kestroGraphAtRest?.() ? performance.now() - globalThis.benchOpenedAt : -1;
-    }),
-    30000,
+    }, opened.ms),
+    40000,
   );
   row("  at rest after opening", rest === null || rest < 0 ? "never" : rest, "ms", 5000);
+  if (rest > 0) row("  at rest after the first drawing", rest - opened.ms, "ms", 5000);
   const idle = await page.evaluate(() => globalThis.benchGraphFrames());
   row("  graph frames in a second at rest", idle.changes, "", 0);
   // A click on the first listed node: selected, centred, drawn once.
@@ -124,6 +129,15 @@ try {
   row("  leaving the view", left, "ms", 50);
   const gone = await page.evaluate(() => globalThis.benchGraphFrames());
   row("  graph frames in the second after leaving", gone.changes, "", 0);
+  // The reference: the bare command, fetched and parsed, in the same run.
+  const bare = await page.evaluate(async () => {
+    const t = performance.now();
+    const res = await fetch("/api/invoke", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ cmd: "get_note_graph", args: {} }) });
+    JSON.parse(await res.text());
+    return performance.now() - t;
+  });
+  row("get_note_graph fetched and parsed alone", bare, "ms");
+  console.log(`  graph open over the bare command: ratio ${(opened.ms / bare).toFixed(2)}`);
 } finally {
   await browser.close();
 }

@@ -3595,6 +3595,18 @@ function addGraphEdges(rawEdges, from, to, nodeById, edges) {
     if (source && target) edges.push({ source, target, relation: String(e.relation ?? "") });
   }
 }
+function addIncidentEdges(edges, from, to, incident) {
+  const add = (id, edge) => {
+    const list2 = incident.get(id);
+    if (list2) list2.push(edge);
+    else incident.set(id, [edge]);
+  };
+  for (let k = from; k < to; k++) {
+    const edge = edges[k];
+    add(edge.source.id, edge);
+    if (edge.target !== edge.source) add(edge.target.id, edge);
+  }
+}
 function graphNodeMatchesSearch(node, query) {
   if (!query) return true;
   return node.label.toLowerCase().includes(query) || node.id.toLowerCase().includes(query);
@@ -3602,6 +3614,7 @@ function graphNodeMatchesSearch(node, query) {
 function filterGraph(nodes, edges, filters) {
   const query = String(filters.search ?? "").trim().toLowerCase();
   const kept = nodes.filter((n2) => filters.types.has(n2.nodeType) && graphNodeMatchesSearch(n2, query));
+  if (kept.length === nodes.length) return { nodes: kept, edges: edges.filter((e) => filters.edgeTypes.has(e.relation)) };
   const keptSet = new Set(kept);
   const keptEdges = edges.filter((e) => filters.edgeTypes.has(e.relation) && keptSet.has(e.source) && keptSet.has(e.target));
   return { nodes: kept, edges: keptEdges };
@@ -4130,7 +4143,9 @@ var graphState = {
   height: 600,
   dragged: null,
   // every node sorted by label, made once per graph: the list's order
-  byLabel: []
+  byLabel: [],
+  // node id to the edges at it (addIncidentEdges)
+  incident: /* @__PURE__ */ new Map()
 };
 var layout = { running: false, step: null, startedAt: 0, length: SETTLE_MS, dirty: false };
 var painter = null;
@@ -4180,9 +4195,11 @@ async function buildGraphInSlices(raw, cancelled) {
   const made = { nodeById, previous: graphState.nodeById, width: w, height: h };
   if (!await loopInSlices(raw.nodes.length, 2048, (from, to) => addGraphNodes(raw.nodes, from, to, made), options2)) return false;
   if (!await loopInSlices(rawEdges.length, 8192, (from, to) => addGraphEdges(rawEdges, from, to, nodeById, edges), options2)) return false;
+  const incident = /* @__PURE__ */ new Map();
+  if (!await loopInSlices(edges.length, 8192, (from, to) => addIncidentEdges(edges, from, to, incident), options2)) return false;
   const byLabel = await sortInSlices([...nodeById.values()], (a, b) => labelOrder.compare(a.label, b.label), options2);
   if (!byLabel || cancelled()) return false;
-  Object.assign(graphState, { raw, nodeById, edges, byLabel });
+  Object.assign(graphState, { raw, nodeById, edges, byLabel, incident });
   applyGraphFilters();
   return true;
 }
@@ -4248,7 +4265,7 @@ function markListSelection(previousId) {
   list.items.get(graphState.selectedId)?.classList.add("selected");
 }
 function connectedGraphIds(nodeId) {
-  return connectedIds(graphState.edges, nodeId);
+  return connectedIds(graphState.incident.get(nodeId) ?? [], nodeId);
 }
 function selectGraphNode(nodeId, { pan = false } = {}) {
   const node = graphState.nodeById.get(nodeId);
@@ -4271,7 +4288,7 @@ function clearGraphSelection() {
 }
 function renderGraphDetailPanel(node) {
   const panel = $("graph-detail-panel");
-  const { backlinks, outgoing } = linksOf(graphState.edges, node.id);
+  const { backlinks, outgoing } = linksOf(graphState.incident.get(node.id) ?? [], node.id);
   const entry = (other) => el("li", { className: "graph-detail-link", onclick: () => selectGraphNode(other.id, { pan: true }) }, other.label);
   const parts = [
     el(

@@ -5,6 +5,7 @@ import { createStep, repelGrid, repelPairwise, stepSimulation } from "../../ui-s
 import { isAtRest, motionAt, REST_SPEED, SETTLE_MS, useApproximateRepulsion } from "../../ui-src/graph/pace.js";
 import { paintPieces, planGraphFrame, spreadShare } from "../../ui-src/graph/draw-plan.js";
 import { loopInSlices, sortInSlices } from "../../ui-src/graph/slices.js";
+import { addIncidentEdges, connectedIds, linksOf } from "../../ui-src/graph/model.js";
 
 function scatter(count, seed, spread) {
   let s = seed;
@@ -162,4 +163,19 @@ test("work in slices: a stable sort and ranged loops that pause on the clock and
   const done = await loopInSlices(1000, 10, (from) => partial.push(from), { now: clock(), budgetMs: 2, pause: async () => calls++, cancelled: () => calls > 2 });
   assert.equal(done, false);
   assert.ok(partial.length < 100, "it stopped when cancelled");
+});
+
+test("a node's own edges give the same joined nodes and links as all edges, a loop counted once", () => {
+  const nodes = scatter(40, 2, 100);
+  const edges = springsOf(nodes);
+  edges.push({ source: nodes[3], target: nodes[3], relation: "links_to" }, { source: nodes[5], target: nodes[3], relation: "tagged_with" });
+  const incident = new Map();
+  addIncidentEdges(edges, 0, 17, incident);
+  addIncidentEdges(edges, 17, edges.length, incident);
+  for (const node of nodes) {
+    const own = incident.get(node.id) ?? [];
+    assert.deepEqual(connectedIds(own, node.id), connectedIds(edges, node.id), node.id);
+    assert.deepEqual(linksOf(own, node.id), linksOf(edges, node.id), node.id);
+  }
+  assert.equal(incident.get("3").filter((e) => e.source === e.target).length, 1);
 });

@@ -7,7 +7,7 @@ import { toast } from "../toast.js";
 import { showView } from "../views.js";
 import { planGraphFrame } from "./draw-plan.js";
 import { createPainter } from "./graph-paint.js";
-import { addGraphEdges, addGraphNodes, buildGraph, connectedIds, filterGraph, graphSummary, linksOf, newFilters } from "./model.js";
+import { addGraphEdges, addGraphNodes, addIncidentEdges, buildGraph, connectedIds, filterGraph, graphSummary, linksOf, newFilters } from "./model.js";
 import { EDGE_LIMIT, FRAME_BUDGET_MS, isAtRest, LABEL_LIMIT, LIST_PAGE, motionAt, NUDGE_SETTLE_MS, SETTLE_MS, useApproximateRepulsion } from "./pace.js";
 import { createStep } from "./simulation.js";
 import { loopInSlices, sortInSlices } from "./slices.js";
@@ -31,6 +31,8 @@ export const graphState = {
   dragged: null,
   // every node sorted by label, made once per graph: the list's order
   byLabel: [],
+  // node id to the edges at it (addIncidentEdges)
+  incident: new Map(),
 };
 
 // The layout's progress: the step under way (it may span frames), when the
@@ -92,6 +94,8 @@ export function buildGraphState(raw) {
   graphState.nodeById = built.nodeById;
   graphState.edges = built.edges;
   graphState.byLabel = [...built.nodeById.values()].sort((a, b) => labelOrder.compare(a.label, b.label));
+  graphState.incident = new Map();
+  addIncidentEdges(built.edges, 0, built.edges.length, graphState.incident);
   applyGraphFilters();
 }
 
@@ -107,9 +111,11 @@ async function buildGraphInSlices(raw, cancelled) {
   const made = { nodeById, previous: graphState.nodeById, width: w, height: h };
   if (!(await loopInSlices(raw.nodes.length, 2048, (from, to) => addGraphNodes(raw.nodes, from, to, made), options))) return false;
   if (!(await loopInSlices(rawEdges.length, 8192, (from, to) => addGraphEdges(rawEdges, from, to, nodeById, edges), options))) return false;
+  const incident = new Map();
+  if (!(await loopInSlices(edges.length, 8192, (from, to) => addIncidentEdges(edges, from, to, incident), options))) return false;
   const byLabel = await sortInSlices([...nodeById.values()], (a, b) => labelOrder.compare(a.label, b.label), options);
   if (!byLabel || cancelled()) return false;
-  Object.assign(graphState, { raw, nodeById, edges, byLabel });
+  Object.assign(graphState, { raw, nodeById, edges, byLabel, incident });
   applyGraphFilters();
   return true;
 }
@@ -192,7 +198,7 @@ function markListSelection(previousId) {
 }
 
 export function connectedGraphIds(nodeId) {
-  return connectedIds(graphState.edges, nodeId);
+  return connectedIds(graphState.incident.get(nodeId) ?? [], nodeId);
 }
 
 export function selectGraphNode(nodeId, { pan = false } = {}) {
@@ -218,7 +224,7 @@ export function clearGraphSelection() {
 
 export function renderGraphDetailPanel(node) {
   const panel = $("graph-detail-panel");
-  const { backlinks, outgoing } = linksOf(graphState.edges, node.id);
+  const { backlinks, outgoing } = linksOf(graphState.incident.get(node.id) ?? [], node.id);
   const entry = (other) => el("li", { className: "graph-detail-link", onclick: () => selectGraphNode(other.id, { pan: true }) }, other.label);
   const parts = [
     el(

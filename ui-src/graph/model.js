@@ -66,6 +66,21 @@ export function addGraphEdges(rawEdges, from, to, nodeById, edges) {
   }
 }
 
+// The edges at each node id, in edge order, an edge from a node to itself
+// once: joined nodes and links then cost a node's own edges, not all of them.
+export function addIncidentEdges(edges, from, to, incident) {
+  const add = (id, edge) => {
+    const list = incident.get(id);
+    if (list) list.push(edge);
+    else incident.set(id, [edge]);
+  };
+  for (let k = from; k < to; k++) {
+    const edge = edges[k];
+    add(edge.source.id, edge);
+    if (edge.target !== edge.source) add(edge.target.id, edge);
+  }
+}
+
 export function graphNodeMatchesSearch(node, query) {
   if (!query) return true;
   return node.label.toLowerCase().includes(query) || node.id.toLowerCase().includes(query);
@@ -74,6 +89,10 @@ export function graphNodeMatchesSearch(node, query) {
 export function filterGraph(nodes, edges, filters) {
   const query = String(filters.search ?? "").trim().toLowerCase();
   const kept = nodes.filter((n) => filters.types.has(n.nodeType) && graphNodeMatchesSearch(n, query));
+  // With every node kept (the usual case) only the relation decides, the
+  // edges joining nodes of the list: it spares two look-ups an edge on
+  // graphs of millions of them.
+  if (kept.length === nodes.length) return { nodes: kept, edges: edges.filter((e) => filters.edgeTypes.has(e.relation)) };
   const keptSet = new Set(kept);
   const keptEdges = edges.filter((e) => filters.edgeTypes.has(e.relation) && keptSet.has(e.source) && keptSet.has(e.target));
   return { nodes: kept, edges: keptEdges };
