@@ -3641,7 +3641,7 @@ function linksOf(edges, id) {
 
 // ui-src/graph/pace.js
 var FRAME_BUDGET_MS = 10;
-var SETTLE_MS = 4e3;
+var SETTLE_MS = 4500;
 var NUDGE_SETTLE_MS = 1500;
 var REST_SPEED = 0.05;
 var APPROXIMATE_FROM = 2e3;

@@ -2,8 +2,9 @@
 
 // Script work a frame may take; the rest of the frame is the browser's.
 export const FRAME_BUDGET_MS = 10;
-// After opening, the layout moves freely, then slows to a stop within this.
-export const SETTLE_MS = 4000;
+// From the opening, the layout moves freely, then slows to a stop within
+// this, however long the graph took to arrive (the last drawing follows).
+export const SETTLE_MS = 4500;
 // After a drag or a change of filters, the layout follows for this long.
 export const NUDGE_SETTLE_MS = 1500;
 // A layout whose fastest node moves less than this a step is at rest.
