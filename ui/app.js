@@ -3397,12 +3397,20 @@ function edgeMayShow(a, b, r) {
 }
 function planGraphFrame(nodes, edges, { view: view2, highlighted = null, selectedId = null, showLabels = true, labelLimit = Infinity, edgeLimit = Infinity }) {
   const edgeArea = visibleWorld(view2, 4);
-  const plain = [];
+  let plain = [];
+  let stride = 1;
+  let seen = 0;
   const lit = [];
   for (const e of edges) {
     if (!edgeMayShow(e.source, e.target, edgeArea)) continue;
-    const both = highlighted && highlighted.has(e.source.id) && highlighted.has(e.target.id);
-    (both ? lit : plain).push(e);
+    if (highlighted && highlighted.has(e.source.id) && highlighted.has(e.target.id)) lit.push(e);
+    else if (seen++ % stride === 0) {
+      plain.push(e);
+      if (plain.length >= 2 * edgeLimit) {
+        plain = plain.filter((_, k) => k % 2 === 0);
+        stride *= 2;
+      }
+    }
   }
   const area = visibleWorld(view2, 4);
   const labelArea = visibleWorld(view2, LABEL_REACH);

@@ -120,6 +120,14 @@ test("level of detail: an even share of many links, every highlighted one, no la
   assert.ok(plan.edges.length <= 10 && plan.edges.length > 5);
   assert.equal(plan.labels.length, 59, "the dimmed node has none");
   assert.deepEqual(planGraphFrame(nodes, edges, { view, highlighted, labelLimit: 58 }).labels, []);
+  // Thousands of links in view: an evenly spaced share, at most the limit.
+  const many = Array.from({ length: 5000 }, (_, k) => ({ source: nodes[k % 60], target: nodes[(k * 7) % 60], at: k }));
+  for (const limit of [100, 333, 4999]) {
+    const kept = planGraphFrame(nodes, many, { view, edgeLimit: limit }).edges.map((e) => e.at);
+    assert.ok(kept.length <= limit && kept.length > limit / 4, `${kept.length} of ${limit}`);
+    const step = kept[1] - kept[0];
+    assert.ok(kept.every((at, k) => at === kept[0] + k * step), `evenly spaced under ${limit}`);
+  }
 });
 
 test("a drawing in pieces keeps the drawing order and every shape", () => {

@@ -36,12 +36,23 @@ function edgeMayShow(a, b, r) {
  */
 export function planGraphFrame(nodes, edges, { view, highlighted = null, selectedId = null, showLabels = true, labelLimit = Infinity, edgeLimit = Infinity }) {
   const edgeArea = visibleWorld(view, 4);
-  const plain = [];
+  // The plain links in view are thinned as they come: each time twice the
+  // limit are kept, every other one goes and from then on only every
+  // stride-th is taken, so millions of links never make a list of millions.
+  let plain = [];
+  let stride = 1;
+  let seen = 0;
   const lit = [];
   for (const e of edges) {
     if (!edgeMayShow(e.source, e.target, edgeArea)) continue;
-    const both = highlighted && highlighted.has(e.source.id) && highlighted.has(e.target.id);
-    (both ? lit : plain).push(e);
+    if (highlighted && highlighted.has(e.source.id) && highlighted.has(e.target.id)) lit.push(e);
+    else if (seen++ % stride === 0) {
+      plain.push(e);
+      if (plain.length >= 2 * edgeLimit) {
+        plain = plain.filter((_, k) => k % 2 === 0);
+        stride *= 2;
+      }
+    }
   }
   const area = visibleWorld(view, 4);
   const labelArea = visibleWorld(view, LABEL_REACH);
