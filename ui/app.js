@@ -3395,23 +3395,38 @@ function visibleWorld({ zoom: zoom2, panX, panY, width, height }, margin = 0) {
 function edgeMayShow(a, b, r) {
   return !(a.x < r.left && b.x < r.left || a.x > r.right && b.x > r.right || a.y < r.top && b.y < r.top || a.y > r.bottom && b.y > r.bottom);
 }
-function planGraphFrame(nodes, edges, { view: view2, highlighted = null, selectedId = null, showLabels = true, labelLimit = Infinity, edgeLimit = Infinity }) {
+var EDGE_SLICE = 16384;
+function createFramePlanner(nodes, edges, options2) {
+  const { view: view2, edgeLimit = Infinity } = options2;
   const edgeArea = visibleWorld(view2, 4);
+  const highlighted = options2.highlighted ?? null;
   let plain = [];
   let stride = 1;
   let seen = 0;
+  let at = 0;
   const lit = [];
-  for (const e of edges) {
-    if (!edgeMayShow(e.source, e.target, edgeArea)) continue;
-    if (highlighted && highlighted.has(e.source.id) && highlighted.has(e.target.id)) lit.push(e);
-    else if (seen++ % stride === 0) {
-      plain.push(e);
-      if (plain.length >= 2 * edgeLimit) {
-        plain = plain.filter((_, k) => k % 2 === 0);
-        stride *= 2;
+  const run = (hasTime) => {
+    while (at < edges.length) {
+      if (at > 0 && !hasTime()) return null;
+      const to = Math.min(edges.length, at + EDGE_SLICE);
+      for (; at < to; at++) {
+        const e = edges[at];
+        if (!edgeMayShow(e.source, e.target, edgeArea)) continue;
+        if (highlighted && highlighted.has(e.source.id) && highlighted.has(e.target.id)) lit.push(e);
+        else if (seen++ % stride === 0) {
+          plain.push(e);
+          if (plain.length >= 2 * edgeLimit) {
+            plain = plain.filter((_, k) => k % 2 === 0);
+            stride *= 2;
+          }
+        }
       }
     }
-  }
+    return planNodes(nodes, plain, lit, options2);
+  };
+  return { run };
+}
+function planNodes(nodes, plain, lit, { view: view2, highlighted = null, selectedId = null, showLabels = true, labelLimit = Infinity, edgeLimit = Infinity }) {
   const area = visibleWorld(view2, 4);
   const labelArea = visibleWorld(view2, LABEL_REACH);
   const groups = /* @__PURE__ */ new Map();
@@ -3462,7 +3477,7 @@ var shapeCount = (plan) => plan.edges.length + plan.litEdges.length + plan.circl
 
 // ui-src/graph/graph-paint.js
 var DIRECT_LIMIT = 6e3;
-var PIECE_SIZE = 2e3;
+var PIECE_SIZE = 1e3;
 function createPainter(canvas) {
   let job = null;
   let back = null;
@@ -3476,26 +3491,33 @@ function createPainter(canvas) {
   };
   return {
     busy: () => job !== null,
-    // Starts the drawing of plan under view ({ zoom, panX, panY }).
-    start(plan, view2) {
-      if (shapeCount(plan) <= DIRECT_LIMIT) {
-        job = null;
-        const ctx2 = canvas.getContext("2d");
-        clearFor(ctx2, canvas, view2);
-        for (const piece of paintPieces(plan, Infinity)) paintPiece(ctx2, piece);
-        return;
-      }
-      back ??= document.createElement("canvas");
-      if (back.width !== canvas.width || back.height !== canvas.height) Object.assign(back, { width: canvas.width, height: canvas.height });
-      const ctx = back.getContext("2d", { willReadFrequently: true });
-      clearFor(ctx, back, view2);
-      job = { ctx, pieces: paintPieces(plan, PIECE_SIZE), next: 0 };
+    // Starts the drawing of the planner's plan under view ({ zoom, panX,
+    // panY }); the plan itself may take slices (createFramePlanner).
+    start(planner, view2) {
+      job = { planner, view: view2, ctx: null, pieces: null, next: 0 };
     },
-    // Paints pieces while hasTime() allows; shows the drawing once complete.
-    // The canvas records its commands and rasterises them later: reading a
-    // pixel back makes each piece's raster happen now, inside the budget.
+    // Plans and paints while hasTime() allows; shows the drawing once
+    // complete. The canvas records its commands and rasterises them later:
+    // reading a pixel back makes each piece's raster happen now, inside the
+    // budget.
     proceed(hasTime) {
       if (!job) return;
+      if (!job.pieces) {
+        const plan = job.planner.run(hasTime);
+        if (!plan) return;
+        if (shapeCount(plan) <= DIRECT_LIMIT) {
+          const ctx = canvas.getContext("2d");
+          clearFor(ctx, canvas, job.view);
+          for (const piece of paintPieces(plan, Infinity)) paintPiece(ctx, piece);
+          job = null;
+          return;
+        }
+        back ??= document.createElement("canvas");
+        if (back.width !== canvas.width || back.height !== canvas.height) Object.assign(back, { width: canvas.width, height: canvas.height });
+        job.ctx = back.getContext("2d", { willReadFrequently: true });
+        clearFor(job.ctx, back, job.view);
+        job.pieces = paintPieces(plan, PIECE_SIZE);
+      }
       while (job.next < job.pieces.length) {
         if (!hasTime()) return;
         paintPiece(job.ctx, job.pieces[job.next++]);
@@ -3648,7 +3670,7 @@ function linksOf(edges, id) {
 }
 
 // ui-src/graph/pace.js
-var FRAME_BUDGET_MS = 10;
+var FRAME_BUDGET_MS = 8;
 var SETTLE_MS = 4500;
 var NUDGE_SETTLE_MS = 1500;
 var REST_SPEED = 0.05;
@@ -4005,7 +4027,7 @@ function moveNodes(nodes, { centreX, centreY, dragged = null, motion = 1 }) {
   return longest;
 }
 var NODE_SLICE = 256;
-var EDGE_SLICE = 16384;
+var EDGE_SLICE2 = 16384;
 function createStep(nodes, edges, { approximate = false } = {}) {
   let phase = 0;
   let at = 0;
@@ -4042,7 +4064,7 @@ function createStep(nodes, edges, { approximate = false } = {}) {
     }
     while (phase === 2) {
       if (at > 0 && !hasTime()) return false;
-      const to = Math.min(edges.length, at + EDGE_SLICE);
+      const to = Math.min(edges.length, at + EDGE_SLICE2);
       pullSprings(edges, at, to);
       at = to;
       if (at === edges.length) phase = 3;
@@ -4098,8 +4120,18 @@ async function sortInSlices(items, compare, options2 = {}) {
   }
   return from;
 }
+var channel = null;
+var waiting = [];
 function pauseTask() {
-  return new Promise((resolve) => setTimeout(resolve, 0));
+  if (typeof MessageChannel !== "function") return new Promise((resolve) => setTimeout(resolve, 0));
+  if (!channel) {
+    channel = new MessageChannel();
+    channel.port1.onmessage = () => waiting.shift()?.();
+  }
+  return new Promise((resolve) => {
+    waiting.push(resolve);
+    channel.port2.postMessage(null);
+  });
 }
 
 // ui-src/graph/view-math.js
@@ -4410,8 +4442,8 @@ function advanceLayout(hasTime) {
   if (!graphState.dragged && isAtRest(motion, longest)) layout.running = false;
 }
 function startDrawing() {
-  const plan = planGraphFrame(graphState.filteredNodes, graphState.filteredEdges, {
-    view: graphState,
+  const planner = createFramePlanner(graphState.filteredNodes, graphState.filteredEdges, {
+    view: { zoom: graphState.zoom, panX: graphState.panX, panY: graphState.panY, width: graphState.width, height: graphState.height },
     highlighted: graphState.highlighted,
     selectedId: graphState.selectedId,
     showLabels: graphState.filters.showLabels,
@@ -4419,7 +4451,7 @@ function startDrawing() {
     edgeLimit: EDGE_LIMIT
   });
   painter ??= createPainter($("graph-canvas"));
-  painter.start(plan, graphState);
+  painter.start(planner, { zoom: graphState.zoom, panX: graphState.panX, panY: graphState.panY });
 }
 function zoomGraph(factor, clientX, clientY) {
   let mx = graphState.width / 2;

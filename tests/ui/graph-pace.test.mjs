@@ -3,7 +3,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { createStep, repelGrid, repelPairwise, stepSimulation } from "../../ui-src/graph/simulation.js";
 import { isAtRest, motionAt, REST_SPEED, SETTLE_MS, useApproximateRepulsion } from "../../ui-src/graph/pace.js";
-import { paintPieces, planGraphFrame, spreadShare } from "../../ui-src/graph/draw-plan.js";
+import { createFramePlanner, paintPieces, planGraphFrame, spreadShare } from "../../ui-src/graph/draw-plan.js";
 import { loopInSlices, sortInSlices } from "../../ui-src/graph/slices.js";
 import { addIncidentEdges, connectedIds, linksOf } from "../../ui-src/graph/model.js";
 
@@ -128,6 +128,18 @@ test("level of detail: an even share of many links, every highlighted one, no la
     const step = kept[1] - kept[0];
     assert.ok(kept.every((at, k) => at === kept[0] + k * step), `evenly spaced under ${limit}`);
   }
+});
+
+test("a plan made in slices is the plan made at once", () => {
+  const nodes = scatter(300, 8, 900);
+  const edges = Array.from({ length: 40000 }, (_, k) => ({ source: nodes[k % 300], target: nodes[(k * 13) % 300] }));
+  const options = { view: { zoom: 1.5, panX: -100, panY: 0, width: 800, height: 600 }, highlighted: new Set(["1", "2", "3"]), selectedId: "1", edgeLimit: 3000, labelLimit: 200 };
+  const planner = createFramePlanner(nodes, edges, options);
+  let plan = null;
+  let slices = 0;
+  while (!(plan = planner.run(((allowed) => () => allowed-- > 0)(1)))) slices++;
+  assert.ok(slices > 0);
+  assert.deepEqual(plan, planGraphFrame(nodes, edges, options));
 });
 
 test("a drawing in pieces keeps the drawing order and every shape", () => {

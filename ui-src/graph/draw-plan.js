@@ -34,26 +34,51 @@ function edgeMayShow(a, b, r) {
  * the lines are a grey mass that looks the same with a share of them; the
  * highlighted links are always all drawn.
  */
-export function planGraphFrame(nodes, edges, { view, highlighted = null, selectedId = null, showLabels = true, labelLimit = Infinity, edgeLimit = Infinity }) {
+export function planGraphFrame(nodes, edges, options) {
+  return createFramePlanner(nodes, edges, options).run(() => true);
+}
+
+// Links looked at between two looks at the clock.
+const EDGE_SLICE = 16384;
+
+// planGraphFrame in slices: run(hasTime) goes on with the links until
+// hasTime() answers false and answers null, or the plan once complete. The
+// layout must stay still until then.
+export function createFramePlanner(nodes, edges, options) {
+  const { view, edgeLimit = Infinity } = options;
   const edgeArea = visibleWorld(view, 4);
+  const highlighted = options.highlighted ?? null;
   // The plain links in view are thinned as they come: each time twice the
   // limit are kept, every other one goes and from then on only every
   // stride-th is taken, so millions of links never make a list of millions.
   let plain = [];
   let stride = 1;
   let seen = 0;
+  let at = 0;
   const lit = [];
-  for (const e of edges) {
-    if (!edgeMayShow(e.source, e.target, edgeArea)) continue;
-    if (highlighted && highlighted.has(e.source.id) && highlighted.has(e.target.id)) lit.push(e);
-    else if (seen++ % stride === 0) {
-      plain.push(e);
-      if (plain.length >= 2 * edgeLimit) {
-        plain = plain.filter((_, k) => k % 2 === 0);
-        stride *= 2;
+  const run = (hasTime) => {
+    while (at < edges.length) {
+      if (at > 0 && !hasTime()) return null;
+      const to = Math.min(edges.length, at + EDGE_SLICE);
+      for (; at < to; at++) {
+        const e = edges[at];
+        if (!edgeMayShow(e.source, e.target, edgeArea)) continue;
+        if (highlighted && highlighted.has(e.source.id) && highlighted.has(e.target.id)) lit.push(e);
+        else if (seen++ % stride === 0) {
+          plain.push(e);
+          if (plain.length >= 2 * edgeLimit) {
+            plain = plain.filter((_, k) => k % 2 === 0);
+            stride *= 2;
+          }
+        }
       }
     }
-  }
+    return planNodes(nodes, plain, lit, options);
+  };
+  return { run };
+}
+
+function planNodes(nodes, plain, lit, { view, highlighted = null, selectedId = null, showLabels = true, labelLimit = Infinity, edgeLimit = Infinity }) {
   const area = visibleWorld(view, 4);
   const labelArea = visibleWorld(view, LABEL_REACH);
   const groups = new Map();

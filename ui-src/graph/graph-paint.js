@@ -1,10 +1,10 @@
-// Paints a planned graph frame on the canvas: a small one at once, a large one piece by piece into a back buffer over as many frames as it takes, then shown whole, so no frame holds the page for long.
+// Paints a graph frame on the canvas: plans it in slices, paints a small one at once and a large one piece by piece into a back buffer over as many frames as it takes, then shows it whole, so no frame holds the page for long.
 import { paintPieces, shapeCount } from "./draw-plan.js";
 
 // Up to this many shapes a drawing goes straight to the canvas.
 export const DIRECT_LIMIT = 6000;
 // Shapes per piece of a drawing in parts.
-export const PIECE_SIZE = 2000;
+export const PIECE_SIZE = 1000;
 
 export function createPainter(canvas) {
   let job = null;
@@ -19,26 +19,33 @@ export function createPainter(canvas) {
   };
   return {
     busy: () => job !== null,
-    // Starts the drawing of plan under view ({ zoom, panX, panY }).
-    start(plan, view) {
-      if (shapeCount(plan) <= DIRECT_LIMIT) {
-        job = null;
-        const ctx = canvas.getContext("2d");
-        clearFor(ctx, canvas, view);
-        for (const piece of paintPieces(plan, Infinity)) paintPiece(ctx, piece);
-        return;
-      }
-      back ??= document.createElement("canvas");
-      if (back.width !== canvas.width || back.height !== canvas.height) Object.assign(back, { width: canvas.width, height: canvas.height });
-      const ctx = back.getContext("2d", { willReadFrequently: true });
-      clearFor(ctx, back, view);
-      job = { ctx, pieces: paintPieces(plan, PIECE_SIZE), next: 0 };
+    // Starts the drawing of the planner's plan under view ({ zoom, panX,
+    // panY }); the plan itself may take slices (createFramePlanner).
+    start(planner, view) {
+      job = { planner, view, ctx: null, pieces: null, next: 0 };
     },
-    // Paints pieces while hasTime() allows; shows the drawing once complete.
-    // The canvas records its commands and rasterises them later: reading a
-    // pixel back makes each piece's raster happen now, inside the budget.
+    // Plans and paints while hasTime() allows; shows the drawing once
+    // complete. The canvas records its commands and rasterises them later:
+    // reading a pixel back makes each piece's raster happen now, inside the
+    // budget.
     proceed(hasTime) {
       if (!job) return;
+      if (!job.pieces) {
+        const plan = job.planner.run(hasTime);
+        if (!plan) return;
+        if (shapeCount(plan) <= DIRECT_LIMIT) {
+          const ctx = canvas.getContext("2d");
+          clearFor(ctx, canvas, job.view);
+          for (const piece of paintPieces(plan, Infinity)) paintPiece(ctx, piece);
+          job = null;
+          return;
+        }
+        back ??= document.createElement("canvas");
+        if (back.width !== canvas.width || back.height !== canvas.height) Object.assign(back, { width: canvas.width, height: canvas.height });
+        job.ctx = back.getContext("2d", { willReadFrequently: true });
+        clearFor(job.ctx, back, job.view);
+        job.pieces = paintPieces(plan, PIECE_SIZE);
+      }
       while (job.next < job.pieces.length) {
         if (!hasTime()) return;
         paintPiece(job.ctx, job.pieces[job.next++]);

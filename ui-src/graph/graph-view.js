@@ -5,7 +5,7 @@ import { openNote } from "../note/note-view.js";
 import { runtime } from "../state.js";
 import { toast } from "../toast.js";
 import { showView } from "../views.js";
-import { planGraphFrame } from "./draw-plan.js";
+import { createFramePlanner } from "./draw-plan.js";
 import { createPainter } from "./graph-paint.js";
 import { addGraphEdges, addGraphNodes, addIncidentEdges, buildGraph, connectedIds, filterGraph, graphSummary, linksOf, newFilters } from "./model.js";
 import { EDGE_LIMIT, FRAME_BUDGET_MS, isAtRest, LABEL_LIMIT, LIST_PAGE, motionAt, NUDGE_SETTLE_MS, SETTLE_MS, useApproximateRepulsion } from "./pace.js";
@@ -355,8 +355,8 @@ function advanceLayout(hasTime) {
 // The drawing follows the layout as it is now; a drawing in parts is
 // finished before the layout moves on (see graphFrame).
 function startDrawing() {
-  const plan = planGraphFrame(graphState.filteredNodes, graphState.filteredEdges, {
-    view: graphState,
+  const planner = createFramePlanner(graphState.filteredNodes, graphState.filteredEdges, {
+    view: { zoom: graphState.zoom, panX: graphState.panX, panY: graphState.panY, width: graphState.width, height: graphState.height },
     highlighted: graphState.highlighted,
     selectedId: graphState.selectedId,
     showLabels: graphState.filters.showLabels,
@@ -364,7 +364,7 @@ function startDrawing() {
     edgeLimit: EDGE_LIMIT,
   });
   painter ??= createPainter($("graph-canvas"));
-  painter.start(plan, graphState);
+  painter.start(planner, { zoom: graphState.zoom, panX: graphState.panX, panY: graphState.panY });
 }
 
 export function zoomGraph(factor, clientX, clientY) {

@@ -1,7 +1,7 @@
 // How the graph view spends its frames: the work allowed in one frame, how the layout comes to rest, and what a large graph leaves out to stay quick.
 
 // Script work a frame may take; the rest of the frame is the browser's.
-export const FRAME_BUDGET_MS = 10;
+export const FRAME_BUDGET_MS = 8;
 // From the opening, the layout moves freely, then slows to a stop within
 // this, however long the graph took to arrive (the last drawing follows).
 export const SETTLE_MS = 4500;

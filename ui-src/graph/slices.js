@@ -51,7 +51,18 @@ export async function sortInSlices(items, compare, options = {}) {
   return from;
 }
 
-// A pause that lets the page handle input and draw frames before going on.
+// A pause that lets the page handle input and draw frames before going on:
+// a message to itself, as a timer of 0 waits 4 ms once nested.
+let channel = null;
+const waiting = [];
 export function pauseTask() {
-  return new Promise((resolve) => setTimeout(resolve, 0));
+  if (typeof MessageChannel !== "function") return new Promise((resolve) => setTimeout(resolve, 0));
+  if (!channel) {
+    channel = new MessageChannel();
+    channel.port1.onmessage = () => waiting.shift()?.();
+  }
+  return new Promise((resolve) => {
+    waiting.push(resolve);
+    channel.port2.postMessage(null);
+  });
 }
