@@ -3671,7 +3671,7 @@ function linksOf(edges, id) {
 
 // ui-src/graph/pace.js
 var FRAME_BUDGET_MS = 8;
-var SETTLE_MS = 4500;
+var SETTLE_MS = 4200;
 var NUDGE_SETTLE_MS = 1500;
 var REST_SPEED = 0.05;
 var APPROXIMATE_FROM = 2e3;

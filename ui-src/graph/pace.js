@@ -4,7 +4,7 @@
 export const FRAME_BUDGET_MS = 8;
 // From the opening, the layout moves freely, then slows to a stop within
 // this, however long the graph took to arrive (the last drawing follows).
-export const SETTLE_MS = 4500;
+export const SETTLE_MS = 4200;
 // After a drag or a change of filters, the layout follows for this long.
 export const NUDGE_SETTLE_MS = 1500;
 // A layout whose fastest node moves less than this a step is at rest.
