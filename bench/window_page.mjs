@@ -124,9 +124,13 @@ const done = arguments[arguments.length - 1];
   }
   while (!globalThis.kestroGraphAtRest?.() && performance.now() - t0 < open + 30000) await new Promise((r) => setTimeout(r, 20));
   const rest = globalThis.kestroGraphAtRest?.() ? performance.now() - t0 : -1;
+  // The reference: the bare command through the same bridge.
+  const t1 = performance.now();
+  await window.__KESTRO__.invoke("get_note_graph", {});
+  const bare = performance.now() - t1;
   const sorted = (xs) => [...xs].sort((a, b) => a - b);
   const med = (xs) => (xs.length ? sorted(xs)[xs.length >> 1] : 0);
-  done([open, med(times), sorted(times).at(-1) ?? 0, med(gaps), sorted(gaps).at(-1) ?? 0, rest]);
+  done([open, med(times), sorted(times).at(-1) ?? 0, med(gaps), sorted(gaps).at(-1) ?? 0, rest, bare]);
 })().catch((e) => done(String(e)));`;
 
 try {
@@ -174,8 +178,9 @@ try {
     console.log(`window ${label}: saves not timed: ${saves}`);
   }
   if (Array.isArray(graph)) {
-    const [open, script, scriptMax, gap, gapMax, rest] = graph.map((ms) => ms.toFixed(1));
-    console.log(`window ${label}: graph view open to its first drawing: ${open} ms (budget 10000 ms)`);
+    const [open, script, scriptMax, gap, gapMax, rest, bare] = graph.map((ms) => ms.toFixed(1));
+    console.log(`window ${label}: graph view open to its first drawing: ${open} ms (budget 10000 ms; ` +
+      `get_note_graph alone ${bare} ms, ratio ${(graph[0] / graph[6]).toFixed(2)})`);
     console.log(`window ${label}: graph frame while the layout moves, script median ${script} ms, longest ${scriptMax} ms; ` +
       `between frames median ${gap} ms, longest ${gapMax} ms (budget 16 ms at 1,000 nodes, 100 ms at 10,000)`);
     console.log(`window ${label}: graph layout at rest after opening: ${graph[5] < 0 ? "not within 30 s" : rest + " ms"} (budget 5000 ms)`);
