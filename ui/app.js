@@ -3613,7 +3613,9 @@ function addGraphNodes(rawNodes, from, to, { nodeById, previous, width, height, 
       vx: 0,
       vy: 0,
       radius: NODE_RADIUS[type] ?? OTHER_RADIUS,
-      color: NODE_COLORS[type] ?? OTHER_COLOR
+      color: NODE_COLORS[type] ?? OTHER_COLOR,
+      keptRound: 0
+      // see filterGraph
     });
   }
 }
@@ -3641,12 +3643,14 @@ function graphNodeMatchesSearch(node, query) {
   if (!query) return true;
   return node.label.toLowerCase().includes(query) || node.id.toLowerCase().includes(query);
 }
+var filterRound = 0;
 function filterGraph(nodes, edges, filters) {
   const query = String(filters.search ?? "").trim().toLowerCase();
   const kept = nodes.filter((n2) => filters.types.has(n2.nodeType) && graphNodeMatchesSearch(n2, query));
   if (kept.length === nodes.length) return { nodes: kept, edges: edges.filter((e) => filters.edgeTypes.has(e.relation)) };
-  const keptSet = new Set(kept);
-  const keptEdges = edges.filter((e) => filters.edgeTypes.has(e.relation) && keptSet.has(e.source) && keptSet.has(e.target));
+  const round = ++filterRound;
+  for (const n2 of kept) n2.keptRound = round;
+  const keptEdges = edges.filter((e) => filters.edgeTypes.has(e.relation) && e.source.keptRound === round && e.target.keptRound === round);
   return { nodes: kept, edges: keptEdges };
 }
 var graphSummary = (nodes, edges) => `${nodes} node(s), ${edges} link(s)`;

@@ -53,6 +53,7 @@ export function addGraphNodes(rawNodes, from, to, { nodeById, previous, width, h
       vy: 0,
       radius: NODE_RADIUS[type] ?? OTHER_RADIUS,
       color: NODE_COLORS[type] ?? OTHER_COLOR,
+      keptRound: 0, // see filterGraph
     });
   }
 }
@@ -86,6 +87,8 @@ export function graphNodeMatchesSearch(node, query) {
   return node.label.toLowerCase().includes(query) || node.id.toLowerCase().includes(query);
 }
 
+let filterRound = 0;
+
 export function filterGraph(nodes, edges, filters) {
   const query = String(filters.search ?? "").trim().toLowerCase();
   const kept = nodes.filter((n) => filters.types.has(n.nodeType) && graphNodeMatchesSearch(n, query));
@@ -93,8 +96,11 @@ export function filterGraph(nodes, edges, filters) {
   // edges joining nodes of the list: it spares two look-ups an edge on
   // graphs of millions of them.
   if (kept.length === nodes.length) return { nodes: kept, edges: edges.filter((e) => filters.edgeTypes.has(e.relation)) };
-  const keptSet = new Set(kept);
-  const keptEdges = edges.filter((e) => filters.edgeTypes.has(e.relation) && keptSet.has(e.source) && keptSet.has(e.target));
+  // Kept nodes carry the number of this filtering: two field reads an edge
+  // instead of two set look-ups.
+  const round = ++filterRound;
+  for (const n of kept) n.keptRound = round;
+  const keptEdges = edges.filter((e) => filters.edgeTypes.has(e.relation) && e.source.keptRound === round && e.target.keptRound === round);
   return { nodes: kept, edges: keptEdges };
 }
 
