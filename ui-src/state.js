@@ -44,6 +44,7 @@ export const state = createState(
   typeof window !== "undefined" ? window.innerWidth : 1280,
 );
 
-// Handles that are not data: the graph view's pending animation frame and
-// the time its last frame took, and the view shown (the note view at start).
-export const runtime = Object.seal({ graphFrame: null, graphFrameMs: null, view: "note" });
+// Handles that are not data: the graph view's pending animation frame, the
+// time its last frame took and whether its layout is at rest, and the view
+// shown (the note view at start).
+export const runtime = Object.seal({ graphFrame: null, graphFrameMs: null, graphAtRest: false, view: "note" });

@@ -215,10 +215,12 @@ function wireControls() {
 }
 
 // In a browser no menu event arrives: the page's tests reach the menu here,
-// and the benchmark reads the graph's last frame time.
+// and the benchmark reads the graph's last frame time and whether its layout
+// has come to rest.
 function exposeTestHooks() {
   globalThis.kestroMenu = (id) => Promise.resolve(onMenuAction(id)).catch(() => {});
   globalThis.kestroGraphFrameMs = () => runtime.graphFrameMs ?? 0;
+  globalThis.kestroGraphAtRest = () => runtime.graphAtRest === true;
 }
 
 function startNotePath() {
