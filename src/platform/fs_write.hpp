@@ -19,6 +19,26 @@ std::filesystem::path note_temp_path(const std::filesystem::path& note);
 std::error_code replace_file_via(const std::filesystem::path& target,
                                  const std::filesystem::path& temp, std::string_view contents);
 
+// A file written piece by piece that replaces `target` as replace_file_via
+// does: the pieces go to `temp`, and only commit() flushes them and renames
+// the whole over the target. The first failure sticks; a file never
+// committed stays at `temp`.
+class ReplacingFile {
+ public:
+  ReplacingFile(std::filesystem::path target, std::filesystem::path temp);
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+  void write(std::string_view piece);
+  std::error_code commit();
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  int fd_ = -1;
+  std::error_code error_;
+};
+
 // Writes `contents` to a new file; EEXIST when the name is taken.
 std::error_code create_new_file(const std::filesystem::path& path, std::string_view contents);
 
