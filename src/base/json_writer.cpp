@@ -4,17 +4,24 @@
 #include <algorithm>
 
 #include "base/json.hpp"
+#include "base/parallel_for.hpp"
 
 namespace kestro {
 namespace {
 
 constexpr std::size_t kDrainChunk = std::size_t{1} << 20;
+// Elements a thread writes at a time, and pieces made before they are
+// added: a batch stays a few megabytes whatever the array's length.
+constexpr std::size_t kElementsPerPiece = 2048;
+constexpr std::size_t kPiecesPerBatch = 32;
 
 // Printable ASCII without quote or backslash reads the same escaped.
 bool is_plain(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
-  });
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7f || c == '"' || c == '\\') return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -79,6 +86,11 @@ void JsonTextWriter::string(std::string_view text) {
   append_json_string(out_, text);
 }
 
+void JsonTextWriter::quoted(std::string_view json_text) {
+  before_value();
+  out_ += json_text;
+}
+
 void JsonTextWriter::null() {
   before_value();
   out_ += "null";
@@ -93,6 +105,32 @@ void JsonTextWriter::strings(const std::vector<std::string>& texts) {
   begin_array();
   for (const auto& text : texts) string(text);
   end_array();
+}
+
+void JsonTextWriter::elements(std::size_t count, const Element& element) {
+  std::vector<std::string> pieces;
+  for (std::size_t batch = 0; batch < count; batch += kElementsPerPiece * kPiecesPerBatch) {
+    const std::size_t batch_end = std::min(count, batch + kElementsPerPiece * kPiecesPerBatch);
+    pieces.assign((batch_end - batch + kElementsPerPiece - 1) / kElementsPerPiece, {});
+    const bool filled_before = filled_.back();
+    parallel_for(pieces.size(), 1, [&](std::size_t p) {
+      // A writer standing where this piece begins: as deep, and after an
+      // element unless it holds the array's first.
+      JsonTextWriter piece(form_);
+      piece.filled_ = filled_;
+      piece.filled_.back() = filled_before || batch > 0 || p > 0;
+      const std::size_t first = batch + p * kElementsPerPiece;
+      const std::size_t last = std::min(batch_end, first + kElementsPerPiece);
+      for (std::size_t i = first; i < last; ++i) element(piece, i);
+      pieces[p] = std::move(piece.out_);
+    });
+    for (auto& piece : pieces) {
+      out_ += piece;
+      piece = {};
+      maybe_drain();
+    }
+  }
+  if (count > 0) filled_.back() = true;
 }
 
 void JsonTextWriter::maybe_drain() {

@@ -27,9 +27,19 @@ class JsonTextWriter {
   // The key of the next member of the object being written.
   void key(std::string_view name);
   void string(std::string_view text);
+  // A string already written as JSON text (append_json_string), as it is.
+  void quoted(std::string_view json_text);
   void null();
   void number(std::uint64_t value);
   void strings(const std::vector<std::string>& texts);
+  // The `count` elements of the array being written, element(writer, i)
+  // writing the i-th: made apart on a few threads, a batch at a time, and
+  // added in order, the same text as writing them one after the other.
+  using Element = std::function<void(JsonTextWriter&, std::size_t)>;
+  void elements(std::size_t count, const Element& element);
+  // Room for a text of about this size, so that a large one is not copied
+  // as it grows.
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
 
   // Hands what is left to the drain; the text itself without one.
   std::string finish();

@@ -87,13 +87,16 @@ std::vector<std::vector<std::uint32_t>> resolve_links(const std::vector<ScannedN
 
 }  // namespace
 
-LinkGraph link_graph_build(const Vault& vault) {
+namespace {
+
+LinkGraph build_from_notes(const Vault& vault) {
   const std::vector<ScannedNote> notes = scan_workspace_notes<ScannedNote>(vault, scan_note);
   LinkGraph graph;
   graph.workspace = vault.workspace;
   graph.nodes.reserve(notes.size());
 
   KeyMap keys;
+  keys.reserve(notes.size() * 4);
   for (std::uint32_t i = 0; i < notes.size(); ++i) {
     graph.nodes.push_back(note_node(notes[i], vault.workspace));
     enter_note_keys(keys, notes[i].meta, i);
@@ -102,6 +105,7 @@ LinkGraph link_graph_build(const Vault& vault) {
 
   // The first node of each id: a category or tag id may equal a note path.
   std::unordered_map<std::string, std::uint32_t> node_ids;
+  node_ids.reserve(notes.size() * 2);
   for (std::uint32_t i = 0; i < graph.nodes.size(); ++i) node_ids.try_emplace(graph.nodes[i].id, i);
   std::unordered_map<std::string, std::uint32_t> tag_nodes;
   const auto next_place = [&] { return static_cast<std::uint32_t>(graph.nodes.size()); };
@@ -125,6 +129,14 @@ LinkGraph link_graph_build(const Vault& vault) {
     for (const std::uint32_t target : links[i])
       graph.edges.push_back({i, target, EdgeRelation::links_to});
   }
+  return graph;
+}
+
+}  // namespace
+
+LinkGraph link_graph_build(const Vault& vault) {
+  LinkGraph graph = build_from_notes(vault);
+  release_free_memory();
   return graph;
 }
 

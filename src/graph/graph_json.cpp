@@ -76,25 +76,95 @@ void write_edge(JsonTextWriter& out, std::string_view source, std::string_view t
 void write_nodes(JsonTextWriter& out, const std::vector<GraphNode>& nodes, bool sorted) {
   out.key("nodes");
   out.begin_array();
-  for (const auto& node : nodes) write_node(out, node, sorted);
+  out.elements(nodes.size(),
+               [&](JsonTextWriter& piece, std::size_t i) { write_node(piece, nodes[i], sorted); });
   out.end_array();
 }
 
 void write_edges(JsonTextWriter& out, const NoteGraph& graph, bool sorted) {
   out.key("edges");
   out.begin_array();
-  for (const auto& edge : graph.edges)
-    write_edge(out, edge.source, edge.target, edge.relation, sorted);
+  out.elements(graph.edges.size(), [&](JsonTextWriter& piece, std::size_t i) {
+    const GraphEdge& edge = graph.edges[i];
+    write_edge(piece, edge.source, edge.target, edge.relation, sorted);
+  });
   out.end_array();
 }
 
+// Every node's id as JSON text, side by side in one buffer: the edges name
+// the same few ids over and over, and a small buffer stays in the cache.
+class QuotedIds {
+ public:
+  explicit QuotedIds(const std::vector<GraphNode>& nodes) {
+    starts_.reserve(nodes.size() + 1);
+    for (const auto& node : nodes) {
+      starts_.push_back(text_.size());
+      append_json_string(text_, node.id);
+    }
+    starts_.push_back(text_.size());
+  }
+  std::string_view operator[](std::uint32_t node) const {
+    return std::string_view(text_).substr(starts_[node], starts_[node + 1] - starts_[node]);
+  }
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> starts_;
+};
+
 void write_edges(JsonTextWriter& out, const LinkGraph& graph, bool sorted) {
+  const QuotedIds ids(graph.nodes);
+  const std::string relations[] = {"\"links_to\"", "\"in_category\"", "\"tagged_with\""};
   out.key("edges");
   out.begin_array();
-  for (const auto& edge : graph.edges)
-    write_edge(out, graph.nodes[edge.source].id, graph.nodes[edge.target].id,
-               relation_text(edge.relation), sorted);
+  out.elements(graph.edges.size(), [&](JsonTextWriter& piece, std::size_t i) {
+    const NodeEdge& edge = graph.edges[i];
+    const std::string& relation = relations[static_cast<std::size_t>(edge.relation)];
+    piece.begin_object();
+    if (sorted) {
+      piece.key("relation");
+      piece.quoted(relation);
+    }
+    piece.key("source");
+    piece.quoted(ids[edge.source]);
+    piece.key("target");
+    piece.quoted(ids[edge.target]);
+    if (!sorted) {
+      piece.key("relation");
+      piece.quoted(relation);
+    }
+    piece.end_object();
+  });
   out.end_array();
+}
+
+// About the size of the text, a little more unless strings need escapes:
+// the texts plus what a node or edge adds around them in this form.
+std::size_t text_size_hint(const NoteGraph& graph, Form form) {
+  const bool pretty = form == Form::pretty;
+  std::size_t size = 64 + graph.workspace.size();
+  for (const auto& node : graph.nodes) {
+    size += (pretty ? 160 : 90) + node.id.size() + node.label.size() + node.nodeType.size() +
+            node.workspace.size() + (node.category ? node.category->size() : 0);
+    for (const auto& tag : node.tags) size += (pretty ? 12 : 3) + tag.size();
+  }
+  for (const auto& edge : graph.edges)
+    size += (pretty ? 90 : 40) + edge.source.size() + edge.target.size() + edge.relation.size();
+  return size;
+}
+
+std::size_t text_size_hint(const LinkGraph& graph, Form form) {
+  const bool pretty = form == Form::pretty;
+  std::size_t size = 64 + graph.workspace.size();
+  for (const auto& node : graph.nodes) {
+    size += (pretty ? 160 : 90) + node.id.size() + node.label.size() + node.nodeType.size() +
+            node.workspace.size() + (node.category ? node.category->size() : 0);
+    for (const auto& tag : node.tags) size += (pretty ? 12 : 3) + tag.size();
+  }
+  for (const auto& edge : graph.edges)
+    size += (pretty ? 90 : 40) + graph.nodes[edge.source].id.size() +
+            graph.nodes[edge.target].id.size() + relation_text(edge.relation).size();
+  return size;
 }
 
 template <class Graph>
@@ -116,6 +186,7 @@ void write_graph(JsonTextWriter& out, const Graph& graph, bool sorted) {
 template <class Graph>
 std::string graph_text(const Graph& graph, Form form, bool sorted) {
   JsonTextWriter out(form);
+  out.reserve(text_size_hint(graph, form));
   write_graph(out, graph, sorted);
   return out.finish();
 }

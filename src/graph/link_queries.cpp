@@ -178,18 +178,33 @@ void write_links(JsonTextWriter& out, const NoteLinkList& list, std::size_t i) {
   out.end_array();
 }
 
+// About the size of the compact text, a little more unless strings need
+// escapes.
+std::size_t link_list_size_hint(const NoteLinkList& list) {
+  std::size_t size = 2;
+  for (std::size_t i = 0; i < list.metas.size(); ++i) {
+    const NoteMeta& meta = list.metas[i];
+    size += 120 + meta.path.size() + meta.name.size() + meta.category.size() + meta.title.size() +
+            meta.created.size() + meta.updated.size() + meta.workspace.size();
+    for (const auto& tag : meta.tags) size += 3 + tag.size();
+    for (const std::uint32_t target : list.links[i]) size += 3 + list.metas[target].path.size();
+  }
+  return size;
+}
+
 // {meta, links} in record order, {links, meta} in the value form's.
 std::string link_list_text(const NoteLinkList& list, bool sorted) {
   JsonTextWriter out(JsonTextWriter::Form::compact);
+  out.reserve(link_list_size_hint(list));
   out.begin_array();
-  for (std::size_t i = 0; i < list.metas.size(); ++i) {
-    out.begin_object();
-    if (sorted) write_links(out, list, i);
-    out.key("meta");
-    write_meta(out, list.metas[i], sorted);
-    if (!sorted) write_links(out, list, i);
-    out.end_object();
-  }
+  out.elements(list.metas.size(), [&](JsonTextWriter& piece, std::size_t i) {
+    piece.begin_object();
+    if (sorted) write_links(piece, list, i);
+    piece.key("meta");
+    write_meta(piece, list.metas[i], sorted);
+    if (!sorted) write_links(piece, list, i);
+    piece.end_object();
+  });
   out.end_array();
   return out.finish();
 }
@@ -243,7 +258,9 @@ std::vector<OutgoingLink> graph_outgoing_links(const std::vector<GraphEdge>& edg
   return links;
 }
 
-NoteLinkList note_link_list_collect(const Vault& vault) {
+namespace {
+
+NoteLinkList collect_from_notes(const Vault& vault) {
   std::vector<ScannedLinks> notes = scan_workspace_notes<ScannedLinks>(vault, scan_links);
   PlaceMap by_title;
   PlaceMap by_name;
@@ -262,6 +279,14 @@ NoteLinkList note_link_list_collect(const Vault& vault) {
   });
   list.metas.reserve(notes.size());
   for (auto& note : notes) list.metas.push_back(std::move(note.meta));
+  return list;
+}
+
+}  // namespace
+
+NoteLinkList note_link_list_collect(const Vault& vault) {
+  NoteLinkList list = collect_from_notes(vault);
+  release_free_memory();
   return list;
 }
 

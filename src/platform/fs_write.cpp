@@ -90,7 +90,6 @@ void ReplacingFile::write(std::string_view piece) {
 std::error_code ReplacingFile::commit() {
   if (fd_ < 0) return error_;
   const int fd = std::exchange(fd_, -1);
-  if (!error_ && ::fsync(fd) != 0) error_ = errno_code();
   if (::close(fd) != 0 && !error_) error_ = errno_code();
   if (!error_ && ::rename(temp_.c_str(), target_.c_str()) != 0) error_ = errno_code();
   return error_;

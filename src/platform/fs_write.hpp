@@ -19,10 +19,12 @@ std::filesystem::path note_temp_path(const std::filesystem::path& note);
 std::error_code replace_file_via(const std::filesystem::path& target,
                                  const std::filesystem::path& temp, std::string_view contents);
 
-// A file written piece by piece that replaces `target` as replace_file_via
-// does: the pieces go to `temp`, and only commit() flushes them and renames
-// the whole over the target. The first failure sticks; a file never
-// committed stays at `temp`.
+// A file written piece by piece that replaces `target` whole: the pieces go
+// to `temp`, and only commit() renames them over the target. Unlike
+// replace_file_via it does not wait for the disk: for files made again from
+// other data on every request (the graph file), where a flush of hundreds
+// of megabytes would cost more than the rest of the write. The first
+// failure sticks; a file never committed stays at `temp`.
 class ReplacingFile {
  public:
   ReplacingFile(std::filesystem::path target, std::filesystem::path temp);
