@@ -11,7 +11,7 @@ set -euo pipefail
 build="${KESTRO_BUILD:?}"
 runs="${GRAPH_BENCH_RUNS:-3}"
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-sizes="${GRAPH_BENCH_SIZES:-10000 100000}"
+sizes="${GRAPH_BENCH_SIZES:-$KESTRO_BENCH_SIZES}"
 driver="${GRAPH_BENCH_DRIVER:-$build/graph_driver}"
 kestro_bin="${GRAPH_BENCH_KESTRO:-$build/kestro}"
 

@@ -17,8 +17,17 @@ namespace {
 // body itself is gone once its tags and links are out.
 struct ScannedNote {
   NoteMeta meta;
-  std::vector<std::string> tags;       // merged: front matter, then inline
-  std::vector<std::string> link_keys;  // link targets, lower-cased
+  std::vector<std::string> tags;  // merged: front matter, then inline
+  // The link targets, lower-cased, side by side: `key_ends[k]` is where the
+  // k-th ends in `keys` (a note has many short links).
+  std::string keys;
+  std::vector<std::uint32_t> key_ends;
+
+  std::size_t key_count() const { return key_ends.size(); }
+  std::string_view key(std::size_t k) const {
+    const std::size_t start = k == 0 ? 0 : key_ends[k - 1];
+    return std::string_view(keys).substr(start, key_ends[k] - start);
+  }
 };
 
 std::string tag_id_of(const std::string& tag) {
@@ -34,9 +43,11 @@ std::vector<std::string> merged_tags(const Note& note) {
 }
 
 ScannedNote scan_note(Note note) {
-  ScannedNote scanned{{}, merged_tags(note), {}};
-  for (const auto& target : graph_link_targets(note.body))
-    scanned.link_keys.push_back(unicode_lower(target));
+  ScannedNote scanned{{}, merged_tags(note), {}, {}};
+  for (const auto& target : graph_link_targets(note.body)) {
+    scanned.keys += unicode_lower(target);
+    scanned.key_ends.push_back(static_cast<std::uint32_t>(scanned.keys.size()));
+  }
   scanned.meta = std::move(note.meta);
   return scanned;
 }
@@ -47,7 +58,6 @@ GraphNode note_node(const ScannedNote& note, const std::string& workspace) {
   node.label = note.meta.title.empty() ? note.meta.name : note.meta.title;
   node.nodeType = "note";
   if (!note.meta.category.empty()) node.category = note.meta.category;
-  node.tags = note.tags;
   node.workspace = workspace;
   return node;
 }
@@ -76,8 +86,8 @@ std::vector<std::vector<std::uint32_t>> resolve_links(const std::vector<ScannedN
                                                       const KeyMap& keys) {
   std::vector<std::vector<std::uint32_t>> links(notes.size());
   parallel_for(notes.size(), 256, [&](std::size_t i) {
-    for (const auto& key : notes[i].link_keys) {
-      const auto found = keys.find(key);
+    for (std::size_t k = 0; k < notes[i].key_count(); ++k) {
+      const auto found = keys.find(std::string(notes[i].key(k)));
       if (found != keys.end() && notes[found->second].meta.path != notes[i].meta.path)
         links[i].push_back(found->second);
     }
@@ -102,6 +112,10 @@ LinkGraph build_from_notes(const Vault& vault) {
     enter_note_keys(keys, notes[i].meta, i);
   }
   const auto links = resolve_links(notes, keys);
+  std::size_t edge_count = 0;
+  for (std::size_t i = 0; i < notes.size(); ++i)
+    edge_count += (notes[i].meta.category.empty() ? 0 : 1) + notes[i].tags.size() + links[i].size();
+  graph.edges.reserve(edge_count);
 
   // The first node of each id: a category or tag id may equal a note path.
   std::unordered_map<std::string, std::uint32_t> node_ids;
@@ -129,6 +143,11 @@ LinkGraph build_from_notes(const Vault& vault) {
     for (const std::uint32_t target : links[i])
       graph.edges.push_back({i, target, EdgeRelation::links_to});
   }
+  // The note nodes take their tags only now (the loop above adds nodes),
+  // as copies: the scan's own memory lies in the reading threads' arenas,
+  // which can hand it back whole only once nothing of it is kept.
+  for (std::uint32_t i = 0; i < notes.size(); ++i) graph.nodes[i].tags = notes[i].tags;
+  graph.nodes.shrink_to_fit();
   return graph;
 }
 
@@ -136,7 +155,7 @@ LinkGraph build_from_notes(const Vault& vault) {
 
 LinkGraph link_graph_build(const Vault& vault) {
   LinkGraph graph = build_from_notes(vault);
-  release_free_memory();
+  hand_back_free_memory();
   return graph;
 }
 

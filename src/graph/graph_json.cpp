@@ -3,6 +3,7 @@
 // several times the memory of the text.
 #include "graph/note_graph.hpp"
 
+#include "base/free_memory.hpp"
 #include "base/json_writer.hpp"
 #include "platform/fs_write.hpp"
 
@@ -236,6 +237,8 @@ void graph_file_write(const LinkGraph& graph, const Vault& vault) {
     write_graph(out, graph, false);
     (void)out.finish();
   });
+  // The text went to the file in pieces made on a few threads.
+  hand_back_free_memory();
 }
 
 std::string graph_to_json(const NoteGraph& graph) {

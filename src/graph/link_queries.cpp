@@ -286,7 +286,7 @@ NoteLinkList collect_from_notes(const Vault& vault) {
 
 NoteLinkList note_link_list_collect(const Vault& vault) {
   NoteLinkList list = collect_from_notes(vault);
-  release_free_memory();
+  hand_back_free_memory();
   return list;
 }
 

@@ -2,8 +2,6 @@
 // what a scan takes from each, in note order: the bodies never pile up.
 #pragma once
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -11,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/free_memory.hpp"
 #include "base/parallel_for.hpp"
 #include "vault/vault.hpp"
 
@@ -42,10 +41,5 @@ std::vector<Scanned> scan_workspace_notes(const Vault& vault, Scan scan) {
   for (const std::size_t i : order) sorted.push_back(std::move(walked[i].second));
   return sorted;
 }
-
-// The scan's records were made on the reading threads, whose allocator
-// arenas keep the memory once they are freed; handing it back before a
-// large answer is written keeps the peak to the larger of the two.
-inline void release_free_memory() { ::malloc_trim(0); }
 
 }  // namespace kestro
