@@ -69,10 +69,18 @@ void JsonTextWriter::close(char bracket) {
   maybe_drain();
 }
 
-void JsonTextWriter::begin_object() { open('{'); }
-void JsonTextWriter::end_object() { close('}'); }
-void JsonTextWriter::begin_array() { open('['); }
-void JsonTextWriter::end_array() { close(']'); }
+void JsonTextWriter::begin_object() {
+  open('{');
+}
+void JsonTextWriter::end_object() {
+  close('}');
+}
+void JsonTextWriter::begin_array() {
+  open('[');
+}
+void JsonTextWriter::end_array() {
+  close(']');
+}
 
 void JsonTextWriter::key(std::string_view name) {
   before_value();

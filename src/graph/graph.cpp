@@ -5,9 +5,9 @@
 #include <unordered_map>
 
 #include "base/parallel_for.hpp"
-#include "graph/note_scan.hpp"
 #include "base/text.hpp"
 #include "base/unicode_case.hpp"
+#include "graph/note_scan.hpp"
 #include "vault/vault.hpp"
 
 namespace kestro {
@@ -128,7 +128,9 @@ LinkGraph build_from_notes(const Vault& vault) {
     if (!meta.category.empty()) {
       std::string id = "cat:" + meta.category;
       const auto [at, fresh] = node_ids.try_emplace(id, next_place());
-      if (fresh) graph.nodes.push_back(plain_node(std::move(id), meta.category, "category", vault.workspace));
+      if (fresh)
+        graph.nodes.push_back(
+            plain_node(std::move(id), meta.category, "category", vault.workspace));
       graph.edges.push_back({i, at->second, EdgeRelation::in_category});
     }
     for (const auto& tag : notes[i].tags) {
@@ -159,6 +161,8 @@ LinkGraph link_graph_build(const Vault& vault) {
   return graph;
 }
 
-NoteGraph graph_build(const Vault& vault) { return note_graph_of(link_graph_build(vault)); }
+NoteGraph graph_build(const Vault& vault) {
+  return note_graph_of(link_graph_build(vault));
+}
 
 }  // namespace kestro

@@ -139,22 +139,19 @@ void write_edges(JsonTextWriter& out, const LinkGraph& graph, bool sorted) {
   out.end_array();
 }
 
-// About the size of the text, a little more unless strings need escapes:
-// the texts plus what a node or edge adds around them in this form.
-std::size_t text_size_hint(const NoteGraph& graph, Form form) {
-  const bool pretty = form == Form::pretty;
-  std::size_t size = 64 + graph.workspace.size();
-  for (const auto& node : graph.nodes) {
-    size += (pretty ? 160 : 90) + node.id.size() + node.label.size() + node.nodeType.size() +
-            node.workspace.size() + (node.category ? node.category->size() : 0);
-    for (const auto& tag : node.tags) size += (pretty ? 12 : 3) + tag.size();
-  }
-  for (const auto& edge : graph.edges)
-    size += (pretty ? 90 : 40) + edge.source.size() + edge.target.size() + edge.relation.size();
-  return size;
+std::size_t edge_texts_size(const NoteGraph&, const GraphEdge& edge) {
+  return edge.source.size() + edge.target.size() + edge.relation.size();
 }
 
-std::size_t text_size_hint(const LinkGraph& graph, Form form) {
+std::size_t edge_texts_size(const LinkGraph& graph, const NodeEdge& edge) {
+  return graph.nodes[edge.source].id.size() + graph.nodes[edge.target].id.size() +
+         relation_text(edge.relation).size();
+}
+
+// About the size of the text, a little more unless strings need escapes:
+// the texts plus what a node or edge adds around them in this form.
+template <class Graph>
+std::size_t text_size_hint(const Graph& graph, Form form) {
   const bool pretty = form == Form::pretty;
   std::size_t size = 64 + graph.workspace.size();
   for (const auto& node : graph.nodes) {
@@ -162,9 +159,7 @@ std::size_t text_size_hint(const LinkGraph& graph, Form form) {
             node.workspace.size() + (node.category ? node.category->size() : 0);
     for (const auto& tag : node.tags) size += (pretty ? 12 : 3) + tag.size();
   }
-  for (const auto& edge : graph.edges)
-    size += (pretty ? 90 : 40) + graph.nodes[edge.source].id.size() +
-            graph.nodes[edge.target].id.size() + relation_text(edge.relation).size();
+  for (const auto& edge : graph.edges) size += (pretty ? 90 : 40) + edge_texts_size(graph, edge);
   return size;
 }
 
@@ -250,6 +245,10 @@ std::string graph_to_pretty_json(const NoteGraph& graph) {
 std::string graph_to_sorted_json(const NoteGraph& graph) {
   return graph_text(graph, Form::compact, true);
 }
+JsonValue graph_to_value(const NoteGraph& graph) {
+  return JsonValue::parse(graph_to_sorted_json(graph));
+}
+
 std::string graph_to_json(const LinkGraph& graph) {
   return graph_text(graph, Form::compact, false);
 }

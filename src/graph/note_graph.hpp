@@ -88,5 +88,7 @@ std::string graph_to_sorted_json(const NoteGraph& graph);
 std::string graph_to_json(const LinkGraph& graph);
 std::string graph_to_pretty_json(const LinkGraph& graph);
 std::string graph_to_sorted_json(const LinkGraph& graph);
+// The value form itself, for callers that work on values.
+JsonValue graph_to_value(const NoteGraph& graph);
 
 }  // namespace kestro

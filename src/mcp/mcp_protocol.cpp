@@ -183,7 +183,12 @@ std::string response_line(const std::optional<Json>& id, const JsonRpcOutcome& o
   line += id ? json_compact(*id) : std::string("null");
   if (const auto* result = std::get_if<JsonValue>(&outcome)) {
     line += R"(,"result":)";
-    line += json_compact(*result);
+    // Written into the line itself, as json_compact writes it: a large
+    // result is not held twice.
+    nlohmann::detail::serializer<JsonValue> writer(
+        nlohmann::detail::output_adapter<char, std::string>(line), ' ',
+        JsonValue::error_handler_t::replace);
+    writer.dump(*result, false, false, 0);
   } else {
     const auto& error = std::get<JsonRpcError>(outcome);
     line += fmt::format(R"(,"error":{{"code":{},"message":{}}})", error.code,

@@ -26,9 +26,8 @@ void write_value(JsonTextWriter& out, const Json& value) {
     out.end_object();
   } else if (value.is_array()) {
     out.begin_array();
-    out.elements(value.size(), [&](JsonTextWriter& piece, std::size_t i) {
-      write_value(piece, value[i]);
-    });
+    out.elements(value.size(),
+                 [&](JsonTextWriter& piece, std::size_t i) { write_value(piece, value[i]); });
     out.end_array();
   } else if (value.is_string()) {
     out.string(value.get_ref<const std::string&>());
@@ -46,9 +45,16 @@ std::string written(const Json& value, Form form) {
 }
 
 // Strings that need every kind of escape, and some that need none.
-const std::vector<std::string> kTexts = {
-    "",        "plain",         "q\"uote",      "back\\slash", "line\nbreak\ttab\r",
-    "\x01\x1f", "\xC3\xA9t\xC3\xA9", "bad\xff utf8", "slash/ok",    "\x7f del"};
+const std::vector<std::string> kTexts = {"",
+                                         "plain",
+                                         "q\"uote",
+                                         "back\\slash",
+                                         "line\nbreak\ttab\r",
+                                         "\x01\x1f",
+                                         "\xC3\xA9t\xC3\xA9",
+                                         "bad\xff utf8",
+                                         "slash/ok",
+                                         "\x7f del"};
 
 Json random_value(std::mt19937& rng, int depth) {
   const int kind = static_cast<int>(rng() % (depth > 3 ? 3 : 5));

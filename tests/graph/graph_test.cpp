@@ -167,6 +167,7 @@ TEST_F(Graph, TextsReadAsTheRecordInEveryForm) {
   EXPECT_EQ(graph_to_json(graph), json_compact(record));
   EXPECT_EQ(graph_to_pretty_json(graph), json_pretty(record));
   EXPECT_EQ(graph_to_sorted_json(graph), json_compact(to_value(record)));
+  EXPECT_EQ(graph_to_value(graph), to_value(record));
 
   graph_file_write(built, vault);
   EXPECT_EQ(test::read_text(ws() / ".kestro" / "graph.json"), json_pretty(record));
