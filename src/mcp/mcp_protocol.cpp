@@ -178,11 +178,36 @@ Result<JsonRpcRequest> decode_request(std::string_view line) {
   return fault_at_end(line, invalid_type_text(root, kRequestShape));
 }
 
+namespace {
+
+// About the compact size of a value, a little more for the escapes of its
+// strings: room made ahead, so that a large answer is not copied as the
+// line grows. Results are small trees, some with one very long text.
+std::size_t compact_size_hint(const JsonValue& value) {
+  if (value.is_string()) {
+    const std::size_t size = value.get_ref<const std::string&>().size();
+    return size + size / 8 + 2;
+  }
+  std::size_t size = 2;
+  if (value.is_object()) {
+    for (const auto& [key, member] : value.items())
+      size += key.size() + 4 + compact_size_hint(member);
+  } else if (value.is_array()) {
+    for (const auto& element : value) size += 1 + compact_size_hint(element);
+  } else {
+    size += 24;
+  }
+  return size;
+}
+
+}  // namespace
+
 std::string response_line(const std::optional<Json>& id, const JsonRpcOutcome& outcome) {
   std::string line = R"({"jsonrpc":"2.0","id":)";
   line += id ? json_compact(*id) : std::string("null");
   if (const auto* result = std::get_if<JsonValue>(&outcome)) {
     line += R"(,"result":)";
+    line.reserve(line.size() + compact_size_hint(*result) + 1);
     // Written into the line itself, as json_compact writes it: a large
     // result is not held twice.
     nlohmann::detail::serializer<JsonValue> writer(
