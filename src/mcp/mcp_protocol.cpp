@@ -180,13 +180,15 @@ Result<JsonRpcRequest> decode_request(std::string_view line) {
 
 namespace {
 
-// About the compact size of a value, a little more for the escapes of its
-// strings: room made ahead, so that a large answer is not copied as the
-// line grows. Results are small trees, some with one very long text.
+// At least the compact size of a value, as a rule: room made ahead, so
+// that a large answer is not copied as the line grows. Results are small
+// trees, some with one very long text; escaping an indented JSON text (its
+// quotes and line breaks) adds about an eighth, so a quarter is allowed,
+// and room never written is never taken from the system.
 std::size_t compact_size_hint(const JsonValue& value) {
   if (value.is_string()) {
     const std::size_t size = value.get_ref<const std::string&>().size();
-    return size + size / 8 + 2;
+    return size + size / 4 + 2;
   }
   std::size_t size = 2;
   if (value.is_object()) {
