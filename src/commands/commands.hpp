@@ -93,6 +93,36 @@ class ArgReader {
                                     const char* key) = 0;
 };
 
+// What a command answers: a record, which each front end writes in its own
+// form, or the text of those forms written straight from a large result
+// (the graph of a big vault), which no record of it would then hold.
+class CommandReply {
+ public:
+  enum class Form {
+    compact,  // the record's key order: the desktop's answers
+    sorted,   // every object's keys in byte order: the web mode's answers
+  };
+  using Writer = std::function<std::string(Form)>;
+
+  CommandReply(Json record) : record_(std::move(record)) {}
+  static CommandReply written(Writer writer) {
+    CommandReply reply(Json(nullptr));
+    reply.writer_ = std::move(writer);
+    return reply;
+  }
+
+  // The record; null for a written reply.
+  const Json& record() const { return record_; }
+  std::string text(Form form) const {
+    if (writer_) return writer_(form);
+    return form == Form::compact ? json_compact(record_) : json_compact_sorted(record_);
+  }
+
+ private:
+  Json record_;
+  Writer writer_;
+};
+
 // --- decoded arguments ------------------------------------------------------
 
 struct PathArgs {  // note_read, note_backups, note_delete, note_duplicate
@@ -173,8 +203,8 @@ Result<Json> workspace_switch(CommandHost& host, const NameArgs& args);
 Result<Json> workspace_set_description(CommandHost& host, const WorkspaceDescriptionArgs& args);
 
 Result<Json> search_query(CommandHost& host, const QueryArgs& args);
-Result<Json> get_note_graph(CommandHost& host);
-Result<Json> note_link_graph(CommandHost& host);  // empty without a vault
+Result<CommandReply> get_note_graph(CommandHost& host);
+Result<CommandReply> note_link_graph(CommandHost& host);  // empty without a vault
 Result<Json> highlight_css();
 
 Result<Json> settings_get();
@@ -217,7 +247,7 @@ enum class Access {
                      // profile, or runs a plugin: runs alone
 };
 
-using CommandRun = Result<Json> (*)(std::string_view name, const Json& args, ArgReader& reader,
+using CommandRun = Result<CommandReply> (*)(std::string_view name, const Json& args, ArgReader& reader,
                                     CommandHost& host);
 
 struct CommandInfo {
