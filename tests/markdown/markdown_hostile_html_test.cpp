@@ -108,6 +108,9 @@ TEST(HostileHtml, ScriptAddressesAndForbiddenElements) {
        "xlink:href=\"javascript:alert(1)\">x</mi></math>\n"},
       {"body and html tags carrying handlers", "<b>\n<body onload=alert(1)><html onclick=x>\n"},
       {"handlers on allowed tags", "<b onclick=x ONMOUSEOVER=y/onfocus=z>t</b>"},
+      {"script addresses in attributes the allowed tags ignore",
+       "x <del cite=\"javascript:x\" background='vbscript:y' srcset=\" javascript:z\">t</del> "
+       "<ins data=\"data:text/html,x\" poster=&#106;avascript:x ping=javascript:y>u</ins>"},
       {"link title breaking out", "[w](http://e.com \"t\\\"><img src=x onerror=alert(1)>\")"},
       {"code holding markup", "```\n<img src=x onerror=alert(1)>\n```\n`<a href=\"http://x\">`"},
   });
