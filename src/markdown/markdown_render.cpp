@@ -388,11 +388,14 @@ std::string markdown_to_html(std::string_view body) {
   CmarkArena arena;
   CmarkDocument doc(body, CMARK_OPT_UNSAFE, arena.mem());
   rewrite_tree(doc.root(), doc.mem());
-  // The writer's output lives in the arena; the returned copy is the result
-  // as written, with no pass over it.
-  const char* written =
-      cmark_render_html_with_mem(doc.root(), doc.options(), doc.extensions(), doc.mem());
+  // The writer's buffer is on the heap, not in the arena: it grows by half
+  // again and again, and the heap can grow a large block in place where the
+  // arena would keep every outgrown copy. The result is the HTML as written,
+  // with no pass over it.
+  cmark_mem* heap = cmark_get_default_mem_allocator();
+  char* written = cmark_render_html_with_mem(doc.root(), doc.options(), doc.extensions(), heap);
   std::string html = written != nullptr ? std::string(written) : std::string();
+  heap->free(written);
   doc.leave_to_arena();
   return html;
 }
