@@ -237,7 +237,7 @@ void neutralise_link(cmark_node* node) {
 
 enum class LinkKind { kOther, kExternal, kFile, kFolder };
 
-// Judged on the address as the writer escapes it, so "\\" counts as "%5C".
+// Judged on the address as the writer escapes it, so a backslash counts as "%5C".
 LinkKind link_kind(std::string_view address) {
   constexpr std::string_view kRef = "qref://";
   if (starts_with(address, kRef)) {
