@@ -11,7 +11,7 @@ ARGS ?=
 # The targets `make run` builds: the program and its modules.
 RUN_TARGETS ?= kestro
 
-.PHONY: all deps run-deps build program run test asan bench fuzz crash load package clean format
+.PHONY: all deps run-deps build program run test asan bench fuzz crash load package clean format format-check
 
 all: build
 
@@ -81,5 +81,14 @@ package: build
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
 
+# The C and C++ files the committed .clang-format covers: everything tracked
+# except third-party code.
+FORMAT_FILES = git ls-files -z -- '*.c' '*.h' '*.cpp' '*.hpp' ':!third_party/'
+
 format:
-	@find src tests -name "*.[ch]pp" -not -path "*/node_modules/*" -print0 | xargs -0 clang-format -i
+	@$(FORMAT_FILES) | xargs -0 clang-format -i
+
+# Fails, listing the files, when one differs from the committed style.
+format-check: deps
+	@bad=$$($(FORMAT_FILES) | xargs -0 -P 4 -n 20 sh -c 'for f; do clang-format --dry-run --Werror "$$f" >/dev/null 2>&1 || echo "$$f"; done' sh); \
+	if [ -n "$$bad" ]; then echo "format-check: these files differ from .clang-format (make format):"; echo "$$bad"; exit 1; fi

@@ -98,6 +98,41 @@ const done = arguments[arguments.length - 1];
   done([med(ours), med(alone)]);
 })().catch((e) => done(String(e)));`;
 
+// The graph view in the window: opening to its first drawing, then for a
+// second the page's script time of each frame and the time between frames
+// while the layout moves, and the time to rest from the opening.
+const GRAPH_SCRIPT = `
+const done = arguments[arguments.length - 1];
+(async () => {
+  const frame = () => new Promise((r) => requestAnimationFrame(r));
+  const t0 = performance.now();
+  globalThis.kestroMenu("view_graph");
+  const summary = document.getElementById("graph-summary");
+  while (!/node\\(s\\)/.test(summary.textContent)) await new Promise((r) => setTimeout(r, 5));
+  await frame();
+  await frame();
+  const open = performance.now() - t0;
+  const times = [], gaps = [];
+  let last = await frame();
+  let lastMs = globalThis.kestroGraphFrameMs();
+  while (performance.now() - t0 < open + 1000) {
+    const now = await frame();
+    gaps.push(now - last);
+    last = now;
+    const ms = globalThis.kestroGraphFrameMs();
+    if (ms !== lastMs) times.push((lastMs = ms));
+  }
+  while (!globalThis.kestroGraphAtRest?.() && performance.now() - t0 < open + 30000) await new Promise((r) => setTimeout(r, 20));
+  const rest = globalThis.kestroGraphAtRest?.() ? performance.now() - t0 : -1;
+  // The reference: the bare command through the same bridge.
+  const t1 = performance.now();
+  await window.__KESTRO__.invoke("get_note_graph", {});
+  const bare = performance.now() - t1;
+  const sorted = (xs) => [...xs].sort((a, b) => a - b);
+  const med = (xs) => (xs.length ? sorted(xs)[xs.length >> 1] : 0);
+  done([open, med(times), sorted(times).at(-1) ?? 0, med(gaps), sorted(gaps).at(-1) ?? 0, rest, bare]);
+})().catch((e) => done(String(e)));`;
+
 try {
   for (let i = 0; i < 100; i++) {
     try {
@@ -110,6 +145,7 @@ try {
   const times = { kestro: [], bare: [] };
   const memory = { kestro: [], bare: [] };
   let saves = null;
+  let graph = null;
   for (let run = 0; run < runs; run++) {
     for (const which of ["kestro", "bare"]) {
       const binary = which === "kestro" ? kestro : bare;
@@ -120,6 +156,7 @@ try {
       if (which === "kestro" && run === 0) {
         await session.script("return null");
         saves = await session.asyncScript(SAVE_SCRIPT, [5]);
+        graph = await session.asyncScript(GRAPH_SCRIPT);
       }
       await request("DELETE", `/session/${session.sessionId}`).catch(() => {});
       await sleep(500);
@@ -139,6 +176,16 @@ try {
       `(note_save alone ${saves[1].toFixed(1)} ms, ratio ${(saves[0] / saves[1]).toFixed(2)}; budget 100 ms)`);
   } else {
     console.log(`window ${label}: saves not timed: ${saves}`);
+  }
+  if (Array.isArray(graph)) {
+    const [open, script, scriptMax, gap, gapMax, rest, bare] = graph.map((ms) => ms.toFixed(1));
+    console.log(`window ${label}: graph view open to its first drawing: ${open} ms (budget 10000 ms; ` +
+      `get_note_graph alone ${bare} ms, ratio ${(graph[0] / graph[6]).toFixed(2)})`);
+    console.log(`window ${label}: graph frame while the layout moves, script median ${script} ms, longest ${scriptMax} ms; ` +
+      `between frames median ${gap} ms, longest ${gapMax} ms (budget 16 ms at 1,000 nodes, 100 ms at 10,000)`);
+    console.log(`window ${label}: graph layout at rest after opening: ${graph[5] < 0 ? "not within 30 s" : rest + " ms"} (budget 5000 ms)`);
+  } else {
+    console.log(`window ${label}: graph not timed: ${graph}`);
   }
 } finally {
   driver.kill();

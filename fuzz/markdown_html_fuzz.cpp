@@ -1,12 +1,16 @@
 // markdown_to_html never crashes, and what it writes, read the way a
 // browser's tokenizer reads tags, holds no event-handler attribute, no
 // script-capable address and no script element. Text that merely mentions
-// "onclick=" is escaped and so never forms an attribute.
+// "onclick=" is escaped and so never forms an attribute. Each output is also
+// parsed by a real HTML5 parser and its tree judged by the tests' oracle.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "fuzz_support.hpp"
+#include "html_oracle.hpp"
 #include "markdown/html_attributes.hpp"
 #include "markdown/markdown_render.hpp"
 
@@ -46,8 +50,8 @@ bool is_script_capable(std::string_view value) {
   const std::string url = lower(squeezed);
   if (url.starts_with("javascript:") || url.starts_with("vbscript:")) return true;
   if (!url.starts_with("data:")) return false;
-  for (std::string_view image : {"data:image/png", "data:image/gif", "data:image/jpeg",
-                                 "data:image/webp"})
+  for (std::string_view image :
+       {"data:image/png", "data:image/gif", "data:image/jpeg", "data:image/webp"})
     if (url.starts_with(image)) return false;
   return true;
 }
@@ -117,11 +121,24 @@ void check_html(std::string_view html) {
   }
 }
 
+// The first finding is printed before the run stops, so a saved crash
+// explains itself.
+void check_tree(std::string_view html) {
+  const std::vector<std::string> findings = test::unsafe_markup(html);
+  if (findings.empty()) return;
+  std::fprintf(stderr, "%s\n", findings.front().c_str());
+  fuzz::fail("the HTML5 parser finds unsafe markup");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view body = fuzz::as_text(data, size);
-  check_html(markdown_to_html(body));
-  check_html(render_wikilinks(body));
+  const std::string html = markdown_to_html(body);
+  check_html(html);
+  check_tree(html);
+  const std::string wikilinks = render_wikilinks(body);
+  check_html(wikilinks);
+  check_tree(wikilinks);
   return 0;
 }

@@ -9,7 +9,9 @@ export function createState(storage, windowWidth) {
   } catch {
     // no stored colours: start without any
   }
-  return {
+  // Sealed: every field is declared here, so a misspelt one fails loudly
+  // instead of starting a second copy of a value.
+  return Object.seal({
     notes: [],
     plugins: [],
     profile: null,
@@ -30,7 +32,9 @@ export function createState(storage, windowWidth) {
     selectedNotes: new Set(),
     lastSelectedNote: null,
     outlineOpen: false,
-  };
+    // Counts the requests to open a note, so that only the latest one shows.
+    openNoteToken: 0,
+  });
 }
 
 const memoryStorage = { getItem: () => null, setItem: () => {} };
@@ -40,6 +44,7 @@ export const state = createState(
   typeof window !== "undefined" ? window.innerWidth : 1280,
 );
 
-// Handles that are not data: the graph view's pending animation frame, and
-// the view shown (the note view at start).
-export const runtime = { graphFrame: null, view: "note" };
+// Handles that are not data: the graph view's pending animation frame, the
+// time its last frame took and whether its layout is at rest, and the view
+// shown (the note view at start).
+export const runtime = Object.seal({ graphFrame: null, graphFrameMs: null, graphAtRest: false, view: "note" });

@@ -79,7 +79,7 @@ function createState(storage, windowWidth) {
     if (parsed && typeof parsed === "object" && !Array.isArray(parsed)) categoryColors = parsed;
   } catch {
   }
-  return {
+  return Object.seal({
     notes: [],
     plugins: [],
     profile: null,
@@ -99,8 +99,10 @@ function createState(storage, windowWidth) {
     appVersion: "",
     selectedNotes: /* @__PURE__ */ new Set(),
     lastSelectedNote: null,
-    outlineOpen: false
-  };
+    outlineOpen: false,
+    // Counts the requests to open a note, so that only the latest one shows.
+    openNoteToken: 0
+  });
 }
 var memoryStorage = { getItem: () => null, setItem: () => {
 } };
@@ -108,7 +110,7 @@ var state = createState(
   typeof localStorage !== "undefined" ? localStorage : memoryStorage,
   typeof window !== "undefined" ? window.innerWidth : 1280
 );
-var runtime = { graphFrame: null, view: "note" };
+var runtime = Object.seal({ graphFrame: null, graphFrameMs: null, graphAtRest: false, view: "note" });
 
 // ui-src/bridge.js
 var desktop = typeof window !== "undefined" ? window.__KESTRO__ : void 0;
@@ -770,6 +772,8 @@ var BIG_NOTE_CHARS = 4e3;
 var MARGIN_LINES = 4;
 var layer = () => $("editor-highlight");
 var layerCode = () => layer().querySelector("code");
+var editorHighlightHooks = Object.seal({ redrawn: () => {
+} });
 var windowed = null;
 function lineHeight(editor) {
   return parseFloat(getComputedStyle(editor).lineHeight) || 20;
@@ -783,7 +787,7 @@ function updateEditorHighlight() {
   } else {
     drawWindow(text2);
   }
-  if (findBarOpen()) updateFindUI(true, { select: false });
+  editorHighlightHooks.redrawn();
   syncEditorHighlightScroll();
 }
 function ensureChunks(text2) {
@@ -965,6 +969,9 @@ function updateFindUI(keepCurrent, { select: select3 = true } = {}) {
   $("find-match-count").textContent = countText(input, re, findState.matches, findState.index);
   if (select3 && findState.index >= 0) selectMatch(findState.index, false);
   renderFindHighlight();
+}
+function followEditedText() {
+  if (findBarOpen()) updateFindUI(true, { select: false });
 }
 function findGoNext(direction) {
   if (!findState.matches.length) return;
@@ -1258,11 +1265,11 @@ function activeHeadingIndex(tops) {
 // ui-src/preview/outline.js
 var outlineHeadings = [];
 function buildOutline() {
-  const list = $("outline-list");
-  list.replaceChildren();
+  const list2 = $("outline-list");
+  list2.replaceChildren();
   outlineHeadings = state.current ? [...$("preview").querySelectorAll("h1, h2, h3, h4, h5, h6")] : [];
   if (!outlineHeadings.length) {
-    list.append(el("div", { className: "outline-empty" }, state.current ? "No headings in this note." : "No note open."));
+    list2.append(el("div", { className: "outline-empty" }, state.current ? "No headings in this note." : "No note open."));
     return;
   }
   const used = new Set(outlineHeadings.filter((h) => h.id).map((h) => h.id));
@@ -1274,7 +1281,7 @@ function buildOutline() {
       heading.scrollIntoView({ behavior: "smooth", block: "start" });
       setActiveOutlineItem(heading.id);
     });
-    list.append(item);
+    list2.append(item);
   }
   updateOutlineActive();
 }
@@ -1454,57 +1461,6 @@ function renderCharts(container) {
   }
 }
 
-// ui-src/placement.js
-var EDGE_GAP = 8;
-function placeInside(x, y, width, height, windowWidth, windowHeight) {
-  return {
-    left: Math.min(x, windowWidth - width - EDGE_GAP),
-    top: Math.min(y, windowHeight - height - EDGE_GAP)
-  };
-}
-
-// ui-src/sidebar/grouping.js
-var UNCATEGORIZED = "Uncategorized";
-var noteLabel = (note) => String(note?.title || note?.name || "");
-function groupNotes(notes, filter = "", compare = (a, b) => a.localeCompare(b)) {
-  const query = String(filter).trim().toLowerCase();
-  const groups = /* @__PURE__ */ new Map();
-  for (const note of notes) {
-    if (query && !noteLabel(note).toLowerCase().includes(query)) continue;
-    const category = String(note.category ?? "") || UNCATEGORIZED;
-    if (!groups.has(category)) groups.set(category, []);
-    groups.get(category).push(note);
-  }
-  return [...groups].map(([category, list]) => ({ category, notes: list })).sort((a, b) => {
-    if (a.category === UNCATEGORIZED) return b.category === UNCATEGORIZED ? 0 : 1;
-    if (b.category === UNCATEGORIZED) return -1;
-    return compare(a.category, b.category);
-  });
-}
-function categoryList(notes) {
-  const seen = [];
-  for (const note of notes) {
-    const category = String(note.category ?? "");
-    if (category && category !== UNCATEGORIZED && !seen.includes(category)) seen.push(category);
-  }
-  return seen;
-}
-function categoryFieldLabel(notes) {
-  const list = categoryList(notes);
-  return "Category (existing: " + (list.length ? list.join(", ") : "none") + ")";
-}
-var typedCategory = (text2) => String(text2 ?? "") === UNCATEGORIZED ? "" : String(text2 ?? "");
-var noteCategory = (note) => typedCategory(note?.category ?? "");
-function moveName(note) {
-  if (note.name) return String(note.name);
-  if (note.title) return String(note.title);
-  return lastSegment(note.path);
-}
-function lastSegment(path) {
-  const last = String(path ?? "").split("/").pop();
-  return last.endsWith(".md") ? last.slice(0, -3) : last;
-}
-
 // ui-src/tabs/tab-rule.js
 var TAB_LIMIT = 15;
 function reconcileUsage(tabs, usage) {
@@ -1521,636 +1477,73 @@ function recordOpened(tabs, usage, path, limit = TAB_LIMIT) {
     usage: [...usage.filter((p) => p !== oldest && p !== path), path]
   };
 }
-var replacePath = (list, oldPath, newPath) => list.map((p) => p === oldPath ? newPath : p);
-var withoutPath = (list, path) => list.filter((p) => p !== path);
+var replacePath = (list2, oldPath, newPath) => list2.map((p) => p === oldPath ? newPath : p);
+var withoutPath = (list2, path) => list2.filter((p) => p !== path);
 
-// ui-src/tabs/tabs.js
-var DOC_ICON = ["M6 2h9l5 5v15H6z", "M14 2v6h6"];
-var CLOSE_ICON = ["M6 6l12 12M18 6 6 18"];
+// ui-src/workspace-lists.js
 var workspaceKey = () => state.activeWorkspace || "Default";
-function readList(key) {
+var TABS_KEY = "kestro-favorites-";
+var USAGE_KEY = "kestro-favusage-";
+var CLOSED_KEY = "kestro-closedcats-";
+function readList(prefix) {
   try {
-    const value = JSON.parse(localStorage.getItem(key) ?? "[]");
+    const value = JSON.parse(localStorage.getItem(prefix + workspaceKey()) ?? "[]");
     return Array.isArray(value) ? value.map(String) : [];
   } catch {
     return [];
   }
 }
-function loadFavorites() {
-  loadClosedCategories();
-  state.favorites = readList("kestro-favorites-" + workspaceKey());
-  state.favoritesUsage = reconcileUsage(state.favorites, readList("kestro-favusage-" + workspaceKey()));
-}
-function saveFavorites() {
-  localStorage.setItem("kestro-favorites-" + workspaceKey(), JSON.stringify(state.favorites));
-  localStorage.setItem("kestro-favusage-" + workspaceKey(), JSON.stringify(state.favoritesUsage));
-}
-function recordOpenedNoteTab(path) {
-  ({ tabs: state.favorites, usage: state.favoritesUsage } = recordOpened(state.favorites, state.favoritesUsage, path));
-  saveFavorites();
-  renderFavorites();
-}
-function touchTab(path) {
-  if (!state.favorites.includes(path)) return;
-  state.favoritesUsage = [...withoutPath(state.favoritesUsage, path), path];
-  saveFavorites();
-  renderFavorites();
-}
-function getNoteTitle(path) {
-  const note = state.notes.find((n2) => n2.path === path);
-  return note ? String(note.title ?? "") : lastSegment(path);
-}
-function renderFavorites() {
-  const bar = $("favorites-bar");
-  if (!state.favorites.length) {
-    bar.replaceChildren();
-    bar.classList.add("hidden");
-    return;
-  }
-  bar.classList.remove("hidden");
-  bar.replaceChildren(
-    ...state.favorites.map((path) => {
-      const tab = el(
-        "div",
-        {
-          className: "favorite-tab" + (state.current?.path === path ? " active" : ""),
-          title: path,
-          onclick: () => openNote(path),
-          oncontextmenu: (event) => {
-            event.preventDefault();
-            showTabMenu(event.clientX, event.clientY, path);
-          }
-        },
-        icon(DOC_ICON, "ico favorite-tab-icon"),
-        el("span", { className: "favorite-tab-label" }, getNoteTitle(path)),
-        el(
-          "button",
-          {
-            className: "favorite-tab-close",
-            type: "button",
-            title: "Close",
-            onclick: (event) => {
-              event.stopPropagation();
-              removeFavorite(path);
-            }
-          },
-          icon(CLOSE_ICON)
-        )
-      );
-      tab.dataset.path = path;
-      return tab;
-    })
-  );
-}
-async function removeFavorite(path) {
-  const isOpen = state.current?.path === path;
-  if (isOpen && !await confirmDiscard()) return;
-  state.favorites = withoutPath(state.favorites, path);
-  state.favoritesUsage = withoutPath(state.favoritesUsage, path);
-  saveFavorites();
-  if (!isOpen) return renderFavorites();
-  const last = state.favorites.at(-1);
-  if (last) await openNote(last, { force: true });
-  else closeNote();
-}
-async function closeOtherFavorites(path) {
-  const isOpen = state.current?.path === path;
-  if (!isOpen && !await confirmDiscard()) return;
-  state.favorites = [path];
-  state.favoritesUsage = [path];
-  saveFavorites();
-  if (isOpen) renderFavorites();
-  else await openNote(path, { force: true });
-}
-async function closeAllFavorites() {
-  if (state.current && !await confirmDiscard()) return;
-  state.favorites = [];
-  state.favoritesUsage = [];
-  saveFavorites();
-  closeNote();
-}
-function showPopover(node, x, y) {
-  document.body.append(node);
-  const { left, top } = placeInside(x, y, node.offsetWidth, node.offsetHeight, window.innerWidth, window.innerHeight);
-  node.style.left = left + "px";
-  node.style.top = top + "px";
-  const close = () => {
-    node.remove();
-    document.removeEventListener("mousedown", onPress, true);
-    document.removeEventListener("keydown", onKey, true);
-  };
-  const onPress = (event) => {
-    if (!node.contains(event.target)) close();
-  };
-  const onKey = (event) => {
-    if (event.key === "Escape") close();
-  };
-  document.addEventListener("mousedown", onPress, true);
-  document.addEventListener("keydown", onKey, true);
-  return close;
-}
-function showTabMenu(x, y, path) {
-  document.querySelector(".favorite-tab-popover")?.remove();
-  let close = () => {
-  };
-  const item = (label, paths, action, extra = {}) => el(
-    "button",
-    {
-      type: "button",
-      className: "dropdown-menu-item" + (extra.danger ? " danger" : ""),
-      disabled: Boolean(extra.disabled),
-      onclick: () => {
-        close();
-        action();
-      }
-    },
-    icon(paths),
-    el("span", {}, label)
-  );
-  const menu2 = el(
-    "div",
-    { className: "favorite-tab-popover dropdown-menu", style: { position: "fixed" } },
-    item("Close", CLOSE_ICON, () => removeFavorite(path)),
-    item("Others", ["M8 8h12v12H8z", "M4 16V4h12"], () => closeOtherFavorites(path), { disabled: state.favorites.length <= 1 }),
-    item("All", ["M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20z", "M9 9l6 6M15 9l-6 6"], closeAllFavorites, { danger: true })
-  );
-  close = showPopover(menu2, x, y);
-}
-
-// ui-src/sidebar/colors.js
-var KAWAII_COLORS = [
-  { name: "Sakura", color: "#f78fb3" },
-  { name: "Coral", color: "#ff8b94" },
-  { name: "Peach", color: "#ffb37e" },
-  { name: "Lemon", color: "#ffd66b" },
-  { name: "Matcha", color: "#8fd694" },
-  { name: "Sora", color: "#7cc6f2" },
-  { name: "Lavender", color: "#b3a3f0" },
-  { name: "Taro", color: "#d49ae8" }
-];
-function workspaceHue(name) {
-  let h = 0;
-  const text2 = String(name);
-  for (let i = 0; i < text2.length; i++) {
-    const shifted = (h | 0) << 5;
-    h = text2.charCodeAt(i) + shifted - h;
-  }
-  return Math.abs(h % 360);
-}
-var BRAND_LIGHT = {
-  "--brand": [85, 40],
-  "--brand-hover": [80, 48],
-  "--brand-pressed": [90, 32],
-  "--brand-tint": [70, 96],
-  "--brand-tint-hover": [75, 92]
-};
-var BRAND_DARK = {
-  "--brand": [80, 55],
-  "--brand-hover": [85, 68],
-  "--brand-pressed": [90, 45],
-  "--brand-tint": [60, 15],
-  "--brand-tint-hover": [65, 20]
-};
-var BRAND_PROPERTIES = Object.keys(BRAND_LIGHT);
-function workspaceBrand(name, dark) {
-  if (!name || name === "Default") return null;
-  const hue = workspaceHue(name);
-  const table = dark ? BRAND_DARK : BRAND_LIGHT;
-  return Object.fromEntries(Object.entries(table).map(([prop, [s, l]]) => [prop, `hsl(${hue}, ${s}%, ${l}%)`]));
-}
-
-// ui-src/sidebar/selection.js
-function toggleSelection(selected, path) {
-  const next = new Set(selected);
-  if (next.has(path)) next.delete(path);
-  else next.add(path);
-  return { selected: next, last: path };
-}
-function rangeSelection(selected, from, to, visible) {
-  const a = visible.indexOf(from);
-  const b = visible.indexOf(to);
-  if (a < 0 || b < 0) return toggleSelection(selected, to);
-  const next = new Set(selected);
-  for (let i = Math.min(a, b); i <= Math.max(a, b); i++) next.add(visible[i]);
-  return { selected: next, last: to };
-}
-
-// ui-src/sidebar/sidebar.js
-var CHEVRON = ["m6 9 6 6 6-6"];
-var FOLDER = ["M3 6a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"];
-var NOTE_ITEM_HEIGHT = 29;
-var NOTES_PER_BLOCK = 40;
-var EAGER_ENTRIES = 160;
-var emptyView = () => ({
-  notes: null,
-  filter: "",
-  colors: "",
-  sections: [],
-  items: /* @__PURE__ */ new Map(),
-  notesByPath: /* @__PURE__ */ new Map(),
-  visiblePaths: [],
-  marked: /* @__PURE__ */ new Set(),
-  // Blocks whose entries are not made yet: each with its notes and the
-  // entries of the tree it replaced, to take over.
-  pending: /* @__PURE__ */ new Map()
-});
-var view = emptyView();
-var full = null;
-function renderSidebar() {
-  const tree = $("note-tree");
-  const filter = state.sidebarFilter.trim().toLowerCase();
-  const colors = JSON.stringify(state.categoryColors);
-  wireTree(tree);
-  const current = (v) => v && v.notes === state.notes && v.filter === filter && v.colors === colors;
-  if (!current(view) || tree.firstElementChild !== (view.sections[0] ?? null)) {
-    if (current(full)) {
-      view = full;
-    } else {
-      const source = filter === "" && full ? full : view === full ? emptyView() : view;
-      view = buildTree(filter, colors, source);
-      if (filter === "") full = view;
-    }
-    tree.replaceChildren(...view.sections);
-    observePending(tree, view);
-  }
-  updateSections(tree, filter !== "");
-  updateMarks();
-  updateStats();
-  updateToggleAllCategoriesButton();
-  updateBatchBar();
-}
-function updateSidebarNote(meta) {
-  const path = String(meta.path);
-  for (const built of [view, full]) if (built?.notesByPath.has(path)) built.notesByPath.set(path, meta);
-}
-function buildTree(filter, colors, previous) {
-  const built = { ...emptyView(), notes: state.notes, filter, colors };
-  let eager = EAGER_ENTRIES;
-  built.sections = groupNotes(state.notes, filter).map(({ category, notes }) => {
-    const color = state.categoryColors[category];
-    const folder = icon(FOLDER, "ico category-folder");
-    if (color) folder.style.color = color;
-    const section2 = el("section", { className: "category" });
-    section2.dataset.category = category;
-    const header = el(
-      "button",
-      {
-        type: "button",
-        className: "category-header",
-        title: "Right-click to change folder color",
-        onclick: () => {
-          const closed = section2.classList.toggle("closed");
-          setCategoryClosed(category, closed);
-          updateToggleAllCategoriesButton();
-        },
-        oncontextmenu: (event) => {
-          event.preventDefault();
-          showFolderColorPicker(event.clientX, event.clientY, category);
-        }
-      },
-      icon(CHEVRON, "ico chevron"),
-      folder,
-      el("span", { className: "category-name" }, category),
-      el("span", { className: "category-count" }, String(notes.length))
-    );
-    for (const note of notes) {
-      built.visiblePaths.push(String(note.path));
-      built.notesByPath.set(String(note.path), note);
-    }
-    const list = el("div", { className: "category-notes" });
-    list.style.setProperty("--notes-h", notes.length * NOTE_ITEM_HEIGHT + "px");
-    for (let first = 0; first < notes.length; first += NOTES_PER_BLOCK) {
-      const part = notes.slice(first, first + NOTES_PER_BLOCK);
-      const block = el("div", { className: "note-block" });
-      block.style.setProperty("--block-h", part.length * NOTE_ITEM_HEIGHT + "px");
-      if (eager > 0) {
-        eager -= part.length;
-        fillBlock(block, part, built, previous.items);
-      } else {
-        block.style.height = part.length * NOTE_ITEM_HEIGHT + "px";
-        built.pending.set(block, { notes: part, reuse: previous.items });
-      }
-      list.append(block);
-    }
-    section2.append(header, list);
-    return section2;
-  });
-  return built;
-}
-function updateSections(tree, filtering) {
-  for (const section2 of tree.children) {
-    section2.classList.toggle("closed", !filtering && state.closedCategories.has(section2.dataset.category));
-  }
-}
-function updateMarks() {
-  const active = state.current?.path;
-  const wanted = new Set(state.selectedNotes);
-  if (active !== void 0) wanted.add(active);
-  for (const path of /* @__PURE__ */ new Set([...view.marked, ...wanted])) {
-    const entry = view.items.get(path);
-    if (!entry) continue;
-    entry.item.classList.toggle("active", path === active);
-    entry.item.classList.toggle("selected", state.selectedNotes.has(path));
-  }
-  view.marked = wanted;
-}
-var bareNoteItem = null;
-function newNoteItem(path, label) {
-  bareNoteItem ??= el("button", { type: "button", className: "note-item" });
-  const item = bareNoteItem.cloneNode(false);
-  item.title = path;
-  item.setAttribute("data-path", path);
-  item.textContent = label;
-  return item;
-}
-function noteItem(note, built, reuse) {
-  const path = String(note.path);
-  const label = noteLabel(note);
-  const kept = reuse.get(path);
-  if (kept && kept.label === label) {
-    built.items.set(path, kept);
-    markItem(built, path, kept.item);
-    return kept.item;
-  }
-  const item = newNoteItem(path, label);
-  built.items.set(path, { label, item });
-  markItem(built, path, item);
-  return item;
-}
-function markItem(built, path, item) {
-  const active = state.current?.path === path;
-  const selected = state.selectedNotes.has(path);
-  item.classList.toggle("active", active);
-  item.classList.toggle("selected", selected);
-  if (active || selected) built.marked.add(path);
-}
-function fillBlock(block, notes, built, reuse) {
-  block.append(...notes.map((note) => noteItem(note, built, reuse)));
-}
-function fillPendingBlock(block) {
-  for (const built of [view, full]) {
-    const pending = built?.pending.get(block);
-    if (!pending) continue;
-    built.pending.delete(block);
-    block.style.removeProperty("height");
-    fillBlock(block, pending.notes, built, pending.reuse);
-    return;
-  }
-}
-var NEAR_VIEW = "800px 0px";
-var nearObserver = null;
-function observePending(tree, built) {
-  if (typeof IntersectionObserver !== "function") {
-    for (const block of [...built.pending.keys()]) fillPendingBlock(block);
-    return;
-  }
-  if (nearObserver?.root !== tree) {
-    nearObserver?.disconnect();
-    nearObserver = new IntersectionObserver(
-      (seen) => {
-        for (const sight of seen) {
-          if (!sight.isIntersecting) continue;
-          nearObserver.unobserve(sight.target);
-          fillPendingBlock(sight.target);
-        }
-      },
-      { root: tree, rootMargin: NEAR_VIEW }
-    );
-  }
-  nearObserver.disconnect();
-  for (const block of built.pending.keys()) nearObserver.observe(block);
-}
-var wiredTree = null;
-function wireTree(tree) {
-  if (wiredTree === tree) return;
-  wiredTree = tree;
-  const entryOf = (event) => {
-    const item = event.target.closest?.(".note-item");
-    return item && tree.contains(item) && view.notesByPath.has(item.dataset.path) ? item : null;
-  };
-  tree.addEventListener("click", (event) => {
-    const item = entryOf(event);
-    if (item) onNoteClick(event, item.dataset.path);
-  });
-  tree.addEventListener("pointerdown", (event) => {
-    const item = entryOf(event);
-    if (item) startDrag(event, view.notesByPath.get(item.dataset.path), item);
-  });
-}
-function onNoteClick(event, path) {
-  if (event.ctrlKey || event.metaKey) return toggleNoteSelection(path);
-  if (event.shiftKey && state.lastSelectedNote) return selectNoteRange(state.lastSelectedNote, path, view.visiblePaths);
-  if (state.selectedNotes.size) clearNoteSelection();
-  openNote(path);
-}
-function toggleNoteSelection(path) {
-  ({ selected: state.selectedNotes, last: state.lastSelectedNote } = toggleSelection(state.selectedNotes, path));
-  renderSidebar();
-}
-function selectNoteRange(from, to, visible) {
-  ({ selected: state.selectedNotes, last: state.lastSelectedNote } = rangeSelection(state.selectedNotes, from, to, visible));
-  renderSidebar();
-}
-function clearNoteSelection() {
-  state.selectedNotes = /* @__PURE__ */ new Set();
-  state.lastSelectedNote = null;
-  renderSidebar();
-}
-function updateBatchBar() {
-  const n2 = state.selectedNotes.size;
-  $("sidebar-batch-bar").classList.toggle("hidden", n2 === 0);
-  $("sidebar-batch-count").textContent = `${n2} selected`;
+var storeList = (prefix, list2) => localStorage.setItem(prefix + workspaceKey(), JSON.stringify(list2));
+function setTabs(tabs, usage) {
+  state.favorites = tabs;
+  state.favoritesUsage = usage;
 }
 function loadClosedCategories() {
-  state.closedCategories = new Set(readList("kestro-closedcats-" + workspaceKey()));
-}
-function saveClosedCategories() {
-  localStorage.setItem("kestro-closedcats-" + workspaceKey(), JSON.stringify([...state.closedCategories]));
+  state.closedCategories = new Set(readList(CLOSED_KEY));
 }
 function setCategoryClosed(category, closed) {
   if (closed) state.closedCategories.add(category);
   else state.closedCategories.delete(category);
-  saveClosedCategories();
+  storeList(CLOSED_KEY, [...state.closedCategories]);
 }
-function toggleAllCategories() {
-  const sections = [...$("note-tree").querySelectorAll(".category")];
-  if (!sections.length) return;
-  const close = sections.some((s) => !s.classList.contains("closed"));
-  for (const section2 of sections) {
-    section2.classList.toggle("closed", close);
-    setCategoryClosed(section2.dataset.category, close);
-  }
-  updateToggleAllCategoriesButton();
+function loadFavorites() {
+  loadClosedCategories();
+  const tabs = readList(TABS_KEY);
+  setTabs(tabs, reconcileUsage(tabs, readList(USAGE_KEY)));
 }
-function updateToggleAllCategoriesButton() {
-  const sections = [...$("note-tree").querySelectorAll(".category")];
-  const all = sections.length > 0 && sections.every((s) => s.classList.contains("closed"));
-  const btn = $("btn-toggle-all-categories");
-  btn.classList.toggle("all-collapsed", all);
-  btn.title = all ? "Expand all categories" : "Collapse all categories";
+function saveFavorites() {
+  storeList(TABS_KEY, state.favorites);
+  storeList(USAGE_KEY, state.favoritesUsage);
 }
-function setCategoryColor(category, color) {
-  if (color) state.categoryColors[category] = color;
-  else delete state.categoryColors[category];
-  localStorage.setItem("catColors", JSON.stringify(state.categoryColors));
-  renderSidebar();
-}
-function showFolderColorPicker(x, y, category) {
-  document.querySelector(".folder-color-popover")?.remove();
-  const current = state.categoryColors[category] ?? null;
-  let close = () => {
-  };
-  const swatch = (name, color) => {
-    const button3 = el("button", {
-      type: "button",
-      className: "folder-color-swatch" + (color ? "" : " default") + (current === color ? " active" : ""),
-      title: name,
-      onclick: () => {
-        close();
-        setCategoryColor(category, color);
-      }
-    });
-    if (color) button3.style.background = color;
-    return button3;
-  };
-  const popover = el(
-    "div",
-    { className: "folder-color-popover", style: { position: "fixed" } },
-    el("div", { className: "folder-color-title" }, category),
-    el("div", { className: "folder-color-grid" }, KAWAII_COLORS.map((c) => swatch(c.name, c.color)), swatch("Default", null))
-  );
-  close = showPopover(popover, x, y);
-}
-function followMove(oldPath, moved) {
-  state.favorites = replacePath(state.favorites, oldPath, moved.path);
-  state.favoritesUsage = replacePath(state.favoritesUsage, oldPath, moved.path);
-  if (state.current?.path === oldPath) state.current = moved;
-}
-async function reopenAfterMove(before) {
-  if (!state.current) return;
-  if (state.dirty) {
-    if (state.current !== before) keepUnsavedAfterMove();
-    else renderSidebar();
-    return;
-  }
-  await openNote(state.current.path, { force: true });
-}
-async function moveNotes(paths, category) {
-  let moved = 0;
-  for (const path of paths) {
-    const note = state.notes.find((n2) => n2.path === path);
-    if (!note || noteCategory(note) === category) continue;
-    const answer = await call("note_rename", { path, newName: moveName(note), newCategory: category });
-    followMove(path, answer);
-    moved++;
-  }
-  return moved;
-}
-async function batchChangeCategory() {
-  const n2 = state.selectedNotes.size;
-  if (!n2) return;
-  const answer = await Modal.form(
-    `Change category for ${n2} note(s)`,
-    [{ key: "category", label: categoryFieldLabel(state.notes), value: "", type: "text" }],
-    "Move"
-  );
-  if (!answer) return;
-  const category = typedCategory(answer.category);
-  const open2 = state.current;
-  let moved = 0;
-  let failed = 0;
-  for (const path of [...state.selectedNotes]) {
-    const note = state.notes.find((x) => x.path === path);
-    if (!note) continue;
-    try {
-      followMove(path, await call("note_rename", { path, newName: moveName(note), newCategory: category }));
-      moved++;
-    } catch {
-      failed++;
-    }
-  }
+var lastTab = () => state.favorites.at(-1);
+function recordOpenedNoteTab(path) {
+  const { tabs, usage } = recordOpened(state.favorites, state.favoritesUsage, path);
+  setTabs(tabs, usage);
   saveFavorites();
-  clearNoteSelection();
-  await refreshNotes().catch(() => {
-  });
-  if (moved && state.current) await reopenAfterMove(open2).catch(() => {
-  });
-  if (failed) toast(`Moved ${moved} note(s), ${failed} failed`, true);
-  else toast(`Moved ${moved} note(s)`);
 }
-async function batchDeleteNotes() {
-  const n2 = state.selectedNotes.size;
-  if (!n2) return;
-  if (!await Modal.confirm("Delete notes", `Move ${n2} note(s) to the trash?`, "Delete")) return;
-  let failed = 0;
-  for (const path of [...state.selectedNotes]) {
-    try {
-      await call("note_delete", { path });
-      state.favorites = withoutPath(state.favorites, path);
-      state.favoritesUsage = withoutPath(state.favoritesUsage, path);
-      if (state.current?.path === path) closeNote();
-    } catch {
-      failed++;
-    }
-  }
+function touchTab(path) {
+  if (!state.favorites.includes(path)) return false;
+  state.favoritesUsage = [...withoutPath(state.favoritesUsage, path), path];
   saveFavorites();
-  clearNoteSelection();
-  await refreshNotes().catch(() => {
-  });
-  if (failed) toast(`Deleted ${n2 - failed} note(s), ${failed} failed`, true);
-  else toast(`Deleted ${n2} note(s)`);
+  return true;
 }
-function startDrag(event, note, item) {
-  if (event.button !== 0) return;
-  const path = String(note.path);
-  const paths = state.selectedNotes.has(path) ? [...state.selectedNotes] : [path];
-  let clone = null;
-  let over = null;
-  const onMove = (move) => {
-    if (!clone) {
-      item.classList.add("dragging");
-      clone = el(
-        "div",
-        { className: "note-item-drag-clone", style: { position: "fixed", pointerEvents: "none" } },
-        paths.length > 1 ? `Moving ${paths.length} notes…` : noteLabel(note)
-      );
-      document.body.append(clone);
-    }
-    clone.style.left = move.clientX + 10 + "px";
-    clone.style.top = move.clientY + 10 + "px";
-    const section2 = document.elementFromPoint(move.clientX, move.clientY)?.closest(".category") ?? null;
-    if (section2 !== over) {
-      over?.classList.remove("drag-over");
-      section2?.classList.add("drag-over");
-      over = section2;
-    }
-  };
-  const onUp = async () => {
-    window.removeEventListener("pointermove", onMove);
-    window.removeEventListener("pointerup", onUp);
-    item.classList.remove("dragging");
-    if (!clone) return;
-    clone.remove();
-    if (!over) return;
-    over.classList.remove("drag-over");
-    const target = typedCategory(over.dataset.category);
-    const open2 = state.current;
-    let moved;
-    try {
-      moved = await moveNotes(paths, target);
-    } catch {
-      if (state.current === open2) return;
-      moved = 1;
-    }
-    if (!moved) return;
-    saveFavorites();
-    await refreshNotes().catch(() => {
-    });
-    await reopenAfterMove(open2).catch(() => {
-    });
-  };
-  window.addEventListener("pointermove", onMove);
-  window.addEventListener("pointerup", onUp);
+function followTab(oldPath, newPath) {
+  setTabs(replacePath(state.favorites, oldPath, newPath), replacePath(state.favoritesUsage, oldPath, newPath));
+}
+function dropTab(path) {
+  setTabs(withoutPath(state.favorites, path), withoutPath(state.favoritesUsage, path));
+}
+function keepOnlyTab(path) {
+  setTabs([path], [path]);
+}
+function dropAllTabs() {
+  setTabs([], []);
+}
+function keepTabsOf(paths) {
+  setTabs(
+    state.favorites.filter((p) => paths.has(p)),
+    state.favoritesUsage.filter((p) => paths.has(p))
+  );
 }
 
 // ui-src/note/front-title.js
@@ -2215,6 +1608,20 @@ function estimateTokens(text2) {
 
 // ui-src/note/note-view.js
 var PREVIEW_DELAY_MS = 100;
+var noteViewHooks = Object.seal({
+  // The open note or the note list changed.
+  treeChanged: () => {
+  },
+  // A listed note's record changed with its path and label kept.
+  noteRecordChanged: (_meta) => {
+  },
+  // The tabs or the open note changed.
+  tabsChanged: () => {
+  },
+  // The note list was read again: paths not in the set are gone.
+  notesReread: (_paths) => {
+  }
+});
 var previewTimer = null;
 var notePaths = () => new Set(state.notes.map((note) => note.path));
 function setPreviewHtml(html) {
@@ -2228,14 +1635,14 @@ function setTitle(title) {
 async function openNote(path, { force = false } = {}) {
   const editor = $("editor");
   if (!force && state.current && state.current.path === path) {
-    touchTab(path);
+    if (touchTab(path)) noteViewHooks.tabsChanged();
     showView("note");
-    renderSidebar();
+    noteViewHooks.treeChanged();
     editor.focus();
     return;
   }
   if (!force && !await confirmDiscard()) return;
-  const token2 = state.openNoteToken = (state.openNoteToken ?? 0) + 1;
+  const token2 = ++state.openNoteToken;
   const answer = await call("note_read", { path });
   if (token2 !== state.openNoteToken) return;
   clearTimeout(previewTimer);
@@ -2253,9 +1660,9 @@ async function openNote(path, { force = false } = {}) {
   renderChips(answer.frontmatter, answer.meta);
   $("search-input").value = "";
   showView("note");
-  renderSidebar();
+  noteViewHooks.treeChanged();
   recordOpenedNoteTab(path);
-  renderFavorites();
+  noteViewHooks.tabsChanged();
   editor.focus({ preventScroll: true });
 }
 function closeNote() {
@@ -2273,8 +1680,8 @@ function closeNote() {
   renderChips({}, null);
   updateNoteStats(void 0);
   showView("empty");
-  renderSidebar();
-  renderFavorites();
+  noteViewHooks.treeChanged();
+  noteViewHooks.tabsChanged();
   if (state.outlineOpen) buildOutline();
 }
 function tagList(tags) {
@@ -2344,14 +1751,15 @@ function keepUnsavedAfterMove() {
   }
   setTitle(state.current.title);
   schedulePreview();
-  renderSidebar();
-  renderFavorites();
+  noteViewHooks.treeChanged();
+  noteViewHooks.tabsChanged();
+}
+function adoptMovedOpenNote(moved) {
+  state.current = moved;
 }
 function renameInTabs(oldPath, newPath) {
   if (oldPath === newPath) return;
-  const swap = (list) => list.map((p) => p === oldPath ? newPath : p);
-  state.favorites = swap(state.favorites);
-  state.favoritesUsage = swap(state.favoritesUsage);
+  followTab(oldPath, newPath);
   saveFavorites();
 }
 async function saveNote() {
@@ -2378,8 +1786,8 @@ async function saveNote() {
   const index = savedInPlace(state.notes, oldPath, meta);
   if (index >= 0) {
     state.notes[index] = meta;
-    updateSidebarNote(meta);
-    renderSidebar();
+    noteViewHooks.noteRecordChanged(meta);
+    noteViewHooks.treeChanged();
   } else {
     await refreshNotes();
   }
@@ -2388,12 +1796,11 @@ async function saveNote() {
 async function refreshNotes() {
   state.notes = await call("vault_refresh");
   const paths = notePaths();
-  state.favorites = state.favorites.filter((p) => paths.has(p));
-  state.favoritesUsage = state.favoritesUsage.filter((p) => paths.has(p));
-  for (const p of [...state.selectedNotes]) if (!paths.has(p)) state.selectedNotes.delete(p);
+  keepTabsOf(paths);
+  noteViewHooks.notesReread(paths);
   saveFavorites();
-  renderFavorites();
-  renderSidebar();
+  noteViewHooks.tabsChanged();
+  noteViewHooks.treeChanged();
 }
 async function closeVanishedNote() {
   if (!state.current || notePaths().has(state.current.path)) return;
@@ -2628,17 +2035,17 @@ function renderWikilinkAutocomplete() {
   const nodes = items.map(
     (item) => el("button", { className: "dropdown-item" + (item.kind === "create" ? " wikilink-create" : ""), type: "button" }, item.kind === "create" ? item.label : item.title)
   );
-  const list = el("div", { className: "wikilink-autocomplete dropdown-menu", role: "listbox" }, nodes);
+  const list2 = el("div", { className: "wikilink-autocomplete dropdown-menu", role: "listbox" }, nodes);
   nodes.forEach(
     (node, i) => node.addEventListener("mousedown", (event) => {
       event.preventDefault();
       pick(items[i]);
     })
   );
-  document.body.append(list);
+  document.body.append(list2);
   const point = caretPoint(editor, match.start);
-  placePopup(list, point.x, point.y);
-  wikilinkState = { start: match.start, end: caret, list, items, nodes, selected: 0 };
+  placePopup(list2, point.x, point.y);
+  wikilinkState = { start: match.start, end: caret, list: list2, items, nodes, selected: 0 };
   select(0);
 }
 function handleWikilinkKeydown(event) {
@@ -2698,6 +2105,545 @@ function ownDialog({ className = "", header = [], body, footer, dismiss = true, 
   root.append(scrim);
   root.classList.remove("hidden");
   return { box, close };
+}
+
+// ui-src/placement.js
+var EDGE_GAP = 8;
+function placeInside(x, y, width, height, windowWidth, windowHeight) {
+  return {
+    left: Math.min(x, windowWidth - width - EDGE_GAP),
+    top: Math.min(y, windowHeight - height - EDGE_GAP)
+  };
+}
+
+// ui-src/sidebar/grouping.js
+var UNCATEGORIZED = "Uncategorized";
+var noteLabel = (note) => String(note?.title || note?.name || "");
+function groupNotes(notes, filter = "", compare = (a, b) => a.localeCompare(b)) {
+  const query = String(filter).trim().toLowerCase();
+  const groups = /* @__PURE__ */ new Map();
+  for (const note of notes) {
+    if (query && !noteLabel(note).toLowerCase().includes(query)) continue;
+    const category = String(note.category ?? "") || UNCATEGORIZED;
+    if (!groups.has(category)) groups.set(category, []);
+    groups.get(category).push(note);
+  }
+  return [...groups].map(([category, list2]) => ({ category, notes: list2 })).sort((a, b) => {
+    if (a.category === UNCATEGORIZED) return b.category === UNCATEGORIZED ? 0 : 1;
+    if (b.category === UNCATEGORIZED) return -1;
+    return compare(a.category, b.category);
+  });
+}
+function categoryList(notes) {
+  const seen = [];
+  for (const note of notes) {
+    const category = String(note.category ?? "");
+    if (category && category !== UNCATEGORIZED && !seen.includes(category)) seen.push(category);
+  }
+  return seen;
+}
+function categoryFieldLabel(notes) {
+  const list2 = categoryList(notes);
+  return "Category (existing: " + (list2.length ? list2.join(", ") : "none") + ")";
+}
+var typedCategory = (text2) => String(text2 ?? "") === UNCATEGORIZED ? "" : String(text2 ?? "");
+var noteCategory = (note) => typedCategory(note?.category ?? "");
+function moveName(note) {
+  if (note.name) return String(note.name);
+  if (note.title) return String(note.title);
+  return lastSegment(note.path);
+}
+function lastSegment(path) {
+  const last = String(path ?? "").split("/").pop();
+  return last.endsWith(".md") ? last.slice(0, -3) : last;
+}
+
+// ui-src/popover.js
+function showPopover(node, x, y) {
+  document.body.append(node);
+  const { left, top } = placeInside(x, y, node.offsetWidth, node.offsetHeight, window.innerWidth, window.innerHeight);
+  node.style.left = left + "px";
+  node.style.top = top + "px";
+  const close = () => {
+    node.remove();
+    document.removeEventListener("mousedown", onPress, true);
+    document.removeEventListener("keydown", onKey, true);
+  };
+  const onPress = (event) => {
+    if (!node.contains(event.target)) close();
+  };
+  const onKey = (event) => {
+    if (event.key === "Escape") close();
+  };
+  document.addEventListener("mousedown", onPress, true);
+  document.addEventListener("keydown", onKey, true);
+  return close;
+}
+
+// ui-src/sidebar/colors.js
+var KAWAII_COLORS = [
+  { name: "Sakura", color: "#f78fb3" },
+  { name: "Coral", color: "#ff8b94" },
+  { name: "Peach", color: "#ffb37e" },
+  { name: "Lemon", color: "#ffd66b" },
+  { name: "Matcha", color: "#8fd694" },
+  { name: "Sora", color: "#7cc6f2" },
+  { name: "Lavender", color: "#b3a3f0" },
+  { name: "Taro", color: "#d49ae8" }
+];
+function workspaceHue(name) {
+  let h = 0;
+  const text2 = String(name);
+  for (let i = 0; i < text2.length; i++) {
+    const shifted = (h | 0) << 5;
+    h = text2.charCodeAt(i) + shifted - h;
+  }
+  return Math.abs(h % 360);
+}
+var BRAND_LIGHT = {
+  "--brand": [85, 40],
+  "--brand-hover": [80, 48],
+  "--brand-pressed": [90, 32],
+  "--brand-tint": [70, 96],
+  "--brand-tint-hover": [75, 92]
+};
+var BRAND_DARK = {
+  "--brand": [80, 55],
+  "--brand-hover": [85, 68],
+  "--brand-pressed": [90, 45],
+  "--brand-tint": [60, 15],
+  "--brand-tint-hover": [65, 20]
+};
+var BRAND_PROPERTIES = Object.keys(BRAND_LIGHT);
+function workspaceBrand(name, dark) {
+  if (!name || name === "Default") return null;
+  const hue = workspaceHue(name);
+  const table = dark ? BRAND_DARK : BRAND_LIGHT;
+  return Object.fromEntries(Object.entries(table).map(([prop, [s, l]]) => [prop, `hsl(${hue}, ${s}%, ${l}%)`]));
+}
+
+// ui-src/sidebar/selection.js
+function toggleSelection(selected, path) {
+  const next = new Set(selected);
+  if (next.has(path)) next.delete(path);
+  else next.add(path);
+  return { selected: next, last: path };
+}
+function rangeSelection(selected, from, to, visible) {
+  const a = visible.indexOf(from);
+  const b = visible.indexOf(to);
+  if (a < 0 || b < 0) return toggleSelection(selected, to);
+  const next = new Set(selected);
+  for (let i = Math.min(a, b); i <= Math.max(a, b); i++) next.add(visible[i]);
+  return { selected: next, last: to };
+}
+
+// ui-src/sidebar/sidebar.js
+var CHEVRON = ["m6 9 6 6 6-6"];
+var FOLDER = ["M3 6a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"];
+var NOTE_ITEM_HEIGHT = 29;
+var NOTES_PER_BLOCK = 40;
+var EAGER_ENTRIES = 160;
+var emptyView = () => ({
+  notes: null,
+  filter: "",
+  colors: "",
+  sections: [],
+  items: /* @__PURE__ */ new Map(),
+  notesByPath: /* @__PURE__ */ new Map(),
+  visiblePaths: [],
+  marked: /* @__PURE__ */ new Set(),
+  // Blocks whose entries are not made yet: each with its notes and the
+  // entries of the tree it replaced, to take over.
+  pending: /* @__PURE__ */ new Map()
+});
+var view = emptyView();
+var full = null;
+function renderSidebar() {
+  const tree = $("note-tree");
+  const filter = state.sidebarFilter.trim().toLowerCase();
+  const colors = JSON.stringify(state.categoryColors);
+  wireTree(tree);
+  const current = (v) => v && v.notes === state.notes && v.filter === filter && v.colors === colors;
+  if (!current(view) || tree.firstElementChild !== (view.sections[0] ?? null)) {
+    if (current(full)) {
+      view = full;
+    } else {
+      const source = filter === "" && full ? full : view === full ? emptyView() : view;
+      view = buildTree(filter, colors, source);
+      if (filter === "") full = view;
+    }
+    tree.replaceChildren(...view.sections);
+    observePending(tree, view);
+  }
+  updateSections(tree, filter !== "");
+  updateMarks();
+  updateStats();
+  updateToggleAllCategoriesButton();
+  updateBatchBar();
+}
+function updateSidebarNote(meta) {
+  const path = String(meta.path);
+  for (const built of [view, full]) if (built?.notesByPath.has(path)) built.notesByPath.set(path, meta);
+}
+function buildTree(filter, colors, previous) {
+  const built = { ...emptyView(), notes: state.notes, filter, colors };
+  let eager = EAGER_ENTRIES;
+  built.sections = groupNotes(state.notes, filter).map(({ category, notes }) => {
+    const color = state.categoryColors[category];
+    const folder = icon(FOLDER, "ico category-folder");
+    if (color) folder.style.color = color;
+    const section2 = el("section", { className: "category" });
+    section2.dataset.category = category;
+    const header = el(
+      "button",
+      {
+        type: "button",
+        className: "category-header",
+        title: "Right-click to change folder color",
+        onclick: () => {
+          const closed = section2.classList.toggle("closed");
+          setCategoryClosed(category, closed);
+          updateToggleAllCategoriesButton();
+        },
+        oncontextmenu: (event) => {
+          event.preventDefault();
+          showFolderColorPicker(event.clientX, event.clientY, category);
+        }
+      },
+      icon(CHEVRON, "ico chevron"),
+      folder,
+      el("span", { className: "category-name" }, category),
+      el("span", { className: "category-count" }, String(notes.length))
+    );
+    for (const note of notes) {
+      built.visiblePaths.push(String(note.path));
+      built.notesByPath.set(String(note.path), note);
+    }
+    const list2 = el("div", { className: "category-notes" });
+    list2.style.setProperty("--notes-h", notes.length * NOTE_ITEM_HEIGHT + "px");
+    for (let first = 0; first < notes.length; first += NOTES_PER_BLOCK) {
+      const part = notes.slice(first, first + NOTES_PER_BLOCK);
+      const block = el("div", { className: "note-block" });
+      block.style.setProperty("--block-h", part.length * NOTE_ITEM_HEIGHT + "px");
+      if (eager > 0) {
+        eager -= part.length;
+        fillBlock(block, part, built, previous.items);
+      } else {
+        block.style.height = part.length * NOTE_ITEM_HEIGHT + "px";
+        built.pending.set(block, { notes: part, reuse: previous.items });
+      }
+      list2.append(block);
+    }
+    section2.append(header, list2);
+    return section2;
+  });
+  return built;
+}
+function updateSections(tree, filtering) {
+  for (const section2 of tree.children) {
+    section2.classList.toggle("closed", !filtering && state.closedCategories.has(section2.dataset.category));
+  }
+}
+function updateMarks() {
+  const active = state.current?.path;
+  const wanted = new Set(state.selectedNotes);
+  if (active !== void 0) wanted.add(active);
+  for (const path of /* @__PURE__ */ new Set([...view.marked, ...wanted])) {
+    const entry = view.items.get(path);
+    if (!entry) continue;
+    entry.item.classList.toggle("active", path === active);
+    entry.item.classList.toggle("selected", state.selectedNotes.has(path));
+  }
+  view.marked = wanted;
+}
+var bareNoteItem = null;
+function newNoteItem(path, label) {
+  bareNoteItem ??= el("button", { type: "button", className: "note-item" });
+  const item = bareNoteItem.cloneNode(false);
+  item.title = path;
+  item.setAttribute("data-path", path);
+  item.textContent = label;
+  return item;
+}
+function noteItem(note, built, reuse) {
+  const path = String(note.path);
+  const label = noteLabel(note);
+  const kept = reuse.get(path);
+  if (kept && kept.label === label) {
+    built.items.set(path, kept);
+    markItem(built, path, kept.item);
+    return kept.item;
+  }
+  const item = newNoteItem(path, label);
+  built.items.set(path, { label, item });
+  markItem(built, path, item);
+  return item;
+}
+function markItem(built, path, item) {
+  const active = state.current?.path === path;
+  const selected = state.selectedNotes.has(path);
+  item.classList.toggle("active", active);
+  item.classList.toggle("selected", selected);
+  if (active || selected) built.marked.add(path);
+}
+function fillBlock(block, notes, built, reuse) {
+  block.append(...notes.map((note) => noteItem(note, built, reuse)));
+}
+function fillPendingBlock(block) {
+  for (const built of [view, full]) {
+    const pending = built?.pending.get(block);
+    if (!pending) continue;
+    built.pending.delete(block);
+    block.style.removeProperty("height");
+    fillBlock(block, pending.notes, built, pending.reuse);
+    return;
+  }
+}
+var NEAR_VIEW = "800px 0px";
+var nearObserver = null;
+function observePending(tree, built) {
+  if (typeof IntersectionObserver !== "function") {
+    for (const block of [...built.pending.keys()]) fillPendingBlock(block);
+    return;
+  }
+  if (nearObserver?.root !== tree) {
+    nearObserver?.disconnect();
+    nearObserver = new IntersectionObserver(
+      (seen) => {
+        for (const sight of seen) {
+          if (!sight.isIntersecting) continue;
+          nearObserver.unobserve(sight.target);
+          fillPendingBlock(sight.target);
+        }
+      },
+      { root: tree, rootMargin: NEAR_VIEW }
+    );
+  }
+  nearObserver.disconnect();
+  for (const block of built.pending.keys()) nearObserver.observe(block);
+}
+var wiredTree = null;
+function wireTree(tree) {
+  if (wiredTree === tree) return;
+  wiredTree = tree;
+  const entryOf = (event) => {
+    const item = event.target.closest?.(".note-item");
+    return item && tree.contains(item) && view.notesByPath.has(item.dataset.path) ? item : null;
+  };
+  tree.addEventListener("click", (event) => {
+    const item = entryOf(event);
+    if (item) onNoteClick(event, item.dataset.path);
+  });
+  tree.addEventListener("pointerdown", (event) => {
+    const item = entryOf(event);
+    if (item) startDrag(event, view.notesByPath.get(item.dataset.path), item);
+  });
+}
+function onNoteClick(event, path) {
+  if (event.ctrlKey || event.metaKey) return toggleNoteSelection(path);
+  if (event.shiftKey && state.lastSelectedNote) return selectNoteRange(state.lastSelectedNote, path, view.visiblePaths);
+  if (state.selectedNotes.size) clearNoteSelection();
+  openNote(path);
+}
+function toggleNoteSelection(path) {
+  ({ selected: state.selectedNotes, last: state.lastSelectedNote } = toggleSelection(state.selectedNotes, path));
+  renderSidebar();
+}
+function selectNoteRange(from, to, visible) {
+  ({ selected: state.selectedNotes, last: state.lastSelectedNote } = rangeSelection(state.selectedNotes, from, to, visible));
+  renderSidebar();
+}
+function clearNoteSelection() {
+  state.selectedNotes = /* @__PURE__ */ new Set();
+  state.lastSelectedNote = null;
+  renderSidebar();
+}
+function keepSelectionOf(paths) {
+  for (const p of [...state.selectedNotes]) if (!paths.has(p)) state.selectedNotes.delete(p);
+}
+function updateBatchBar() {
+  const n2 = state.selectedNotes.size;
+  $("sidebar-batch-bar").classList.toggle("hidden", n2 === 0);
+  $("sidebar-batch-count").textContent = `${n2} selected`;
+}
+function toggleAllCategories() {
+  const sections = [...$("note-tree").querySelectorAll(".category")];
+  if (!sections.length) return;
+  const close = sections.some((s) => !s.classList.contains("closed"));
+  for (const section2 of sections) {
+    section2.classList.toggle("closed", close);
+    setCategoryClosed(section2.dataset.category, close);
+  }
+  updateToggleAllCategoriesButton();
+}
+function updateToggleAllCategoriesButton() {
+  const sections = [...$("note-tree").querySelectorAll(".category")];
+  const all = sections.length > 0 && sections.every((s) => s.classList.contains("closed"));
+  const btn = $("btn-toggle-all-categories");
+  btn.classList.toggle("all-collapsed", all);
+  btn.title = all ? "Expand all categories" : "Collapse all categories";
+}
+function setCategoryColor(category, color) {
+  if (color) state.categoryColors[category] = color;
+  else delete state.categoryColors[category];
+  localStorage.setItem("catColors", JSON.stringify(state.categoryColors));
+  renderSidebar();
+}
+function showFolderColorPicker(x, y, category) {
+  document.querySelector(".folder-color-popover")?.remove();
+  const current = state.categoryColors[category] ?? null;
+  let close = () => {
+  };
+  const swatch = (name, color) => {
+    const button3 = el("button", {
+      type: "button",
+      className: "folder-color-swatch" + (color ? "" : " default") + (current === color ? " active" : ""),
+      title: name,
+      onclick: () => {
+        close();
+        setCategoryColor(category, color);
+      }
+    });
+    if (color) button3.style.background = color;
+    return button3;
+  };
+  const popover = el(
+    "div",
+    { className: "folder-color-popover", style: { position: "fixed" } },
+    el("div", { className: "folder-color-title" }, category),
+    el("div", { className: "folder-color-grid" }, KAWAII_COLORS.map((c) => swatch(c.name, c.color)), swatch("Default", null))
+  );
+  close = showPopover(popover, x, y);
+}
+function followMove(oldPath, moved) {
+  followTab(oldPath, moved.path);
+  if (state.current?.path === oldPath) adoptMovedOpenNote(moved);
+}
+async function reopenAfterMove(before) {
+  if (!state.current) return;
+  if (state.dirty) {
+    if (state.current !== before) keepUnsavedAfterMove();
+    else renderSidebar();
+    return;
+  }
+  await openNote(state.current.path, { force: true });
+}
+async function moveNotes(paths, category) {
+  let moved = 0;
+  for (const path of paths) {
+    const note = state.notes.find((n2) => n2.path === path);
+    if (!note || noteCategory(note) === category) continue;
+    const answer = await call("note_rename", { path, newName: moveName(note), newCategory: category });
+    followMove(path, answer);
+    moved++;
+  }
+  return moved;
+}
+async function batchChangeCategory() {
+  const n2 = state.selectedNotes.size;
+  if (!n2) return;
+  const answer = await Modal.form(
+    `Change category for ${n2} note(s)`,
+    [{ key: "category", label: categoryFieldLabel(state.notes), value: "", type: "text" }],
+    "Move"
+  );
+  if (!answer) return;
+  const category = typedCategory(answer.category);
+  const open2 = state.current;
+  let moved = 0;
+  let failed = 0;
+  for (const path of [...state.selectedNotes]) {
+    const note = state.notes.find((x) => x.path === path);
+    if (!note) continue;
+    try {
+      followMove(path, await call("note_rename", { path, newName: moveName(note), newCategory: category }));
+      moved++;
+    } catch {
+      failed++;
+    }
+  }
+  saveFavorites();
+  clearNoteSelection();
+  await refreshNotes().catch(() => {
+  });
+  if (moved && state.current) await reopenAfterMove(open2).catch(() => {
+  });
+  if (failed) toast(`Moved ${moved} note(s), ${failed} failed`, true);
+  else toast(`Moved ${moved} note(s)`);
+}
+async function batchDeleteNotes() {
+  const n2 = state.selectedNotes.size;
+  if (!n2) return;
+  if (!await Modal.confirm("Delete notes", `Move ${n2} note(s) to the trash?`, "Delete")) return;
+  let failed = 0;
+  for (const path of [...state.selectedNotes]) {
+    try {
+      await call("note_delete", { path });
+      dropTab(path);
+      if (state.current?.path === path) closeNote();
+    } catch {
+      failed++;
+    }
+  }
+  saveFavorites();
+  clearNoteSelection();
+  await refreshNotes().catch(() => {
+  });
+  if (failed) toast(`Deleted ${n2 - failed} note(s), ${failed} failed`, true);
+  else toast(`Deleted ${n2} note(s)`);
+}
+function startDrag(event, note, item) {
+  if (event.button !== 0) return;
+  const path = String(note.path);
+  const paths = state.selectedNotes.has(path) ? [...state.selectedNotes] : [path];
+  let clone = null;
+  let over = null;
+  const onMove = (move) => {
+    if (!clone) {
+      item.classList.add("dragging");
+      clone = el(
+        "div",
+        { className: "note-item-drag-clone", style: { position: "fixed", pointerEvents: "none" } },
+        paths.length > 1 ? `Moving ${paths.length} notes…` : noteLabel(note)
+      );
+      document.body.append(clone);
+    }
+    clone.style.left = move.clientX + 10 + "px";
+    clone.style.top = move.clientY + 10 + "px";
+    const section2 = document.elementFromPoint(move.clientX, move.clientY)?.closest(".category") ?? null;
+    if (section2 !== over) {
+      over?.classList.remove("drag-over");
+      section2?.classList.add("drag-over");
+      over = section2;
+    }
+  };
+  const onUp = async () => {
+    window.removeEventListener("pointermove", onMove);
+    window.removeEventListener("pointerup", onUp);
+    item.classList.remove("dragging");
+    if (!clone) return;
+    clone.remove();
+    if (!over) return;
+    over.classList.remove("drag-over");
+    const target = typedCategory(over.dataset.category);
+    const open2 = state.current;
+    let moved;
+    try {
+      moved = await moveNotes(paths, target);
+    } catch {
+      if (state.current === open2) return;
+      moved = 1;
+    }
+    if (!moved) return;
+    saveFavorites();
+    await refreshNotes().catch(() => {
+    });
+    await reopenAfterMove(open2).catch(() => {
+    });
+  };
+  window.addEventListener("pointermove", onMove);
+  window.addEventListener("pointerup", onUp);
 }
 
 // ui-src/actions/note-actions.js
@@ -2793,10 +2739,9 @@ async function renameNote() {
   );
   if (!answer || !String(answer.name).trim()) return;
   const moved = await call("note_rename", { path: note.path, newName: answer.name, newCategory: typedCategory(answer.category) });
-  state.favorites = replacePath(state.favorites, note.path, moved.path);
-  state.favoritesUsage = replacePath(state.favoritesUsage, note.path, moved.path);
+  followTab(note.path, moved.path);
   saveFavorites();
-  if (state.current === note) state.current = moved;
+  if (state.current === note) adoptMovedOpenNote(moved);
   await refreshNotes();
   await reopenAfterMove(note);
 }
@@ -2805,8 +2750,7 @@ async function deleteNote() {
   if (!note) return;
   if (!await Modal.confirm("Delete note", `Move "${note.title}" to the trash?`, "Delete")) return;
   await call("note_delete", { path: note.path });
-  state.favorites = withoutPath(state.favorites, note.path);
-  state.favoritesUsage = withoutPath(state.favoritesUsage, note.path);
+  dropTab(note.path);
   saveFavorites();
   await refreshNotes();
   closeNote();
@@ -2923,10 +2867,10 @@ function notesByDate(notes) {
   return map;
 }
 function dayChips(notes) {
-  const list = notes ?? [];
+  const list2 = notes ?? [];
   return {
-    chips: list.slice(0, CHIPS_PER_DAY),
-    more: list.length > CHIPS_PER_DAY ? `+${list.length - CHIPS_PER_DAY} more` : null
+    chips: list2.slice(0, CHIPS_PER_DAY),
+    more: list2.length > CHIPS_PER_DAY ? `+${list2.length - CHIPS_PER_DAY} more` : null
   };
 }
 
@@ -3077,6 +3021,107 @@ async function toggleTheme() {
   else toast("Appearance set to " + mode);
 }
 
+// ui-src/tabs/tabs.js
+var DOC_ICON = ["M6 2h9l5 5v15H6z", "M14 2v6h6"];
+var CLOSE_ICON = ["M6 6l12 12M18 6 6 18"];
+function getNoteTitle(path) {
+  const note = state.notes.find((n2) => n2.path === path);
+  return note ? String(note.title ?? "") : lastSegment(path);
+}
+function renderFavorites() {
+  const bar = $("favorites-bar");
+  if (!state.favorites.length) {
+    bar.replaceChildren();
+    bar.classList.add("hidden");
+    return;
+  }
+  bar.classList.remove("hidden");
+  bar.replaceChildren(
+    ...state.favorites.map((path) => {
+      const tab = el(
+        "div",
+        {
+          className: "favorite-tab" + (state.current?.path === path ? " active" : ""),
+          title: path,
+          onclick: () => openNote(path),
+          oncontextmenu: (event) => {
+            event.preventDefault();
+            showTabMenu(event.clientX, event.clientY, path);
+          }
+        },
+        icon(DOC_ICON, "ico favorite-tab-icon"),
+        el("span", { className: "favorite-tab-label" }, getNoteTitle(path)),
+        el(
+          "button",
+          {
+            className: "favorite-tab-close",
+            type: "button",
+            title: "Close",
+            onclick: (event) => {
+              event.stopPropagation();
+              removeFavorite(path);
+            }
+          },
+          icon(CLOSE_ICON)
+        )
+      );
+      tab.dataset.path = path;
+      return tab;
+    })
+  );
+}
+async function removeFavorite(path) {
+  const isOpen = state.current?.path === path;
+  if (isOpen && !await confirmDiscard()) return;
+  dropTab(path);
+  saveFavorites();
+  if (!isOpen) return renderFavorites();
+  const last = lastTab();
+  if (last) await openNote(last, { force: true });
+  else closeNote();
+}
+async function closeOtherFavorites(path) {
+  const isOpen = state.current?.path === path;
+  if (!isOpen && !await confirmDiscard()) return;
+  keepOnlyTab(path);
+  saveFavorites();
+  if (isOpen) renderFavorites();
+  else await openNote(path, { force: true });
+}
+async function closeAllFavorites() {
+  if (state.current && !await confirmDiscard()) return;
+  dropAllTabs();
+  saveFavorites();
+  closeNote();
+}
+function showTabMenu(x, y, path) {
+  document.querySelector(".favorite-tab-popover")?.remove();
+  let close = () => {
+  };
+  const item = (label, paths, action, extra = {}) => el(
+    "button",
+    {
+      type: "button",
+      className: "dropdown-menu-item" + (extra.danger ? " danger" : ""),
+      disabled: Boolean(extra.disabled),
+      onclick: () => {
+        close();
+        action();
+      }
+    },
+    icon(paths),
+    el("span", {}, label)
+  );
+  const menu2 = el(
+    "div",
+    { className: "favorite-tab-popover dropdown-menu", style: { position: "fixed" } },
+    item("Close", CLOSE_ICON, () => removeFavorite(path)),
+    item("Others", ["M8 8h12v12H8z", "M4 16V4h12"], () => closeOtherFavorites(path), { disabled: state.favorites.length <= 1 }),
+    item("All", ["M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20z", "M9 9l6 6M15 9l-6 6"], closeAllFavorites, { danger: true })
+  );
+  close = showPopover(menu2, x, y);
+}
+
 // ui-src/workspaces/workspaces.js
 function updateWorkspaceLabel() {
   $("workspace-name-label").textContent = state.activeWorkspace;
@@ -3099,7 +3144,7 @@ async function switchWorkspace(name) {
   if (name === state.activeWorkspace) return false;
   if (!await confirmDiscard()) return false;
   await enterWorkspace(name);
-  const last = state.favorites.at(-1);
+  const last = lastTab();
   const target = last && state.notes.some((n2) => n2.path === last) ? last : state.notes[0]?.path;
   if (target) await openNote(target, { force: true });
   return true;
@@ -3117,7 +3162,7 @@ async function openWorkspaceModal() {
   }
   updateWorkspaceLabel();
   const input = el("input", { type: "text", placeholder: "Filter or create workspace…", className: "workspace-filter" });
-  const list = el("div", { className: "workspace-list" });
+  const list2 = el("div", { className: "workspace-list" });
   let finish = () => {
   };
   const reload = async () => {
@@ -3195,7 +3240,7 @@ async function openWorkspaceModal() {
     if (offersCreate(state.workspaces, text2))
       rows2.push(el("button", { type: "button", className: "btn primary workspace-create", onclick: create }, `Create workspace "${text2.trim()}"`));
     if (!text2.trim() && !state.workspaces.length) rows2.push(el("p", { className: "muted" }, "No workspaces match."));
-    list.replaceChildren(...rows2);
+    list2.replaceChildren(...rows2);
   };
   input.addEventListener("input", render2);
   input.addEventListener("keydown", (event) => {
@@ -3208,7 +3253,7 @@ async function openWorkspaceModal() {
   const dialog = ownDialog({
     className: "workspaces-modal",
     header: [icon(LAYERS, "ico modal-icon"), el("h3", {}, "Workspaces")],
-    body: el("div", { className: "modal-body" }, input, list),
+    body: el("div", { className: "modal-body" }, input, list2),
     footer: el("div", { className: "modal-footer" })
   });
   finish = dialog.close;
@@ -3395,15 +3440,38 @@ function visibleWorld({ zoom: zoom2, panX, panY, width, height }, margin = 0) {
 function edgeMayShow(a, b, r) {
   return !(a.x < r.left && b.x < r.left || a.x > r.right && b.x > r.right || a.y < r.top && b.y < r.top || a.y > r.bottom && b.y > r.bottom);
 }
-function planGraphFrame(nodes, edges, { view: view2, highlighted = null, selectedId = null, showLabels = true }) {
+var EDGE_SLICE = 16384;
+function createFramePlanner(nodes, edges, options2) {
+  const { view: view2, edgeLimit = Infinity } = options2;
   const edgeArea = visibleWorld(view2, 4);
-  const plain = [];
+  const highlighted = options2.highlighted ?? null;
+  let plain = [];
+  let stride = 1;
+  let seen = 0;
+  let at = 0;
   const lit = [];
-  for (const e of edges) {
-    if (!edgeMayShow(e.source, e.target, edgeArea)) continue;
-    const both = highlighted && highlighted.has(e.source.id) && highlighted.has(e.target.id);
-    (both ? lit : plain).push(e);
-  }
+  const run = (hasTime) => {
+    while (at < edges.length) {
+      if (at > 0 && !hasTime()) return null;
+      const to = Math.min(edges.length, at + EDGE_SLICE);
+      for (; at < to; at++) {
+        const e = edges[at];
+        if (!edgeMayShow(e.source, e.target, edgeArea)) continue;
+        if (highlighted && highlighted.has(e.source.id) && highlighted.has(e.target.id)) lit.push(e);
+        else if (seen++ % stride === 0) {
+          plain.push(e);
+          if (plain.length >= 2 * edgeLimit) {
+            plain = plain.filter((_, k) => k % 2 === 0);
+            stride *= 2;
+          }
+        }
+      }
+    }
+    return planNodes(nodes, plain, lit, options2);
+  };
+  return { run };
+}
+function planNodes(nodes, plain, lit, { view: view2, highlighted = null, selectedId = null, showLabels = true, labelLimit = Infinity, edgeLimit = Infinity }) {
   const area = visibleWorld(view2, 4);
   const labelArea = visibleWorld(view2, LABEL_REACH);
   const groups = /* @__PURE__ */ new Map();
@@ -3429,7 +3497,126 @@ function planGraphFrame(nodes, edges, { view: view2, highlighted = null, selecte
     const labelShows = n2.x >= labelArea.left && n2.x <= labelArea.right && baseline + LABEL_GAP >= area.top && baseline - LABEL_GAP * 2 <= area.bottom;
     if (labelShows) labels.push({ text: n2.label, x: n2.x, y: baseline });
   }
-  return { edges: plain, litEdges: lit, circles: [...groups.values()], selected, labels };
+  return { edges: spreadShare(plain, edgeLimit), litEdges: lit, circles: [...groups.values()], selected, labels: labels.length > labelLimit ? [] : labels };
+}
+function spreadShare(items, limit) {
+  if (items.length <= limit) return items;
+  const stride = Math.ceil(items.length / limit);
+  const kept = [];
+  for (let k = 0; k < items.length; k += stride) kept.push(items[k]);
+  return kept;
+}
+function paintPieces(plan, size) {
+  const pieces = [];
+  const cut = (kind, items, style) => {
+    for (let k = 0; k < items.length; k += size) pieces.push({ kind, items: items.slice(k, k + size), style });
+  };
+  cut("edges", plan.edges, EDGE_STYLE);
+  cut("edges", plan.litEdges, LIT_EDGE_STYLE);
+  for (const group of plan.circles) cut("circles", group.nodes, group);
+  if (plan.selected) pieces.push({ kind: "selected", items: [plan.selected], style: null });
+  cut("labels", plan.labels, null);
+  return pieces;
+}
+var shapeCount = (plan) => plan.edges.length + plan.litEdges.length + plan.circles.reduce((sum, group) => sum + group.nodes.length, 0) + plan.labels.length + (plan.selected ? 1 : 0);
+
+// ui-src/graph/graph-paint.js
+var DIRECT_LIMIT = 6e3;
+var PIECE_SIZE = 1e3;
+function createPainter(canvas) {
+  let job = null;
+  let back = null;
+  const finish = () => {
+    const ctx = canvas.getContext("2d");
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    ctx.clearRect(0, 0, canvas.width, canvas.height);
+    ctx.drawImage(back, 0, 0);
+    job = null;
+  };
+  return {
+    busy: () => job !== null,
+    // Starts the drawing of the planner's plan under view ({ zoom, panX,
+    // panY }); the plan itself may take slices (createFramePlanner).
+    start(planner, view2) {
+      job = { planner, view: view2, ctx: null, pieces: null, next: 0 };
+    },
+    // Plans and paints while hasTime() allows; shows the drawing once
+    // complete. The canvas records its commands and rasterises them later:
+    // reading a pixel back makes each piece's raster happen now, inside the
+    // budget.
+    proceed(hasTime) {
+      if (!job) return;
+      if (!job.pieces) {
+        const plan = job.planner.run(hasTime);
+        if (!plan) return;
+        if (shapeCount(plan) <= DIRECT_LIMIT) {
+          const ctx = canvas.getContext("2d");
+          clearFor(ctx, canvas, job.view);
+          for (const piece of paintPieces(plan, Infinity)) paintPiece(ctx, piece);
+          job = null;
+          return;
+        }
+        back ??= document.createElement("canvas");
+        if (back.width !== canvas.width || back.height !== canvas.height) Object.assign(back, { width: canvas.width, height: canvas.height });
+        job.ctx = back.getContext("2d", { willReadFrequently: true });
+        clearFor(job.ctx, back, job.view);
+        job.pieces = paintPieces(plan, PIECE_SIZE);
+      }
+      while (job.next < job.pieces.length) {
+        if (!hasTime()) return;
+        paintPiece(job.ctx, job.pieces[job.next++]);
+        job.ctx.getImageData(0, 0, 1, 1);
+      }
+      finish();
+    },
+    cancel() {
+      job = null;
+    }
+  };
+}
+function clearFor(ctx, target, view2) {
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.globalAlpha = 1;
+  ctx.clearRect(0, 0, target.width, target.height);
+  ctx.setTransform(view2.zoom, 0, 0, view2.zoom, view2.panX, view2.panY);
+}
+function paintPiece(ctx, piece) {
+  if (piece.kind === "edges") {
+    ctx.globalAlpha = 1;
+    ctx.strokeStyle = piece.style.color;
+    ctx.lineWidth = piece.style.width;
+    ctx.beginPath();
+    for (const e of piece.items) {
+      ctx.moveTo(e.source.x, e.source.y);
+      ctx.lineTo(e.target.x, e.target.y);
+    }
+    ctx.stroke();
+  } else if (piece.kind === "circles") {
+    ctx.globalAlpha = piece.style.alpha;
+    ctx.fillStyle = piece.style.color;
+    for (const n2 of piece.items) {
+      ctx.beginPath();
+      ctx.arc(n2.x, n2.y, n2.radius, 0, Math.PI * 2);
+      ctx.fill();
+    }
+  } else if (piece.kind === "selected") {
+    const { node, radius, alpha } = piece.items[0];
+    ctx.globalAlpha = alpha;
+    ctx.fillStyle = node.color;
+    ctx.beginPath();
+    ctx.arc(node.x, node.y, radius, 0, Math.PI * 2);
+    ctx.fill();
+    ctx.strokeStyle = "#0284c7";
+    ctx.lineWidth = 2.5;
+    ctx.stroke();
+  } else {
+    ctx.globalAlpha = 1;
+    ctx.font = "10px sans-serif";
+    ctx.textAlign = "center";
+    ctx.fillStyle = "#6b7280";
+    for (const label of piece.items) ctx.fillText(label.text, label.x, label.y);
+  }
 }
 
 // ui-src/graph/model.js
@@ -3445,10 +3632,10 @@ function newFilters() {
     search: ""
   };
 }
-function buildGraph(raw, previous, width, height, random = Math.random) {
-  const nodeById = /* @__PURE__ */ new Map();
+function addGraphNodes(rawNodes, from, to, { nodeById, previous, width, height, random = Math.random }) {
   const minSide = Math.min(width, height);
-  for (const n2 of raw.nodes ?? []) {
+  for (let k = from; k < to; k++) {
+    const n2 = rawNodes[k];
     const id = String(n2.id);
     const type = String(n2.nodeType ?? n2.node_type ?? "");
     const old = previous?.get(id);
@@ -3471,26 +3658,44 @@ function buildGraph(raw, previous, width, height, random = Math.random) {
       vx: 0,
       vy: 0,
       radius: NODE_RADIUS[type] ?? OTHER_RADIUS,
-      color: NODE_COLORS[type] ?? OTHER_COLOR
+      color: NODE_COLORS[type] ?? OTHER_COLOR,
+      keptRound: 0
+      // see filterGraph
     });
   }
-  const edges = [];
-  for (const e of raw.edges ?? []) {
+}
+function addGraphEdges(rawEdges, from, to, nodeById, edges) {
+  for (let k = from; k < to; k++) {
+    const e = rawEdges[k];
     const source = nodeById.get(String(e.source));
     const target = nodeById.get(String(e.target));
     if (source && target) edges.push({ source, target, relation: String(e.relation ?? "") });
   }
-  return { nodeById, edges };
+}
+function addIncidentEdges(edges, from, to, incident) {
+  const add = (id, edge) => {
+    const list2 = incident.get(id);
+    if (list2) list2.push(edge);
+    else incident.set(id, [edge]);
+  };
+  for (let k = from; k < to; k++) {
+    const edge = edges[k];
+    add(edge.source.id, edge);
+    if (edge.target !== edge.source) add(edge.target.id, edge);
+  }
 }
 function graphNodeMatchesSearch(node, query) {
   if (!query) return true;
   return node.label.toLowerCase().includes(query) || node.id.toLowerCase().includes(query);
 }
+var filterRound = 0;
 function filterGraph(nodes, edges, filters) {
   const query = String(filters.search ?? "").trim().toLowerCase();
   const kept = nodes.filter((n2) => filters.types.has(n2.nodeType) && graphNodeMatchesSearch(n2, query));
-  const keptSet = new Set(kept);
-  const keptEdges = edges.filter((e) => filters.edgeTypes.has(e.relation) && keptSet.has(e.source) && keptSet.has(e.target));
+  if (kept.length === nodes.length) return { nodes: kept, edges: edges.filter((e) => filters.edgeTypes.has(e.relation)) };
+  const round = ++filterRound;
+  for (const n2 of kept) n2.keptRound = round;
+  const keptEdges = edges.filter((e) => filters.edgeTypes.has(e.relation) && e.source.keptRound === round && e.target.keptRound === round);
   return { nodes: kept, edges: keptEdges };
 }
 var graphSummary = (nodes, edges) => `${nodes} node(s), ${edges} link(s)`;
@@ -3511,6 +3716,179 @@ function linksOf(edges, id) {
     if (e.source.id === id) outgoing.push(e.target);
   }
   return { backlinks, outgoing };
+}
+
+// ui-src/graph/pace.js
+var FRAME_BUDGET_MS = 8;
+var SETTLE_MS = 4200;
+var NUDGE_SETTLE_MS = 1500;
+var REST_SPEED = 0.05;
+var APPROXIMATE_FROM = 2e3;
+var LABEL_LIMIT = 1500;
+var EDGE_LIMIT = 12e3;
+var LIST_PAGE = 200;
+function motionAt(elapsed, length) {
+  const t = elapsed / length;
+  if (t >= 1) return 0;
+  if (t <= 0.4) return 1;
+  const left = (1 - t) / 0.6;
+  return left * left;
+}
+function isAtRest(motion, longestMove) {
+  return motion === 0 || longestMove < REST_SPEED;
+}
+function useApproximateRepulsion(nodeCount) {
+  return nodeCount >= APPROXIMATE_FROM;
+}
+
+// ui-src/graph/far-field.js
+var THETA = 0.9;
+var THETA_SQUARED = THETA * THETA;
+var MAX_DEPTH = 24;
+var EMPTY = -1;
+var SMALL_HALF = 12;
+function buildFarField(xs, ys, n2) {
+  let minX = Infinity;
+  let minY = Infinity;
+  let maxX = -Infinity;
+  let maxY = -Infinity;
+  for (let i = 0; i < n2; i++) {
+    if (xs[i] < minX) minX = xs[i];
+    if (xs[i] > maxX) maxX = xs[i];
+    if (ys[i] < minY) minY = ys[i];
+    if (ys[i] > maxY) maxY = ys[i];
+  }
+  const half = Math.max(maxX - minX, maxY - minY, 1) / 2 + 1;
+  const tree = newTree(Math.max(64, n2 >> 1));
+  tree.next = new Int32Array(n2).fill(EMPTY);
+  tree.xs = xs;
+  tree.ys = ys;
+  addCell(tree, (minX + maxX) / 2, (minY + maxY) / 2, half);
+  for (let i = 0; i < n2; i++) insert(tree, 0, i, 0);
+  return tree;
+}
+function newTree(capacity) {
+  return {
+    count: 0,
+    capacity,
+    child: new Int32Array(capacity * 4).fill(EMPTY),
+    cx: new Float64Array(capacity),
+    cy: new Float64Array(capacity),
+    half: new Float64Array(capacity),
+    mass: new Float64Array(capacity),
+    sumX: new Float64Array(capacity),
+    sumY: new Float64Array(capacity)
+  };
+}
+function grow(tree) {
+  const capacity = tree.capacity * 2;
+  const widen = (old, Type, size, fill) => {
+    const made = new Type(size);
+    if (fill !== void 0) made.fill(fill);
+    made.set(old);
+    return made;
+  };
+  tree.child = widen(tree.child, Int32Array, capacity * 4, EMPTY);
+  for (const key of ["cx", "cy", "half", "mass", "sumX", "sumY"]) tree[key] = widen(tree[key], Float64Array, capacity);
+  tree.capacity = capacity;
+}
+function addCell(tree, cx, cy, half) {
+  if (tree.count === tree.capacity) grow(tree);
+  const c = tree.count++;
+  tree.cx[c] = cx;
+  tree.cy[c] = cy;
+  tree.half[c] = half;
+  return c;
+}
+function quadrant(tree, cell2, x, y) {
+  return (x >= tree.cx[cell2] ? 1 : 0) + (y >= tree.cy[cell2] ? 2 : 0);
+}
+function insert(tree, cell2, i, depth) {
+  const x = tree.xs[i];
+  const y = tree.ys[i];
+  for (; ; ) {
+    tree.mass[cell2] += 1;
+    tree.sumX[cell2] += x;
+    tree.sumY[cell2] += y;
+    const slot = cell2 * 4 + quadrant(tree, cell2, x, y);
+    const held = tree.child[slot];
+    if (held === EMPTY) {
+      tree.child[slot] = -i - 2;
+      return;
+    }
+    if (held >= 0) {
+      cell2 = held;
+      depth++;
+      continue;
+    }
+    if (depth >= MAX_DEPTH) {
+      tree.next[i] = -held - 2;
+      tree.child[slot] = -i - 2;
+      return;
+    }
+    const q = slot - cell2 * 4;
+    const h = tree.half[cell2] / 2;
+    const made = addCell(tree, tree.cx[cell2] + (q & 1 ? h : -h), tree.cy[cell2] + (q & 2 ? h : -h), h);
+    tree.child[slot] = made;
+    for (let j = -held - 2; j !== EMPTY; ) {
+      const after = tree.next[j];
+      tree.next[j] = EMPTY;
+      insert(tree, made, j, depth + 1);
+      j = after;
+    }
+    cell2 = made;
+    depth++;
+  }
+}
+function repelFrom(tree, from, to, vxs, vys, scale, range) {
+  const RANGE_SQUARED2 = range * range;
+  const { xs, ys, child, cx, cy, half, mass, sumX, sumY, next } = tree;
+  const stack = new Int32Array(MAX_DEPTH * 4 + 8);
+  for (let i = from; i < to; i++) {
+    const x = xs[i];
+    const y = ys[i];
+    let vx = 0;
+    let vy = 0;
+    let top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+      const cell2 = stack[--top];
+      const h = half[cell2];
+      const gapX = Math.max(Math.abs(x - cx[cell2]) - h, 0);
+      const gapY = Math.max(Math.abs(y - cy[cell2]) - h, 0);
+      if (gapX * gapX + gapY * gapY >= RANGE_SQUARED2) continue;
+      const m = mass[cell2];
+      const dx = sumX[cell2] / m - x;
+      const dy = sumY[cell2] / m - y;
+      const squared = dx * dx + dy * dy;
+      const reachX = Math.abs(x - cx[cell2]) + h;
+      const reachY = Math.abs(y - cy[cell2]) + h;
+      const whole = reachX * reachX + reachY * reachY < RANGE_SQUARED2;
+      const inside = gapX === 0 && gapY === 0;
+      if ((whole || h < SMALL_HALF) && !inside && 4 * h * h < THETA_SQUARED * squared) {
+        const f = scale(dx, dy);
+        vx -= dx * f * m;
+        vy -= dy * f * m;
+        continue;
+      }
+      for (let q = 0; q < 4; q++) {
+        const held = child[cell2 * 4 + q];
+        if (held >= 0) stack[top++] = held;
+        else if (held !== EMPTY)
+          for (let j = -held - 2; j !== EMPTY; j = next[j]) {
+            if (j === i) continue;
+            let px = xs[j] - x;
+            const py = ys[j] - y;
+            if (px === 0 && py === 0) px = j > i ? 1 : -1;
+            const f = scale(px, py);
+            vx -= px * f;
+            vy -= py * f;
+          }
+      }
+    }
+    vxs[i] += vx;
+    vys[i] += vy;
+  }
 }
 
 // ui-src/graph/simulation.js
@@ -3636,34 +4014,35 @@ function gridCells(xs, ys) {
   const fill = start.slice(0, cellCount);
   for (let i = 0; i < n2; i++) items[fill[cellOf[i]]++] = i;
   const around = cellKeys.map(([cx, cy]) => {
-    const list = [];
+    const list2 = [];
     for (let ox = -1; ox <= 1; ox++)
       for (let oy = -1; oy <= 1; oy++) {
         const c = cellIds.get(cellKey(cx + ox, cy + oy));
-        if (c !== void 0) list.push(c);
+        if (c !== void 0) list2.push(c);
       }
-    return list;
+    return list2;
   });
   return { cellOf, cellXs, cellYs, start, items, around };
 }
-function sortPrefix(list, count) {
+function sortPrefix(list2, count) {
   if (count > 48) {
-    list.subarray(0, count).sort();
+    list2.subarray(0, count).sort();
     return;
   }
   for (let k = 1; k < count; k++) {
-    const value = list[k];
+    const value = list2[k];
     let at = k - 1;
-    while (at >= 0 && list[at] > value) {
-      list[at + 1] = list[at];
+    while (at >= 0 && list2[at] > value) {
+      list2[at + 1] = list2[at];
       at--;
     }
-    list[at + 1] = value;
+    list2[at + 1] = value;
   }
 }
 var cellKey = (cx, cy) => cx * 2097152 + cy;
-function pullSprings(edges) {
-  for (const edge of edges) {
+function pullSprings(edges, from = 0, to = edges.length) {
+  for (let k = from; k < to; k++) {
+    const edge = edges[k];
     const a = edge.source;
     const b = edge.target;
     const dx = b.x - a.x;
@@ -3678,21 +4057,130 @@ function pullSprings(edges) {
     b.vy -= fy;
   }
 }
-function stepSimulation(nodes, edges, { centreX, centreY, dragged = null, repel = repelGrid }) {
-  repel(nodes);
-  pullSprings(edges);
+function moveNodes(nodes, { centreX, centreY, dragged = null, motion = 1 }) {
+  let longest = 0;
   for (const node of nodes) {
     if (node === dragged) continue;
     node.vx = (node.vx + (centreX - node.x) * CENTRE_PULL) * DAMPING;
     node.vy = (node.vy + (centreY - node.y) * CENTRE_PULL) * DAMPING;
-    const speed = Math.sqrt(node.vx * node.vx + node.vy * node.vy);
+    let speed = Math.sqrt(node.vx * node.vx + node.vy * node.vy);
     if (speed > MAX_SPEED) {
       node.vx = node.vx / speed * MAX_SPEED;
       node.vy = node.vy / speed * MAX_SPEED;
+      speed = MAX_SPEED;
     }
-    node.x += node.vx;
-    node.y += node.vy;
+    node.x += node.vx * motion;
+    node.y += node.vy * motion;
+    if (speed * motion > longest) longest = speed * motion;
   }
+  return longest;
+}
+var NODE_SLICE = 256;
+var EDGE_SLICE2 = 16384;
+function createStep(nodes, edges, { approximate = false } = {}) {
+  let phase = 0;
+  let at = 0;
+  let tree = null;
+  let vxs = null;
+  let vys = null;
+  const n2 = nodes.length;
+  const run = (hasTime) => {
+    if (phase === 0) {
+      if (approximate) {
+        const xs = Float64Array.from(nodes, (node) => node.x);
+        const ys = Float64Array.from(nodes, (node) => node.y);
+        vxs = Float64Array.from(nodes, (node) => node.vx);
+        vys = Float64Array.from(nodes, (node) => node.vy);
+        tree = buildFarField(xs, ys, n2);
+      } else repelGrid(nodes);
+      phase = approximate ? 1 : 2;
+      at = 0;
+    }
+    while (phase === 1) {
+      if (!hasTime()) return false;
+      const to = Math.min(n2, at + NODE_SLICE);
+      repelFrom(tree, at, to, vxs, vys, pushScale, REPULSION_RANGE);
+      at = to;
+      if (at === n2) {
+        for (let i = 0; i < n2; i++) {
+          nodes[i].vx = vxs[i];
+          nodes[i].vy = vys[i];
+        }
+        tree = vxs = vys = null;
+        phase = 2;
+        at = 0;
+      }
+    }
+    while (phase === 2) {
+      if (at > 0 && !hasTime()) return false;
+      const to = Math.min(edges.length, at + EDGE_SLICE2);
+      pullSprings(edges, at, to);
+      at = to;
+      if (at === edges.length) phase = 3;
+    }
+    return true;
+  };
+  return { run, finish: (options2) => moveNodes(nodes, options2) };
+}
+
+// ui-src/graph/slices.js
+async function loopInSlices(count, size, next, { budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false } = {}) {
+  let sliceStart = now2();
+  for (let from = 0; from < count; from += size) {
+    if (now2() - sliceStart >= budgetMs) {
+      await pause();
+      if (cancelled()) return false;
+      sliceStart = now2();
+    }
+    next(from, Math.min(count, from + size));
+  }
+  return true;
+}
+async function sortInSlices(items, compare, options2 = {}) {
+  let from = items.slice();
+  let to = new Array(from.length);
+  const n2 = from.length;
+  const checkEvery = 256;
+  const { budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false } = options2;
+  let sliceStart = now2();
+  let sinceCheck = 0;
+  for (let width = 1; width < n2; width *= 2) {
+    for (let left = 0; left < n2; left += 2 * width) {
+      const mid = Math.min(n2, left + width);
+      const end = Math.min(n2, left + 2 * width);
+      let a = left;
+      let b = mid;
+      let k = left;
+      while (a < mid && b < end) {
+        to[k++] = compare(from[b], from[a]) < 0 ? from[b++] : from[a++];
+        if (++sinceCheck === checkEvery) {
+          sinceCheck = 0;
+          if (now2() - sliceStart >= budgetMs) {
+            await pause();
+            if (cancelled()) return null;
+            sliceStart = now2();
+          }
+        }
+      }
+      while (a < mid) to[k++] = from[a++];
+      while (b < end) to[k++] = from[b++];
+    }
+    [from, to] = [to, from];
+  }
+  return from;
+}
+var channel = null;
+var waiting = [];
+function pauseTask() {
+  if (typeof MessageChannel !== "function") return new Promise((resolve) => setTimeout(resolve, 0));
+  if (!channel) {
+    channel = new MessageChannel();
+    channel.port1.onmessage = () => waiting.shift()?.();
+  }
+  return new Promise((resolve) => {
+    waiting.push(resolve);
+    channel.port2.postMessage(null);
+  });
 }
 
 // ui-src/graph/view-math.js
@@ -3742,8 +4230,15 @@ var graphState = {
   wired: false,
   width: 800,
   height: 600,
-  dragged: null
+  dragged: null,
+  // every node sorted by label, made once per graph: the list's order
+  byLabel: [],
+  // node id to the edges at it (addIncidentEdges)
+  incident: /* @__PURE__ */ new Map()
 };
+var layout = { running: false, step: null, startedAt: 0, length: SETTLE_MS, dirty: false };
+var painter = null;
+var openedAt = 0;
 var canvasWired = false;
 var resizeObserver = null;
 function areaSize() {
@@ -3753,13 +4248,16 @@ function areaSize() {
   return w && h ? { w, h } : { w: 800, h: 600 };
 }
 function openGraphPage() {
+  openedAt = performance.now();
   showView("graph");
   $("graph-zoom-in").onclick = () => zoomGraph(ZOOM_BUTTON);
   $("graph-zoom-out").onclick = () => zoomGraph(1 / ZOOM_BUTTON);
   $("graph-zoom-reset").onclick = resetGraphView;
   return loadGraphData();
 }
+var loadCount = 0;
 async function loadGraphData() {
+  const load = ++loadCount;
   $("graph-summary").textContent = "Loading graph…";
   let raw;
   try {
@@ -3773,17 +4271,26 @@ async function loadGraphData() {
     $("graph-summary").textContent = "0 nodes";
     return;
   }
-  buildGraphState(raw);
+  if (!await buildGraphInSlices(raw, () => load !== loadCount || runtime.view !== "graph")) return;
   if (!graphState.wired) wireGraphControls();
   startGraphSimulation();
 }
-function buildGraphState(raw) {
+async function buildGraphInSlices(raw, cancelled) {
   const { w, h } = areaSize();
-  const built = buildGraph(raw, graphState.nodeById, w, h);
-  graphState.raw = raw;
-  graphState.nodeById = built.nodeById;
-  graphState.edges = built.edges;
+  const nodeById = /* @__PURE__ */ new Map();
+  const edges = [];
+  const rawEdges = Array.isArray(raw.edges) ? raw.edges : [];
+  const options2 = { cancelled };
+  const made = { nodeById, previous: graphState.nodeById, width: w, height: h };
+  if (!await loopInSlices(raw.nodes.length, 2048, (from, to) => addGraphNodes(raw.nodes, from, to, made), options2)) return false;
+  if (!await loopInSlices(rawEdges.length, 8192, (from, to) => addGraphEdges(rawEdges, from, to, nodeById, edges), options2)) return false;
+  const incident = /* @__PURE__ */ new Map();
+  if (!await loopInSlices(edges.length, 8192, (from, to) => addIncidentEdges(edges, from, to, incident), options2)) return false;
+  const byLabel = await sortInSlices([...nodeById.values()], (a, b) => labelOrder.compare(a.label, b.label), options2);
+  if (!byLabel || cancelled()) return false;
+  Object.assign(graphState, { raw, nodeById, edges, byLabel, incident });
   applyGraphFilters();
+  return true;
 }
 function applyGraphFilters() {
   const kept = filterGraph([...graphState.nodeById.values()], graphState.edges, graphState.filters);
@@ -3791,42 +4298,86 @@ function applyGraphFilters() {
   graphState.filteredEdges = kept.edges;
   renderGraphNodeList();
   $("graph-summary").textContent = graphSummary(kept.nodes.length, kept.edges.length);
+  layout.step = null;
+  requestGraphDraw();
+}
+function refilter() {
+  applyGraphFilters();
+  nudgeLayout();
 }
 var labelOrder = new Intl.Collator();
+var list = { nodes: [], made: 0, items: /* @__PURE__ */ new Map(), observer: null };
 function renderGraphNodeList() {
-  const sorted = [...graphState.filteredNodes].sort((a, b) => labelOrder.compare(a.label, b.label));
-  $("graph-node-list").replaceChildren(
-    ...sorted.map(
-      (node) => el(
-        "li",
-        { className: "graph-node-list-item" + (node.id === graphState.selectedId ? " selected" : ""), title: node.id, onclick: () => selectGraphNode(node.id, { pan: true }) },
-        el("span", { className: "dot dot-" + node.nodeType }),
-        el("span", { className: "graph-node-list-label" }, node.label)
-      )
-    )
+  const kept = new Set(graphState.filteredNodes);
+  list.nodes = graphState.byLabel.filter((node) => kept.has(node));
+  list.made = 0;
+  list.items = /* @__PURE__ */ new Map();
+  list.observer?.disconnect();
+  $("graph-node-list").replaceChildren();
+  makeListPage();
+}
+function makeListPage() {
+  const to = Math.min(list.nodes.length, list.made + LIST_PAGE);
+  const items = [];
+  for (let k = list.made; k < to; k++) items.push(listItem(list.nodes[k]));
+  list.made = to;
+  $("graph-node-list").append(...items);
+  if (to < list.nodes.length && items.length) watchListEnd(items[items.length - 1]);
+}
+function listItem(node) {
+  const item = el(
+    "li",
+    { className: "graph-node-list-item" + (node.id === graphState.selectedId ? " selected" : ""), title: node.id, onclick: () => selectGraphNode(node.id, { pan: true }) },
+    el("span", { className: "dot dot-" + node.nodeType }),
+    el("span", { className: "graph-node-list-label" }, node.label)
   );
+  list.items.set(node.id, item);
+  return item;
+}
+function watchListEnd(last) {
+  if (typeof IntersectionObserver !== "function") {
+    makeListPage();
+    return;
+  }
+  list.observer ??= new IntersectionObserver(
+    (seen) => {
+      if (!seen.some((sight) => sight.isIntersecting)) return;
+      list.observer.disconnect();
+      makeListPage();
+    },
+    { root: $("graph-sidebar"), rootMargin: "0px 0px 600px 0px" }
+  );
+  list.observer.observe(last);
+}
+function markListSelection(previousId) {
+  list.items.get(previousId)?.classList.remove("selected");
+  list.items.get(graphState.selectedId)?.classList.add("selected");
 }
 function connectedGraphIds(nodeId) {
-  return connectedIds(graphState.edges, nodeId);
+  return connectedIds(graphState.incident.get(nodeId) ?? [], nodeId);
 }
 function selectGraphNode(nodeId, { pan = false } = {}) {
   const node = graphState.nodeById.get(nodeId);
   if (!node) return;
+  const previousId = graphState.selectedId;
   graphState.selectedId = nodeId;
   graphState.highlighted = connectedGraphIds(nodeId);
-  renderGraphNodeList();
+  markListSelection(previousId);
   renderGraphDetailPanel(node);
   if (pan) Object.assign(graphState, centreOn(graphState, node, graphState.width, graphState.height));
+  requestGraphDraw();
 }
 function clearGraphSelection() {
+  const previousId = graphState.selectedId;
   graphState.selectedId = null;
   graphState.highlighted = null;
-  renderGraphNodeList();
+  markListSelection(previousId);
   $("graph-detail-panel").classList.add("hidden");
+  requestGraphDraw();
 }
 function renderGraphDetailPanel(node) {
   const panel = $("graph-detail-panel");
-  const { backlinks, outgoing } = linksOf(graphState.edges, node.id);
+  const { backlinks, outgoing } = linksOf(graphState.incident.get(node.id) ?? [], node.id);
   const entry = (other) => el("li", { className: "graph-detail-link", onclick: () => selectGraphNode(other.id, { pan: true }) }, other.label);
   const parts = [
     el(
@@ -3852,21 +4403,24 @@ function wireGraphControls() {
   const f = graphState.filters;
   $("graph-search").addEventListener("input", (event) => {
     f.search = event.target.value;
-    applyGraphFilters();
+    refilter();
   });
   for (const type of ["note", "tag", "category"])
     $("graph-filter-" + type).addEventListener("change", (event) => {
       if (event.target.checked) f.types.add(type);
       else f.types.delete(type);
-      applyGraphFilters();
+      refilter();
     });
   for (const rel of ["links_to", "tagged_with", "in_category"])
     $("graph-filter-" + rel).addEventListener("change", (event) => {
       if (event.target.checked) f.edgeTypes.add(rel);
       else f.edgeTypes.delete(rel);
-      applyGraphFilters();
+      refilter();
     });
-  $("graph-filter-labels").addEventListener("change", (event) => f.showLabels = event.target.checked);
+  $("graph-filter-labels").addEventListener("change", (event) => {
+    f.showLabels = event.target.checked;
+    requestGraphDraw();
+  });
   $("graph-refresh").addEventListener("click", () => loadGraphData());
 }
 function sizeCanvas() {
@@ -3876,79 +4430,77 @@ function sizeCanvas() {
   canvas.height = h;
   graphState.width = w;
   graphState.height = h;
+  requestGraphDraw();
 }
 function startGraphSimulation() {
   if (runtime.graphFrame !== null) cancelAnimationFrame(runtime.graphFrame);
+  runtime.graphFrame = null;
+  painter?.cancel();
   sizeCanvas();
   if (!resizeObserver && typeof ResizeObserver !== "undefined") {
     resizeObserver = new ResizeObserver(sizeCanvas);
     resizeObserver.observe($("graph-canvas-wrap"));
   }
   if (!canvasWired) wireCanvas();
-  const frame = () => {
-    graphFrame();
-    runtime.graphFrame = requestAnimationFrame(frame);
-  };
-  runtime.graphFrame = requestAnimationFrame(frame);
+  setLayoutGoing(Math.max(NUDGE_SETTLE_MS, SETTLE_MS - (performance.now() - openedAt)));
+}
+function setLayoutGoing(length) {
+  layout.running = true;
+  layout.startedAt = performance.now();
+  layout.length = length;
+  runtime.graphAtRest = false;
+  scheduleGraphFrame();
+}
+function nudgeLayout() {
+  setLayoutGoing(NUDGE_SETTLE_MS);
+}
+function requestGraphDraw() {
+  layout.dirty = true;
+  scheduleGraphFrame();
+}
+function scheduleGraphFrame() {
+  if (runtime.graphFrame === null && runtime.view === "graph") runtime.graphFrame = requestAnimationFrame(graphFrame);
 }
 function graphFrame() {
+  runtime.graphFrame = null;
   const started = performance.now();
-  const centre = worldCentre(graphState, graphState.width, graphState.height);
-  stepSimulation(graphState.filteredNodes, graphState.filteredEdges, { centreX: centre.x, centreY: centre.y, dragged: graphState.dragged });
-  drawGraph();
+  const hasTime = () => performance.now() - started < FRAME_BUDGET_MS;
+  if (!painter?.busy()) {
+    if (layout.running) advanceLayout(hasTime);
+    if (layout.dirty) {
+      layout.dirty = false;
+      startDrawing();
+    }
+  }
+  painter ??= createPainter($("graph-canvas"));
+  painter.proceed(hasTime);
   runtime.graphFrameMs = performance.now() - started;
+  const busy = layout.running || layout.dirty || painter.busy();
+  runtime.graphAtRest = !busy;
+  if (busy) scheduleGraphFrame();
 }
-function drawGraph() {
-  const canvas = $("graph-canvas");
-  const ctx = canvas.getContext("2d");
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.clearRect(0, 0, canvas.width, canvas.height);
-  ctx.setTransform(graphState.zoom, 0, 0, graphState.zoom, graphState.panX, graphState.panY);
-  const plan = planGraphFrame(graphState.filteredNodes, graphState.filteredEdges, {
-    view: graphState,
+function advanceLayout(hasTime) {
+  const nodes = graphState.filteredNodes;
+  layout.step ??= createStep(nodes, graphState.filteredEdges, { approximate: useApproximateRepulsion(nodes.length) });
+  if (!layout.step.run(hasTime)) return;
+  const motion = motionAt(performance.now() - layout.startedAt, layout.length);
+  const centre = worldCentre(graphState, graphState.width, graphState.height);
+  const longest = layout.step.finish({ centreX: centre.x, centreY: centre.y, dragged: graphState.dragged, motion });
+  layout.step = null;
+  layout.dirty = true;
+  if (!graphState.dragged && isAtRest(motion, longest)) layout.running = false;
+}
+function startDrawing() {
+  const planner = createFramePlanner(graphState.filteredNodes, graphState.filteredEdges, {
+    view: { zoom: graphState.zoom, panX: graphState.panX, panY: graphState.panY, width: graphState.width, height: graphState.height },
     highlighted: graphState.highlighted,
     selectedId: graphState.selectedId,
-    showLabels: graphState.filters.showLabels
+    showLabels: graphState.filters.showLabels,
+    labelLimit: LABEL_LIMIT,
+    edgeLimit: EDGE_LIMIT
   });
-  strokeEdges(ctx, plan.edges, EDGE_STYLE);
-  strokeEdges(ctx, plan.litEdges, LIT_EDGE_STYLE);
-  for (const group of plan.circles) {
-    ctx.globalAlpha = group.alpha;
-    ctx.fillStyle = group.color;
-    ctx.beginPath();
-    for (const n2 of group.nodes) {
-      ctx.moveTo(n2.x + n2.radius, n2.y);
-      ctx.arc(n2.x, n2.y, n2.radius, 0, Math.PI * 2);
-    }
-    ctx.fill();
-  }
-  if (plan.selected) {
-    const { node, radius, alpha } = plan.selected;
-    ctx.globalAlpha = alpha;
-    ctx.fillStyle = node.color;
-    ctx.beginPath();
-    ctx.arc(node.x, node.y, radius, 0, Math.PI * 2);
-    ctx.fill();
-    ctx.strokeStyle = "#0284c7";
-    ctx.lineWidth = 2.5;
-    ctx.stroke();
-  }
-  ctx.globalAlpha = 1;
-  ctx.font = "10px sans-serif";
-  ctx.textAlign = "center";
-  ctx.fillStyle = "#6b7280";
-  for (const label of plan.labels) ctx.fillText(label.text, label.x, label.y);
-}
-function strokeEdges(ctx, edges, style) {
-  if (!edges.length) return;
-  ctx.strokeStyle = style.color;
-  ctx.lineWidth = style.width;
-  ctx.beginPath();
-  for (const e of edges) {
-    ctx.moveTo(e.source.x, e.source.y);
-    ctx.lineTo(e.target.x, e.target.y);
-  }
-  ctx.stroke();
+  painter ??= createPainter($("graph-canvas"));
+  painter.start(planner, { zoom: graphState.zoom, panX: graphState.panX, panY: graphState.panY });
 }
 function zoomGraph(factor, clientX, clientY) {
   let mx = graphState.width / 2;
@@ -3959,9 +4511,11 @@ function zoomGraph(factor, clientX, clientY) {
     my = clientY - rect.top;
   }
   Object.assign(graphState, zoomAbout(graphState, factor, mx, my));
+  requestGraphDraw();
 }
 function resetGraphView() {
   Object.assign(graphState, { zoom: 1, panX: 0, panY: 0 });
+  requestGraphDraw();
 }
 function wireCanvas() {
   canvasWired = true;
@@ -3994,11 +4548,14 @@ function wireCanvas() {
       const w = toWorld(graphState, sx, sy);
       Object.assign(graphState.dragged, { x: w.x, y: w.y, vx: 0, vy: 0 });
       moved = true;
+      nudgeLayout();
+      requestGraphDraw();
     } else if (panning) {
       graphState.panX += event.clientX - panning.x;
       graphState.panY += event.clientY - panning.y;
       panning = { x: event.clientX, y: event.clientY };
       moved = true;
+      requestGraphDraw();
     }
     const node = hit(event);
     if (node) {
@@ -4106,12 +4663,12 @@ async function renderHistoryView() {
     entries = [];
   }
   const rows2 = filterHistory(collapseHistory(Array.isArray(entries) ? entries : []), action, search);
-  const list = $("history-list");
+  const list2 = $("history-list");
   if (!rows2.length) {
-    list.replaceChildren(el("tr", { className: "history-empty" }, el("td", { colSpan: 3 }, "No matching history.")));
+    list2.replaceChildren(el("tr", { className: "history-empty" }, el("td", { colSpan: 3 }, "No matching history.")));
     return;
   }
-  list.replaceChildren(
+  list2.replaceChildren(
     ...rows2.map((row) => {
       const iconNode = icon(HISTORY_ACTION_ICONS[row.action] ?? HISTORY_ACTION_ICON_DEFAULT, "ico");
       iconNode.setAttribute("width", "13");
@@ -4314,7 +4871,7 @@ function groupHits(hits) {
     if (!groups.has(workspace)) groups.set(workspace, []);
     groups.get(workspace).push(hit);
   }
-  return [...groups].map(([workspace, list]) => ({ workspace, hits: list }));
+  return [...groups].map(([workspace, list2]) => ({ workspace, hits: list2 }));
 }
 
 // ui-src/search/search-view.js
@@ -4335,11 +4892,11 @@ async function runSearch() {
   $("search-summary").textContent = searchSummary(hits.length, q);
   const snippets = parseSnippets(hits);
   const groups = groupHits(hits).map(
-    ({ workspace, hits: list }) => el(
+    ({ workspace, hits: list2 }) => el(
       "section",
       { className: "result-group" },
-      el("div", { className: "result-group-header" }, el("span", { className: "result-group-name" }, workspace), el("span", { className: "result-group-count" }, resultCount(list.length))),
-      list.map((hit) => resultButton(hit, snippets.get(hit)))
+      el("div", { className: "result-group-header" }, el("span", { className: "result-group-name" }, workspace), el("span", { className: "result-group-count" }, resultCount(list2.length))),
+      list2.map((hit) => resultButton(hit, snippets.get(hit)))
     )
   );
   $("search-results").replaceChildren(...groups);
@@ -5010,14 +5567,23 @@ function exposeTestHooks() {
   globalThis.kestroMenu = (id) => Promise.resolve(onMenuAction(id)).catch(() => {
   });
   globalThis.kestroGraphFrameMs = () => runtime.graphFrameMs ?? 0;
+  globalThis.kestroGraphAtRest = () => runtime.graphAtRest === true;
 }
 function startNotePath() {
   const paths = new Set(state.notes.map((n2) => n2.path));
-  const last = state.favorites[state.favorites.length - 1];
+  const last = lastTab();
   if (last && paths.has(last)) return last;
   return state.notes[0]?.path ?? null;
 }
+function wireHooks() {
+  editorHighlightHooks.redrawn = followEditedText;
+  noteViewHooks.treeChanged = renderSidebar;
+  noteViewHooks.noteRecordChanged = updateSidebarNote;
+  noteViewHooks.tabsChanged = renderFavorites;
+  noteViewHooks.notesReread = keepSelectionOf;
+}
 async function startUp() {
+  wireHooks();
   initEditorHighlight();
   initCalendarView();
   try {

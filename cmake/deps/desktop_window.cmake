@@ -3,7 +3,17 @@
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0)
 pkg_check_modules(BROTLIDEC REQUIRED IMPORTED_TARGET libbrotlidec)
 file(GLOB KESTRO_WINDOW_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/desktop/gtk/*.cpp)
-add_library(kestro_window MODULE ${KESTRO_WINDOW_SOURCES})
+# The script the window puts into its page is a file of its own (linted and
+# tested as JavaScript), carried in the module as a constant.
+set(KESTRO_BRIDGE_JS_HEADER ${CMAKE_BINARY_DIR}/generated/desktop/gtk/bridge_js.hpp)
+add_custom_command(
+  OUTPUT ${KESTRO_BRIDGE_JS_HEADER}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/src/desktop/gtk/bridge.js
+    -DOUTPUT=${KESTRO_BRIDGE_JS_HEADER} -DNAME=kBridgeJs -P ${CMAKE_SOURCE_DIR}/cmake/embed_text.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/src/desktop/gtk/bridge.js ${CMAKE_SOURCE_DIR}/cmake/embed_text.cmake
+  COMMENT "Embedding the window's bridge script"
+  VERBATIM)
+add_library(kestro_window MODULE ${KESTRO_WINDOW_SOURCES} ${KESTRO_BRIDGE_JS_HEADER})
 target_include_directories(kestro_window PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
 target_include_directories(kestro_window SYSTEM PRIVATE ${WEBKIT_INCLUDE_DIRS})
 target_link_libraries(kestro_window PRIVATE PkgConfig::WEBKIT PkgConfig::BROTLIDEC nlohmann_json::nlohmann_json)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -39,6 +40,12 @@ class [[nodiscard]] Result {
  public:
   Result(T value) : data_(std::in_place_index<0>, std::move(value)) {}
   Result(Error error) : data_(std::in_place_index<1>, std::move(error)) {}
+  // A result of another value type whose value converts to this one.
+  template <class U>
+    requires(!std::is_same_v<U, T> && std::is_constructible_v<T, U &&>)
+  Result(Result<U>&& other)
+      : data_(other ? Data(std::in_place_index<0>, T(std::move(other).value()))
+                    : Data(std::in_place_index<1>, other.failure())) {}
 
   bool ok() const { return data_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -57,7 +64,8 @@ class [[nodiscard]] Result {
   const Error& failure() const { return std::get<1>(data_); }
 
  private:
-  std::variant<T, Error> data_;
+  using Data = std::variant<T, Error>;
+  Data data_;
 };
 
 template <>

@@ -7,7 +7,7 @@
 namespace kestro {
 namespace {
 
-using Answer = Result<Json>;
+using Answer = Result<CommandReply>;
 
 // The argument readers run in the table's key order, so the first failing
 // key is the one reported.

@@ -3,6 +3,8 @@
 #include "commands/commands.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <type_traits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -326,17 +328,28 @@ Answer search_query(CommandHost& host, const QueryArgs& args) {
   return std::move(*out);
 }
 
-Answer get_note_graph(CommandHost& host) {
-  return in_vault(host, [](Vault& vault) -> Answer {
-    const NoteGraph graph = graph_build(vault);
-    graph_file_write(graph, vault);
-    return graph_to_record(graph);
+// The graph of a large vault is written out as text only, in the form the
+// front end asks for, once the vault is let go: no record of it is built.
+Result<CommandReply> get_note_graph(CommandHost& host) {
+  return in_vault(host, [](Vault& vault) -> Result<CommandReply> {
+    auto graph = std::make_shared<const LinkGraph>(link_graph_build(vault));
+    graph_file_write(*graph, vault);
+    return CommandReply::written([graph](CommandReply::Form form) {
+      return form == CommandReply::Form::compact ? graph_to_json(*graph)
+                                                 : graph_to_sorted_json(*graph);
+    });
   });
 }
 
-Answer note_link_graph(CommandHost& host) {
-  return in_vault_or_empty(host, [](Vault& vault) -> Answer {
-    return Json::parse(note_links_to_json(note_links_collect(vault)));
+Result<CommandReply> note_link_graph(CommandHost& host) {
+  std::shared_ptr<const NoteLinkList> list;
+  const bool open = host.with_vault([&](Vault& vault) {
+    list = std::make_shared<const NoteLinkList>(note_link_list_collect(vault));
+  });
+  if (!open) return CommandReply(Json::array());
+  return CommandReply::written([list](CommandReply::Form form) {
+    return form == CommandReply::Form::compact ? note_links_to_json(*list)
+                                               : note_links_to_sorted_json(*list);
   });
 }
 

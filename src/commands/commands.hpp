@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "base/json.hpp"
@@ -82,6 +83,36 @@ class ArgReader {
   // A required list of byte values, as the bytes they give.
   virtual Result<std::string> bytes(std::string_view command, const Json& args,
                                     const char* key) = 0;
+};
+
+// What a command answers: a record, which each front end writes in its own
+// form, or the text of those forms written straight from a large result
+// (the graph of a big vault), which no record of it would then hold.
+class CommandReply {
+ public:
+  enum class Form {
+    compact,  // the record's key order: the desktop's answers
+    sorted,   // every object's keys in byte order: the web mode's answers
+  };
+  using Writer = std::function<std::string(Form)>;
+
+  CommandReply(Json record) : record_(std::move(record)) {}
+  static CommandReply written(Writer writer) {
+    CommandReply reply(Json(nullptr));
+    reply.writer_ = std::move(writer);
+    return reply;
+  }
+
+  // The record; null for a written reply.
+  const Json& record() const { return record_; }
+  std::string text(Form form) const {
+    if (writer_) return writer_(form);
+    return form == Form::compact ? json_compact(record_) : json_compact_sorted(record_);
+  }
+
+ private:
+  Json record_;
+  Writer writer_;
 };
 
 // --- decoded arguments ------------------------------------------------------
@@ -164,8 +195,8 @@ Result<Json> workspace_switch(CommandHost& host, const NameArgs& args);
 Result<Json> workspace_set_description(CommandHost& host, const WorkspaceDescriptionArgs& args);
 
 Result<Json> search_query(CommandHost& host, const QueryArgs& args);
-Result<Json> get_note_graph(CommandHost& host);
-Result<Json> note_link_graph(CommandHost& host);  // empty without a vault
+Result<CommandReply> get_note_graph(CommandHost& host);
+Result<CommandReply> note_link_graph(CommandHost& host);  // empty without a vault
 Result<Json> highlight_css();
 
 Result<Json> settings_get();
@@ -186,9 +217,9 @@ void mark_note_path(CommandHost& host, const Vault& vault, std::string_view path
 // Runs `fn(vault)` with the host's vault held and hands its answer back;
 // the no-vault error while none is open. For the commands a front end runs
 // its own way as for the shared ones.
-template <class Fn>
-Result<Json> in_vault(CommandHost& host, Fn&& fn) {
-  std::optional<Result<Json>> out;
+template <class Fn, class Out = std::invoke_result_t<Fn&, Vault&>>
+Out in_vault(CommandHost& host, Fn&& fn) {
+  std::optional<Out> out;
   const bool open = host.with_vault([&](Vault& vault) { out.emplace(fn(vault)); });
   if (!open) return no_vault_error();
   return std::move(*out);
@@ -214,7 +245,7 @@ enum class Access {
                      // profile, or runs a plugin: runs alone
 };
 
-using CommandRun = Result<Json> (*)(std::string_view name, const Json& args, ArgReader& reader,
+using CommandRun = Result<CommandReply> (*)(std::string_view name, const Json& args, ArgReader& reader,
                                     CommandHost& host);
 
 struct CommandInfo {

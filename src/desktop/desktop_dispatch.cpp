@@ -58,7 +58,7 @@ const DesktopOwn* find_own(std::string_view name) {
   return nullptr;
 }
 
-CommandAnswer run_row(DesktopApp& app, const CommandInfo& row, const Json& args) {
+Result<CommandReply> run_row(DesktopApp& app, const CommandInfo& row, const Json& args) {
   if (const DesktopOwn* own = find_own(row.name)) return own->run(app, DesktopArgs(row.name, args));
   if (!row.run) return make_error(ErrorKind::failed, fmt::format("{} is not built yet", row.name));
   DesktopArgReader reader;
@@ -68,9 +68,9 @@ CommandAnswer run_row(DesktopApp& app, const CommandInfo& row, const Json& args)
 
 DesktopAnswer run_command(DesktopApp& app, const CommandInfo& row, const Json& args) {
   try {
-    CommandAnswer answer = run_row(app, row, args);
+    Result<CommandReply> answer = run_row(app, row, args);
     if (!answer) return DesktopAnswer{false, answer.error()};
-    return DesktopAnswer{true, json_compact(answer.value())};
+    return DesktopAnswer{true, answer->text(CommandReply::Form::compact)};
   } catch (const std::exception& ex) {
     return DesktopAnswer{false, ex.what()};
   } catch (...) {

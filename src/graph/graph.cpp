@@ -1,16 +1,34 @@
+// Building the link graph of a workspace from its notes on disk.
 #include "graph/note_graph.hpp"
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
-#include "platform/fs_write.hpp"
+#include "base/parallel_for.hpp"
 #include "base/text.hpp"
 #include "base/unicode_case.hpp"
+#include "graph/note_scan.hpp"
 #include "vault/vault.hpp"
 
 namespace kestro {
 namespace {
+
+// What the graph needs of a note, taken on the thread that read it: the
+// body itself is gone once its tags and links are out.
+struct ScannedNote {
+  NoteMeta meta;
+  std::vector<std::string> tags;  // merged: front matter, then inline
+  // The link targets, lower-cased, side by side: `key_ends[k]` is where the
+  // k-th ends in `keys` (a note has many short links).
+  std::string keys;
+  std::vector<std::uint32_t> key_ends;
+
+  std::size_t key_count() const { return key_ends.size(); }
+  std::string_view key(std::size_t k) const {
+    const std::size_t start = k == 0 ? 0 : key_ends[k - 1];
+    return std::string_view(keys).substr(start, key_ends[k] - start);
+  }
+};
 
 std::string tag_id_of(const std::string& tag) {
   return starts_with(tag, "#") ? tag : "#" + tag;
@@ -24,13 +42,22 @@ std::vector<std::string> merged_tags(const Note& note) {
   return tags;
 }
 
-GraphNode note_node(const Note& note, std::vector<std::string> tags, const std::string& workspace) {
+ScannedNote scan_note(Note note) {
+  ScannedNote scanned{{}, merged_tags(note), {}, {}};
+  for (const auto& target : graph_link_targets(note.body)) {
+    scanned.keys += unicode_lower(target);
+    scanned.key_ends.push_back(static_cast<std::uint32_t>(scanned.keys.size()));
+  }
+  scanned.meta = std::move(note.meta);
+  return scanned;
+}
+
+GraphNode note_node(const ScannedNote& note, const std::string& workspace) {
   GraphNode node;
   node.id = note.meta.path;
   node.label = note.meta.title.empty() ? note.meta.name : note.meta.title;
   node.nodeType = "note";
   if (!note.meta.category.empty()) node.category = note.meta.category;
-  node.tags = std::move(tags);
   node.workspace = workspace;
   return node;
 }
@@ -40,110 +67,102 @@ GraphNode plain_node(std::string id, std::string label, const char* type,
   return GraphNode{std::move(id), std::move(label), type, std::nullopt, {}, workspace};
 }
 
-using KeyMap = std::unordered_map<std::string, std::string>;
+// Key to the place of a note in the list.
+using KeyMap = std::unordered_map<std::string, std::uint32_t>;
 
 // Later notes replace earlier ones under the same key, whatever the kind.
-void enter_note_keys(KeyMap& keys, const NoteMeta& meta) {
+void enter_note_keys(KeyMap& keys, const NoteMeta& meta, std::uint32_t place) {
   const std::string& path = meta.path;
-  keys[unicode_lower(path)] = path;
-  keys[unicode_lower(meta.name)] = path;
-  keys[unicode_lower(meta.title)] = path;
+  keys[unicode_lower(path)] = place;
+  keys[unicode_lower(meta.name)] = place;
+  keys[unicode_lower(meta.title)] = place;
   if (path.size() >= 3 && ends_with(path, ".md"))
-    keys[unicode_lower(std::string_view(path).substr(0, path.size() - 3))] = path;
+    keys[unicode_lower(std::string_view(path).substr(0, path.size() - 3))] = place;
 }
 
-Json node_record(const GraphNode& node) {
-  Json obj = Json::object();
-  obj["id"] = node.id;
-  obj["label"] = node.label;
-  obj["nodeType"] = node.nodeType;
-  obj["category"] = node.category ? Json(*node.category) : Json(nullptr);
-  obj["tags"] = node.tags;
-  obj["workspace"] = node.workspace;
-  return obj;
-}
-
-Json edge_record(const GraphEdge& edge) {
-  Json obj = Json::object();
-  obj["source"] = edge.source;
-  obj["target"] = edge.target;
-  obj["relation"] = edge.relation;
-  return obj;
+// The notes each note's links resolve to, in link order, looked up on a few
+// threads: the key map is only read.
+std::vector<std::vector<std::uint32_t>> resolve_links(const std::vector<ScannedNote>& notes,
+                                                      const KeyMap& keys) {
+  std::vector<std::vector<std::uint32_t>> links(notes.size());
+  parallel_for(notes.size(), 256, [&](std::size_t i) {
+    for (std::size_t k = 0; k < notes[i].key_count(); ++k) {
+      const auto found = keys.find(std::string(notes[i].key(k)));
+      if (found != keys.end() && notes[found->second].meta.path != notes[i].meta.path)
+        links[i].push_back(found->second);
+    }
+  });
+  return links;
 }
 
 }  // namespace
 
-NoteGraph graph_build(const Vault& vault) {
-  const std::vector<Note> notes = load_workspace_notes(vault);
-  NoteGraph graph;
+namespace {
+
+LinkGraph build_from_notes(const Vault& vault) {
+  const std::vector<ScannedNote> notes = scan_workspace_notes<ScannedNote>(vault, scan_note);
+  LinkGraph graph;
   graph.workspace = vault.workspace;
+  graph.nodes.reserve(notes.size());
 
   KeyMap keys;
-  for (const Note& note : notes) {
-    graph.nodes.push_back(note_node(note, merged_tags(note), vault.workspace));
-    enter_note_keys(keys, note.meta);
+  keys.reserve(notes.size() * 4);
+  for (std::uint32_t i = 0; i < notes.size(); ++i) {
+    graph.nodes.push_back(note_node(notes[i], vault.workspace));
+    enter_note_keys(keys, notes[i].meta, i);
   }
+  const auto links = resolve_links(notes, keys);
+  std::size_t edge_count = 0;
+  for (std::size_t i = 0; i < notes.size(); ++i)
+    edge_count += (notes[i].meta.category.empty() ? 0 : 1) + notes[i].tags.size() + links[i].size();
+  graph.edges.reserve(edge_count);
 
-  std::unordered_set<std::string> node_ids;
-  for (const auto& node : graph.nodes) node_ids.insert(node.id);
-  std::unordered_set<std::string> tag_ids;
-  for (std::size_t i = 0; i < notes.size(); ++i) {
-    const Note& note = notes[i];
-    const std::string& path = note.meta.path;
-    if (!note.meta.category.empty()) {
-      std::string id = "cat:" + note.meta.category;
-      if (node_ids.insert(id).second)
-        graph.nodes.push_back(plain_node(id, note.meta.category, "category", vault.workspace));
-      graph.edges.push_back({path, std::move(id), "in_category"});
+  // The first node of each id: a category or tag id may equal a note path.
+  std::unordered_map<std::string, std::uint32_t> node_ids;
+  node_ids.reserve(notes.size() * 2);
+  for (std::uint32_t i = 0; i < graph.nodes.size(); ++i) node_ids.try_emplace(graph.nodes[i].id, i);
+  std::unordered_map<std::string, std::uint32_t> tag_nodes;
+  const auto next_place = [&] { return static_cast<std::uint32_t>(graph.nodes.size()); };
+  for (std::uint32_t i = 0; i < notes.size(); ++i) {
+    const NoteMeta& meta = notes[i].meta;
+    if (!meta.category.empty()) {
+      std::string id = "cat:" + meta.category;
+      const auto [at, fresh] = node_ids.try_emplace(id, next_place());
+      if (fresh)
+        graph.nodes.push_back(
+            plain_node(std::move(id), meta.category, "category", vault.workspace));
+      graph.edges.push_back({i, at->second, EdgeRelation::in_category});
     }
-    // Copied: pushing nodes may move the note node's tags.
-    const std::vector<std::string> tags = graph.nodes[i].tags;
-    for (const auto& tag : tags) {
+    for (const auto& tag : notes[i].tags) {
       std::string id = tag_id_of(tag);
-      if (tag_ids.insert(id).second) {
-        node_ids.insert(id);
+      const auto [at, fresh] = tag_nodes.try_emplace(id, next_place());
+      if (fresh) {
+        node_ids.try_emplace(id, at->second);
         graph.nodes.push_back(plain_node(id, id, "tag", vault.workspace));
       }
-      graph.edges.push_back({path, std::move(id), "tagged_with"});
+      graph.edges.push_back({i, at->second, EdgeRelation::tagged_with});
     }
-    for (const auto& target : graph_link_targets(note.body)) {
-      const auto found = keys.find(unicode_lower(target));
-      if (found != keys.end() && found->second != path)
-        graph.edges.push_back({path, found->second, "links_to"});
-    }
+    for (const std::uint32_t target : links[i])
+      graph.edges.push_back({i, target, EdgeRelation::links_to});
   }
+  // The note nodes take their tags only now (the loop above adds nodes),
+  // as copies: the scan's own memory lies in the reading threads' arenas,
+  // which can hand it back whole only once nothing of it is kept.
+  for (std::uint32_t i = 0; i < notes.size(); ++i) graph.nodes[i].tags = notes[i].tags;
+  graph.nodes.shrink_to_fit();
   return graph;
 }
 
-void graph_file_write(const NoteGraph& graph, const Vault& vault) {
-  const auto folder = workspace_dir(vault) / ".kestro";
-  (void)create_dirs(folder);
-  const std::string text = graph_to_pretty_json(graph);
-  const auto temp = folder / "graph.json.tmp";
-  if (replace_file_via(folder / "graph.json", temp, text)) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-  }
+}  // namespace
+
+LinkGraph link_graph_build(const Vault& vault) {
+  LinkGraph graph = build_from_notes(vault);
+  hand_back_free_memory();
+  return graph;
 }
 
-Json graph_to_record(const NoteGraph& graph) {
-  Json nodes = Json::array();
-  for (const auto& node : graph.nodes) nodes.push_back(node_record(node));
-  Json edges = Json::array();
-  for (const auto& edge : graph.edges) edges.push_back(edge_record(edge));
-  Json obj = Json::object();
-  obj["workspace"] = graph.workspace;
-  obj["nodes"] = std::move(nodes);
-  obj["edges"] = std::move(edges);
-  return obj;
+NoteGraph graph_build(const Vault& vault) {
+  return note_graph_of(link_graph_build(vault));
 }
-
-std::string graph_to_json(const NoteGraph& graph) {
-  return json_compact(graph_to_record(graph));
-}
-std::string graph_to_pretty_json(const NoteGraph& graph) {
-  return json_pretty(graph_to_record(graph));
-}
-JsonValue graph_to_value(const NoteGraph& graph) { return to_value(graph_to_record(graph)); }
 
 }  // namespace kestro

@@ -1,9 +1,13 @@
+// The link queries over a built graph, and the list of every note's
+// resolved wikilinks.
 #include "graph/link_queries.hpp"
 
 #include <functional>
 #include <unordered_map>
 
+#include "base/json_writer.hpp"
 #include "base/text.hpp"
+#include "graph/note_scan.hpp"
 #include "base/unicode_case.hpp"
 #include "vault/vault.hpp"
 #include "markdown/markdown.hpp"
@@ -106,13 +110,103 @@ Json array_of(const std::vector<T>& items, F record) {
   return array;
 }
 
-using PathMap = std::unordered_map<std::string, std::string>;
+// What the link list needs of a note, taken on the thread that read it.
+struct ScannedLinks {
+  NoteMeta meta;
+  std::vector<std::string> keys;  // link targets outside code, ASCII lower-cased
+};
+
+ScannedLinks scan_links(Note note) {
+  ScannedLinks scanned{std::move(note.meta), {}};
+  for (const auto& link : extract_wikilinks(note.body))
+    scanned.keys.push_back(ascii_lowercase(link.target));
+  return scanned;
+}
+
+using PlaceMap = std::unordered_map<std::string, std::uint32_t>;
 
 // The title map first: a title beats a name even of a later note.
-const std::string* lookup(const PathMap& by_title, const PathMap& by_name, const std::string& key) {
+const std::uint32_t* lookup(const PlaceMap& by_title, const PlaceMap& by_name,
+                            const std::string& key) {
   if (auto found = by_title.find(key); found != by_title.end()) return &found->second;
   if (auto found = by_name.find(key); found != by_name.end()) return &found->second;
   return nullptr;
+}
+
+void write_meta(JsonTextWriter& out, const NoteMeta& meta, bool sorted) {
+  out.begin_object();
+  if (sorted) {
+    out.key("category");
+    out.string(meta.category);
+    out.key("created");
+    out.string(meta.created);
+    out.key("name");
+    out.string(meta.name);
+    out.key("path");
+    out.string(meta.path);
+    out.key("tags");
+    out.strings(meta.tags);
+    out.key("title");
+    out.string(meta.title);
+    out.key("updated");
+    out.string(meta.updated);
+  } else {
+    out.key("path");
+    out.string(meta.path);
+    out.key("name");
+    out.string(meta.name);
+    out.key("category");
+    out.string(meta.category);
+    out.key("title");
+    out.string(meta.title);
+    out.key("tags");
+    out.strings(meta.tags);
+    out.key("created");
+    out.string(meta.created);
+    out.key("updated");
+    out.string(meta.updated);
+  }
+  out.key("workspace");
+  out.string(meta.workspace);
+  out.end_object();
+}
+
+void write_links(JsonTextWriter& out, const NoteLinkList& list, std::size_t i) {
+  out.key("links");
+  out.begin_array();
+  for (const std::uint32_t target : list.links[i]) out.string(list.metas[target].path);
+  out.end_array();
+}
+
+// About the size of the compact text, a little more unless strings need
+// escapes.
+std::size_t link_list_size_hint(const NoteLinkList& list) {
+  std::size_t size = 2;
+  for (std::size_t i = 0; i < list.metas.size(); ++i) {
+    const NoteMeta& meta = list.metas[i];
+    size += 120 + meta.path.size() + meta.name.size() + meta.category.size() + meta.title.size() +
+            meta.created.size() + meta.updated.size() + meta.workspace.size();
+    for (const auto& tag : meta.tags) size += 3 + tag.size();
+    for (const std::uint32_t target : list.links[i]) size += 3 + list.metas[target].path.size();
+  }
+  return size;
+}
+
+// {meta, links} in record order, {links, meta} in the value form's.
+std::string link_list_text(const NoteLinkList& list, bool sorted) {
+  JsonTextWriter out(JsonTextWriter::Form::compact);
+  out.reserve(link_list_size_hint(list));
+  out.begin_array();
+  out.elements(list.metas.size(), [&](JsonTextWriter& piece, std::size_t i) {
+    piece.begin_object();
+    if (sorted) write_links(piece, list, i);
+    piece.key("meta");
+    write_meta(piece, list.metas[i], sorted);
+    if (!sorted) write_links(piece, list, i);
+    piece.end_object();
+  });
+  out.end_array();
+  return out.finish();
 }
 
 }  // namespace
@@ -164,25 +258,53 @@ std::vector<OutgoingLink> graph_outgoing_links(const std::vector<GraphEdge>& edg
   return links;
 }
 
-std::vector<NoteLinks> note_links_collect(const Vault& vault) {
-  const std::vector<Note> notes = load_workspace_notes(vault);
-  PathMap by_title;
-  PathMap by_name;
-  for (const auto& note : notes) by_title[ascii_lowercase(note.meta.title)] = note.meta.path;
-  for (const auto& note : notes) by_name[ascii_lowercase(note.meta.name)] = note.meta.path;
+namespace {
 
-  std::vector<NoteLinks> result;
-  result.reserve(notes.size());
-  for (const auto& note : notes) {
-    NoteLinks entry{note.meta, {}};
-    for (const auto& link : extract_wikilinks(note.body)) {
-      const std::string* path = lookup(by_title, by_name, ascii_lowercase(link.target));
-      if (path == nullptr || *path == note.meta.path) continue;
-      entry.links.push_back(*path);
+NoteLinkList collect_from_notes(const Vault& vault) {
+  std::vector<ScannedLinks> notes = scan_workspace_notes<ScannedLinks>(vault, scan_links);
+  PlaceMap by_title;
+  PlaceMap by_name;
+  for (std::uint32_t i = 0; i < notes.size(); ++i)
+    by_title[ascii_lowercase(notes[i].meta.title)] = i;
+  for (std::uint32_t i = 0; i < notes.size(); ++i) by_name[ascii_lowercase(notes[i].meta.name)] = i;
+
+  NoteLinkList list;
+  list.links.resize(notes.size());
+  parallel_for(notes.size(), 256, [&](std::size_t i) {
+    for (const auto& key : notes[i].keys) {
+      const std::uint32_t* place = lookup(by_title, by_name, key);
+      if (place == nullptr || notes[*place].meta.path == notes[i].meta.path) continue;
+      list.links[i].push_back(*place);
     }
+  });
+  list.metas.reserve(notes.size());
+  for (auto& note : notes) list.metas.push_back(std::move(note.meta));
+  return list;
+}
+
+}  // namespace
+
+NoteLinkList note_link_list_collect(const Vault& vault) {
+  NoteLinkList list = collect_from_notes(vault);
+  hand_back_free_memory();
+  return list;
+}
+
+std::vector<NoteLinks> note_links_collect(const Vault& vault) {
+  const NoteLinkList list = note_link_list_collect(vault);
+  std::vector<NoteLinks> result;
+  result.reserve(list.metas.size());
+  for (std::size_t i = 0; i < list.metas.size(); ++i) {
+    NoteLinks entry{list.metas[i], {}};
+    for (const std::uint32_t target : list.links[i]) entry.links.push_back(list.metas[target].path);
     result.push_back(std::move(entry));
   }
   return result;
+}
+
+std::string note_links_to_json(const NoteLinkList& list) { return link_list_text(list, false); }
+std::string note_links_to_sorted_json(const NoteLinkList& list) {
+  return link_list_text(list, true);
 }
 
 std::string backlinks_to_pretty_json(const std::vector<Backlink>& links) {

@@ -65,6 +65,18 @@ std::vector<OutgoingLink> graph_outgoing_links(const std::vector<GraphEdge>& edg
 // name by title, else by name, ignoring ASCII case.
 std::vector<NoteLinks> note_links_collect(const Vault& vault);
 
+// The same list as it is collected: each note's links as places in
+// `metas`, so that a large workspace keeps one number a link.
+struct NoteLinkList {
+  std::vector<NoteMeta> metas;
+  std::vector<std::vector<std::uint32_t>> links;
+};
+NoteLinkList note_link_list_collect(const Vault& vault);
+// The compact text and the compact text of the value form (keys in byte
+// order), written straight from the list.
+std::string note_links_to_json(const NoteLinkList& list);
+std::string note_links_to_sorted_json(const NoteLinkList& list);
+
 std::string backlinks_to_pretty_json(const std::vector<Backlink>& links);
 std::string backlinks_to_json(const std::vector<Backlink>& links);
 JsonValue backlinks_to_value(const std::vector<Backlink>& links);

@@ -2,6 +2,7 @@
 // edges for wikilinks, categories and tags; and its file .kestro/graph.json.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,13 +40,38 @@ struct NoteGraph {
   bool operator==(const NoteGraph&) const = default;
 };
 
-// Builds the graph from the notes on disk of the vault's workspace. Links
-// resolve through a map of lower-cased paths, names and titles in which a
-// later note wins. Never fails.
+// The graph as it is built: an edge names its two nodes by their place in
+// `nodes`, so a large vault costs a few bytes an edge. Both ends' texts are
+// the nodes' ids: an edge's source is always a note node.
+enum class EdgeRelation : std::uint8_t { links_to, in_category, tagged_with };
+
+struct NodeEdge {
+  std::uint32_t source = 0;
+  std::uint32_t target = 0;
+  EdgeRelation relation = EdgeRelation::links_to;
+};
+
+struct LinkGraph {
+  std::string workspace;
+  std::vector<GraphNode> nodes;
+  std::vector<NodeEdge> edges;
+};
+
+// Builds the graph from the notes on disk of the vault's workspace: each
+// note is scanned on the thread that read it and its body let go at once.
+// Links resolve through a map of lower-cased paths, names and titles in
+// which a later note wins. Never fails.
+LinkGraph link_graph_build(const Vault& vault);
+// The same graph with each edge written out as its two ids and relation.
 NoteGraph graph_build(const Vault& vault);
+NoteGraph note_graph_of(const LinkGraph& graph);
+
 // Writes the indented graph to <workspace>/.kestro/graph.json; failures are
-// ignored.
+// ignored. The LinkGraph form streams the text to the file as it writes it;
+// the text form stores a text already written (graph_to_pretty_json).
 void graph_file_write(const NoteGraph& graph, const Vault& vault);
+void graph_file_write(const LinkGraph& graph, const Vault& vault);
+void graph_file_write_text(std::string_view pretty, const Vault& vault);
 
 // The tags written in a body ("#word"), outside fenced blocks, in order of
 // first appearance, without duplicates.
@@ -54,9 +80,15 @@ std::vector<std::string> extract_inline_tags(std::string_view body);
 // included, trimmed, the part before the first "|".
 std::vector<std::string> graph_link_targets(std::string_view body);
 
-Json graph_to_record(const NoteGraph& graph);
+// The compact and indented forms, and the compact text of the value form
+// (every object's keys in byte order), written straight from the graph.
 std::string graph_to_json(const NoteGraph& graph);
 std::string graph_to_pretty_json(const NoteGraph& graph);
+std::string graph_to_sorted_json(const NoteGraph& graph);
+std::string graph_to_json(const LinkGraph& graph);
+std::string graph_to_pretty_json(const LinkGraph& graph);
+std::string graph_to_sorted_json(const LinkGraph& graph);
+// The value form itself, for callers that work on values.
 JsonValue graph_to_value(const NoteGraph& graph);
 
 }  // namespace kestro

@@ -4,10 +4,15 @@
 #include "markdown/cmark_depth_limit.hpp"
 #include "markdown/cmark_table_limit.hpp"
 
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 
 #include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm/houdini.h>
+// houdini.h leaves these behind; nothing here wants them.
+#undef likely
+#undef unlikely
 
 namespace kestro {
 
@@ -52,6 +57,17 @@ std::string CmarkDocument::render_html() const {
   char* html = cmark_render_html_with_mem(root_.get(), options_, extensions(), mem_);
   std::string out = html != nullptr ? html : "";
   mem_->free(html);
+  return out;
+}
+
+std::string escape_href(std::string_view url) {
+  cmark_mem* mem = cmark_get_default_mem_allocator();
+  cmark_strbuf buf;
+  cmark_strbuf_init(mem, &buf, static_cast<bufsize_t>(url.size()));
+  houdini_escape_href(&buf, reinterpret_cast<const std::uint8_t*>(url.data()),
+                      static_cast<bufsize_t>(url.size()));
+  std::string out(reinterpret_cast<const char*>(buf.ptr), static_cast<std::size_t>(buf.size));
+  cmark_strbuf_free(&buf);
   return out;
 }
 

@@ -44,4 +44,9 @@ class CmarkDocument {
   cmark_mem* mem_ = nullptr;
 };
 
+// A link address in the form the library's HTML writer gives it inside
+// href="...": bytes outside the address-safe set percent-encoded, "&" and
+// "'" as character references; so it never holds a double quote or ">".
+std::string escape_href(std::string_view url);
+
 }  // namespace kestro

@@ -17,8 +17,13 @@ constexpr std::array<std::string_view, 15> kAllowedTags = {
     "b",   "i",   "s",    "u",    "br",   "em",    "sub",   "sup",
     "del", "ins", "code", "mark", "span", "small", "strong"};
 
-constexpr std::array<std::string_view, 5> kUrlAttributes = {"href", "src", "xlink:href", "action",
-                                                            "formaction"};
+// Every attribute some element loads or follows as an address. None of them
+// does anything on the allowed tags; a script address in any of them is
+// still replaced, so no reading of the output finds one.
+constexpr std::array<std::string_view, 18> kUrlAttributes = {
+    "href",       "src",    "xlink:href", "action",   "formaction", "poster",
+    "background", "data",   "cite",       "codebase", "srcset",     "ping",
+    "longdesc",   "lowsrc", "dynsrc",     "usemap",   "manifest",   "icon"};
 
 // White space as the HTML tokenizer knows it (carriage returns become line
 // feeds before tokenizing).

@@ -19,9 +19,10 @@ bool is_allowed_tag_name(std::string_view name);
 //   outside quoted values) whose name is not allowed is written as escaped
 //   text, and so is a tag that never ends;
 // - from allowed tags every attribute whose name begins with "on" (any case)
-//   is removed, and a script-capable address in `href`, `src`, `xlink:href`,
-//   `action` or `formaction` becomes "#"; the other attributes are copied
-//   byte for byte;
+//   is removed, and a script-capable address in an address attribute
+//   (`href`, `src`, `xlink:href`, `action`, `formaction`, `poster`,
+//   `background`, `data`, `cite` and the like) becomes "#"; the other
+//   attributes are copied byte for byte;
 // - any other "<" is written as "&lt;", so no comment or declaration can open;
 // - all other text is copied unchanged.
 std::string clean_raw_html(std::string_view html);

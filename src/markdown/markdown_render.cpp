@@ -3,11 +3,11 @@
 
 #include <vector>
 
+#include "base/text.hpp"
+#include "highlight/highlight.hpp"
 #include "markdown/cmark.hpp"
 #include "markdown/cmark_arena.hpp"
-#include "highlight/highlight.hpp"
 #include "markdown/html_attributes.hpp"
-#include "base/text.hpp"
 #include "markdown/url_safety.hpp"
 
 namespace kestro {
@@ -144,6 +144,7 @@ struct Rewrites {
   std::vector<cmark_node*> html_blocks;
   std::vector<cmark_node*> html_inline;
   std::vector<cmark_node*> links;
+  std::vector<cmark_node*> decorated_links;  // links outside image descriptions
 };
 
 Rewrites collect_rewrites(cmark_node* root) {
@@ -179,6 +180,8 @@ Rewrites collect_rewrites(cmark_node* root) {
         break;
       case CMARK_NODE_LINK:
         found.links.push_back(node);
+        // Inside an image the writer keeps only the link's text.
+        if (image_depth == 0) found.decorated_links.push_back(node);
         break;
       default:
         break;
@@ -230,22 +233,11 @@ void neutralise_link(cmark_node* node) {
     cmark_node_set_url(node, std::string(kNeutralUrl).c_str());
 }
 
-void rewrite_tree(cmark_node* root, cmark_mem* mem) {
-  const Rewrites found = collect_rewrites(root);
-  for (cmark_node* node : found.links) neutralise_link(node);
-  for (cmark_node* node : found.html_inline)
-    cmark_node_set_literal(node, kept_or_escaped(literal_of(node)).c_str());
-  for (cmark_node* node : found.html_blocks)
-    cmark_node_set_literal(node, html_block_text(literal_of(node)).c_str());
-  for (cmark_node* node : found.text_runs) rewrite_text_run(node, mem);
-  for (cmark_node* node : found.inline_code) rewrite_inline_code(node, mem);
-  for (cmark_node* node : found.code_blocks) rewrite_code_block(node, mem);
-}
-
-// ---- link pass -----------------------------------------------------------
+// ---- link decoration ------------------------------------------------------
 
 enum class LinkKind { kOther, kExternal, kFile, kFolder };
 
+// Judged on the address as the writer escapes it, so a backslash counts as "%5C".
 LinkKind link_kind(std::string_view address) {
   constexpr std::string_view kRef = "qref://";
   if (starts_with(address, kRef)) {
@@ -259,7 +251,9 @@ LinkKind link_kind(std::string_view address) {
   return LinkKind::kOther;
 }
 
-void append_link_opening(std::string& out, LinkKind kind, std::string_view address) {
+std::string link_opening(LinkKind kind, std::string_view address) {
+  std::string out;
+  out.reserve(address.size() + kLinkIcon.size() + 48);
   out += "<a class=\"";
   out += kind == LinkKind::kExternal ? "kestro-ext-link"
          : kind == LinkKind::kFolder ? "kestro-ref kestro-ref-folder"
@@ -270,45 +264,48 @@ void append_link_opening(std::string& out, LinkKind kind, std::string_view addre
   out += kind == LinkKind::kExternal ? kLinkIcon
          : kind == LinkKind::kFolder ? kFolderIcon
                                      : kFileIcon;
+  return out;
 }
 
-std::string link_pass(std::string_view html) {
-  constexpr std::string_view kOpening = "<a href=\"";
-  // As long as the input, and room for an icon per link.
-  std::size_t links = 0;
-  for (std::size_t at = html.find(kOpening); at != std::string_view::npos;
-       at = html.find(kOpening, at + kOpening.size()))
-    ++links;
-  std::string out;
-  out.reserve(html.size() + links * (kLinkIcon.size() + 32));
-  std::size_t pos = 0;
-  for (;;) {
-    const std::size_t at = html.find(kOpening, pos);
-    if (at == std::string_view::npos) break;
-    out.append(html, pos, at - pos);
-    const std::size_t address_begin = at + kOpening.size();
-    const std::size_t quote = html.find('"', address_begin);
-    if (quote == std::string_view::npos) {
-      pos = at;
-      break;
-    }
-    const std::string_view address = html.substr(address_begin, quote - address_begin);
-    const LinkKind kind = link_kind(address);
-    if (kind == LinkKind::kOther) {
-      out.append(html, at, quote + 1 - at);
-      pos = quote + 1;
-      continue;
-    }
-    const std::size_t close = html.find('>', quote + 1);
-    if (close == std::string_view::npos) {
-      pos = at;
-      break;
-    }
-    append_link_opening(out, kind, address);
-    pos = close + 1;
+cmark_node* new_raw_inline(const std::string& html, cmark_mem* mem) {
+  cmark_node* raw = cmark_node_new_with_mem(CMARK_NODE_HTML_INLINE, mem);
+  cmark_node_set_literal(raw, html.c_str());
+  return raw;
+}
+
+// A web or outside-file link becomes its own opening tag (class, address,
+// icon; the title goes) around the link's children, all in the tree: the
+// decoration is written where the link stands and never looks at the text
+// around it, so raw HTML that merely spells "<a href=" stays as it is.
+void decorate_link(cmark_node* link, cmark_mem* mem) {
+  const char* url = cmark_node_get_url(link);
+  const std::string address = escape_href(url != nullptr ? url : "");
+  const LinkKind kind = link_kind(address);
+  if (kind == LinkKind::kOther) return;
+  cmark_node* opening = new_raw_inline(link_opening(kind, address), mem);
+  if (cmark_node_insert_before(link, opening) == 0) {
+    cmark_node_free(opening);
+    return;  // the writer's plain link stays
   }
-  out.append(html, pos);
-  return out;
+  // The parent took an inline node, so it takes the link's inline children.
+  while (cmark_node* child = cmark_node_first_child(link))
+    if (cmark_node_insert_before(link, child) == 0) break;
+  cmark_node* closing = new_raw_inline("</a>", mem);
+  if (cmark_node_insert_before(link, closing) == 0) cmark_node_free(closing);
+  if (cmark_node_first_child(link) == nullptr) cmark_node_free(link);
+}
+
+void rewrite_tree(cmark_node* root, cmark_mem* mem) {
+  const Rewrites found = collect_rewrites(root);
+  for (cmark_node* node : found.links) neutralise_link(node);
+  for (cmark_node* node : found.html_inline)
+    cmark_node_set_literal(node, kept_or_escaped(literal_of(node)).c_str());
+  for (cmark_node* node : found.html_blocks)
+    cmark_node_set_literal(node, html_block_text(literal_of(node)).c_str());
+  for (cmark_node* node : found.text_runs) rewrite_text_run(node, mem);
+  for (cmark_node* node : found.inline_code) rewrite_inline_code(node, mem);
+  for (cmark_node* node : found.code_blocks) rewrite_code_block(node, mem);
+  for (cmark_node* node : found.decorated_links) decorate_link(node, mem);
 }
 
 // ---- wikilinks -----------------------------------------------------------
@@ -391,10 +388,14 @@ std::string markdown_to_html(std::string_view body) {
   CmarkArena arena;
   CmarkDocument doc(body, CMARK_OPT_UNSAFE, arena.mem());
   rewrite_tree(doc.root(), doc.mem());
-  // The writer's output lives in the arena: the link pass reads it in place.
-  const char* written =
-      cmark_render_html_with_mem(doc.root(), doc.options(), doc.extensions(), doc.mem());
-  std::string html = link_pass(written != nullptr ? std::string_view(written) : std::string_view());
+  // The writer's buffer is on the heap, not in the arena: it grows by half
+  // again and again, and the heap can grow a large block in place where the
+  // arena would keep every outgrown copy. The result is the HTML as written,
+  // with no pass over it.
+  cmark_mem* heap = cmark_get_default_mem_allocator();
+  char* written = cmark_render_html_with_mem(doc.root(), doc.options(), doc.extensions(), heap);
+  std::string html = written != nullptr ? std::string(written) : std::string();
+  heap->free(written);
   doc.leave_to_arena();
   return html;
 }

@@ -69,9 +69,11 @@ struct McpServer {
 };
 
 // Writes one answer line and flushes it; false when standard output is gone.
-bool write_answer_line(std::string line) {
-  line += '\n';
-  return std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && std::fflush(stdout) == 0;
+// The line is written as it is, then its line break: a copy of a large
+// answer with one more byte would cost twice its size.
+bool write_answer_line(std::string_view line) {
+  return std::fwrite(line.data(), 1, line.size(), stdout) == line.size() &&
+         std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;
 }
 
 }  // namespace

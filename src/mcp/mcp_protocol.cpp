@@ -157,12 +157,44 @@ Result<JsonRpcRequest> decode_request(std::string_view line) {
   return fault_at_end(line, invalid_type_text(root, kRequestShape));
 }
 
+namespace {
+
+// At least the compact size of a value, as a rule: room made ahead, so
+// that a large answer is not copied as the line grows. Results are small
+// trees, some with one very long text; escaping an indented JSON text (its
+// quotes and line breaks) adds about an eighth, so a quarter is allowed,
+// and room never written is never taken from the system.
+std::size_t compact_size_hint(const JsonValue& value) {
+  if (value.is_string()) {
+    const std::size_t size = value.get_ref<const std::string&>().size();
+    return size + size / 4 + 2;
+  }
+  std::size_t size = 2;
+  if (value.is_object()) {
+    for (const auto& [key, member] : value.items())
+      size += key.size() + 4 + compact_size_hint(member);
+  } else if (value.is_array()) {
+    for (const auto& element : value) size += 1 + compact_size_hint(element);
+  } else {
+    size += 24;
+  }
+  return size;
+}
+
+}  // namespace
+
 std::string response_line(const std::optional<Json>& id, const JsonRpcOutcome& outcome) {
   std::string line = R"({"jsonrpc":"2.0","id":)";
   line += id ? json_compact(*id) : std::string("null");
   if (const auto* result = std::get_if<JsonValue>(&outcome)) {
     line += R"(,"result":)";
-    line += json_compact(*result);
+    line.reserve(line.size() + compact_size_hint(*result) + 1);
+    // Written into the line itself, as json_compact writes it: a large
+    // result is not held twice.
+    nlohmann::detail::serializer<JsonValue> writer(
+        nlohmann::detail::output_adapter<char, std::string>(line), ' ',
+        JsonValue::error_handler_t::replace);
+    writer.dump(*result, false, false, 0);
   } else {
     const auto& error = std::get<JsonRpcError>(outcome);
     line += fmt::format(R"(,"error":{{"code":{},"message":{}}})", error.code,

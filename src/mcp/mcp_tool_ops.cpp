@@ -163,9 +163,10 @@ McpToolAnswer mcp_search_notes(const Json& arguments, const Vault& vault,
 }
 
 McpToolAnswer mcp_get_note_graph(const Json&, const Vault& vault) {
-  const NoteGraph graph = graph_build(vault);
-  graph_file_write(graph, vault);
-  return success(graph_to_pretty_json(graph));
+  // The file and the answer are the same text, written once.
+  std::string text = graph_to_pretty_json(link_graph_build(vault));
+  graph_file_write_text(text, vault);
+  return success(std::move(text));
 }
 
 McpToolAnswer mcp_get_backlinks(const Json& arguments, const Vault& vault) {

@@ -137,7 +137,10 @@ const ToolSpec* find_tool(std::string_view name) {
 }
 
 JsonRpcOutcome to_outcome(McpToolAnswer answer) {
-  if (auto* result = std::get_if<McpToolResult>(&answer)) return mcp_tool_result_to_value(*result);
+  // Moved: a tool's text may be hundreds of megabytes (the graph of a big
+  // vault).
+  if (auto* result = std::get_if<McpToolResult>(&answer))
+    return mcp_tool_result_to_value(std::move(*result));
   return std::get<JsonRpcError>(std::move(answer));
 }
 
@@ -147,9 +150,9 @@ JsonValue refusal(std::string text) {
 
 }  // namespace
 
-JsonValue mcp_tool_result_to_value(const McpToolResult& result) {
+JsonValue mcp_tool_result_to_value(McpToolResult result) {
   JsonValue item = JsonValue::object();
-  item["text"] = result.text;
+  item["text"] = std::move(result.text);
   item["type"] = "text";
   JsonValue value = JsonValue::object();
   value["content"] = JsonValue::array({std::move(item)});

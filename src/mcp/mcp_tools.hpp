@@ -28,7 +28,7 @@ struct McpToolResult {
 using McpToolAnswer = std::variant<McpToolResult, JsonRpcError>;
 
 // {"content":[{"text":..,"type":"text"}]} plus "isError":true on failure.
-JsonValue mcp_tool_result_to_value(const McpToolResult& result);
+JsonValue mcp_tool_result_to_value(McpToolResult result);
 
 // {"tools":[...]}: seven reading tools, and `write_note` and `delete_note`
 // last when `read_write` is set.

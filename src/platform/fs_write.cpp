@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace kestro {
 
@@ -71,6 +72,27 @@ std::error_code replace_file_via(const fs::path& target, const fs::path& temp,
   if (auto ec = write_new_fd(fd, contents, /*sync=*/true)) return ec;
   if (::rename(temp.c_str(), target.c_str()) != 0) return errno_code();
   return {};
+}
+
+ReplacingFile::ReplacingFile(fs::path target, fs::path temp)
+    : target_(std::move(target)), temp_(std::move(temp)), fd_(open_temp(temp_)) {
+  if (fd_ < 0) error_ = errno_code();
+}
+
+ReplacingFile::~ReplacingFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void ReplacingFile::write(std::string_view piece) {
+  if (!error_) error_ = write_all(fd_, piece);
+}
+
+std::error_code ReplacingFile::commit() {
+  if (fd_ < 0) return error_;
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0 && !error_) error_ = errno_code();
+  if (!error_ && ::rename(temp_.c_str(), target_.c_str()) != 0) error_ = errno_code();
+  return error_;
 }
 
 std::error_code create_new_file(const fs::path& path, std::string_view contents) {

@@ -19,6 +19,28 @@ std::filesystem::path note_temp_path(const std::filesystem::path& note);
 std::error_code replace_file_via(const std::filesystem::path& target,
                                  const std::filesystem::path& temp, std::string_view contents);
 
+// A file written piece by piece that replaces `target` whole: the pieces go
+// to `temp`, and only commit() renames them over the target. Unlike
+// replace_file_via it does not wait for the disk: for files made again from
+// other data on every request (the graph file), where a flush of hundreds
+// of megabytes would cost more than the rest of the write. The first
+// failure sticks; a file never committed stays at `temp`.
+class ReplacingFile {
+ public:
+  ReplacingFile(std::filesystem::path target, std::filesystem::path temp);
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+  void write(std::string_view piece);
+  std::error_code commit();
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  int fd_ = -1;
+  std::error_code error_;
+};
+
 // Writes `contents` to a new file; EEXIST when the name is taken.
 std::error_code create_new_file(const std::filesystem::path& path, std::string_view contents);
 

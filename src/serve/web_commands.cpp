@@ -199,7 +199,7 @@ std::string json_array_to_bytes(const Json& array) {
   return bytes;
 }
 
-Result<Json> run_web_command(std::string_view name, const Json& args, ServeState& state) {
+Result<CommandReply> run_web_command(std::string_view name, const Json& args, ServeState& state) {
   const CommandInfo* info = find_command(name);
   if (!info || !info->web) {
     return make_error(ErrorKind::not_found,
@@ -224,7 +224,7 @@ Result<std::string> web_invoke(std::string_view body, ServeState& state) {
   auto answer = run_web_command(cmd->get_ref<const std::string&>(), args, state);
   if (!answer) return answer.failure();
   // The web mode's answers have every object's keys in byte order.
-  return json_compact_sorted(*answer);
+  return answer->text(CommandReply::Form::sorted);
 }
 
 }  // namespace kestro

@@ -86,7 +86,7 @@ bool is_web_command(std::string_view name);
 // The answer keeps each record's own key order. Fails with the command's
 // error text, "missing arg: {}" or "unsupported command in web mode: {}".
 // Holds the state as the command's row of the command table says.
-Result<Json> run_web_command(std::string_view name, const Json& args, ServeState& state);
+Result<CommandReply> run_web_command(std::string_view name, const Json& args, ServeState& state);
 
 // The bytes of an attachment_save array: each non-negative integer gives its
 // low 8 bits, every other element is skipped.

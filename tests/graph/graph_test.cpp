@@ -4,6 +4,8 @@
 
 #include <unicode/uloc.h>
 
+#include <algorithm>
+
 #include "link_fixture.hpp"
 #include "base/unicode_case.hpp"
 
@@ -117,10 +119,74 @@ TEST(GraphJson, FormsKeepKeysAndNullCategory) {
       "\"category\":\"C\",\"tags\":[\"t\"],\"workspace\":\"W\"},{\"id\":\"#t\",\"label\":\"#t\","
       "\"nodeType\":\"tag\",\"category\":null,\"tags\":[],\"workspace\":\"W\"}],\"edges\":"
       "[{\"source\":\"a.md\",\"target\":\"#t\",\"relation\":\"tagged_with\"}]}");
-  const JsonValue value = graph_to_value(graph);
-  EXPECT_TRUE(value["nodes"][1]["category"].is_null());
-  EXPECT_EQ(json_compact(value["edges"][0]),
-            "{\"relation\":\"tagged_with\",\"source\":\"a.md\",\"target\":\"#t\"}");
+  EXPECT_EQ(graph_to_sorted_json(graph),
+            "{\"edges\":[{\"relation\":\"tagged_with\",\"source\":\"a.md\",\"target\":\"#t\"}],"
+            "\"nodes\":[{\"category\":\"C\",\"id\":\"a.md\",\"label\":\"A\",\"nodeType\":\"note\","
+            "\"tags\":[\"t\"],\"workspace\":\"W\"},{\"category\":null,\"id\":\"#t\",\"label\":\"#t\","
+            "\"nodeType\":\"tag\",\"tags\":[],\"workspace\":\"W\"}],\"workspace\":\"W\"}");
+}
+
+// The graph as a tree of the library's JSON, member by member: what the
+// texts written straight from the graph must read as, byte for byte.
+Json record_of(const NoteGraph& graph) {
+  Json nodes = Json::array();
+  for (const auto& n : graph.nodes)
+    nodes.push_back(Json{{"id", n.id},
+                         {"label", n.label},
+                         {"nodeType", n.nodeType},
+                         {"category", n.category ? Json(*n.category) : Json(nullptr)},
+                         {"tags", n.tags},
+                         {"workspace", n.workspace}});
+  Json edges = Json::array();
+  for (const auto& e : graph.edges)
+    edges.push_back(Json{{"source", e.source}, {"target", e.target}, {"relation", e.relation}});
+  return Json{{"workspace", graph.workspace}, {"nodes", nodes}, {"edges", edges}};
+}
+
+TEST_F(Graph, TextsReadAsTheRecordInEveryForm) {
+  // Names and tags that need escapes; note paths equal to a tag id and to
+  // a category id.
+  note("q/say \"hi\" \\ now.md",
+       "---\ntitle: \"tab\\there\"\ntags:\n- \"a\\\"b\"\n---\n\n[[Plan]] #x #x.md\n");
+  note("#x.md", "[[say \"hi\" \\ now]]");
+  note("cat:c.md", "[[n]]");
+  note("c.md/n.md", "[[cat:c]]");
+  const LinkGraph built = link_graph_build(vault);
+  const NoteGraph graph = note_graph_of(built);
+  EXPECT_EQ(graph, graph_build(vault));
+  const Json record = record_of(graph);
+  const auto with_id = [&](const std::string& id) {
+    return std::count_if(graph.nodes.begin(), graph.nodes.end(),
+                         [&](const GraphNode& n) { return n.id == id; });
+  };
+  EXPECT_EQ(with_id("#x.md"), 2) << "the note and the tag";
+  EXPECT_EQ(with_id("cat:c.md"), 1) << "the note stands for the category";
+  EXPECT_EQ(graph_to_json(built), json_compact(record));
+  EXPECT_EQ(graph_to_pretty_json(built), json_pretty(record));
+  EXPECT_EQ(graph_to_sorted_json(built), json_compact(to_value(record)));
+  EXPECT_EQ(graph_to_json(graph), json_compact(record));
+  EXPECT_EQ(graph_to_pretty_json(graph), json_pretty(record));
+  EXPECT_EQ(graph_to_sorted_json(graph), json_compact(to_value(record)));
+  EXPECT_EQ(graph_to_value(graph), to_value(record));
+
+  graph_file_write(built, vault);
+  EXPECT_EQ(test::read_text(ws() / ".kestro" / "graph.json"), json_pretty(record));
+  EXPECT_FALSE(std::filesystem::exists(ws() / ".kestro" / "graph.json.tmp"));
+}
+
+// A note that does not read as text is left out, as a listing leaves it
+// out: no node, and links to it resolve to nothing.
+TEST_F(Graph, UnreadableNoteIsLeftOut) {
+  test::write_text(ws() / "w" / "broken.md", "---\ntitle: Broken\n---\n\xff\xfe [[Plan]]");
+  note("w/linker.md", "[[Broken]] [[broken]]");
+  const NoteGraph graph = graph_build(vault);
+  for (const auto& n : graph.nodes) EXPECT_NE(n.id, "w/broken.md");
+  for (const auto& e : graph.edges) {
+    EXPECT_NE(e.source, "w/broken.md");
+    EXPECT_NE(e.target, "w/broken.md");
+  }
+  EXPECT_TRUE(std::any_of(graph.nodes.begin(), graph.nodes.end(),
+                          [](const GraphNode& n) { return n.id == "w/linker.md"; }));
 }
 
 TEST(GraphLinkTargets, ScannerCases) {

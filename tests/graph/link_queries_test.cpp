@@ -138,6 +138,21 @@ TEST_F(LinkQueries, CollectResolvesTitlesThenNamesOutsideCode) {
   EXPECT_NE(json.find(",\"links\":[\"Projects/plan.md\"]}]"), std::string::npos);
 }
 
+// The list's texts, written straight from the places of its links, read
+// as the records of the collected list (meta, then links; the value form
+// with keys in byte order).
+TEST_F(LinkQueries, LinkListTextsReadAsTheRecords) {
+  note("q/say \"hi\".md", "---\ntitle: \"t\\tab\"\ntags:\n- \"a\\\"b\"\n---\n\n[[Plan]] [[root]]");
+  note("w/none.md", "no links");
+  const NoteLinkList list = note_link_list_collect(vault);
+  Json records = Json::array();
+  for (const auto& entry : note_links_collect(vault))
+    records.push_back(Json{{"meta", note_meta_to_record(entry.meta)}, {"links", entry.links}});
+  EXPECT_EQ(note_links_to_json(list), json_compact(records));
+  EXPECT_EQ(note_links_to_sorted_json(list), json_compact(to_value(records)));
+  EXPECT_EQ(note_links_to_json(NoteLinkList{}), "[]");
+}
+
 TEST(LinkQueriesEmpty, EmptyWorkspace) {
   test::TempDir dir;
   const Vault vault{dir.path(), "None"};

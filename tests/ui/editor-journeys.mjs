@@ -397,6 +397,11 @@ test("find and replace with regex groups, and replace all", async () => {
     assert.equal(await page.inputValue("#editor"), "aaaaaa");
     await waitToast(page, "Replaced 3 matches");
     assert.equal(await page.isEnabled("#btn-save"), true);
+    // The matches follow text typed while the bar is open.
+    await page.focus("#editor");
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type("a");
+    assert.match(await page.textContent("#find-match-count"), /^\d+ \/ 7$/);
   } finally {
     await close();
   }

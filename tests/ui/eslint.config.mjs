@@ -1,4 +1,4 @@
-// eslint's rules for ui-src/: the recommended set, and no vault text reaching the page as markup.
+// eslint's rules for ui-src/ and the window's bridge script: the recommended set, and no vault text reaching the page as markup.
 import js from "@eslint/js";
 import globals from "globals";
 import nounsanitized from "eslint-plugin-no-unsanitized";
@@ -21,6 +21,20 @@ export default [
         "error",
         { property: "outerHTML", message: "build elements with el() from dom.js" },
       ],
+    },
+  },
+  {
+    // Put into the window's page as a plain script, before the page's own.
+    files: ["src/desktop/gtk/bridge.js"],
+    languageOptions: {
+      ecmaVersion: 2022,
+      sourceType: "script",
+      globals: { ...globals.browser },
+    },
+    linterOptions: { reportUnusedDisableDirectives: "error" },
+    rules: {
+      "no-unused-vars": ["error", { argsIgnorePattern: "^_" }],
+      eqeqeq: ["error", "always"],
     },
   },
 ];

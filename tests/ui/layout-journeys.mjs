@@ -65,7 +65,14 @@ after(async () => {
 });
 
 // Two frames: the layout of the last change is done and painted.
-const settle = () => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+// Two frames after every finite animation (a dialog's or notice's opening) has
+// ended: boxes are measured at rest, not part-way through a scale.
+const settle = () =>
+  page.evaluate(async () => {
+    const finite = document.getAnimations().filter((a) => a.effect?.getComputedTiming().endTime !== Infinity);
+    await Promise.all(finite.map((a) => a.finished.catch(() => {})));
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  });
 const menu = (id) => page.evaluate((i) => globalThis.kestroMenu(i), id);
 const shot = (name) => page.screenshot({ path: join(artifacts, `layout-${name}.png`) });
 

@@ -148,4 +148,10 @@ test("state's starting values", () => {
   assert.equal(createState(storage({}), 768).sidebarCollapsed, true);
   assert.deepEqual(createState(storage({ catColors: '{"Work":"#f00"}' }), 1280).categoryColors, { Work: "#f00" });
   assert.deepEqual(createState(storage({ catColors: "{broken" }), 1280).categoryColors, {});
+  // Every field is declared up front: a new one cannot be added later.
+  assert.throws(() => {
+    fresh.favourites = [];
+  }, TypeError);
+  fresh.favorites = ["a.md"];
+  assert.deepEqual(fresh.favorites, ["a.md"]);
 });

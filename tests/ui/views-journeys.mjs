@@ -571,3 +571,70 @@ test("dashboard figures, graph counts and the calendar grid match the vault", { 
   assert.equal(await page.locator("#calendar-grid .calendar-day-cell").count(), 7);
   await close();
 });
+
+test("graph: opens and comes to rest, a click selects, a drag moves a node, and leaving stops all work", { timeout: 300000 }, async () => {
+  const s = await vaultServer("graph-rest", {
+    "Default/A/alpha.md": note("Alpha", "see [[Beta]] and [[Gamma]]", "tags: [x]\n"),
+    "Default/A/beta.md": note("Beta", "back to [[Alpha]]"),
+    "Default/B/gamma.md": note("Gamma", "", "tags: [x, y]\n"),
+  });
+  const { page, errors, close } = await openPage(s);
+  // Every frame the page asks for is counted.
+  await page.evaluate(() => {
+    const plain = window.requestAnimationFrame.bind(window);
+    globalThis.framesAsked = 0;
+    window.requestAnimationFrame = (fn) => {
+      globalThis.framesAsked++;
+      return plain(fn);
+    };
+  });
+  const framesOver = (ms) =>
+    page.evaluate(async (ms) => {
+      const before = globalThis.framesAsked;
+      await new Promise((r) => setTimeout(r, ms));
+      return globalThis.framesAsked - before;
+    }, ms);
+  const atRest = () => page.waitForFunction(() => globalThis.kestroGraphAtRest(), null, { timeout: 20000 });
+
+  // Leaving while the layout still moves ends it at once.
+  await page.click("#btn-graph");
+  await page.waitForFunction(() => /node\(s\)/.test(document.getElementById("graph-summary").textContent));
+  assert.equal(await page.evaluate(() => globalThis.kestroGraphAtRest()), false, "the layout moves after opening");
+  await page.evaluate(() => globalThis.kestroMenu("view_history"));
+  assert.equal(await framesOver(300), 0, "no frames after leaving");
+
+  await page.click("#btn-graph");
+  await atRest();
+  assert.equal(await framesOver(400), 0, "no frames at rest");
+  // The list centres its node: a click in the canvas's middle then hits it.
+  const entry = page.locator("#graph-node-list .graph-node-list-item", { hasText: "Beta" });
+  await entry.click();
+  assert.equal(await page.textContent("#graph-detail-panel strong"), "Beta");
+  assert.ok(await entry.evaluate((n) => n.classList.contains("selected")));
+  await page.click("#graph-detail-panel button[title=Close]");
+  assert.ok(await page.locator("#graph-detail-panel").evaluate((n) => n.classList.contains("hidden")));
+  const box = await page.locator("#graph-canvas").boundingBox();
+  const middle = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  await page.mouse.click(middle.x, middle.y);
+  assert.equal(await page.textContent("#graph-detail-panel strong"), "Beta", "the canvas click selected the node under it");
+  assert.deepEqual(
+    await page.$$eval("#graph-detail-panel h4", (h) => h.map((n) => n.textContent)),
+    ["Backlinks (1)", "Outgoing links (1)"],
+  );
+  await atRest();
+  assert.equal(await framesOver(300), 0, "a selection costs one drawing");
+
+  // A drag carries the node along, the layout follows and comes to rest again.
+  await page.mouse.move(middle.x, middle.y);
+  await page.mouse.down();
+  await page.mouse.move(middle.x + 120, middle.y + 60, { steps: 5 });
+  // The pointer's tooltip names the node under it: the dragged one.
+  assert.equal(await page.textContent("#graph-tooltip b"), "Beta", "the node went where it was dragged");
+  assert.ok(!(await page.locator("#graph-tooltip").evaluate((n) => n.classList.contains("hidden"))));
+  await page.mouse.up();
+  assert.equal(await page.evaluate(() => globalThis.kestroGraphAtRest()), false, "the layout follows the drag");
+  await atRest();
+  assert.equal(await framesOver(300), 0);
+  assert.deepEqual(errors, []);
+  await close();
+});

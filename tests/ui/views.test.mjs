@@ -6,6 +6,8 @@ import { groupNotes, categoryFieldLabel, typedCategory, moveName } from "../../u
 import { rangeSelection, toggleSelection } from "../../ui-src/sidebar/selection.js";
 import { recordOpened, reconcileUsage, replacePath, TAB_LIMIT } from "../../ui-src/tabs/tab-rule.js";
 import { placeInside } from "../../ui-src/placement.js";
+import { state } from "../../ui-src/state.js";
+import { followTab, loadFavorites, recordOpenedNoteTab, saveFavorites, setCategoryClosed } from "../../ui-src/workspace-lists.js";
 import { collapseHistory, filterHistory, markPieces, parseHistoryAction, parseHistoryTarget } from "../../ui-src/history/collapse.js";
 import { calendarCells, dayChips, notesByDate, shiftAnchor, startOfWeek, ymd } from "../../ui-src/calendar/grid.js";
 import { repelGrid, repelPairwise, stepSimulation } from "../../ui-src/graph/simulation.js";
@@ -76,6 +78,43 @@ test("tab rule: append under 15, least recently used replaced in place", () => {
   assert.deepEqual(recordOpened(["a", "b"], [], "c", 2).tabs, ["c", "b"]);
   assert.deepEqual(reconcileUsage(["a", "b", "c"], ["x", "c", "a"]), ["c", "a", "b"]);
   assert.deepEqual(replacePath(["a", "b"], "b", "B/b"), ["a", "B/b"]);
+});
+
+test("per-workspace lists: each workspace its own tabs and collapsed categories, stored lists read leniently", () => {
+  const stored = new Map(
+    Object.entries({
+      "kestro-favorites-Work": '["a.md","b.md"]',
+      "kestro-favusage-Work": '["b.md","gone.md"]',
+      "kestro-closedcats-Work": '["Ideas"]',
+      "kestro-favorites-Home": "{broken",
+      "kestro-favusage-Home": '{"not":"a list"}',
+    }),
+  );
+  globalThis.localStorage = { getItem: (k) => stored.get(k) ?? null, setItem: (k, v) => stored.set(k, String(v)) };
+  try {
+    state.activeWorkspace = "Work";
+    loadFavorites();
+    assert.deepEqual(state.favorites, ["a.md", "b.md"]);
+    assert.deepEqual(state.favoritesUsage, ["b.md", "a.md"]); // unknown use dropped, missing tab appended
+    assert.deepEqual([...state.closedCategories], ["Ideas"]);
+    followTab("a.md", "Ideas/a.md");
+    saveFavorites();
+
+    state.activeWorkspace = "Home";
+    loadFavorites();
+    assert.deepEqual([state.favorites, state.favoritesUsage, [...state.closedCategories]], [[], [], []]);
+    recordOpenedNoteTab("c.md");
+    setCategoryClosed("Drafts", true);
+
+    assert.equal(stored.get("kestro-favorites-Home"), '["c.md"]');
+    assert.equal(stored.get("kestro-closedcats-Home"), '["Drafts"]');
+    assert.equal(stored.get("kestro-favorites-Work"), '["Ideas/a.md","b.md"]');
+    assert.equal(stored.get("kestro-favusage-Work"), '["b.md","Ideas/a.md"]');
+    assert.equal(stored.get("kestro-closedcats-Work"), '["Ideas"]');
+  } finally {
+    delete globalThis.localStorage;
+    state.activeWorkspace = "Default";
+  }
 });
 
 test("pop-ups stay 8px inside the window", () => {

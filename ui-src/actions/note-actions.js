@@ -3,15 +3,14 @@ import { call, confirmDiscard } from "../call.js";
 import { $, el, icon } from "../dom.js";
 import { formatBytes } from "../dashboard/format.js";
 import { Modal } from "../modal.js";
-import { closeNote, openNote, refreshNotes } from "../note/note-view.js";
+import { adoptMovedOpenNote, closeNote, openNote, refreshNotes } from "../note/note-view.js";
 import { ownDialog } from "../own-dialog.js";
 import { placeInside } from "../placement.js";
 import { categoryFieldLabel, typedCategory, UNCATEGORIZED } from "../sidebar/grouping.js";
 import { reopenAfterMove } from "../sidebar/sidebar.js";
 import { state } from "../state.js";
-import { saveFavorites } from "../tabs/tabs.js";
-import { replacePath, withoutPath } from "../tabs/tab-rule.js";
 import { toast } from "../toast.js";
+import { dropTab, followTab, saveFavorites } from "../workspace-lists.js";
 
 const ICONS = {
   copy: ["M8 8h12v12H8z", "M4 16V4h12"],
@@ -113,10 +112,9 @@ export async function renameNote() {
   );
   if (!answer || !String(answer.name).trim()) return;
   const moved = await call("note_rename", { path: note.path, newName: answer.name, newCategory: typedCategory(answer.category) });
-  state.favorites = replacePath(state.favorites, note.path, moved.path);
-  state.favoritesUsage = replacePath(state.favoritesUsage, note.path, moved.path);
+  followTab(note.path, moved.path);
   saveFavorites();
-  if (state.current === note) state.current = moved;
+  if (state.current === note) adoptMovedOpenNote(moved);
   await refreshNotes();
   await reopenAfterMove(note);
 }
@@ -126,8 +124,7 @@ export async function deleteNote() {
   if (!note) return;
   if (!(await Modal.confirm("Delete note", `Move "${note.title}" to the trash?`, "Delete"))) return;
   await call("note_delete", { path: note.path });
-  state.favorites = withoutPath(state.favorites, note.path);
-  state.favoritesUsage = withoutPath(state.favoritesUsage, note.path);
+  dropTab(note.path);
   saveFavorites();
   await refreshNotes();
   closeNote();

@@ -43,6 +43,11 @@ export function updateFindUI(keepCurrent, { select = true } = {}) {
   renderFindHighlight();
 }
 
+// The matches follow the edited text, but the caret stays where the user types.
+export function followEditedText() {
+  if (findBarOpen()) updateFindUI(true, { select: false });
+}
+
 function findGoNext(direction) {
   if (!findState.matches.length) return;
   const n = findState.matches.length;

@@ -1,7 +1,6 @@
 // The editor's coloured layer and its scroll thumb: the highlight kept under the text area, scrolled with it, and for big notes drawn only around the lines in view.
 import { $, el } from "../dom.js";
 import { blockTags, highlightMarkdown, lineStarts, safeWindow } from "./highlight-rules.js";
-import { findBarOpen, updateFindUI } from "./find-bar.js";
 import { layerPieces, matchPieces } from "./layer-pieces.js";
 
 // Above this size (about a screenful) laying out the coloured spans of the
@@ -14,6 +13,10 @@ const MARGIN_LINES = 4;
 
 const layer = () => $("editor-highlight");
 const layerCode = () => layer().querySelector("code");
+
+// The find bar, above this layer, marks its matches anew after every
+// redraw of the text; start-up wires it here.
+export const editorHighlightHooks = Object.seal({ redrawn: () => {} });
 
 let windowed = null; // { text, starts, tags, above, middle, below, first, last, pieces, pieceEls }
 
@@ -31,8 +34,7 @@ export function updateEditorHighlight() {
   } else {
     drawWindow(text);
   }
-  // The matches follow the text, but the caret stays where the user types.
-  if (findBarOpen()) updateFindUI(true, { select: false });
+  editorHighlightHooks.redrawn();
   syncEditorHighlightScroll();
 }
 

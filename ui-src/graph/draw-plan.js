@@ -1,4 +1,4 @@
-// What one graph frame draws, grouped so the canvas strokes and fills each style once: edges by highlight, circles by colour and opacity, labels; what lies outside the view is left out.
+// What one graph frame draws, grouped so the canvas sets each style once: edges by highlight, circles by colour and opacity, labels; what lies outside the view is left out; and the drawing cut into pieces.
 
 export const EDGE_STYLE = { color: "rgba(156, 163, 175, 0.35)", width: 1 };
 export const LIT_EDGE_STYLE = { color: "rgba(2, 132, 199, 0.9)", width: 2 };
@@ -27,16 +27,58 @@ function edgeMayShow(a, b, r) {
  * { edges, litEdges, circles: [{ color, alpha, nodes }], selected, labels }
  * view: { zoom, panX, panY, width, height }; highlighted: a set of ids or null.
  * Circles keep the order of their first node; labels follow the node list.
+ * More than labelLimit labels near the view are all left out: so many would
+ * cover each other and take most of a frame to write. Of more than edgeLimit
+ * plain links in view an evenly spread share is kept, edgeLimit at most:
+ * the canvas takes about a microsecond a line, and past tens of thousands
+ * the lines are a grey mass that looks the same with a share of them; the
+ * highlighted links are always all drawn.
  */
-export function planGraphFrame(nodes, edges, { view, highlighted = null, selectedId = null, showLabels = true }) {
+export function planGraphFrame(nodes, edges, options) {
+  return createFramePlanner(nodes, edges, options).run(() => true);
+}
+
+// Links looked at between two looks at the clock.
+const EDGE_SLICE = 16384;
+
+// planGraphFrame in slices: run(hasTime) goes on with the links until
+// hasTime() answers false and answers null, or the plan once complete. The
+// layout must stay still until then.
+export function createFramePlanner(nodes, edges, options) {
+  const { view, edgeLimit = Infinity } = options;
   const edgeArea = visibleWorld(view, 4);
-  const plain = [];
+  const highlighted = options.highlighted ?? null;
+  // The plain links in view are thinned as they come: each time twice the
+  // limit are kept, every other one goes and from then on only every
+  // stride-th is taken, so millions of links never make a list of millions.
+  let plain = [];
+  let stride = 1;
+  let seen = 0;
+  let at = 0;
   const lit = [];
-  for (const e of edges) {
-    if (!edgeMayShow(e.source, e.target, edgeArea)) continue;
-    const both = highlighted && highlighted.has(e.source.id) && highlighted.has(e.target.id);
-    (both ? lit : plain).push(e);
-  }
+  const run = (hasTime) => {
+    while (at < edges.length) {
+      if (at > 0 && !hasTime()) return null;
+      const to = Math.min(edges.length, at + EDGE_SLICE);
+      for (; at < to; at++) {
+        const e = edges[at];
+        if (!edgeMayShow(e.source, e.target, edgeArea)) continue;
+        if (highlighted && highlighted.has(e.source.id) && highlighted.has(e.target.id)) lit.push(e);
+        else if (seen++ % stride === 0) {
+          plain.push(e);
+          if (plain.length >= 2 * edgeLimit) {
+            plain = plain.filter((_, k) => k % 2 === 0);
+            stride *= 2;
+          }
+        }
+      }
+    }
+    return planNodes(nodes, plain, lit, options);
+  };
+  return { run };
+}
+
+function planNodes(nodes, plain, lit, { view, highlighted = null, selectedId = null, showLabels = true, labelLimit = Infinity, edgeLimit = Infinity }) {
   const area = visibleWorld(view, 4);
   const labelArea = visibleWorld(view, LABEL_REACH);
   const groups = new Map();
@@ -62,5 +104,35 @@ export function planGraphFrame(nodes, edges, { view, highlighted = null, selecte
     const labelShows = n.x >= labelArea.left && n.x <= labelArea.right && baseline + LABEL_GAP >= area.top && baseline - LABEL_GAP * 2 <= area.bottom;
     if (labelShows) labels.push({ text: n.label, x: n.x, y: baseline });
   }
-  return { edges: plain, litEdges: lit, circles: [...groups.values()], selected, labels };
+  return { edges: spreadShare(plain, edgeLimit), litEdges: lit, circles: [...groups.values()], selected, labels: labels.length > labelLimit ? [] : labels };
 }
+
+// Every k-th item, k the smallest step that keeps at most limit of them.
+export function spreadShare(items, limit) {
+  if (items.length <= limit) return items;
+  const stride = Math.ceil(items.length / limit);
+  const kept = [];
+  for (let k = 0; k < items.length; k += stride) kept.push(items[k]);
+  return kept;
+}
+
+/**
+ * The plan as pieces of at most size shapes each, in drawing order: plain
+ * links, highlighted links, circles group by group, the selected node, the
+ * labels. kind is "edges", "circles", "selected" or "labels"; style is the
+ * link style or the circle group.
+ */
+export function paintPieces(plan, size) {
+  const pieces = [];
+  const cut = (kind, items, style) => {
+    for (let k = 0; k < items.length; k += size) pieces.push({ kind, items: items.slice(k, k + size), style });
+  };
+  cut("edges", plan.edges, EDGE_STYLE);
+  cut("edges", plan.litEdges, LIT_EDGE_STYLE);
+  for (const group of plan.circles) cut("circles", group.nodes, group);
+  if (plan.selected) pieces.push({ kind: "selected", items: [plan.selected], style: null });
+  cut("labels", plan.labels, null);
+  return pieces;
+}
+
+export const shapeCount = (plan) => plan.edges.length + plan.litEdges.length + plan.circles.reduce((sum, group) => sum + group.nodes.length, 0) + plan.labels.length + (plan.selected ? 1 : 0);

@@ -5,9 +5,12 @@ import { openNote } from "../note/note-view.js";
 import { runtime } from "../state.js";
 import { toast } from "../toast.js";
 import { showView } from "../views.js";
-import { EDGE_STYLE, LIT_EDGE_STYLE, planGraphFrame } from "./draw-plan.js";
-import { buildGraph, connectedIds, filterGraph, graphSummary, linksOf, newFilters } from "./model.js";
-import { stepSimulation } from "./simulation.js";
+import { createFramePlanner } from "./draw-plan.js";
+import { createPainter } from "./graph-paint.js";
+import { addGraphEdges, addGraphNodes, addIncidentEdges, buildGraph, connectedIds, filterGraph, graphSummary, linksOf, newFilters } from "./model.js";
+import { EDGE_LIMIT, FRAME_BUDGET_MS, isAtRest, LABEL_LIMIT, LIST_PAGE, motionAt, NUDGE_SETTLE_MS, SETTLE_MS, useApproximateRepulsion } from "./pace.js";
+import { createStep } from "./simulation.js";
+import { loopInSlices, sortInSlices } from "./slices.js";
 import { centreOn, hitNode, toWorld, worldCentre, ZOOM_BUTTON, zoomAbout, WHEEL_IN, WHEEL_OUT } from "./view-math.js";
 
 export const graphState = {
@@ -26,8 +29,21 @@ export const graphState = {
   width: 800,
   height: 600,
   dragged: null,
+  // every node sorted by label, made once per graph: the list's order
+  byLabel: [],
+  // node id to the edges at it (addIncidentEdges)
+  incident: new Map(),
 };
 
+// The layout's progress: the step under way (it may span frames), when the
+// layout was set going and for how long, and whether the canvas needs a new
+// drawing. Nothing runs while the layout rests and nothing changes.
+const layout = { running: false, step: null, startedAt: 0, length: SETTLE_MS, dirty: false };
+
+let painter = null;
+// When the view was last asked to open: the layout is at rest SETTLE_MS
+// after it, however long the graph took to come.
+let openedAt = 0;
 let canvasWired = false;
 let resizeObserver = null;
 
@@ -39,6 +55,7 @@ function areaSize() {
 }
 
 export function openGraphPage() {
+  openedAt = performance.now();
   showView("graph");
   $("graph-zoom-in").onclick = () => zoomGraph(ZOOM_BUTTON);
   $("graph-zoom-out").onclick = () => zoomGraph(1 / ZOOM_BUTTON);
@@ -46,7 +63,12 @@ export function openGraphPage() {
   return loadGraphData();
 }
 
+// Each load counts: a later load or leaving the view ends an earlier one
+// between its slices.
+let loadCount = 0;
+
 export async function loadGraphData() {
+  const load = ++loadCount;
   $("graph-summary").textContent = "Loading graph…";
   let raw;
   try {
@@ -60,7 +82,7 @@ export async function loadGraphData() {
     $("graph-summary").textContent = "0 nodes";
     return;
   }
-  buildGraphState(raw);
+  if (!(await buildGraphInSlices(raw, () => load !== loadCount || runtime.view !== "graph"))) return;
   if (!graphState.wired) wireGraphControls();
   startGraphSimulation();
 }
@@ -71,7 +93,31 @@ export function buildGraphState(raw) {
   graphState.raw = raw;
   graphState.nodeById = built.nodeById;
   graphState.edges = built.edges;
+  graphState.byLabel = [...built.nodeById.values()].sort((a, b) => labelOrder.compare(a.label, b.label));
+  graphState.incident = new Map();
+  addIncidentEdges(built.edges, 0, built.edges.length, graphState.incident);
   applyGraphFilters();
+}
+
+// buildGraphState for a graph of any size: the nodes, the edges and the
+// list's order are made a slice at a time, so the page answers meanwhile.
+// Answers false when cancelled (the state is then left as it was).
+async function buildGraphInSlices(raw, cancelled) {
+  const { w, h } = areaSize();
+  const nodeById = new Map();
+  const edges = [];
+  const rawEdges = Array.isArray(raw.edges) ? raw.edges : [];
+  const options = { cancelled };
+  const made = { nodeById, previous: graphState.nodeById, width: w, height: h };
+  if (!(await loopInSlices(raw.nodes.length, 2048, (from, to) => addGraphNodes(raw.nodes, from, to, made), options))) return false;
+  if (!(await loopInSlices(rawEdges.length, 8192, (from, to) => addGraphEdges(rawEdges, from, to, nodeById, edges), options))) return false;
+  const incident = new Map();
+  if (!(await loopInSlices(edges.length, 8192, (from, to) => addIncidentEdges(edges, from, to, incident), options))) return false;
+  const byLabel = await sortInSlices([...nodeById.values()], (a, b) => labelOrder.compare(a.label, b.label), options);
+  if (!byLabel || cancelled()) return false;
+  Object.assign(graphState, { raw, nodeById, edges, byLabel, incident });
+  applyGraphFilters();
+  return true;
 }
 
 export function applyGraphFilters() {
@@ -80,49 +126,105 @@ export function applyGraphFilters() {
   graphState.filteredEdges = kept.edges;
   renderGraphNodeList();
   $("graph-summary").textContent = graphSummary(kept.nodes.length, kept.edges.length);
+  // The step under way was summing forces over the old node list.
+  layout.step = null;
+  requestGraphDraw();
+}
+
+// A change of the side controls: the kept nodes find their places again.
+function refilter() {
+  applyGraphFilters();
+  nudgeLayout();
 }
 
 // The order of localeCompare, set up once rather than per comparison.
 const labelOrder = new Intl.Collator();
 
+// The list shows its first entries at once and makes more each time it is
+// scrolled near its end: a graph of many thousands of nodes costs a
+// screenful of entries, not one element each.
+const list = { nodes: [], made: 0, items: new Map(), observer: null };
+
 export function renderGraphNodeList() {
-  const sorted = [...graphState.filteredNodes].sort((a, b) => labelOrder.compare(a.label, b.label));
-  $("graph-node-list").replaceChildren(
-    ...sorted.map((node) =>
-      el(
-        "li",
-        { className: "graph-node-list-item" + (node.id === graphState.selectedId ? " selected" : ""), title: node.id, onclick: () => selectGraphNode(node.id, { pan: true }) },
-        el("span", { className: "dot dot-" + node.nodeType }),
-        el("span", { className: "graph-node-list-label" }, node.label),
-      ),
-    ),
+  const kept = new Set(graphState.filteredNodes);
+  list.nodes = graphState.byLabel.filter((node) => kept.has(node));
+  list.made = 0;
+  list.items = new Map();
+  list.observer?.disconnect();
+  $("graph-node-list").replaceChildren();
+  makeListPage();
+}
+
+function makeListPage() {
+  const to = Math.min(list.nodes.length, list.made + LIST_PAGE);
+  const items = [];
+  for (let k = list.made; k < to; k++) items.push(listItem(list.nodes[k]));
+  list.made = to;
+  $("graph-node-list").append(...items);
+  if (to < list.nodes.length && items.length) watchListEnd(items[items.length - 1]);
+}
+
+function listItem(node) {
+  const item = el(
+    "li",
+    { className: "graph-node-list-item" + (node.id === graphState.selectedId ? " selected" : ""), title: node.id, onclick: () => selectGraphNode(node.id, { pan: true }) },
+    el("span", { className: "dot dot-" + node.nodeType }),
+    el("span", { className: "graph-node-list-label" }, node.label),
   );
+  list.items.set(node.id, item);
+  return item;
+}
+
+function watchListEnd(last) {
+  if (typeof IntersectionObserver !== "function") {
+    makeListPage();
+    return;
+  }
+  list.observer ??= new IntersectionObserver(
+    (seen) => {
+      if (!seen.some((sight) => sight.isIntersecting)) return;
+      list.observer.disconnect();
+      makeListPage();
+    },
+    { root: $("graph-sidebar"), rootMargin: "0px 0px 600px 0px" },
+  );
+  list.observer.observe(last);
+}
+
+// Selection moves the mark between two entries rather than remaking the list.
+function markListSelection(previousId) {
+  list.items.get(previousId)?.classList.remove("selected");
+  list.items.get(graphState.selectedId)?.classList.add("selected");
 }
 
 export function connectedGraphIds(nodeId) {
-  return connectedIds(graphState.edges, nodeId);
+  return connectedIds(graphState.incident.get(nodeId) ?? [], nodeId);
 }
 
 export function selectGraphNode(nodeId, { pan = false } = {}) {
   const node = graphState.nodeById.get(nodeId);
   if (!node) return;
+  const previousId = graphState.selectedId;
   graphState.selectedId = nodeId;
   graphState.highlighted = connectedGraphIds(nodeId);
-  renderGraphNodeList();
+  markListSelection(previousId);
   renderGraphDetailPanel(node);
   if (pan) Object.assign(graphState, centreOn(graphState, node, graphState.width, graphState.height));
+  requestGraphDraw();
 }
 
 export function clearGraphSelection() {
+  const previousId = graphState.selectedId;
   graphState.selectedId = null;
   graphState.highlighted = null;
-  renderGraphNodeList();
+  markListSelection(previousId);
   $("graph-detail-panel").classList.add("hidden");
+  requestGraphDraw();
 }
 
 export function renderGraphDetailPanel(node) {
   const panel = $("graph-detail-panel");
-  const { backlinks, outgoing } = linksOf(graphState.edges, node.id);
+  const { backlinks, outgoing } = linksOf(graphState.incident.get(node.id) ?? [], node.id);
   const entry = (other) => el("li", { className: "graph-detail-link", onclick: () => selectGraphNode(other.id, { pan: true }) }, other.label);
   const parts = [
     el(
@@ -148,21 +250,24 @@ export function wireGraphControls() {
   const f = graphState.filters;
   $("graph-search").addEventListener("input", (event) => {
     f.search = event.target.value;
-    applyGraphFilters();
+    refilter();
   });
   for (const type of ["note", "tag", "category"])
     $("graph-filter-" + type).addEventListener("change", (event) => {
       if (event.target.checked) f.types.add(type);
       else f.types.delete(type);
-      applyGraphFilters();
+      refilter();
     });
   for (const rel of ["links_to", "tagged_with", "in_category"])
     $("graph-filter-" + rel).addEventListener("change", (event) => {
       if (event.target.checked) f.edgeTypes.add(rel);
       else f.edgeTypes.delete(rel);
-      applyGraphFilters();
+      refilter();
     });
-  $("graph-filter-labels").addEventListener("change", (event) => (f.showLabels = event.target.checked));
+  $("graph-filter-labels").addEventListener("change", (event) => {
+    f.showLabels = event.target.checked;
+    requestGraphDraw();
+  });
   $("graph-refresh").addEventListener("click", () => loadGraphData());
 }
 
@@ -173,87 +278,93 @@ function sizeCanvas() {
   canvas.height = h;
   graphState.width = w;
   graphState.height = h;
+  requestGraphDraw();
 }
 
 export function startGraphSimulation() {
   if (runtime.graphFrame !== null) cancelAnimationFrame(runtime.graphFrame);
+  runtime.graphFrame = null;
+  painter?.cancel();
   sizeCanvas();
   if (!resizeObserver && typeof ResizeObserver !== "undefined") {
     resizeObserver = new ResizeObserver(sizeCanvas);
     resizeObserver.observe($("graph-canvas-wrap"));
   }
   if (!canvasWired) wireCanvas();
-  const frame = () => {
-    graphFrame();
-    runtime.graphFrame = requestAnimationFrame(frame);
-  };
-  runtime.graphFrame = requestAnimationFrame(frame);
+  setLayoutGoing(Math.max(NUDGE_SETTLE_MS, SETTLE_MS - (performance.now() - openedAt)));
 }
 
-// One step and one drawing; exposed so a benchmark can time frames.
+function setLayoutGoing(length) {
+  layout.running = true;
+  layout.startedAt = performance.now();
+  layout.length = length;
+  runtime.graphAtRest = false;
+  scheduleGraphFrame();
+}
+
+// A drag or a change of filters: the layout follows for a short while.
+function nudgeLayout() {
+  setLayoutGoing(NUDGE_SETTLE_MS);
+}
+
+function requestGraphDraw() {
+  layout.dirty = true;
+  scheduleGraphFrame();
+}
+
+// Only while the view is shown: leaving it (showView) cancels the frame,
+// and nothing here asks for another until the view is opened again.
+function scheduleGraphFrame() {
+  if (runtime.graphFrame === null && runtime.view === "graph") runtime.graphFrame = requestAnimationFrame(graphFrame);
+}
+
+// One frame: as much of the layout's step as fits the budget, then a
+// drawing when anything moved or changed; exposed so a benchmark can time
+// frames.
 export function graphFrame() {
+  runtime.graphFrame = null;
   const started = performance.now();
-  const centre = worldCentre(graphState, graphState.width, graphState.height);
-  stepSimulation(graphState.filteredNodes, graphState.filteredEdges, { centreX: centre.x, centreY: centre.y, dragged: graphState.dragged });
-  drawGraph();
+  const hasTime = () => performance.now() - started < FRAME_BUDGET_MS;
+  if (!painter?.busy()) {
+    if (layout.running) advanceLayout(hasTime);
+    if (layout.dirty) {
+      layout.dirty = false;
+      startDrawing();
+    }
+  }
+  painter ??= createPainter($("graph-canvas"));
+  painter.proceed(hasTime);
   runtime.graphFrameMs = performance.now() - started;
+  const busy = layout.running || layout.dirty || painter.busy();
+  runtime.graphAtRest = !busy;
+  if (busy) scheduleGraphFrame();
 }
 
-// Each style is set once and its shapes go in one path: the cost stays with
-// the number of shapes rather than of canvas calls. Labels come after every
-// circle, so no circle covers a label.
-function drawGraph() {
-  const canvas = $("graph-canvas");
-  const ctx = canvas.getContext("2d");
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.clearRect(0, 0, canvas.width, canvas.height);
-  ctx.setTransform(graphState.zoom, 0, 0, graphState.zoom, graphState.panX, graphState.panY);
-  const plan = planGraphFrame(graphState.filteredNodes, graphState.filteredEdges, {
-    view: graphState,
+function advanceLayout(hasTime) {
+  const nodes = graphState.filteredNodes;
+  layout.step ??= createStep(nodes, graphState.filteredEdges, { approximate: useApproximateRepulsion(nodes.length) });
+  if (!layout.step.run(hasTime)) return;
+  const motion = motionAt(performance.now() - layout.startedAt, layout.length);
+  const centre = worldCentre(graphState, graphState.width, graphState.height);
+  const longest = layout.step.finish({ centreX: centre.x, centreY: centre.y, dragged: graphState.dragged, motion });
+  layout.step = null;
+  layout.dirty = true;
+  if (!graphState.dragged && isAtRest(motion, longest)) layout.running = false;
+}
+
+// The drawing follows the layout as it is now; a drawing in parts is
+// finished before the layout moves on (see graphFrame).
+function startDrawing() {
+  const planner = createFramePlanner(graphState.filteredNodes, graphState.filteredEdges, {
+    view: { zoom: graphState.zoom, panX: graphState.panX, panY: graphState.panY, width: graphState.width, height: graphState.height },
     highlighted: graphState.highlighted,
     selectedId: graphState.selectedId,
     showLabels: graphState.filters.showLabels,
+    labelLimit: LABEL_LIMIT,
+    edgeLimit: EDGE_LIMIT,
   });
-  strokeEdges(ctx, plan.edges, EDGE_STYLE);
-  strokeEdges(ctx, plan.litEdges, LIT_EDGE_STYLE);
-  for (const group of plan.circles) {
-    ctx.globalAlpha = group.alpha;
-    ctx.fillStyle = group.color;
-    ctx.beginPath();
-    for (const n of group.nodes) {
-      ctx.moveTo(n.x + n.radius, n.y);
-      ctx.arc(n.x, n.y, n.radius, 0, Math.PI * 2);
-    }
-    ctx.fill();
-  }
-  if (plan.selected) {
-    const { node, radius, alpha } = plan.selected;
-    ctx.globalAlpha = alpha;
-    ctx.fillStyle = node.color;
-    ctx.beginPath();
-    ctx.arc(node.x, node.y, radius, 0, Math.PI * 2);
-    ctx.fill();
-    ctx.strokeStyle = "#0284c7";
-    ctx.lineWidth = 2.5;
-    ctx.stroke();
-  }
-  ctx.globalAlpha = 1;
-  ctx.font = "10px sans-serif";
-  ctx.textAlign = "center";
-  ctx.fillStyle = "#6b7280";
-  for (const label of plan.labels) ctx.fillText(label.text, label.x, label.y);
-}
-
-function strokeEdges(ctx, edges, style) {
-  if (!edges.length) return;
-  ctx.strokeStyle = style.color;
-  ctx.lineWidth = style.width;
-  ctx.beginPath();
-  for (const e of edges) {
-    ctx.moveTo(e.source.x, e.source.y);
-    ctx.lineTo(e.target.x, e.target.y);
-  }
-  ctx.stroke();
+  painter ??= createPainter($("graph-canvas"));
+  painter.start(planner, { zoom: graphState.zoom, panX: graphState.panX, panY: graphState.panY });
 }
 
 export function zoomGraph(factor, clientX, clientY) {
@@ -265,10 +376,12 @@ export function zoomGraph(factor, clientX, clientY) {
     my = clientY - rect.top;
   }
   Object.assign(graphState, zoomAbout(graphState, factor, mx, my));
+  requestGraphDraw();
 }
 
 export function resetGraphView() {
   Object.assign(graphState, { zoom: 1, panX: 0, panY: 0 });
+  requestGraphDraw();
 }
 
 function wireCanvas() {
@@ -302,11 +415,14 @@ function wireCanvas() {
       const w = toWorld(graphState, sx, sy);
       Object.assign(graphState.dragged, { x: w.x, y: w.y, vx: 0, vy: 0 });
       moved = true;
+      nudgeLayout();
+      requestGraphDraw();
     } else if (panning) {
       graphState.panX += event.clientX - panning.x;
       graphState.panY += event.clientY - panning.y;
       panning = { x: event.clientX, y: event.clientY };
       moved = true;
+      requestGraphDraw();
     }
     const node = hit(event);
     if (node) {

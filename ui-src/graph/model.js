@@ -18,8 +18,18 @@ export function newFilters() {
 // around the centre at 80 plus up to a third of the smaller side.
 export function buildGraph(raw, previous, width, height, random = Math.random) {
   const nodeById = new Map();
+  const edges = [];
+  addGraphNodes(raw.nodes ?? [], 0, (raw.nodes ?? []).length, { nodeById, previous, width, height, random });
+  addGraphEdges(raw.edges ?? [], 0, (raw.edges ?? []).length, nodeById, edges);
+  return { nodeById, edges };
+}
+
+// buildGraph's two loops over a range each, so a large graph can be built a
+// slice at a time.
+export function addGraphNodes(rawNodes, from, to, { nodeById, previous, width, height, random = Math.random }) {
   const minSide = Math.min(width, height);
-  for (const n of raw.nodes ?? []) {
+  for (let k = from; k < to; k++) {
+    const n = rawNodes[k];
     const id = String(n.id);
     const type = String(n.nodeType ?? n.node_type ?? "");
     const old = previous?.get(id);
@@ -43,15 +53,33 @@ export function buildGraph(raw, previous, width, height, random = Math.random) {
       vy: 0,
       radius: NODE_RADIUS[type] ?? OTHER_RADIUS,
       color: NODE_COLORS[type] ?? OTHER_COLOR,
+      keptRound: 0, // see filterGraph
     });
   }
-  const edges = [];
-  for (const e of raw.edges ?? []) {
+}
+
+export function addGraphEdges(rawEdges, from, to, nodeById, edges) {
+  for (let k = from; k < to; k++) {
+    const e = rawEdges[k];
     const source = nodeById.get(String(e.source));
     const target = nodeById.get(String(e.target));
     if (source && target) edges.push({ source, target, relation: String(e.relation ?? "") });
   }
-  return { nodeById, edges };
+}
+
+// The edges at each node id, in edge order, an edge from a node to itself
+// once: joined nodes and links then cost a node's own edges, not all of them.
+export function addIncidentEdges(edges, from, to, incident) {
+  const add = (id, edge) => {
+    const list = incident.get(id);
+    if (list) list.push(edge);
+    else incident.set(id, [edge]);
+  };
+  for (let k = from; k < to; k++) {
+    const edge = edges[k];
+    add(edge.source.id, edge);
+    if (edge.target !== edge.source) add(edge.target.id, edge);
+  }
 }
 
 export function graphNodeMatchesSearch(node, query) {
@@ -59,11 +87,20 @@ export function graphNodeMatchesSearch(node, query) {
   return node.label.toLowerCase().includes(query) || node.id.toLowerCase().includes(query);
 }
 
+let filterRound = 0;
+
 export function filterGraph(nodes, edges, filters) {
   const query = String(filters.search ?? "").trim().toLowerCase();
   const kept = nodes.filter((n) => filters.types.has(n.nodeType) && graphNodeMatchesSearch(n, query));
-  const keptSet = new Set(kept);
-  const keptEdges = edges.filter((e) => filters.edgeTypes.has(e.relation) && keptSet.has(e.source) && keptSet.has(e.target));
+  // With every node kept (the usual case) only the relation decides, the
+  // edges joining nodes of the list: it spares two look-ups an edge on
+  // graphs of millions of them.
+  if (kept.length === nodes.length) return { nodes: kept, edges: edges.filter((e) => filters.edgeTypes.has(e.relation)) };
+  // Kept nodes carry the number of this filtering: two field reads an edge
+  // instead of two set look-ups.
+  const round = ++filterRound;
+  for (const n of kept) n.keptRound = round;
+  const keptEdges = edges.filter((e) => filters.edgeTypes.has(e.relation) && e.source.keptRound === round && e.target.keptRound === round);
   return { nodes: kept, edges: keptEdges };
 }
 

@@ -1,4 +1,5 @@
-// The graph's force simulation: repulsion within 250px, springs of rest length 90, a pull to the centre, damping and a speed cap.
+// The graph's force simulation: repulsion within 250px, springs of rest length 90, a pull to the centre, damping and a speed cap; a step can run in slices.
+import { buildFarField, repelFrom } from "./far-field.js";
 
 export const REPULSION_RANGE = 250;
 export const REPULSION = 0.15;
@@ -27,7 +28,7 @@ function pairPush(a, b, out) {
 
 // What dx and dy, the offset of a pair not at one point, are multiplied by
 // to give the push; 0 from 250 apart on, the only distances it is 0 at.
-function pushScale(dx, dy) {
+export function pushScale(dx, dy) {
   const squared = dx * dx + dy * dy;
   if (squared >= RANGE_SQUARED) return 0;
   const d = Math.max(1, Math.sqrt(squared));
@@ -204,8 +205,9 @@ function sortPrefix(list, count) {
 // Cells as one number; the graph stays far inside +-2^20 cells of 250px.
 const cellKey = (cx, cy) => cx * 2097152 + cy;
 
-export function pullSprings(edges) {
-  for (const edge of edges) {
+export function pullSprings(edges, from = 0, to = edges.length) {
+  for (let k = from; k < to; k++) {
+    const edge = edges[k];
     const a = edge.source;
     const b = edge.target;
     const dx = b.x - a.x;
@@ -221,20 +223,86 @@ export function pullSprings(edges) {
   }
 }
 
-// One frame: forces, then every node but the dragged one moves.
-export function stepSimulation(nodes, edges, { centreX, centreY, dragged = null, repel = repelGrid }) {
-  repel(nodes);
-  pullSprings(edges);
+// The pull to the centre, damping and speed cap, then the move: every node
+// but the dragged one goes its velocity times motion (1 while the layout is
+// free, falling to 0 as it comes to rest). Answers the longest move.
+export function moveNodes(nodes, { centreX, centreY, dragged = null, motion = 1 }) {
+  let longest = 0;
   for (const node of nodes) {
     if (node === dragged) continue;
     node.vx = (node.vx + (centreX - node.x) * CENTRE_PULL) * DAMPING;
     node.vy = (node.vy + (centreY - node.y) * CENTRE_PULL) * DAMPING;
-    const speed = Math.sqrt(node.vx * node.vx + node.vy * node.vy);
+    let speed = Math.sqrt(node.vx * node.vx + node.vy * node.vy);
     if (speed > MAX_SPEED) {
       node.vx = (node.vx / speed) * MAX_SPEED;
       node.vy = (node.vy / speed) * MAX_SPEED;
+      speed = MAX_SPEED;
     }
-    node.x += node.vx;
-    node.y += node.vy;
+    node.x += node.vx * motion;
+    node.y += node.vy * motion;
+    if (speed * motion > longest) longest = speed * motion;
   }
+  return longest;
+}
+
+// One frame: forces, then every node but the dragged one moves.
+export function stepSimulation(nodes, edges, { centreX, centreY, dragged = null, repel = repelGrid }) {
+  repel(nodes);
+  pullSprings(edges);
+  moveNodes(nodes, { centreX, centreY, dragged });
+}
+
+// Nodes and edges taken per look at the clock while a step runs in slices.
+const NODE_SLICE = 256;
+const EDGE_SLICE = 16384;
+
+// One step that can be spread over several frames: run(hasTime) works until
+// hasTime() answers false, and answers true once the forces are all summed;
+// positions only change in finish(), so every slice sees the same layout.
+// With approximate set, far nodes push as groups (the quadtree), which is
+// what keeps a step of tens of thousands of nodes short.
+export function createStep(nodes, edges, { approximate = false } = {}) {
+  let phase = 0;
+  let at = 0;
+  let tree = null;
+  let vxs = null;
+  let vys = null;
+  const n = nodes.length;
+  const run = (hasTime) => {
+    if (phase === 0) {
+      if (approximate) {
+        const xs = Float64Array.from(nodes, (node) => node.x);
+        const ys = Float64Array.from(nodes, (node) => node.y);
+        vxs = Float64Array.from(nodes, (node) => node.vx);
+        vys = Float64Array.from(nodes, (node) => node.vy);
+        tree = buildFarField(xs, ys, n);
+      } else repelGrid(nodes);
+      phase = approximate ? 1 : 2;
+      at = 0;
+    }
+    while (phase === 1) {
+      if (!hasTime()) return false;
+      const to = Math.min(n, at + NODE_SLICE);
+      repelFrom(tree, at, to, vxs, vys, pushScale, REPULSION_RANGE);
+      at = to;
+      if (at === n) {
+        for (let i = 0; i < n; i++) {
+          nodes[i].vx = vxs[i];
+          nodes[i].vy = vys[i];
+        }
+        tree = vxs = vys = null;
+        phase = 2;
+        at = 0;
+      }
+    }
+    while (phase === 2) {
+      if (at > 0 && !hasTime()) return false;
+      const to = Math.min(edges.length, at + EDGE_SLICE);
+      pullSprings(edges, at, to);
+      at = to;
+      if (at === edges.length) phase = 3;
+    }
+    return true;
+  };
+  return { run, finish: (options) => moveNodes(nodes, options) };
 }

@@ -8,13 +8,26 @@ import { showNoteSubtitle, showView, updateHeaderButtonsDisabledState } from "..
 import { resetEditorScroll, updateEditorHighlight } from "../editor/overlay.js";
 import { beautifyPreview } from "../preview/beautify.js";
 import { buildOutline } from "../preview/outline.js";
-import { renderSidebar, updateSidebarNote } from "../sidebar/sidebar.js";
-import { recordOpenedNoteTab, renderFavorites, saveFavorites, touchTab } from "../tabs/tabs.js";
+import { followTab, keepTabsOf, recordOpenedNoteTab, saveFavorites, touchTab } from "../workspace-lists.js";
 import { titleEntryEdit } from "./front-title.js";
 import { savedInPlace } from "./saved-note.js";
 import { countWords, estimateTokens } from "./stats.js";
 
 export const PREVIEW_DELAY_MS = 100;
+
+// The views that follow the open note and the note list (the sidebar's tree
+// and the tab bar) sit above this one: start-up wires them here.
+export const noteViewHooks = Object.seal({
+  // The open note or the note list changed.
+  treeChanged: () => {},
+  // A listed note's record changed with its path and label kept.
+  noteRecordChanged: (_meta) => {},
+  // The tabs or the open note changed.
+  tabsChanged: () => {},
+  // The note list was read again: paths not in the set are gone.
+  notesReread: (_paths) => {},
+});
+
 let previewTimer = null;
 
 const notePaths = () => new Set(state.notes.map((note) => note.path));
@@ -33,14 +46,14 @@ function setTitle(title) {
 export async function openNote(path, { force = false } = {}) {
   const editor = $("editor");
   if (!force && state.current && state.current.path === path) {
-    touchTab(path);
+    if (touchTab(path)) noteViewHooks.tabsChanged();
     showView("note");
-    renderSidebar();
+    noteViewHooks.treeChanged();
     editor.focus();
     return;
   }
   if (!force && !(await confirmDiscard())) return;
-  const token = (state.openNoteToken = (state.openNoteToken ?? 0) + 1);
+  const token = ++state.openNoteToken;
   const answer = await call("note_read", { path });
   if (token !== state.openNoteToken) return;
   clearTimeout(previewTimer);
@@ -60,9 +73,9 @@ export async function openNote(path, { force = false } = {}) {
   renderChips(answer.frontmatter, answer.meta);
   $("search-input").value = "";
   showView("note");
-  renderSidebar();
+  noteViewHooks.treeChanged();
   recordOpenedNoteTab(path);
-  renderFavorites();
+  noteViewHooks.tabsChanged();
   editor.focus({ preventScroll: true });
 }
 
@@ -81,8 +94,8 @@ export function closeNote() {
   renderChips({}, null);
   updateNoteStats(undefined);
   showView("empty");
-  renderSidebar();
-  renderFavorites();
+  noteViewHooks.treeChanged();
+  noteViewHooks.tabsChanged();
   if (state.outlineOpen) buildOutline();
 }
 
@@ -165,16 +178,20 @@ export function keepUnsavedAfterMove() {
   }
   setTitle(state.current.title);
   schedulePreview(); // the chips follow the new category once the text is rendered
-  renderSidebar();
-  renderFavorites();
+  noteViewHooks.treeChanged();
+  noteViewHooks.tabsChanged();
+}
+
+// The open note was moved or renamed by a command: the view holds its new
+// record (and its new path) from now on.
+export function adoptMovedOpenNote(moved) {
+  state.current = moved;
 }
 
 // A rename puts the new path in the old one's place in both tab lists.
 function renameInTabs(oldPath, newPath) {
   if (oldPath === newPath) return;
-  const swap = (list) => list.map((p) => (p === oldPath ? newPath : p));
-  state.favorites = swap(state.favorites);
-  state.favoritesUsage = swap(state.favoritesUsage);
+  followTab(oldPath, newPath);
   saveFavorites();
 }
 
@@ -205,8 +222,8 @@ export async function saveNote() {
   const index = savedInPlace(state.notes, oldPath, meta);
   if (index >= 0) {
     state.notes[index] = meta;
-    updateSidebarNote(meta);
-    renderSidebar();
+    noteViewHooks.noteRecordChanged(meta);
+    noteViewHooks.treeChanged();
   } else {
     await refreshNotes();
   }
@@ -216,12 +233,11 @@ export async function saveNote() {
 export async function refreshNotes() {
   state.notes = await call("vault_refresh");
   const paths = notePaths();
-  state.favorites = state.favorites.filter((p) => paths.has(p));
-  state.favoritesUsage = state.favoritesUsage.filter((p) => paths.has(p));
-  for (const p of [...state.selectedNotes]) if (!paths.has(p)) state.selectedNotes.delete(p);
+  keepTabsOf(paths);
+  noteViewHooks.notesReread(paths);
   saveFavorites();
-  renderFavorites();
-  renderSidebar();
+  noteViewHooks.tabsChanged();
+  noteViewHooks.treeChanged();
 }
 
 // The open note is gone from the vault: close it, but ask first when the

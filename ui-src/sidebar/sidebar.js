@@ -3,11 +3,11 @@ import { call } from "../call.js";
 import { $, el, icon } from "../dom.js";
 import { updateStats } from "../footer.js";
 import { Modal } from "../modal.js";
-import { closeNote, keepUnsavedAfterMove, openNote, refreshNotes } from "../note/note-view.js";
+import { adoptMovedOpenNote, closeNote, keepUnsavedAfterMove, openNote, refreshNotes } from "../note/note-view.js";
 import { state } from "../state.js";
-import { readList, saveFavorites, showPopover, workspaceKey } from "../tabs/tabs.js";
-import { replacePath, withoutPath } from "../tabs/tab-rule.js";
+import { showPopover } from "../popover.js";
 import { toast } from "../toast.js";
+import { dropTab, followTab, saveFavorites, setCategoryClosed } from "../workspace-lists.js";
 import { KAWAII_COLORS } from "./colors.js";
 import { categoryFieldLabel, groupNotes, moveName, noteCategory, noteLabel, typedCategory } from "./grouping.js";
 import { rangeSelection, toggleSelection } from "./selection.js";
@@ -293,6 +293,11 @@ export function clearNoteSelection() {
   renderSidebar();
 }
 
+// The note list was read again: selected notes that are gone leave the selection.
+export function keepSelectionOf(paths) {
+  for (const p of [...state.selectedNotes]) if (!paths.has(p)) state.selectedNotes.delete(p);
+}
+
 function updateBatchBar() {
   const n = state.selectedNotes.size;
   $("sidebar-batch-bar").classList.toggle("hidden", n === 0);
@@ -300,20 +305,6 @@ function updateBatchBar() {
 }
 
 // --- collapsed categories -------------------------------------------------------
-
-export function loadClosedCategories() {
-  state.closedCategories = new Set(readList("kestro-closedcats-" + workspaceKey()));
-}
-
-function saveClosedCategories() {
-  localStorage.setItem("kestro-closedcats-" + workspaceKey(), JSON.stringify([...state.closedCategories]));
-}
-
-export function setCategoryClosed(category, closed) {
-  if (closed) state.closedCategories.add(category);
-  else state.closedCategories.delete(category);
-  saveClosedCategories();
-}
 
 export function toggleAllCategories() {
   const sections = [...$("note-tree").querySelectorAll(".category")];
@@ -373,9 +364,8 @@ export function showFolderColorPicker(x, y, category) {
 
 // Follows a moved note: its tabs take the new path, and it stays the open note.
 function followMove(oldPath, moved) {
-  state.favorites = replacePath(state.favorites, oldPath, moved.path);
-  state.favoritesUsage = replacePath(state.favoritesUsage, oldPath, moved.path);
-  if (state.current?.path === oldPath) state.current = moved;
+  followTab(oldPath, moved.path);
+  if (state.current?.path === oldPath) adoptMovedOpenNote(moved);
 }
 
 // After a move the open note is read again under its new path, except while
@@ -444,8 +434,7 @@ export async function batchDeleteNotes() {
   for (const path of [...state.selectedNotes]) {
     try {
       await call("note_delete", { path });
-      state.favorites = withoutPath(state.favorites, path);
-      state.favoritesUsage = withoutPath(state.favoritesUsage, path);
+      dropTab(path);
       if (state.current?.path === path) closeNote();
     } catch {
       failed++;

@@ -12,12 +12,12 @@ import { errorText } from "../text.js";
 import { toast } from "../toast.js";
 import { applySidebarState, showView, toggleSidebar } from "../views.js";
 import { initZoom } from "../zoom.js";
-import { initFindReplace, openFindReplace, findBarOpen } from "../editor/find-bar.js";
+import { followEditedText, initFindReplace, openFindReplace, findBarOpen } from "../editor/find-bar.js";
 import { showEditorContextMenu } from "../editor/insert.js";
-import { initEditorHighlight, updateEditorHighlight } from "../editor/overlay.js";
+import { editorHighlightHooks, initEditorHighlight, updateEditorHighlight } from "../editor/overlay.js";
 import { initDragDrop, onPaste } from "../editor/paste.js";
 import { closeWikilinkAutocomplete, handleWikilinkKeydown, renderWikilinkAutocomplete } from "../editor/wikilink.js";
-import { closeNote, openNote, refreshWorkspace, saveNote, schedulePreview } from "../note/note-view.js";
+import { closeNote, noteViewHooks, openNote, refreshWorkspace, saveNote, schedulePreview } from "../note/note-view.js";
 import { redrawForTheme } from "../preview/beautify.js";
 import { toggleOutline, updateOutlineActive } from "../preview/outline.js";
 import { newNote, showNoteMenu } from "../actions/note-actions.js";
@@ -30,8 +30,18 @@ import { onSearchInput } from "../search/search-view.js";
 import { showReleaseNotesModal } from "../settings/settings-dialog.js";
 import { applyProfile, applyWorkspaceColor, toggleTheme } from "../settings/theme.js";
 import { showSetupWizard } from "../settings/wizard.js";
-import { batchChangeCategory, batchDeleteNotes, clearNoteSelection, renderSidebar, toggleAllCategories, updateToggleAllCategoriesButton } from "../sidebar/sidebar.js";
-import { loadFavorites } from "../tabs/tabs.js";
+import {
+  batchChangeCategory,
+  batchDeleteNotes,
+  clearNoteSelection,
+  keepSelectionOf,
+  renderSidebar,
+  toggleAllCategories,
+  updateSidebarNote,
+  updateToggleAllCategoriesButton,
+} from "../sidebar/sidebar.js";
+import { renderFavorites } from "../tabs/tabs.js";
+import { lastTab, loadFavorites } from "../workspace-lists.js";
 import { openWorkspaceModal, updateWorkspaceLabel } from "../workspaces/workspaces.js";
 import { onMenuAction, subscribeToEvents } from "./events.js";
 import { guardUnsavedText } from "../leave.js";
@@ -205,20 +215,32 @@ function wireControls() {
 }
 
 // In a browser no menu event arrives: the page's tests reach the menu here,
-// and the benchmark reads the graph's last frame time.
+// and the benchmark reads the graph's last frame time and whether its layout
+// has come to rest.
 function exposeTestHooks() {
   globalThis.kestroMenu = (id) => Promise.resolve(onMenuAction(id)).catch(() => {});
   globalThis.kestroGraphFrameMs = () => runtime.graphFrameMs ?? 0;
+  globalThis.kestroGraphAtRest = () => runtime.graphAtRest === true;
 }
 
 function startNotePath() {
   const paths = new Set(state.notes.map((n) => n.path));
-  const last = state.favorites[state.favorites.length - 1];
+  const last = lastTab();
   if (last && paths.has(last)) return last;
   return state.notes[0]?.path ?? null;
 }
 
+// Lower modules announce what happened; the views above them follow.
+function wireHooks() {
+  editorHighlightHooks.redrawn = followEditedText;
+  noteViewHooks.treeChanged = renderSidebar;
+  noteViewHooks.noteRecordChanged = updateSidebarNote;
+  noteViewHooks.tabsChanged = renderFavorites;
+  noteViewHooks.notesReread = keepSelectionOf;
+}
+
 async function startUp() {
+  wireHooks();
   initEditorHighlight();
   initCalendarView();
   try {

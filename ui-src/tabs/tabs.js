@@ -1,51 +1,14 @@
-// The note tabs above the header: loading and storing them per workspace, the tab rule, the bar and its menu.
+// The note tabs above the header: the bar, closing tabs and the tab menu (the lists themselves belong to workspace-lists.js).
 import { confirmDiscard } from "../call.js";
 import { $, el, icon } from "../dom.js";
 import { closeNote, openNote } from "../note/note-view.js";
-import { placeInside } from "../placement.js";
-import { loadClosedCategories } from "../sidebar/sidebar.js";
+import { showPopover } from "../popover.js";
 import { lastSegment } from "../sidebar/grouping.js";
 import { state } from "../state.js";
-import { reconcileUsage, recordOpened, withoutPath } from "./tab-rule.js";
+import { dropAllTabs, dropTab, keepOnlyTab, lastTab, saveFavorites } from "../workspace-lists.js";
 
 const DOC_ICON = ["M6 2h9l5 5v15H6z", "M14 2v6h6"];
 const CLOSE_ICON = ["M6 6l12 12M18 6 6 18"];
-
-export const workspaceKey = () => state.activeWorkspace || "Default";
-
-export function readList(key) {
-  try {
-    const value = JSON.parse(localStorage.getItem(key) ?? "[]");
-    return Array.isArray(value) ? value.map(String) : [];
-  } catch {
-    return [];
-  }
-}
-
-export function loadFavorites() {
-  loadClosedCategories();
-  state.favorites = readList("kestro-favorites-" + workspaceKey());
-  state.favoritesUsage = reconcileUsage(state.favorites, readList("kestro-favusage-" + workspaceKey()));
-}
-
-export function saveFavorites() {
-  localStorage.setItem("kestro-favorites-" + workspaceKey(), JSON.stringify(state.favorites));
-  localStorage.setItem("kestro-favusage-" + workspaceKey(), JSON.stringify(state.favoritesUsage));
-}
-
-export function recordOpenedNoteTab(path) {
-  ({ tabs: state.favorites, usage: state.favoritesUsage } = recordOpened(state.favorites, state.favoritesUsage, path));
-  saveFavorites();
-  renderFavorites();
-}
-
-// The open note clicked again: only its use moves to the end.
-export function touchTab(path) {
-  if (!state.favorites.includes(path)) return;
-  state.favoritesUsage = [...withoutPath(state.favoritesUsage, path), path];
-  saveFavorites();
-  renderFavorites();
-}
 
 export function getNoteTitle(path) {
   const note = state.notes.find((n) => n.path === path);
@@ -100,11 +63,10 @@ export function renderFavorites() {
 export async function removeFavorite(path) {
   const isOpen = state.current?.path === path;
   if (isOpen && !(await confirmDiscard())) return;
-  state.favorites = withoutPath(state.favorites, path);
-  state.favoritesUsage = withoutPath(state.favoritesUsage, path);
+  dropTab(path);
   saveFavorites();
   if (!isOpen) return renderFavorites();
-  const last = state.favorites.at(-1);
+  const last = lastTab();
   if (last) await openNote(last, { force: true });
   else closeNote();
 }
@@ -112,8 +74,7 @@ export async function removeFavorite(path) {
 export async function closeOtherFavorites(path) {
   const isOpen = state.current?.path === path;
   if (!isOpen && !(await confirmDiscard())) return;
-  state.favorites = [path];
-  state.favoritesUsage = [path];
+  keepOnlyTab(path);
   saveFavorites();
   if (isOpen) renderFavorites();
   else await openNote(path, { force: true });
@@ -121,32 +82,9 @@ export async function closeOtherFavorites(path) {
 
 export async function closeAllFavorites() {
   if (state.current && !(await confirmDiscard())) return;
-  state.favorites = [];
-  state.favoritesUsage = [];
+  dropAllTabs();
   saveFavorites();
   closeNote();
-}
-
-// A pop-up at the pointer, kept 8px inside the window, closed by a press outside or Escape.
-export function showPopover(node, x, y) {
-  document.body.append(node);
-  const { left, top } = placeInside(x, y, node.offsetWidth, node.offsetHeight, window.innerWidth, window.innerHeight);
-  node.style.left = left + "px";
-  node.style.top = top + "px";
-  const close = () => {
-    node.remove();
-    document.removeEventListener("mousedown", onPress, true);
-    document.removeEventListener("keydown", onKey, true);
-  };
-  const onPress = (event) => {
-    if (!node.contains(event.target)) close();
-  };
-  const onKey = (event) => {
-    if (event.key === "Escape") close();
-  };
-  document.addEventListener("mousedown", onPress, true);
-  document.addEventListener("keydown", onKey, true);
-  return close;
 }
 
 function showTabMenu(x, y, path) {

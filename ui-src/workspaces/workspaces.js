@@ -8,8 +8,9 @@ import { applyWorkspaceColor } from "../settings/theme.js";
 import { filterWorkspaces, noteCountText, offersCreate } from "../settings/profile.js";
 import { clearNoteSelection } from "../sidebar/sidebar.js";
 import { state } from "../state.js";
-import { loadFavorites, renderFavorites } from "../tabs/tabs.js";
+import { renderFavorites } from "../tabs/tabs.js";
 import { toast } from "../toast.js";
+import { lastTab, loadFavorites } from "../workspace-lists.js";
 
 export function updateWorkspaceLabel() {
   $("workspace-name-label").textContent = state.activeWorkspace;
@@ -37,7 +38,7 @@ export async function switchWorkspace(name) {
   if (name === state.activeWorkspace) return false;
   if (!(await confirmDiscard())) return false;
   await enterWorkspace(name);
-  const last = state.favorites.at(-1);
+  const last = lastTab();
   const target = last && state.notes.some((n) => n.path === last) ? last : state.notes[0]?.path;
   if (target) await openNote(target, { force: true });
   return true;

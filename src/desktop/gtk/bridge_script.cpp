@@ -1,110 +1,32 @@
-// The script put into the window's page before any of its own: it defines
-// the frozen `window.__KESTRO__` object through which the interface reaches
-// the desktop, and the hidden functions the window calls with events and
-// with its question before closing. It runs in the top frame only and
-// keeps the run's secret in its closure, where no frame can read it.
+// The window's bridge script (bridge.js, embedded by the build) with this
+// run's version and secret pasted over its markers.
 #include "desktop/gtk/bridge_script.hpp"
+
+#include "desktop/gtk/bridge_js.hpp"
 
 namespace kestro::window {
 
+namespace {
+
+constexpr std::string_view kVersionMarker = "@VERSION@";
+constexpr std::string_view kKeyMarker = "@KEY@";
+
+// Each marker is filled once, so each must stand in the script exactly once.
+constexpr bool holds_once(std::string_view marker) {
+  const auto at = kBridgeJs.find(marker);
+  return at != std::string_view::npos && kBridgeJs.find(marker, at + 1) == std::string_view::npos;
+}
+static_assert(holds_once(kVersionMarker) && holds_once(kKeyMarker));
+
+}  // namespace
+
 std::string bridge_script(std::string_view version, std::string_view secret) {
-  std::string script = R"JS((() => {
-  "use strict";
-  if (window.top !== window || Object.prototype.hasOwnProperty.call(window, "__KESTRO__")) return;
-  const channel = window.webkit.messageHandlers.kestro;
-  const post = channel.postMessage.bind(channel);
-  const parse = JSON.parse;
-  const stringify = JSON.stringify;
-  const VERSION = "@VERSION@";
-  const KEY = "@KEY@";
-  const listeners = new Map();
-  const dropHandlers = new Set();
-  const closeHandlers = new Set();
-
-  // An answer arrives as {"ok":true,"value":...} or {"ok":false,"error":"..."};
-  // a failure rejects with the text itself, never an Error.
-  function invoke(cmd, args) {
-    const message = stringify({ key: KEY, cmd: String(cmd), args: args === undefined ? {} : args });
-    return post(message).then((reply) => {
-      const answer = parse(reply);
-      if (answer.ok) return answer.value;
-      return Promise.reject(String(answer.error));
-    });
-  }
-
-  function convertFileSrc(path) {
-    return "asset://localhost/" + encodeURIComponent(path);
-  }
-
-  function listen(event, handler) {
-    const name = String(event);
-    if (!listeners.has(name)) listeners.set(name, new Set());
-    const entry = { handler };
-    listeners.get(name).add(entry);
-    return Promise.resolve(() => {
-      const set = listeners.get(name);
-      if (set) set.delete(entry);
-    });
-  }
-
-  function onDragDrop(handler) {
-    const entry = { handler };
-    dropHandlers.add(entry);
-    return Promise.resolve(() => { dropHandlers.delete(entry); });
-  }
-
-  function onCloseRequest(handler) {
-    const entry = { handler };
-    closeHandlers.add(entry);
-    return Promise.resolve(() => { closeHandlers.delete(entry); });
-  }
-
-  // The window asks before it closes; any handler answering false keeps it.
-  async function askClose() {
-    for (const entry of Array.from(closeHandlers)) {
-      try {
-        if ((await entry.handler()) === false) return false;
-      } catch (e) { console.error(e); }
-    }
-    return true;
-  }
-
-  function getVersion() {
-    return Promise.resolve(VERSION);
-  }
-
-  function deliver(event, payloadJson) {
-    const set = listeners.get(event);
-    if (!set || set.size === 0) return;
-    const payload = parse(payloadJson);
-    for (const entry of Array.from(set)) {
-      try { entry.handler({ event, payload }); } catch (e) { console.error(e); }
-    }
-  }
-
-  function deliverDrop(type, pathsJson) {
-    const paths = parse(pathsJson);
-    for (const entry of Array.from(dropHandlers)) {
-      const event = type === "enter" || type === "drop" ? { type, paths } : { type };
-      try { entry.handler(event); } catch (e) { console.error(e); }
-    }
-  }
-
-  const hidden = (value) => ({ value, writable: false, enumerable: false, configurable: false });
-  Object.defineProperty(window, "__kestroDeliver", hidden(deliver));
-  Object.defineProperty(window, "__kestroDeliverDrop", hidden(deliverDrop));
-  Object.defineProperty(window, "__kestroAskClose", hidden(askClose));
-  Object.defineProperty(window, "__KESTRO__", {
-    value: Object.freeze({ invoke, convertFileSrc, listen, getVersion, onDragDrop, onCloseRequest }),
-    writable: false, enumerable: true, configurable: false,
-  });
-})();
-)JS";
+  std::string script(kBridgeJs);
   const auto fill = [&script](std::string_view marker, std::string_view value) {
     script.replace(script.find(marker), marker.size(), value);
   };
-  fill("@VERSION@", version);
-  fill("@KEY@", secret);
+  fill(kVersionMarker, version);
+  fill(kKeyMarker, secret);
   return script;
 }
 

@@ -1,0 +1,66 @@
+// Writes JSON text piece by piece, without building a tree first: for large
+// answers and files written straight from their records. The text is the
+// one json_compact or json_pretty gives for the same values, byte for byte.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestro {
+
+class JsonTextWriter {
+ public:
+  enum class Form { compact, pretty };
+  // Receives the text written so far whenever it grows past a chunk, and
+  // the rest at finish(); without it the whole text stays in the writer.
+  using Drain = std::function<void(std::string_view)>;
+
+  explicit JsonTextWriter(Form form, Drain drain = {});
+
+  void begin_object();
+  void end_object();
+  void begin_array();
+  void end_array();
+  // The key of the next member of the object being written.
+  void key(std::string_view name);
+  void string(std::string_view text);
+  // A string already written as JSON text (append_json_string), as it is.
+  void quoted(std::string_view json_text);
+  void null();
+  void number(std::uint64_t value);
+  void strings(const std::vector<std::string>& texts);
+  // The `count` elements of the array being written, element(writer, i)
+  // writing the i-th: made apart on a few threads, a batch at a time, and
+  // added in order, the same text as writing them one after the other.
+  using Element = std::function<void(JsonTextWriter&, std::size_t)>;
+  void elements(std::size_t count, const Element& element);
+  // Room for a text of about this size, so that a large one is not copied
+  // as it grows.
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
+
+  // Hands what is left to the drain; the text itself without one.
+  std::string finish();
+
+ private:
+  void before_value();
+  void open(char bracket);
+  void close(char bracket);
+  void line_break(std::size_t depth);
+  void maybe_drain();
+
+  Form form_;
+  Drain drain_;
+  std::string out_;
+  // One entry per open object or array: whether it holds a member yet.
+  std::vector<bool> filled_;
+  bool after_key_ = false;
+};
+
+// Appends `text` as a JSON string, escaped as json_compact escapes it
+// (invalid UTF-8 replaced).
+void append_json_string(std::string& out, std::string_view text);
+
+}  // namespace kestro

@@ -1,0 +1,97 @@
+// The script the window puts into its page before any of the page's own: the frozen `window.__KESTRO__` through which the interface reaches the desktop.
+// The window pastes the program's version and the run's secret over the two
+// markers below. The script runs in the top frame only and keeps the secret
+// in its closure, where no frame can read it; the hidden functions it
+// defines are how the window hands the page its events, its file drops and
+// its question before closing.
+(() => {
+  "use strict";
+  if (window.top !== window || Object.prototype.hasOwnProperty.call(window, "__KESTRO__")) return;
+  const channel = window.webkit.messageHandlers.kestro;
+  const post = channel.postMessage.bind(channel);
+  const parse = JSON.parse;
+  const stringify = JSON.stringify;
+  const VERSION = "@VERSION@";
+  const KEY = "@KEY@";
+  const listeners = new Map();
+  const dropHandlers = new Set();
+  const closeHandlers = new Set();
+
+  // An answer arrives as {"ok":true,"value":...} or {"ok":false,"error":"..."};
+  // a failure rejects with the text itself, never an Error.
+  function invoke(cmd, args) {
+    const message = stringify({ key: KEY, cmd: String(cmd), args: args === undefined ? {} : args });
+    return post(message).then((reply) => {
+      const answer = parse(reply);
+      if (answer.ok) return answer.value;
+      return Promise.reject(String(answer.error));
+    });
+  }
+
+  function convertFileSrc(path) {
+    return "asset://localhost/" + encodeURIComponent(path);
+  }
+
+  function listen(event, handler) {
+    const name = String(event);
+    if (!listeners.has(name)) listeners.set(name, new Set());
+    const entry = { handler };
+    listeners.get(name).add(entry);
+    return Promise.resolve(() => {
+      const set = listeners.get(name);
+      if (set) set.delete(entry);
+    });
+  }
+
+  function onDragDrop(handler) {
+    const entry = { handler };
+    dropHandlers.add(entry);
+    return Promise.resolve(() => { dropHandlers.delete(entry); });
+  }
+
+  function onCloseRequest(handler) {
+    const entry = { handler };
+    closeHandlers.add(entry);
+    return Promise.resolve(() => { closeHandlers.delete(entry); });
+  }
+
+  // The window asks before it closes; any handler answering false keeps it.
+  async function askClose() {
+    for (const entry of Array.from(closeHandlers)) {
+      try {
+        if ((await entry.handler()) === false) return false;
+      } catch (e) { console.error(e); }
+    }
+    return true;
+  }
+
+  function getVersion() {
+    return Promise.resolve(VERSION);
+  }
+
+  function deliver(event, payloadJson) {
+    const set = listeners.get(event);
+    if (!set || set.size === 0) return;
+    const payload = parse(payloadJson);
+    for (const entry of Array.from(set)) {
+      try { entry.handler({ event, payload }); } catch (e) { console.error(e); }
+    }
+  }
+
+  function deliverDrop(type, pathsJson) {
+    const paths = parse(pathsJson);
+    for (const entry of Array.from(dropHandlers)) {
+      const event = type === "enter" || type === "drop" ? { type, paths } : { type };
+      try { entry.handler(event); } catch (e) { console.error(e); }
+    }
+  }
+
+  const hidden = (value) => ({ value, writable: false, enumerable: false, configurable: false });
+  Object.defineProperty(window, "__kestroDeliver", hidden(deliver));
+  Object.defineProperty(window, "__kestroDeliverDrop", hidden(deliverDrop));
+  Object.defineProperty(window, "__kestroAskClose", hidden(askClose));
+  Object.defineProperty(window, "__KESTRO__", {
+    value: Object.freeze({ invoke, convertFileSrc, listen, getVersion, onDragDrop, onCloseRequest }),
+    writable: false, enumerable: true, configurable: false,
+  });
+})();

@@ -1,0 +1,103 @@
+// node:test for the window's bridge script, run as the window runs it: a plain script in a page whose window offers the message channel.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import vm from "node:vm";
+
+const source = readFileSync(join(dirname(fileURLToPath(import.meta.url)), "..", "..", "src", "desktop", "gtk", "bridge.js"), "utf8");
+const SECRET = "ab".repeat(32);
+// Values made in the script's own realm, compared by content.
+const plain = (value) => JSON.parse(JSON.stringify(value));
+
+// A page whose channel answers each message with `answer(message)` and
+// records what was posted; `top` another window for a child frame.
+function page({ answer = () => ({ ok: true, value: null }), top } = {}) {
+  const posted = [];
+  const errors = [];
+  const window = {
+    webkit: {
+      messageHandlers: {
+        kestro: {
+          postMessage(message) {
+            posted.push(JSON.parse(message));
+            return Promise.resolve(JSON.stringify(answer(JSON.parse(message))));
+          },
+        },
+      },
+    },
+  };
+  window.top = top ?? window;
+  const script = source.replace("@VERSION@", "1.4.2").replace("@KEY@", SECRET);
+  vm.runInNewContext(script, { window, console: { error: (e) => errors.push(e) } });
+  return { window, posted, errors, api: window.__KESTRO__ };
+}
+
+test("commands carry the secret; answers resolve with the value or reject with the error text itself", async () => {
+  const { api, posted } = page({
+    answer: (m) => (m.cmd === "note_read" ? { ok: true, value: { raw: "# A" } } : { ok: false, error: "Note not found" }),
+  });
+  assert.deepEqual(plain(await api.invoke("note_read", { path: "a.md" })), { raw: "# A" });
+  await assert.rejects(api.invoke("note_delete"), (e) => e === "Note not found");
+  assert.deepEqual(posted, [
+    { key: SECRET, cmd: "note_read", args: { path: "a.md" } },
+    { key: SECRET, cmd: "note_delete", args: {} },
+  ]);
+  assert.equal(await api.getVersion(), "1.4.2");
+  assert.equal(api.convertFileSrc("/home/u/Work/a b#1.png"), "asset://localhost/%2Fhome%2Fu%2FWork%2Fa%20b%231.png");
+});
+
+test("events, drops and the question before closing reach the handlers still subscribed", async () => {
+  const { window, api, errors } = page();
+  const seen = [];
+  const stop = await api.listen("log", (e) => seen.push(["first", e.event, e.payload]));
+  await api.listen("log", () => {
+    throw new Error("broken handler");
+  });
+  await api.listen("log", (e) => seen.push(["last", e.payload.n]));
+  window.__kestroDeliver("log", '{"n":1}');
+  stop();
+  window.__kestroDeliver("log", '{"n":2}');
+  window.__kestroDeliver("nobody-listens", "not even JSON");
+  assert.deepEqual(plain(seen), [
+    ["first", "log", { n: 1 }],
+    ["last", 1],
+    ["last", 2],
+  ]);
+  assert.equal(errors.length, 2); // the broken handler, once per event, without stopping the others
+
+  const drops = [];
+  await api.onDragDrop((e) => drops.push(e));
+  for (const type of ["enter", "over", "drop", "leave"]) window.__kestroDeliverDrop(type, '["/tmp/a.md"]');
+  assert.deepEqual(plain(drops), [
+    { type: "enter", paths: ["/tmp/a.md"] },
+    { type: "over" },
+    { type: "drop", paths: ["/tmp/a.md"] },
+    { type: "leave" },
+  ]);
+
+  assert.equal(await window.__kestroAskClose(), true);
+  await api.onCloseRequest(() => {
+    throw new Error("broken");
+  });
+  const keep = await api.onCloseRequest(async () => false);
+  assert.equal(await window.__kestroAskClose(), false);
+  keep();
+  assert.equal(await window.__kestroAskClose(), true);
+});
+
+test("the bridge exists once, frozen, in the top frame only", () => {
+  const { window, api } = page();
+  assert.ok(Object.isFrozen(api));
+  for (const name of ["__KESTRO__", "__kestroDeliver", "__kestroDeliverDrop", "__kestroAskClose"]) {
+    const property = Object.getOwnPropertyDescriptor(window, name);
+    assert.equal(property.writable || property.configurable, false, name);
+  }
+  // Running again (a second injection) keeps the first bridge.
+  vm.runInNewContext(source, { window });
+  assert.equal(window.__KESTRO__, api);
+  const child = page({ top: window });
+  assert.equal(child.api, undefined);
+  assert.equal(child.window.__kestroDeliver, undefined);
+});

@@ -1,0 +1,201 @@
+// node:test for the graph view's pacing: the step in slices, the grouped far-field repulsion, the settling rule and the drawing's level of detail and pieces.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { createStep, repelGrid, repelPairwise, stepSimulation } from "../../ui-src/graph/simulation.js";
+import { isAtRest, motionAt, REST_SPEED, SETTLE_MS, useApproximateRepulsion } from "../../ui-src/graph/pace.js";
+import { createFramePlanner, paintPieces, planGraphFrame, spreadShare } from "../../ui-src/graph/draw-plan.js";
+import { loopInSlices, sortInSlices } from "../../ui-src/graph/slices.js";
+import { addIncidentEdges, connectedIds, linksOf } from "../../ui-src/graph/model.js";
+
+function scatter(count, seed, spread) {
+  let s = seed;
+  const rnd = () => (s = (s * 1103515245 + 12345) % 2147483648) / 2147483648;
+  return Array.from({ length: count }, (_, i) => ({ id: String(i), label: "n" + i, x: rnd() * spread, y: rnd() * spread, vx: rnd() - 0.5, vy: 0, radius: 7, color: i % 3 ? "#3b82f6" : "#10b981" }));
+}
+
+// A ring of springs through the nodes and a few chords: enough structure
+// for the layout to have somewhere to go.
+function springsOf(nodes) {
+  const edges = nodes.map((node, i) => ({ source: node, target: nodes[(i + 1) % nodes.length], relation: "links_to" }));
+  for (let i = 0; i < nodes.length; i += 7) edges.push({ source: nodes[i], target: nodes[(i * 31) % nodes.length], relation: "links_to" });
+  return edges;
+}
+
+const copy = (nodes) => {
+  const made = nodes.map((n) => ({ ...n }));
+  return { nodes: made, edges: springsOf(made) };
+};
+
+test("a step in slices ends where the whole step ends, exact or grouped, and keeps positions until it is finished", () => {
+  const centre = { centreX: 400, centreY: 300 };
+  for (const [count, approximate] of [[300, false], [2500, true]]) {
+    const base = scatter(count, 7, 900);
+    const whole = copy(base);
+    const sliced = copy(base);
+    const wholeStep = createStep(whole.nodes, whole.edges, { approximate });
+    assert.equal(wholeStep.run(() => true), true);
+    wholeStep.finish(centre);
+    const slicedStep = createStep(sliced.nodes, sliced.edges, { approximate });
+    let calls = 0;
+    // One slice a call: the clock says "no more time" after each look.
+    while (!slicedStep.run(((allowed) => () => allowed-- > 0)(1))) {
+      calls++;
+      assert.ok(calls < 1000, "the step makes progress");
+      assert.deepEqual([sliced.nodes[0].x, sliced.nodes[0].y], [base[0].x, base[0].y], "no move before the step is finished");
+    }
+    slicedStep.finish(centre);
+    assert.ok(!approximate || calls > 1, "the grouped step spans several slices");
+    assert.deepEqual(sliced.nodes, whole.nodes, `${count} nodes`);
+  }
+  // The exact step in one piece is the plain step.
+  const base = scatter(200, 3, 600);
+  const plain = copy(base);
+  const stepped = copy(base);
+  stepSimulation(plain.nodes, plain.edges, centre);
+  const step = createStep(stepped.nodes, stepped.edges);
+  step.run(() => true);
+  step.finish(centre);
+  assert.deepEqual(stepped.nodes, plain.nodes);
+});
+
+test("grouped repulsion stays close to the pairwise one, and pushes coincident nodes apart", () => {
+  for (const [count, spread] of [[3000, 1500], [3000, 400]]) {
+    const exact = scatter(count, 11, spread).map((n) => ({ ...n, vx: 0 }));
+    const grouped = exact.map((n) => ({ ...n }));
+    repelPairwise(exact);
+    const step = createStep(grouped, [], { approximate: true });
+    step.run(() => true);
+    let error = 0;
+    let size = 0;
+    for (let i = 0; i < count; i++) {
+      error += Math.hypot(grouped[i].vx - exact[i].vx, grouped[i].vy - exact[i].vy);
+      size += Math.hypot(exact[i].vx, exact[i].vy);
+    }
+    assert.ok(error / size < 0.05, `${count} nodes over ${spread}px: error ${(error / size).toFixed(4)} of the force`);
+  }
+  const pair = [{ x: 5, y: 5, vx: 0, vy: 0 }, { x: 5, y: 5, vx: 0, vy: 0 }];
+  const step = createStep(pair, [], { approximate: true });
+  step.run(() => true);
+  assert.ok(pair[0].vx < 0 && pair[1].vx > 0);
+  assert.equal(useApproximateRepulsion(500), false);
+  assert.equal(useApproximateRepulsion(50000), true);
+});
+
+test("the layout's motion eases to nothing, and a layout stepped by it comes to rest in time", () => {
+  for (const [elapsed, motion] of [[0, 1], [0.4 * SETTLE_MS, 1], [0.7 * SETTLE_MS, 0.25], [SETTLE_MS, 0], [2 * SETTLE_MS, 0]])
+    assert.ok(Math.abs(motionAt(elapsed, SETTLE_MS) - motion) < 1e-12, `${elapsed} ms`);
+  for (let t = 0; t < SETTLE_MS; t += 50) assert.ok(motionAt(t + 50, SETTLE_MS) <= motionAt(t, SETTLE_MS));
+  for (const [motion, longest, rests] of [[0, 30, true], [0.5, REST_SPEED / 2, true], [0.5, 3, false], [1, REST_SPEED, false]])
+    assert.equal(isAtRest(motion, longest), rests, `${motion} ${longest}`);
+  // At 60 frames a second, one step a frame, on a graph that never stops
+  // jittering by itself (the springs outpull the repulsion).
+  const { nodes, edges } = copy(scatter(400, 5, 300));
+  let t = 0;
+  let rested = false;
+  const positions = () => nodes.map((n) => [n.x, n.y]);
+  while (!rested) {
+    const step = createStep(nodes, edges);
+    step.run(() => true);
+    const motion = motionAt(t, SETTLE_MS);
+    rested = isAtRest(motion, step.finish({ centreX: 150, centreY: 150, motion }));
+    t += 1000 / 60;
+  }
+  assert.ok(t <= SETTLE_MS + 20, `at rest after ${t} ms`);
+  const still = positions();
+  assert.ok(still.every(([x, y]) => Number.isFinite(x) && Number.isFinite(y)));
+});
+
+test("level of detail: an even share of many links, every highlighted one, no labels past the limit", () => {
+  const items = Array.from({ length: 1000 }, (_, i) => i);
+  for (const [count, limit, kept] of [[1000, 2000, 1000], [1000, 1000, 1000], [1000, 300, 250], [1000, 1, 1]])
+    assert.equal(spreadShare(items.slice(0, count), limit).length, kept, `${count} over ${limit}`);
+  assert.deepEqual(spreadShare(items.slice(0, 10), 4), [0, 3, 6, 9]);
+  const nodes = scatter(60, 9, 500);
+  const edges = nodes.slice(1).map((n) => ({ source: nodes[0], target: n }));
+  edges.push(...nodes.slice(2).map((n) => ({ source: nodes[1], target: n })));
+  const view = { zoom: 1, panX: 0, panY: 0, width: 800, height: 600 };
+  const highlighted = new Set(["0", ...nodes.slice(1).map((n) => n.id)]);
+  const plan = planGraphFrame(nodes, edges, { view, highlighted: new Set(["1", ...nodes.slice(2).map((n) => n.id)]), edgeLimit: 10, labelLimit: 100 });
+  assert.equal(plan.litEdges.length, 58, "every link of the selection");
+  assert.ok(plan.edges.length <= 10 && plan.edges.length > 5);
+  assert.equal(plan.labels.length, 59, "the dimmed node has none");
+  assert.deepEqual(planGraphFrame(nodes, edges, { view, highlighted, labelLimit: 58 }).labels, []);
+  // Thousands of links in view: an evenly spaced share, at most the limit.
+  const many = Array.from({ length: 5000 }, (_, k) => ({ source: nodes[k % 60], target: nodes[(k * 7) % 60], at: k }));
+  for (const limit of [100, 333, 4999]) {
+    const kept = planGraphFrame(nodes, many, { view, edgeLimit: limit }).edges.map((e) => e.at);
+    assert.ok(kept.length <= limit && kept.length > limit / 4, `${kept.length} of ${limit}`);
+    const step = kept[1] - kept[0];
+    assert.ok(kept.every((at, k) => at === kept[0] + k * step), `evenly spaced under ${limit}`);
+  }
+});
+
+test("a plan made in slices is the plan made at once", () => {
+  const nodes = scatter(300, 8, 900);
+  const edges = Array.from({ length: 40000 }, (_, k) => ({ source: nodes[k % 300], target: nodes[(k * 13) % 300] }));
+  const options = { view: { zoom: 1.5, panX: -100, panY: 0, width: 800, height: 600 }, highlighted: new Set(["1", "2", "3"]), selectedId: "1", edgeLimit: 3000, labelLimit: 200 };
+  const planner = createFramePlanner(nodes, edges, options);
+  let plan = null;
+  let slices = 0;
+  while (!(plan = planner.run(((allowed) => () => allowed-- > 0)(1)))) slices++;
+  assert.ok(slices > 0);
+  assert.deepEqual(plan, planGraphFrame(nodes, edges, options));
+});
+
+test("a drawing in pieces keeps the drawing order and every shape", () => {
+  const nodes = scatter(25, 4, 500);
+  const edges = springsOf(nodes);
+  const view = { zoom: 1, panX: 0, panY: 0, width: 800, height: 600 };
+  const plan = planGraphFrame(nodes, edges, { view, highlighted: new Set(["0", "1"]), selectedId: "0" });
+  const whole = paintPieces(plan, Infinity);
+  const pieces = paintPieces(plan, 4);
+  const kinds = (list) => list.map((p) => p.kind).filter((k, i, all) => k !== all[i - 1]);
+  assert.deepEqual(kinds(whole), ["edges", "circles", "selected", "labels"]);
+  assert.deepEqual(kinds(pieces), kinds(whole));
+  assert.ok(pieces.every((p) => p.items.length <= 4));
+  assert.deepEqual(pieces.flatMap((p) => p.items), whole.flatMap((p) => p.items));
+  assert.deepEqual(whole.flatMap((p) => p.items).slice(0, plan.edges.length + plan.litEdges.length), [...plan.edges, ...plan.litEdges]);
+});
+
+test("work in slices: a stable sort and ranged loops that pause on the clock and stop when cancelled", async () => {
+  // A clock that moves 1 ms at every look: a slice of 8 ms is 8 looks.
+  const clock = () => {
+    let t = 0;
+    return () => t++;
+  };
+  let pauses = 0;
+  const pause = async () => pauses++;
+  const labels = Array.from({ length: 3000 }, (_, i) => ({ label: "n" + ((i * 7919) % 500), order: i }));
+  const byLabel = (a, b) => a.label.localeCompare(b.label);
+  const sorted = await sortInSlices(labels, byLabel, { now: clock(), pause });
+  assert.deepEqual(sorted, labels.slice().sort(byLabel), "the same order as the built-in stable sort");
+  assert.ok(pauses > 1, "it paused between slices");
+  assert.equal(labels[0].order, 0, "the input is left as it was");
+  for (const count of [0, 1, 2, 5]) assert.deepEqual(await sortInSlices(Array.from({ length: count }, (_, i) => count - i), (a, b) => a - b), Array.from({ length: count }, (_, i) => i + 1));
+  let stop = false;
+  assert.equal(await sortInSlices(labels, byLabel, { now: clock(), pause: async () => (stop = true), cancelled: () => stop }), null);
+
+  const seen = [];
+  assert.equal(await loopInSlices(10, 3, (from, to) => seen.push([from, to]), { now: clock(), pause }), true);
+  assert.deepEqual(seen, [[0, 3], [3, 6], [6, 9], [9, 10]]);
+  const partial = [];
+  let calls = 0;
+  const done = await loopInSlices(1000, 10, (from) => partial.push(from), { now: clock(), budgetMs: 2, pause: async () => calls++, cancelled: () => calls > 2 });
+  assert.equal(done, false);
+  assert.ok(partial.length < 100, "it stopped when cancelled");
+});
+
+test("a node's own edges give the same joined nodes and links as all edges, a loop counted once", () => {
+  const nodes = scatter(40, 2, 100);
+  const edges = springsOf(nodes);
+  edges.push({ source: nodes[3], target: nodes[3], relation: "links_to" }, { source: nodes[5], target: nodes[3], relation: "tagged_with" });
+  const incident = new Map();
+  addIncidentEdges(edges, 0, 17, incident);
+  addIncidentEdges(edges, 17, edges.length, incident);
+  for (const node of nodes) {
+    const own = incident.get(node.id) ?? [];
+    assert.deepEqual(connectedIds(own, node.id), connectedIds(edges, node.id), node.id);
+    assert.deepEqual(linksOf(own, node.id), linksOf(edges, node.id), node.id);
+  }
+  assert.equal(incident.get("3").filter((e) => e.source === e.target).length, 1);
+});

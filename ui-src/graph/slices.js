@@ -1,0 +1,68 @@
+// Long work of the graph view cut into slices of a few milliseconds with a pause between them, so the page goes on answering: a stable merge sort and a loop over ranges.
+
+// Runs next(from, to) over [0, count) in ranges of size, pausing whenever
+// budgetMs has passed. Answers false when cancelled() says to stop.
+export async function loopInSlices(count, size, next, { budgetMs = 8, now = () => performance.now(), pause = pauseTask, cancelled = () => false } = {}) {
+  let sliceStart = now();
+  for (let from = 0; from < count; from += size) {
+    if (now() - sliceStart >= budgetMs) {
+      await pause();
+      if (cancelled()) return false;
+      sliceStart = now();
+    }
+    next(from, Math.min(count, from + size));
+  }
+  return true;
+}
+
+// A stable bottom-up merge sort of a copy of items that pauses every
+// budgetMs; answers the sorted copy, or null when cancelled() says to stop.
+export async function sortInSlices(items, compare, options = {}) {
+  let from = items.slice();
+  let to = new Array(from.length);
+  const n = from.length;
+  const checkEvery = 256;
+  const { budgetMs = 8, now = () => performance.now(), pause = pauseTask, cancelled = () => false } = options;
+  let sliceStart = now();
+  let sinceCheck = 0;
+  for (let width = 1; width < n; width *= 2) {
+    for (let left = 0; left < n; left += 2 * width) {
+      const mid = Math.min(n, left + width);
+      const end = Math.min(n, left + 2 * width);
+      let a = left;
+      let b = mid;
+      let k = left;
+      while (a < mid && b < end) {
+        to[k++] = compare(from[b], from[a]) < 0 ? from[b++] : from[a++];
+        if (++sinceCheck === checkEvery) {
+          sinceCheck = 0;
+          if (now() - sliceStart >= budgetMs) {
+            await pause();
+            if (cancelled()) return null;
+            sliceStart = now();
+          }
+        }
+      }
+      while (a < mid) to[k++] = from[a++];
+      while (b < end) to[k++] = from[b++];
+    }
+    [from, to] = [to, from];
+  }
+  return from;
+}
+
+// A pause that lets the page handle input and draw frames before going on:
+// a message to itself, as a timer of 0 waits 4 ms once nested.
+let channel = null;
+const waiting = [];
+export function pauseTask() {
+  if (typeof MessageChannel !== "function") return new Promise((resolve) => setTimeout(resolve, 0));
+  if (!channel) {
+    channel = new MessageChannel();
+    channel.port1.onmessage = () => waiting.shift()?.();
+  }
+  return new Promise((resolve) => {
+    waiting.push(resolve);
+    channel.port2.postMessage(null);
+  });
+}
