@@ -32,7 +32,7 @@ TEST_F(CliHostileNote, ShownHtmlHoldsNoLiveMarkup) {
 
     auto read = run_web_command("note_read", Json{{"path", name + ".md"}}, state);
     ASSERT_TRUE(read) << read.error();
-    EXPECT_EQ((*read)["html"].get<std::string>() + "\n", shown.out) << name;
+    EXPECT_EQ(read->record()["html"].get<std::string>() + "\n", shown.out) << name;
   }
 }
 
