@@ -81,7 +81,7 @@ grep -q '"vault: ' "$KESTRO_CONFIG_DIR/kestro.log" || fail "no vault line in the
 previous=""
 for _ in $(seq 1 40); do
   import -window root "$work/screen.png" || fail "no screenshot"
-  read -r pixels colours < <(identify -format '%# %k' "$work/screen.png")
+  read -r pixels colours < <(identify -format '%# %k\n' "$work/screen.png")
   if [ "$colours" -gt 16 ] && [ "$pixels" = "$previous" ]; then break; fi
   previous="$pixels"
   sleep 0.25
