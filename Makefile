@@ -66,14 +66,14 @@ fuzz: deps
 # The long form of the crash-safety test: CRASH_ROUNDS kills per writer.
 CRASH_ROUNDS ?= 1000
 crash: build
-	@cd $(BUILD) && KESTRO_CRASH_ROUNDS=$(CRASH_ROUNDS) ../tests/isolated.sh ./crash_safety_test
+	@cd $(BUILD) && KESTRO_CRASH_ROUNDS=$(CRASH_ROUNDS) ../tests/isolated.sh ./system_tests --gtest_filter='CrashSafety.*'
 
 # The long form of the load tests: LOAD_SECONDS of web load, MCP_CALLS
 # MCP calls.
 LOAD_SECONDS ?= 180
 MCP_CALLS ?= 50000
 load: build
-	@cd $(BUILD) && KESTRO_LOAD_SECONDS=$(LOAD_SECONDS) KESTRO_MCP_CALLS=$(MCP_CALLS) ../tests/isolated.sh ./load_test
+	@cd $(BUILD) && KESTRO_LOAD_SECONDS=$(LOAD_SECONDS) KESTRO_MCP_CALLS=$(MCP_CALLS) ../tests/isolated.sh ./system_tests --gtest_filter='WebLoad.*:McpLoad.*'
 
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target bench_tools

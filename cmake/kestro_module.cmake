@@ -14,7 +14,7 @@ function(kestro_add_module name)
   set_target_properties(${objects} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_include_directories(${objects} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
   target_include_directories(${objects} SYSTEM PUBLIC
-    $<TARGET_PROPERTY:kestro_core,INTERFACE_SYSTEM_INCLUDE_DIRECTORIES>)
+    $<TARGET_PROPERTY:kestro_libs,INTERFACE_SYSTEM_INCLUDE_DIRECTORIES>)
   target_link_libraries(${objects} PUBLIC fmt::fmt nlohmann_json::nlohmann_json)
   set(index 0)
   foreach(pkg IN LISTS MOD_PKG)
@@ -59,14 +59,30 @@ namespace {
     get_filename_component(abs ${source} ABSOLUTE BASE_DIR ${CMAKE_SOURCE_DIR})
     set_property(GLOBAL APPEND PROPERTY KESTRO_MODULE_SOURCES ${abs})
   endforeach()
+  # The folder of src/ the module's code lives in: programs of that layer
+  # and above may reach it.
+  list(GET MOD_SOURCES 0 first_source)
+  get_filename_component(first_source ${first_source} ABSOLUTE BASE_DIR ${CMAKE_SOURCE_DIR})
+  file(RELATIVE_PATH home ${CMAKE_SOURCE_DIR}/src ${first_source})
+  string(REGEX REPLACE "/.*" "" home ${home})
+  set_property(GLOBAL PROPERTY KESTRO_MODULE_HOME_${name} ${home})
   set_property(GLOBAL APPEND PROPERTY KESTRO_MODULES ${name})
 endfunction()
 
 # Links every module's code into `target`, for programs that test or
-# measure it without opening the shared modules.
+# measure it without opening the shared modules; with UP_TO <folder>, only
+# the modules whose code lives in that folder of src/ or a layer under it
+# (the only ones its code can reach).
 function(kestro_link_modules target)
+  cmake_parse_arguments(PARSE_ARGV 1 LINK "" "UP_TO" "")
   get_property(modules GLOBAL PROPERTY KESTRO_MODULES)
   foreach(name IN LISTS modules)
+    if(LINK_UP_TO)
+      get_property(home GLOBAL PROPERTY KESTRO_MODULE_HOME_${name})
+      if(NOT home STREQUAL LINK_UP_TO AND NOT KESTRO_RANK_${home} LESS KESTRO_RANK_${LINK_UP_TO})
+        continue()
+      endif()
+    endif()
     target_link_libraries(${target} PRIVATE kestro_module_${name}_objects kestro_module_${name}_linked)
   endforeach()
 endfunction()

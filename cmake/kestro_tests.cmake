@@ -15,9 +15,9 @@ set(KESTRO_GTEST_LABELS cli=process mcp=process serve=process support=process sy
 set(KESTRO_SCRIPT_LABELS cli=process mcp=process desktop=window layering=system system=system
   ui_files.test.sh=system ui_lint.test.sh=system)
 
-# The label of a test file from `table`: its own entry, else its folder's,
+# A test file's value in `table` (a label, a module): its own entry, else its folder's,
 # else `fallback`.
-function(kestro_test_label file table fallback out)
+function(kestro_test_entry file table fallback out)
   get_filename_component(name ${file} NAME)
   get_filename_component(dir ${file} DIRECTORY)
   get_filename_component(folder ${dir} NAME)
@@ -32,21 +32,46 @@ function(kestro_test_label file table fallback out)
   set(${out} ${label} PARENT_SCOPE)
 endfunction()
 
-file(GLOB_RECURSE KESTRO_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
 add_library(kestro_test_support STATIC ${CMAKE_SOURCE_DIR}/tests/support/test_support.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/kestro_process.cpp)
-target_link_libraries(kestro_test_support PUBLIC kestro_core GTest::gtest)
+target_link_libraries(kestro_test_support PUBLIC kestro_libs GTest::gtest)
 target_include_directories(kestro_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests/support)
 target_compile_definitions(kestro_test_support PUBLIC
   KESTRO_BIN="$<TARGET_FILE:kestro>"
   KESTRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
+# One test program per folder: tests/<folder>/*_test.cpp make <folder>_tests.
+# A folder named after a module of src/ links that module's library (and so
+# the layers below it) and the on-demand modules its code can reach; any
+# other folder (support, system) links the whole core. A folder whose tests
+# also use a module above their own names it here (folder=module).
+set(KESTRO_TEST_REACH
+  base=platform       # text_test: the file writes beside the text helpers
+  yaml=markdown       # the front matter as the markdown module reads it
+  highlight=markdown) # blocks highlighted inside a rendered note
+file(GLOB_RECURSE KESTRO_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
+set(KESTRO_TEST_FOLDERS "")
 foreach(test_source IN LISTS KESTRO_TEST_SOURCES)
-  get_filename_component(test_name ${test_source} NAME_WE)
-  kestro_test_label(${test_source} KESTRO_GTEST_LABELS unit label)
-  add_executable(${test_name} ${test_source})
+  file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR}/tests ${test_source})
+  string(REGEX REPLACE "/.*" "" folder ${relative})
+  list(APPEND KESTRO_TEST_FOLDERS ${folder})
+  list(APPEND KESTRO_TEST_SOURCES_${folder} ${test_source})
+endforeach()
+list(REMOVE_DUPLICATES KESTRO_TEST_FOLDERS)
+
+foreach(folder IN LISTS KESTRO_TEST_FOLDERS)
+  set(test_name ${folder}_tests)
+  kestro_test_entry(${CMAKE_SOURCE_DIR}/tests/${folder}/x KESTRO_GTEST_LABELS unit label)
+  add_executable(${test_name} ${KESTRO_TEST_SOURCES_${folder}})
   target_link_libraries(${test_name} PRIVATE kestro_test_support GTest::gtest_main GTest::gmock)
-  kestro_link_modules(${test_name})
+  kestro_test_entry(${CMAKE_SOURCE_DIR}/tests/${folder}/x KESTRO_TEST_REACH ${folder} reach)
+  if(TARGET kestro_${reach})
+    target_link_libraries(${test_name} PRIVATE kestro_${reach})
+    kestro_link_modules(${test_name} UP_TO ${reach})
+  else()
+    target_link_libraries(${test_name} PRIVATE kestro_core)
+    kestro_link_modules(${test_name})
+  endif()
   add_dependencies(${test_name} kestro)
   # Every test process runs with its own temporary HOME, XDG folders and
   # configuration folder (see tests/isolated.sh), never the real ones.
@@ -57,9 +82,13 @@ foreach(test_source IN LISTS KESTRO_TEST_SOURCES)
     PROPERTIES ENVIRONMENT "TZ=UTC;GIO_USE_VFS=local;LC_ALL=C.UTF-8" LABELS ${label})
 endforeach()
 
+# fetchStatus is tried against a local HTTP server.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+target_link_libraries(plugins_tests PRIVATE PkgConfig::HTTPLIB)
+
 # The embedded table's test unpacks it as the window module does.
-target_sources(web_assets_test PRIVATE ${CMAKE_SOURCE_DIR}/src/desktop/gtk/packed_asset.cpp)
-target_link_libraries(web_assets_test PRIVATE PkgConfig::BROTLIDEC)
+target_sources(context_tests PRIVATE ${CMAKE_SOURCE_DIR}/src/desktop/gtk/packed_asset.cpp)
+target_link_libraries(context_tests PRIVATE PkgConfig::BROTLIDEC)
 
 file(GLOB_RECURSE KESTRO_SCRIPT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.test.sh)
 # npm packages installed beside the tests may carry scripts of that name.
@@ -69,7 +98,7 @@ foreach(script IN LISTS KESTRO_SCRIPT_TESTS)
   if(script_name MATCHES "_browser\\.test\\.sh$")
     set(label browser)
   else()
-    kestro_test_label(${script} KESTRO_SCRIPT_LABELS unit label)
+    kestro_test_entry(${script} KESTRO_SCRIPT_LABELS unit label)
   endif()
   add_test(NAME ${script_name}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/isolated.sh bash ${script} $<TARGET_FILE:kestro>)

@@ -10,7 +10,6 @@ target_link_libraries(kestro_window PRIVATE PkgConfig::WEBKIT PkgConfig::BROTLID
 set_target_properties(kestro_window PROPERTIES
   PREFIX "" OUTPUT_NAME "window"
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/kestro)
-add_dependencies(kestro_core kestro_window)
 install(TARGETS kestro_window LIBRARY DESTINATION lib/kestro)
 
 if(NOT KESTRO_FUZZ)
