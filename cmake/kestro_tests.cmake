@@ -40,6 +40,17 @@ target_compile_definitions(kestro_test_support PUBLIC
   KESTRO_BIN="$<TARGET_FILE:kestro>"
   KESTRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
+# The test programs share one precompiled header of the heavy headers (the
+# test framework, JSON, fmt), made by a program of no tests compiled as they
+# are: position-independent code (-fPIC), as the highlighter's Qt asks of
+# the programs that link it, and a precompiled header is used only with the
+# flags it was made with.
+add_executable(kestro_test_pch ${CMAKE_SOURCE_DIR}/tests/support/test_support.cpp)
+target_link_libraries(kestro_test_pch PRIVATE kestro_test_support GTest::gtest_main GTest::gmock)
+target_compile_options(kestro_test_pch PRIVATE -fPIC)
+target_precompile_headers(kestro_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>
+  <nlohmann/json.hpp> <fmt/format.h> <filesystem> <string> <string_view> <vector>)
+
 # One test program per folder: tests/<folder>/*_test.cpp make <folder>_tests.
 # A folder named after a module of src/ links that module's library (and so
 # the layers below it) and the on-demand modules its code can reach; any
@@ -63,6 +74,8 @@ foreach(folder IN LISTS KESTRO_TEST_FOLDERS)
   set(test_name ${folder}_tests)
   kestro_test_entry(${CMAKE_SOURCE_DIR}/tests/${folder}/x KESTRO_GTEST_LABELS unit label)
   add_executable(${test_name} ${KESTRO_TEST_SOURCES_${folder}})
+  target_compile_options(${test_name} PRIVATE -fPIC)
+  target_precompile_headers(${test_name} REUSE_FROM kestro_test_pch)
   target_link_libraries(${test_name} PRIVATE kestro_test_support GTest::gtest_main GTest::gmock)
   kestro_test_entry(${CMAKE_SOURCE_DIR}/tests/${folder}/x KESTRO_TEST_REACH ${folder} reach)
   if(TARGET kestro_${reach})
