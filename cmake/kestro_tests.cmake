@@ -101,6 +101,7 @@ target_link_libraries(plugins_tests PRIVATE PkgConfig::HTTPLIB)
 
 # The embedded table's test unpacks it as the window module does.
 target_sources(context_tests PRIVATE ${CMAKE_SOURCE_DIR}/src/desktop/gtk/packed_asset.cpp)
+pkg_check_modules(BROTLIDEC REQUIRED IMPORTED_TARGET libbrotlidec)
 target_link_libraries(context_tests PRIVATE PkgConfig::BROTLIDEC)
 
 file(GLOB_RECURSE KESTRO_SCRIPT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.test.sh)
