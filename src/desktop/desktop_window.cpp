@@ -65,8 +65,7 @@ void invoke_from_page(DesktopApp& app, std::string name, const std::string& args
 void run_desktop(bool automation) {
   DesktopStartState start = prepare_desktop();
   const AppContext context = build_app_context_on_thread();
-  auto window_module =
-      load_module_table<window::WindowModuleTable>(window::kWindowModuleName, window::kWindowModuleAbi);
+  auto window_module = load_module_table<window::WindowModuleTable>(window::kWindowModuleName);
   if (!window_module) fail_to_run(window_module.error());
   // Both live until the process ends: quitting ends it without unwinding,
   // so no command is cut off by a destructor.

@@ -763,7 +763,6 @@ int run_window_entry(kestro::window::WindowCore* core, std::string* error) {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const void* kestro_module_window() {
-  static const kestro::window::WindowModuleTable table{
-      {kestro::window::kWindowModuleAbi}, &run_window_entry};
+  static const kestro::window::WindowModuleTable table{&run_window_entry};
   return &table;
 }
