@@ -61,6 +61,16 @@ DesktopApp::~DesktopApp() {
   watcher.reset();
 }
 
+void index_notes_after_start(DesktopApp& app) {
+  app.worker.post([&app] {
+    std::optional<Vault> vault = *app.state.active_vault.lock();
+    if (!vault) return;
+    SearchIndex index = index_start_notes(*vault);
+    auto kept = app.state.search_index.lock();
+    if (kept->empty()) *kept = std::move(index);
+  });
+}
+
 void emit_event(DesktopApp& app, std::string_view name, const Json& payload) {
   app.host.emit(std::string(name), payload);
 }

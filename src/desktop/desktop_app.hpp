@@ -38,6 +38,12 @@ struct DesktopApp {
   std::shared_ptr<LogEventLink> log_link;
 };
 
+// Builds the search index of the open vault's notes as the first of the
+// page's commands, while the window starts: every command the page sends
+// on the worker waits for it. The index is taken only while it is still
+// empty (an import chosen meanwhile rebuilds it from disk itself).
+void index_notes_after_start(DesktopApp& app);
+
 // Queues an event for the page; never waits.
 void emit_event(DesktopApp& app, std::string_view name, const Json& payload);
 
