@@ -4,9 +4,10 @@
 //                                    times; prints the median in ms
 //   desktop_bench rates              note_read and search_query calls per
 //                                    second
-//   desktop_bench start              the start's preparation and the first
-//                                    note_list, in ms, and the resident
-//                                    memory after them
+//   desktop_bench start              the start's preparation, the first
+//                                    note_list and the packing of the
+//                                    index, in ms, and the resident memory
+//                                    after them
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -114,9 +115,17 @@ int start_figures() {
   const DesktopAnswer list = invoke_and_wait(app, "note_list", Json::object());
   if (!check(list, "note_list")) return 1;
   const double listed = ms_since(start);
+  // As the window does once the page has its notes.
+  {
+    auto index = app.state.search_index.lock();
+    search_index_pack(*index, 0, index->size());
+  }
+  const double packed = ms_since(start);
   release_free_memory();
-  fmt::print("prepare {:.0f} ms, first note_list {:.0f} ms ({} bytes), resident {:.1f} MiB\n",
-             prepared, listed - prepared, list.body.size(), resident_mib());
+  fmt::print(
+      "prepare {:.0f} ms, first note_list {:.0f} ms ({} bytes), packing {:.0f} ms, resident "
+      "{:.1f} MiB\n",
+      prepared, listed - prepared, list.body.size(), packed - listed, resident_mib());
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "desktop/desktop_app.hpp"
 
 #include <mutex>
+#include <thread>
 
 #include "config/config.hpp"
 #include "desktop/app_menu.hpp"
@@ -61,13 +62,36 @@ DesktopApp::~DesktopApp() {
   watcher.reset();
 }
 
+namespace {
+
+// Compresses the start index's bodies a run at a time, the index held only
+// for one run, so that searches and saves wait at most for that long.
+void pack_start_index(DesktopApp& app) {
+  constexpr std::size_t kEntriesPerRun = 500;
+  for (std::size_t next = 0;;) {
+    {
+      auto index = app.state.search_index.lock();
+      if (next >= index->size()) break;
+      next = search_index_pack(*index, next, kEntriesPerRun);
+    }
+    std::this_thread::yield();
+  }
+  release_free_memory();
+}
+
+}  // namespace
+
 void index_notes_after_start(DesktopApp& app) {
   app.worker.post([&app] {
     std::optional<Vault> vault = *app.state.active_vault.lock();
     if (!vault) return;
     SearchIndex index = index_start_notes(*vault);
-    auto kept = app.state.search_index.lock();
-    if (kept->empty()) *kept = std::move(index);
+    {
+      auto kept = app.state.search_index.lock();
+      if (!kept->empty()) return;
+      *kept = std::move(index);
+    }
+    app.tasks.spawn([&app] { pack_start_index(app); });
   });
 }
 

@@ -41,10 +41,11 @@ DesktopStartState prepare_desktop_without_notes() {
 SearchIndex index_start_notes(const Vault& vault) {
   // The page lists the active workspace first thing; what is read here is
   // kept for that listing, which then reads no note again.
-  SearchIndex index = search_index_build(load_all_notes(vault.root, vault, kept_note_listing()));
-  // The notes were read and parsed on several threads, and the texts and
-  // bodies they read are freed now that the index holds its own packed
-  // copies; what the allocator keeps of them is handed back.
+  // Compressing every body would lengthen the start by half again: they
+  // are stored as read and compressed once the page has its notes.
+  SearchIndex index = search_index_of_vault(vault.root, vault, kept_note_listing(), Packing::as_is);
+  // The notes were read and parsed on several threads, and the texts they
+  // read are freed; what the allocator keeps of them is handed back.
   release_free_memory();
   return index;
 }

@@ -28,8 +28,9 @@ struct DesktopStartState {
 DesktopStartState prepare_desktop();
 // prepare_desktop up to the notes: the index stays empty.
 DesktopStartState prepare_desktop_without_notes();
-// The index of every note of every workspace, as prepare_desktop builds it;
-// the active workspace's listing is kept for the page's first note_list.
+// The index of every note of every workspace, as prepare_desktop builds it,
+// the bodies not compressed yet (search_index_pack); the active
+// workspace's listing is kept for the page's first note_list.
 SearchIndex index_start_notes(const Vault& vault);
 
 // Hands the memory the allocator keeps free back to the system: a large

@@ -1,0 +1,122 @@
+// Compression of the index's note bodies: zstd's fastest level, whose
+// frames unpack at several gigabytes a second, on contexts kept per thread,
+// into blocks mapped from the system.
+#include "search/packed_body.hpp"
+
+#include <sys/mman.h>
+
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <tuple>
+#include <utility>
+
+#include <zstd.h>
+
+namespace kestro {
+namespace {
+
+// Bodies shorter than this are held as they are: a frame's header would
+// eat what compression saves.
+constexpr std::size_t kSmallestPacked = 64;
+
+struct CompressContext {
+  std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context{ZSTD_createCCtx(), &ZSTD_freeCCtx};
+  std::string frame;
+};
+
+struct DecompressContext {
+  std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context{ZSTD_createDCtx(), &ZSTD_freeDCtx};
+};
+
+CompressContext& compress_context() {
+  thread_local CompressContext context;
+  return context;
+}
+
+ZSTD_DCtx* decompress_context() {
+  thread_local DecompressContext context;
+  return context.context.get();
+}
+
+// Each thread fills a block of its own, so packing on several threads
+// takes no lock; a body larger than a block gets a block to itself. A
+// block goes back to the system once no body in it is left.
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+
+std::shared_ptr<char> map_block(std::size_t bytes) {
+  void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (at == MAP_FAILED) throw std::bad_alloc();
+  return std::shared_ptr<char>(static_cast<char*>(at),
+                               [bytes](char* block) { ::munmap(block, bytes); });
+}
+
+struct BlockCursor {
+  std::shared_ptr<char> block;
+  std::size_t used = 0;
+};
+
+// Copies `bytes` into the thread's block; hands back the block and where
+// the copy lies in it.
+std::pair<std::shared_ptr<const char>, const char*> store(std::string_view bytes) {
+  thread_local BlockCursor cursor;
+  if (bytes.empty()) return {nullptr, nullptr};
+  if (bytes.size() > kBlockBytes / 4) {
+    std::shared_ptr<char> own = map_block(bytes.size());
+    std::memcpy(own.get(), bytes.data(), bytes.size());
+    const char* at = own.get();
+    return {std::move(own), at};
+  }
+  if (!cursor.block || kBlockBytes - cursor.used < bytes.size()) {
+    cursor.block = map_block(kBlockBytes);
+    cursor.used = 0;
+  }
+  char* at = cursor.block.get() + cursor.used;
+  std::memcpy(at, bytes.data(), bytes.size());
+  cursor.used += bytes.size();
+  return {cursor.block, at};
+}
+
+}  // namespace
+
+PackedBody::PackedBody(std::string_view text, Packing packing) : size_(text.size()) {
+  if (packing == Packing::as_is) {
+    waiting_ = text.size() >= kSmallestPacked;
+  } else if (text.size() >= kSmallestPacked) {
+    CompressContext& packer = compress_context();
+    packer.frame.resize(ZSTD_compressBound(text.size()));
+    const std::size_t written = ZSTD_compressCCtx(packer.context.get(), packer.frame.data(),
+                                                  packer.frame.size(), text.data(), text.size(), 1);
+    if (!ZSTD_isError(written) && written < text.size()) {
+      std::tie(block_, bytes_) = store(std::string_view(packer.frame.data(), written));
+      packed_size_ = written;
+      raw_ = false;
+      return;
+    }
+  }
+  std::tie(block_, bytes_) = store(text);
+  packed_size_ = text.size();
+}
+
+std::string_view PackedBody::unpack(std::string& buffer) const {
+  if (raw_) return std::string_view(bytes_, packed_size_);
+  buffer.resize(size_);
+  const std::size_t read =
+      ZSTD_decompressDCtx(decompress_context(), buffer.data(), size_, bytes_, packed_size_);
+  // A frame this program wrote unpacks to its size, or memory is broken.
+  if (ZSTD_isError(read) || read != size_) throw std::runtime_error("corrupt packed note body");
+  return buffer;
+}
+
+std::string PackedBody::text() const {
+  std::string buffer;
+  const std::string_view view = unpack(buffer);
+  return raw_ ? std::string(view) : buffer;
+}
+
+PackedBody PackedBody::repacked() const {
+  std::string buffer;
+  return PackedBody(unpack(buffer), Packing::compressed);
+}
+
+}  // namespace kestro
