@@ -346,10 +346,12 @@ SearchIndex search_index_of_vault(const std::filesystem::path& root, const Vault
 }
 
 std::size_t search_index_pack(SearchIndex& index, std::size_t from, std::size_t count) {
-  const std::size_t end = std::min(index.size(), from + count);
-  for (std::size_t i = from; i < end; ++i) {
-    if (index[i].body.waits_for_packing()) index[i].body = index[i].body.repacked();
-  }
+  const std::size_t end = std::min(index.size(), std::max(from, from + count));
+  if (from >= end) return index.size();
+  parallel_for(end - from, kEntriesPerThread, [&](std::size_t i) {
+    PackedBody& body = index[from + i].body;
+    if (body.waits_for_packing()) body = body.repacked();
+  });
   return end;
 }
 
