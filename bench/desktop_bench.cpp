@@ -118,7 +118,14 @@ int start_figures() {
   // As the window does once the page has its notes.
   {
     auto index = app.state.search_index.lock();
+    search_index_prepare_packing(*index);
     search_index_pack(*index, 0, index->size());
+    std::size_t text = 0, stored = 0;
+    for (const SearchEntry& entry : *index) {
+      text += entry.body.size();
+      stored += entry.body.stored_size();
+    }
+    fmt::print("bodies: {:.1f} MiB held in {:.1f} MiB\n", text / 1048576.0, stored / 1048576.0);
   }
   const double packed = ms_since(start);
   release_free_memory();

@@ -69,6 +69,10 @@ namespace {
 void pack_start_index(DesktopApp& app) {
   // A run is packed on a few threads in some ten milliseconds.
   constexpr std::size_t kEntriesPerRun = 4096;
+  {
+    auto index = app.state.search_index.lock();
+    search_index_prepare_packing(*index);
+  }
   for (std::size_t next = 0;;) {
     {
       auto index = app.state.search_index.lock();

@@ -5,12 +5,15 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
 
+#include <zdict.h>
 #include <zstd.h>
 
 namespace kestro {
@@ -38,6 +41,21 @@ ZSTD_DCtx* decompress_context() {
   thread_local DecompressContext context;
   return context.context.get();
 }
+
+// A dictionary made from a sample of the vault's own bodies: a short note
+// shares most of its words and phrases with the others, which a frame of
+// its own could not refer to. Made once; bodies packed before it stay
+// readable without it.
+struct BodyDictionary {
+  std::unique_ptr<ZSTD_CDict, decltype(&ZSTD_freeCDict)> compress{nullptr, &ZSTD_freeCDict};
+  std::unique_ptr<ZSTD_DDict, decltype(&ZSTD_freeDDict)> decompress{nullptr, &ZSTD_freeDDict};
+};
+
+constexpr std::size_t kDictionaryBytes = 112 << 10;
+
+std::mutex dictionary_mutex;
+std::unique_ptr<BodyDictionary> made_dictionary;
+std::atomic<const BodyDictionary*> current_dictionary{nullptr};
 
 // Each thread fills a block of its own, so packing on several threads
 // takes no lock; a body larger than a block gets a block to itself. A
@@ -85,9 +103,15 @@ PackedBody::PackedBody(std::string_view text, Packing packing) : size_(text.size
   } else if (text.size() >= kSmallestPacked) {
     CompressContext& packer = compress_context();
     packer.frame.resize(ZSTD_compressBound(text.size()));
-    const std::size_t written = ZSTD_compressCCtx(packer.context.get(), packer.frame.data(),
-                                                  packer.frame.size(), text.data(), text.size(), 1);
+    const BodyDictionary* dictionary = current_dictionary.load(std::memory_order_acquire);
+    const std::size_t written =
+        dictionary ? ZSTD_compress_usingCDict(packer.context.get(), packer.frame.data(),
+                                              packer.frame.size(), text.data(), text.size(),
+                                              dictionary->compress.get())
+                   : ZSTD_compressCCtx(packer.context.get(), packer.frame.data(),
+                                       packer.frame.size(), text.data(), text.size(), 1);
     if (!ZSTD_isError(written) && written < text.size()) {
+      dictionary_ = dictionary;
       std::tie(block_, bytes_) = store(std::string_view(packer.frame.data(), written));
       packed_size_ = written;
       raw_ = false;
@@ -101,8 +125,12 @@ PackedBody::PackedBody(std::string_view text, Packing packing) : size_(text.size
 std::string_view PackedBody::unpack(std::string& buffer) const {
   if (raw_) return std::string_view(bytes_, packed_size_);
   buffer.resize(size_);
+  const auto* dictionary = static_cast<const BodyDictionary*>(dictionary_);
   const std::size_t read =
-      ZSTD_decompressDCtx(decompress_context(), buffer.data(), size_, bytes_, packed_size_);
+      dictionary
+          ? ZSTD_decompress_usingDDict(decompress_context(), buffer.data(), size_, bytes_,
+                                       packed_size_, dictionary->decompress.get())
+          : ZSTD_decompressDCtx(decompress_context(), buffer.data(), size_, bytes_, packed_size_);
   // A frame this program wrote unpacks to its size, or memory is broken.
   if (ZSTD_isError(read) || read != size_) throw std::runtime_error("corrupt packed note body");
   return buffer;
@@ -117,6 +145,27 @@ std::string PackedBody::text() const {
 PackedBody PackedBody::repacked() const {
   std::string buffer;
   return PackedBody(unpack(buffer), Packing::compressed);
+}
+
+void make_body_dictionary(const std::vector<std::string_view>& samples) {
+  std::lock_guard lock(dictionary_mutex);
+  if (made_dictionary) return;
+  std::string joined;
+  std::vector<std::size_t> sizes;
+  for (std::string_view sample : samples) {
+    joined.append(sample);
+    sizes.push_back(sample.size());
+  }
+  std::string trained(kDictionaryBytes, '\0');
+  const std::size_t size = ZDICT_trainFromBuffer(trained.data(), trained.size(), joined.data(),
+                                                 sizes.data(), static_cast<unsigned>(sizes.size()));
+  if (ZDICT_isError(size)) return;  // too few or too alike: bodies are packed without one
+  auto dictionary = std::make_unique<BodyDictionary>();
+  dictionary->compress.reset(ZSTD_createCDict(trained.data(), size, 1));
+  dictionary->decompress.reset(ZSTD_createDDict(trained.data(), size));
+  if (!dictionary->compress || !dictionary->decompress) return;
+  made_dictionary = std::move(dictionary);
+  current_dictionary.store(made_dictionary.get(), std::memory_order_release);
 }
 
 }  // namespace kestro

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestro {
 
@@ -22,8 +23,9 @@ class PackedBody {
   PackedBody() = default;
   explicit PackedBody(std::string_view text, Packing packing = Packing::compressed);
 
-  // The text's length in bytes.
+  // The text's length in bytes, and the bytes it is held in.
   std::size_t size() const { return size_; }
+  std::size_t stored_size() const { return packed_size_; }
   // The text, unpacked into `buffer` (reused from body to body) unless it
   // is held as it is; the view lives as long as the buffer and the body.
   std::string_view unpack(std::string& buffer) const;
@@ -40,8 +42,14 @@ class PackedBody {
   const char* bytes_ = nullptr;        // a zstd frame, or the text itself when that is not larger
   std::size_t packed_size_ = 0;
   std::size_t size_ = 0;
+  const void* dictionary_ = nullptr;  // the dictionary it was compressed with, if any
   bool raw_ = true;
   bool waiting_ = false;
 };
+
+// Makes, once in the process, the dictionary that bodies packed from then
+// on are compressed with, from sample bodies; when the samples give none
+// (too few, too short), bodies are compressed without one.
+void make_body_dictionary(const std::vector<std::string_view>& samples);
 
 }  // namespace kestro

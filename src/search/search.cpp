@@ -345,6 +345,23 @@ SearchIndex search_index_of_vault(const std::filesystem::path& root, const Vault
   return index;
 }
 
+void search_index_prepare_packing(const SearchIndex& index) {
+  // Some thousand bodies spread over the vault, a few megabytes in all.
+  constexpr std::size_t kSamples = 1000;
+  constexpr std::size_t kSampleBytes = 8 << 20;
+  if (index.size() < 100) return;
+  std::vector<std::string> texts;
+  std::vector<std::string_view> samples;
+  std::size_t bytes = 0;
+  const std::size_t step = std::max<std::size_t>(1, index.size() / kSamples);
+  for (std::size_t i = 0; i < index.size() && bytes < kSampleBytes; i += step) {
+    texts.push_back(index[i].body.text());
+    bytes += texts.back().size();
+  }
+  for (const auto& text : texts) samples.emplace_back(text);
+  make_body_dictionary(samples);
+}
+
 std::size_t search_index_pack(SearchIndex& index, std::size_t from, std::size_t count) {
   const std::size_t end = std::min(index.size(), std::max(from, from + count));
   if (from >= end) return index.size();

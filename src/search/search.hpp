@@ -50,6 +50,10 @@ SearchIndex search_index_of_vault(const std::filesystem::path& root, const Vault
 // from `from` on; answers where the next such run begins (the index's size
 // at the end). Queries answer the same before and after.
 std::size_t search_index_pack(SearchIndex& index, std::size_t from, std::size_t count);
+// Learns from a sample of the index's bodies how to pack bodies like them
+// more tightly (once in the process; a few hundred milliseconds on a large
+// vault, nothing on a small one). Answers and bodies stay byte for byte.
+void search_index_prepare_packing(const SearchIndex& index);
 void search_index_add(SearchIndex& index, Note note);
 // Removes the entries of the note at `path` in `workspace`; notes of other
 // workspaces with the same relative path stay.
