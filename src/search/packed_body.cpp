@@ -5,6 +5,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -156,7 +157,10 @@ void make_body_dictionary(const std::vector<std::string_view>& samples) {
     joined.append(sample);
     sizes.push_back(sample.size());
   }
-  std::string trained(kDictionaryBytes, '\0');
+  // A dictionary near the size of its samples learns little from them.
+  const std::size_t capacity = std::min(kDictionaryBytes, joined.size() / 32);
+  if (capacity < 1024) return;
+  std::string trained(capacity, '\0');
   const std::size_t size = ZDICT_trainFromBuffer(trained.data(), trained.size(), joined.data(),
                                                  sizes.data(), static_cast<unsigned>(sizes.size()));
   if (ZDICT_isError(size)) return;  // too few or too alike: bodies are packed without one

@@ -119,7 +119,7 @@ TEST_F(SearchOnce, FoldedBodiesGiveTheLoweredCopysHits) {
 }
 
 // The start's index, read note by note with the bodies stored as read and
-// compressed afterwards: the same entries in the same order as the index of
+// compressed afterwards, with a dictionary: the same entries in the same order as the index of
 // the loaded notes, the same hits before and after the compression, the
 // same warnings, and a kept listing that answers as a fresh one.
 TEST_F(SearchOnce, TheIndexReadNoteByNoteIsTheLoadedNotesIndex) {
@@ -139,8 +139,14 @@ TEST_F(SearchOnce, TheIndexReadNoteByNoteIsTheLoadedNotesIndex) {
   const char* const queries[] = {"river", "\"design review\"", "stone -river", "tag:t1 end"};
   for (const char* query : queries)
     EXPECT_EQ(search_index_query(streamed, query), search_index_query(loaded, query)) << query;
+  // Packed with what a sample of these bodies teaches; the loaded index's
+  // bodies, packed before, read as before.
+  search_index_prepare_packing(streamed);
   for (std::size_t next = 0; next < streamed.size();) next = search_index_pack(streamed, next, 7);
-  for (const SearchEntry& entry : streamed) EXPECT_FALSE(entry.body.waits_for_packing());
+  for (std::size_t i = 0; i < loaded.size(); ++i) {
+    EXPECT_FALSE(streamed[i].body.waits_for_packing()) << i;
+    EXPECT_EQ(streamed[i].body.text(), loaded[i].body.text()) << i;
+  }
   for (const char* query : queries)
     EXPECT_EQ(search_index_query(streamed, query), search_index_query(loaded, query)) << query;
   EXPECT_EQ(*load_workspace_note_metas(kept, cache), load_workspace_note_metas(kept));
