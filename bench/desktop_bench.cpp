@@ -110,7 +110,12 @@ double resident_mib() {
 int start_figures() {
   const auto start = Clock::now();
   QuietHost host;
-  DesktopApp app(host, prepare_desktop(), nullptr);
+  DesktopApp app(host, prepare_desktop_without_notes(), nullptr);
+  {
+    std::optional<Vault> vault = *app.state.active_vault.lock();
+    if (!vault) return 1;
+    *app.state.search_index.lock() = index_start_notes(*vault);
+  }
   const double prepared = ms_since(start);
   const DesktopAnswer list = invoke_and_wait(app, "note_list", Json::object());
   if (!check(list, "note_list")) return 1;

@@ -2,6 +2,9 @@
 // events, and the set-up hook.
 #include "desktop/desktop_app.hpp"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <mutex>
 #include <thread>
 
@@ -54,6 +57,11 @@ DesktopApp::DesktopApp(DesktopHost& host_in, DesktopStartState start,
 }
 
 DesktopApp::~DesktopApp() {
+  {
+    std::lock_guard lock(closing.mutex);
+    closing.now = true;
+  }
+  closing.changed.notify_all();
   worker.shutdown();
   tasks.wait_idle();
   log_link->detach();
@@ -64,9 +72,19 @@ DesktopApp::~DesktopApp() {
 
 namespace {
 
+constexpr int kPackingNiceness = 10;
+constexpr std::chrono::seconds kPackingDelay{2};
+
 // Compresses the start index's bodies a run at a time, the index held only
 // for one run, so that searches and saves wait at most for that long.
 void pack_start_index(DesktopApp& app) {
+  // The page's start comes first: packing begins once it is likely over,
+  // and below its priority (the threads packing runs on take this one's).
+  {
+    std::unique_lock lock(app.closing.mutex);
+    if (app.closing.changed.wait_for(lock, kPackingDelay, [&] { return app.closing.now; })) return;
+  }
+  (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kPackingNiceness);
   // A run is packed on a few threads in some ten milliseconds.
   constexpr std::size_t kEntriesPerRun = 4096;
   {
@@ -74,6 +92,7 @@ void pack_start_index(DesktopApp& app) {
     search_index_prepare_packing(*index);
   }
   for (std::size_t next = 0;;) {
+    if (app.closing.is_now()) return;
     {
       auto index = app.state.search_index.lock();
       if (next >= index->size()) break;

@@ -52,7 +52,12 @@ SearchIndex index_start_notes(const Vault& vault) {
 
 DesktopStartState prepare_desktop() {
   DesktopStartState state = prepare_desktop_without_notes();
-  if (state.active_vault) state.search_index = index_start_notes(*state.active_vault);
+  if (state.active_vault) {
+    state.search_index = index_start_notes(*state.active_vault);
+    search_index_prepare_packing(state.search_index);
+    search_index_pack(state.search_index, 0, state.search_index.size());
+    release_free_memory();
+  }
   return state;
 }
 

@@ -24,7 +24,8 @@ struct DesktopStartState {
 };
 
 // Starts the logger, loads the profile, opens the vault, discovers the
-// plugins and indexes every note. Never writes profile.json.
+// plugins and indexes every note, the bodies packed. Never writes
+// profile.json.
 DesktopStartState prepare_desktop();
 // prepare_desktop up to the notes: the index stays empty.
 DesktopStartState prepare_desktop_without_notes();
