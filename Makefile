@@ -11,7 +11,7 @@ ARGS ?=
 # The targets `make run` builds: the program and its modules.
 RUN_TARGETS ?= kestro
 
-.PHONY: all deps run-deps build program run test asan bench fuzz crash load package clean format format-check
+.PHONY: all deps run-deps build program run test check asan bench fuzz crash load package clean format format-check
 
 all: build
 
@@ -43,6 +43,11 @@ run: program
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# The quick loop: the in-process tests and those that run the program,
+# without the browser, the window and the system tests.
+check: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300 -L '^(unit|process)$$'
+
 # tests/sanitizer/ubsan.supp silences one false report inside the JavaScript
 # engine (see the file).
 asan: deps
@@ -61,16 +66,17 @@ fuzz: deps
 # The long form of the crash-safety test: CRASH_ROUNDS kills per writer.
 CRASH_ROUNDS ?= 1000
 crash: build
-	@cd $(BUILD) && KESTRO_CRASH_ROUNDS=$(CRASH_ROUNDS) ../tests/isolated.sh ./crash_safety_test
+	@cd $(BUILD) && KESTRO_CRASH_ROUNDS=$(CRASH_ROUNDS) ../tests/isolated.sh ./system_tests --gtest_filter='CrashSafety.*'
 
 # The long form of the load tests: LOAD_SECONDS of web load, MCP_CALLS
 # MCP calls.
 LOAD_SECONDS ?= 180
 MCP_CALLS ?= 50000
 load: build
-	@cd $(BUILD) && KESTRO_LOAD_SECONDS=$(LOAD_SECONDS) KESTRO_MCP_CALLS=$(MCP_CALLS) ../tests/isolated.sh ./load_test
+	@cd $(BUILD) && KESTRO_LOAD_SECONDS=$(LOAD_SECONDS) KESTRO_MCP_CALLS=$(MCP_CALLS) ../tests/isolated.sh ./system_tests --gtest_filter='WebLoad.*:McpLoad.*'
 
 bench: build
+	@cmake --build $(BUILD) -j $(JOBS) --target bench_tools
 	@bash bench/run.sh $(BUILD)
 
 # The Debian package, kestro_<version>_<arch>.deb in the build folder.

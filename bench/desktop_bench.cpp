@@ -4,9 +4,14 @@
 //                                    times; prints the median in ms
 //   desktop_bench rates              note_read and search_query calls per
 //                                    second
+//   desktop_bench start              the start's preparation, the first
+//                                    note_list and the packing of the
+//                                    index, in ms, and the resident memory
+//                                    after them
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -92,14 +97,59 @@ int rates(DesktopApp& app) {
   return 0;
 }
 
+// The process's resident memory in MiB, from /proc.
+double resident_mib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return 0;
+}
+
+int start_figures() {
+  const auto start = Clock::now();
+  QuietHost host;
+  DesktopApp app(host, prepare_desktop_without_notes(), nullptr);
+  {
+    std::optional<Vault> vault = *app.state.active_vault.lock();
+    if (!vault) return 1;
+    *app.state.search_index.lock() = index_start_notes(*vault, *app.state.note_listing);
+  }
+  const double prepared = ms_since(start);
+  const DesktopAnswer list = invoke_and_wait(app, "note_list", Json::object());
+  if (!check(list, "note_list")) return 1;
+  const double listed = ms_since(start);
+  // As the window does once the page has its notes.
+  {
+    auto index = app.state.search_index.lock();
+    search_index_prepare_packing(*index);
+    search_index_pack(*index, 0, index->size());
+    std::size_t text = 0, stored = 0;
+    for (const SearchEntry& entry : *index) {
+      text += entry.body.size();
+      stored += entry.body.stored_size();
+    }
+    fmt::print("bodies: {:.1f} MiB held in {:.1f} MiB\n", text / 1048576.0, stored / 1048576.0);
+  }
+  const double packed = ms_since(start);
+  release_free_memory();
+  fmt::print(
+      "prepare {:.0f} ms, first note_list {:.0f} ms ({} bytes), packing {:.0f} ms, resident "
+      "{:.1f} MiB\n",
+      prepared, listed - prepared, list.body.size(), packed - listed, resident_mib());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
-    fmt::print(stderr, "usage: desktop_bench save-refresh RUNS | rates\n");
+    fmt::print(stderr, "usage: desktop_bench save-refresh RUNS | rates | start\n");
     return 2;
   }
+  if (args[0] == "start") return start_figures();
   QuietHost host;
   DesktopApp app(host, prepare_desktop(), nullptr);
   if (args[0] == "save-refresh" && args.size() == 2) return save_refresh(app, std::stoi(args[1]));

@@ -4,7 +4,8 @@
 # filled (the page's own mark) against a bare WebKitGTK window showing a
 # page of the interface's size (bench/bare_window.c), started the same way;
 # the program's resident memory once idle; and a save's round trip to the
-# "Saved" notice painted, against the note_save command alone.
+# "Saved" notice painted, against the note_save command alone; each held to
+# its budget (bench/window_page.mjs).
 set -euo pipefail
 : "${KESTRO_BUILD:?}" "${KESTRO_BENCH_VAULT:?}" "${KESTRO_BENCH_WORK:?}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -42,8 +43,6 @@ for notes in $KESTRO_BENCH_SIZES; do
     LIBGL_ALWAYS_SOFTWARE=1 NO_AT_BRIDGE=1 \
     xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- \
     node "$here/window_page.mjs" "$KESTRO_BUILD/kestro" "$KESTRO_BUILD/bare_window" "$work/bare/index.html" \
-      "${KESTRO_BENCH_RUNS:-3}" "$notes notes" 2>/dev/null | cat
+      "${KESTRO_BENCH_RUNS:-3}" "$notes notes" "$notes" 2>/dev/null | cat
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "targets: start within 1.5x the bare window at 10,000 notes and under 3000 ms at 100,000;"
-echo "         idle memory under 400 MiB at 100,000; a save under 100 ms at both"

@@ -2,16 +2,23 @@
 // followed by one of the bare window (bench/bare_window.c) started the same
 // way: the time from the session's request (the driver starts the program)
 // to the page's "kestro-sidebar-filled" mark, and each program's resident
-// memory once idle. After the program's first start, it times saves: the
+// memory once idle, alone and with the web and network processes it
+// started. After the program's first start, it times saves: the
 // editor's text changed, Ctrl+S, until the "Saved" notice is shown and the
 // next frame is painted, against the note_save command alone.
 //
-//   node window_page.mjs <kestro> <bare_window> <bare page> <runs> <label>
+//   node window_page.mjs <kestro> <bare_window> <bare page> <runs> <label> <notes>
+//
+// Each figure is held to its budget (the start within 1.5 times the bare
+// window up to 10,000 notes and under 3 s beyond; the program's idle memory
+// under 400 MiB at 100,000; a save under 100 ms) and a line says whether it
+// met it.
 import { spawn, execFileSync } from "node:child_process";
-import { readFileSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import { createServer } from "node:net";
 
-const [kestro, bare, barePage, runsText, label = ""] = process.argv.slice(2);
+const [kestro, bare, barePage, runsText, label = "", notesText = "0"] = process.argv.slice(2);
+const notes = Number(notesText);
 const runs = Number(runsText) || 3;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const port = await new Promise((resolve) => {
@@ -35,11 +42,37 @@ async function request(method, path, body) {
 }
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-// The program's own process: the newest one started with these arguments.
+// The program's own process: the newest one started with these arguments;
+// its resident memory alone, and that of it and every process it started
+// (the page's web process and the network process) together.
+function rssOf(pid) {
+  try {
+    return Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))?.[1] ?? 0);
+  } catch {
+    return 0;
+  }
+}
 function residentKiB(binary) {
-  const pids = execFileSync("pgrep", ["-n", "-f", `${binary} --automation`]).toString().trim().split("\n");
-  const status = readFileSync(`/proc/${pids[0]}/status`, "utf8");
-  return Number(/VmRSS:\s+(\d+)/.exec(status)[1]);
+  const pid = execFileSync("pgrep", ["-n", "-f", `${binary} --automation`]).toString().trim().split("\n")[0];
+  const parents = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      parents.set(entry, stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+    } catch {}
+  }
+  const tree = new Set([pid]);
+  for (let grown = true; grown; ) {
+    grown = false;
+    for (const [child, parent] of parents) {
+      if (tree.has(parent) && !tree.has(child)) {
+        tree.add(child);
+        grown = true;
+      }
+    }
+  }
+  return { own: rssOf(pid), tree: [...tree].reduce((sum, p) => sum + rssOf(p), 0) };
 }
 
 // One start: milliseconds to the mark, then the session for more.
@@ -169,8 +202,16 @@ try {
     `(min ${Math.min(...times.kestro).toFixed(0)}, max ${Math.max(...times.kestro).toFixed(0)})`);
   console.log(`window ${label}: bare window to its page shown, median: ${ref.toFixed(0)} ms`);
   console.log(`window ${label}: ratio start / bare window: ${(ours / ref).toFixed(2)}`);
-  console.log(`window ${label}: resident memory once idle, median: ${mib(median(memory.kestro))} MiB ` +
-    `(bare window ${mib(median(memory.bare))} MiB)`);
+  const own = (list) => median(list.map((m) => m.own));
+  const tree = (list) => median(list.map((m) => m.tree));
+  console.log(`window ${label}: resident memory once idle, median: ${mib(own(memory.kestro))} MiB ` +
+    `(bare window ${mib(own(memory.bare))} MiB); with the processes it started: ` +
+    `${mib(tree(memory.kestro))} MiB (bare window ${mib(tree(memory.bare))} MiB)`);
+  const verdict = (what, ok) => console.log(`window ${label}: ${what}: ${ok ? "within budget" : "OVER BUDGET"}`);
+  if (notes <= 10000) verdict("start within 1.5x the bare window", ours <= 1.5 * ref);
+  else verdict("start under 3000 ms", ours < 3000);
+  if (notes >= 100000) verdict("idle memory under 400 MiB", own(memory.kestro) < 400 * 1024);
+  if (Array.isArray(saves)) verdict("save under 100 ms", saves[0] < 100);
   if (Array.isArray(saves)) {
     console.log(`window ${label}: save to "Saved" shown and painted, median: ${saves[0].toFixed(1)} ms ` +
       `(note_save alone ${saves[1].toFixed(1)} ms, ratio ${(saves[0] / saves[1]).toFixed(2)}; budget 100 ms)`);

@@ -1,11 +1,11 @@
 # Helpers: link libraries into the core with their headers as system headers
 # (their warnings are not ours).
 function(kestro_link_targets)
-  target_link_libraries(kestro_core PUBLIC ${ARGN})
+  target_link_libraries(kestro_libs INTERFACE ${ARGN})
   foreach(dep IN LISTS ARGN)
     get_target_property(dirs ${dep} INTERFACE_INCLUDE_DIRECTORIES)
     if(dirs)
-      target_include_directories(kestro_core SYSTEM PUBLIC ${dirs})
+      target_include_directories(kestro_libs SYSTEM INTERFACE ${dirs})
     endif()
   endforeach()
 endfunction()

@@ -2,6 +2,9 @@
 """Checks that the includes under a source root follow the module layers.
 
 Usage: layering.py [SRC_ROOT]   (default: the src/ folder next to tools/)
+       layering.py --layers     prints the layers, lowest first, one a line
+                                (peers separated by spaces); the build links
+                                each module's library against the layer below
 
 Fails (exit 1, one line per finding) on an include that runs up the layers
 or sideways between front ends, an include of another module's internal
@@ -60,6 +63,10 @@ def findings_in(root: pathlib.Path, file: pathlib.Path):
 
 
 def main() -> int:
+    if sys.argv[1:] == ["--layers"]:
+        for peers in LAYERS:
+            print(" ".join(peers))
+        return 0
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else
                         pathlib.Path(__file__).resolve().parent.parent / "src")
     files = sorted(p for p in root.rglob("*") if p.suffix in (".hpp", ".cpp", ".h", ".c"))

@@ -1,3 +1,3 @@
 # cmark-gfm: CommonMark with the GitHub extensions (tables, strikethrough, task lists).
 kestro_link_pkg(CMARK libcmark-gfm)
-target_link_libraries(kestro_core PUBLIC cmark-gfm-extensions)
+target_link_libraries(kestro_libs INTERFACE cmark-gfm-extensions)

@@ -1,3 +1,3 @@
 # Driver of bench/desktop.bench.sh: the desktop's dispatch entry on a generated vault.
-add_executable(desktop_bench ${CMAKE_SOURCE_DIR}/bench/desktop_bench.cpp)
+kestro_add_bench(desktop_bench ${CMAKE_SOURCE_DIR}/bench/desktop_bench.cpp)
 target_link_libraries(desktop_bench PRIVATE kestro_core)

@@ -2,7 +2,7 @@
 kestro_link_pkg(ZLIB zlib)
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 function(kestro_link_png_test)
-  foreach(test_name IN ITEMS png_writer_test desktop_attachments_test)
+  foreach(test_name IN ITEMS platform_tests desktop_tests)
     if(TARGET ${test_name})
       target_link_libraries(${test_name} PRIVATE PkgConfig::LIBPNG)
     endif()

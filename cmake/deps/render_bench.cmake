@@ -1,4 +1,4 @@
 # The driver of the rendering benchmark (bench/render.bench.sh).
-add_executable(render_bench ${CMAKE_SOURCE_DIR}/bench/render_bench.cpp)
+kestro_add_bench(render_bench ${CMAKE_SOURCE_DIR}/bench/render_bench.cpp)
 target_link_libraries(render_bench PRIVATE kestro_core)
 kestro_link_modules(render_bench)

@@ -1,4 +1,4 @@
 # Driver of bench/search.bench.sh: index build, queries and graph_build in one process.
-add_executable(search_driver ${CMAKE_SOURCE_DIR}/bench/search_driver.cpp)
+kestro_add_bench(search_driver ${CMAKE_SOURCE_DIR}/bench/search_driver.cpp)
 target_link_libraries(search_driver PRIVATE kestro_core)
 kestro_link_modules(search_driver)

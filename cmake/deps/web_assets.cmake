@@ -14,4 +14,4 @@ add_custom_command(
   DEPENDS kestro_embed_assets ${KESTRO_UI_FILES}
   COMMENT "Embedding the interface files"
   VERBATIM)
-target_sources(kestro_core PRIVATE ${KESTRO_ASSETS_OUT}/web_assets_data.cpp)
+target_sources(kestro_context_objects PRIVATE ${KESTRO_ASSETS_OUT}/web_assets_data.cpp)

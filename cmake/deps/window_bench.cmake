@@ -1,6 +1,6 @@
-# The reference of bench/window.bench.sh: a bare WebKitGTK window (the
-# packages of desktop_window.cmake, found there).
+# The reference of bench/window.bench.sh: a bare WebKitGTK window.
 if(NOT KESTRO_FUZZ)
-  add_executable(bare_window ${CMAKE_SOURCE_DIR}/bench/bare_window.c)
+  pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0)
+  kestro_add_bench(bare_window ${CMAKE_SOURCE_DIR}/bench/bare_window.c)
   target_link_libraries(bare_window PRIVATE PkgConfig::WEBKIT)
 endif()

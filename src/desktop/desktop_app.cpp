@@ -2,7 +2,11 @@
 // events, and the set-up hook.
 #include "desktop/desktop_app.hpp"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <mutex>
+#include <thread>
 
 #include "config/config.hpp"
 #include "desktop/app_menu.hpp"
@@ -54,12 +58,66 @@ DesktopApp::DesktopApp(DesktopHost& host_in, DesktopStartState start,
 }
 
 DesktopApp::~DesktopApp() {
+  {
+    std::lock_guard lock(closing.mutex);
+    closing.now = true;
+  }
+  closing.changed.notify_all();
   worker.shutdown();
   tasks.wait_idle();
   log_link->detach();
   // Outside every lock: the watcher's thread may be waiting for one.
   std::unique_ptr<VaultWatcher> watcher = swap_vault_watcher(state, nullptr);
   watcher.reset();
+}
+
+namespace {
+
+constexpr int kPackingNiceness = 10;
+constexpr std::chrono::seconds kPackingDelay{2};
+
+// Compresses the start index's bodies a run at a time, the index held only
+// for one run, so that searches and saves wait at most for that long.
+void pack_start_index(DesktopApp& app) {
+  // The page's start comes first: packing begins once it is likely over,
+  // and below its priority (the threads packing runs on take this one's).
+  {
+    std::unique_lock lock(app.closing.mutex);
+    if (app.closing.changed.wait_for(lock, kPackingDelay, [&] { return app.closing.now; })) return;
+  }
+  (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kPackingNiceness);
+  // A run is packed on a few threads in some ten milliseconds.
+  constexpr std::size_t kEntriesPerRun = 4096;
+  {
+    auto index = app.state.search_index.lock();
+    search_index_prepare_packing(*index);
+  }
+  for (std::size_t next = 0;;) {
+    if (app.closing.is_now()) return;
+    {
+      auto index = app.state.search_index.lock();
+      if (next >= index->size()) break;
+      next = search_index_pack(*index, next, kEntriesPerRun);
+    }
+    std::this_thread::yield();
+  }
+  release_free_memory();
+}
+
+}  // namespace
+
+void index_notes_after_start(DesktopApp& app) {
+  app.worker.post([&app] {
+    std::optional<Vault> vault = *app.state.active_vault.lock();
+    if (!vault) return;
+    SearchIndex index = index_start_notes(*vault, *app.state.note_listing);
+    {
+      auto kept = app.state.search_index.lock();
+      if (!kept->empty()) return;
+      *kept = std::move(index);
+    }
+    app.tasks.spawn([&app] { pack_start_index(app); });
+  });
 }
 
 void emit_event(DesktopApp& app, std::string_view name, const Json& payload) {

@@ -3,7 +3,9 @@
 // hook the window runs once its event loop has started.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -36,7 +38,23 @@ struct DesktopApp {
   CommandWorker worker;
   // Lets the logger's sink outlive the application without reaching it.
   std::shared_ptr<LogEventLink> log_link;
+  // Set when the application goes: background work stops waiting.
+  struct Closing {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool now = false;
+    bool is_now() {
+      std::lock_guard lock(mutex);
+      return now;
+    }
+  } closing;
 };
+
+// Builds the search index of the open vault's notes as the first of the
+// page's commands, while the window starts: every command the page sends
+// on the worker waits for it. The index is taken only while it is still
+// empty (an import chosen meanwhile rebuilds it from disk itself).
+void index_notes_after_start(DesktopApp& app);
 
 // Queues an event for the page; never waits.
 void emit_event(DesktopApp& app, std::string_view name, const Json& payload);

@@ -27,8 +27,15 @@ struct DesktopStartState {
 };
 
 // Starts the logger, loads the profile, opens the vault, discovers the
-// plugins and indexes every note. Never writes profile.json.
+// plugins and indexes every note, the bodies packed. Never writes
+// profile.json.
 DesktopStartState prepare_desktop();
+// prepare_desktop up to the notes: the index stays empty.
+DesktopStartState prepare_desktop_without_notes();
+// The index of every note of every workspace, as prepare_desktop builds it,
+// the bodies not compressed yet (search_index_pack); the active
+// workspace's listing is kept in `listing` for the page's first note_list.
+SearchIndex index_start_notes(const Vault& vault, NoteMetaCache& listing);
 
 // Hands the memory the allocator keeps free back to the system: a large
 // vault's start and note list leave hundreds of megabytes freed behind.

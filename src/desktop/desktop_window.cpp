@@ -63,15 +63,18 @@ void invoke_from_page(DesktopApp& app, std::string name, const std::string& args
 }  // namespace
 
 void run_desktop(bool automation) {
-  DesktopStartState start = prepare_desktop();
-  const AppContext context = build_app_context_on_thread();
-  auto window_module =
-      load_module_table<window::WindowModuleTable>(window::kWindowModuleName, window::kWindowModuleAbi);
-  if (!window_module) fail_to_run(window_module.error());
   // Both live until the process ends: quitting ends it without unwinding,
   // so no command is cut off by a destructor.
   static WindowDesktopHost host;
-  static std::unique_ptr<DesktopApp> app = std::make_unique<DesktopApp>(host, std::move(start));
+  static std::unique_ptr<DesktopApp> app =
+      std::make_unique<DesktopApp>(host, prepare_desktop_without_notes());
+  // The notes are read while the window and its page start (the largest
+  // part of a start with many notes); the page's first commands wait for
+  // them on the command worker.
+  index_notes_after_start(*app);
+  const AppContext context = build_app_context_on_thread();
+  auto window_module = load_module_table<window::WindowModuleTable>(window::kWindowModuleName);
+  if (!window_module) fail_to_run(window_module.error());
   window::WindowCore core;
   core.config = window_config(context);
   core.asset = [](std::string_view key) -> std::optional<window::PackedAsset> {

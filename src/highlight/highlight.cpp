@@ -367,7 +367,6 @@ void syntax_name_into(const char* language, std::size_t language_size, Highlight
 }
 
 constexpr HighlightModuleTable kTable{
-    kHighlightModuleAbi,
     highlight_into,
     syntax_name_into,
     [] { return definitions_loaded() ? 1 : 0; },

@@ -11,14 +11,12 @@
 namespace kestro {
 
 inline constexpr std::string_view kHighlightModuleName = "highlight";
-inline constexpr std::uint32_t kHighlightModuleAbi = 1;
 
 extern "C" {
 // Receives an answer's text, in one or more pieces.
 using HighlightTextSink = void (*)(void* context, const char* data, std::size_t size);
 
 struct HighlightModuleTable {
-  std::uint32_t abi;
   // highlight_code for a non-empty language and non-empty code.
   void (*highlight_code)(const char* language, std::size_t language_size, const char* code,
                          std::size_t code_size, HighlightTextSink sink, void* context);

@@ -31,7 +31,7 @@ void append_piece(void* context, const char* data, std::size_t size) {
 // is the MCP server's protocol) and in the log.
 const HighlightModuleTable* highlight_module() {
   static const Result<const HighlightModuleTable*> table =
-      load_module_table<HighlightModuleTable>(kHighlightModuleName, kHighlightModuleAbi);
+      load_module_table<HighlightModuleTable>(kHighlightModuleName);
   if (table) {
     opened_module.store(*table);
     return *table;

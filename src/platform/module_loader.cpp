@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "base/build_identity.hpp"
+
 namespace kestro {
 namespace fs = std::filesystem;
 namespace {
@@ -38,13 +40,20 @@ Result<ModuleEntry> open_module_entry(std::string_view name) {
   // of in the middle of the feature.
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) return make_error(::dlerror());
+  // Looked up in the module alone (the handle's scope), never in the
+  // program; the module's entry point is called only when it matches.
+  const std::string build_symbol = fmt::format("kestro_module_{}_build", name);
+  const auto* build = static_cast<const char*>(::dlsym(handle, build_symbol.c_str()));
+  if (!build || build_identity() != build) {
+    return make_error(fmt::format("{} is from another build", path.native()));
+  }
   const std::string symbol = fmt::format("kestro_module_{}", name);
   void* entry = ::dlsym(handle, symbol.c_str());
   if (!entry) return make_error(fmt::format("{}: no entry point {}", path.native(), symbol));
   return reinterpret_cast<ModuleEntry>(entry);
 }
 
-Result<const void*> resolve(Registry& reg, std::string_view name, std::uint32_t abi) {
+Result<const void*> resolve(Registry& reg, std::string_view name) {
   ModuleEntry entry = nullptr;
   if (const auto linked = reg.linked.find(name); linked != reg.linked.end()) {
     entry = linked->second;
@@ -54,10 +63,7 @@ Result<const void*> resolve(Registry& reg, std::string_view name, std::uint32_t 
     entry = *opened;
   }
   const void* table = entry();
-  if (!table || static_cast<const ModuleHeader*>(table)->abi != abi) {
-    return make_error(fmt::format("cannot load module {}: {} is from another build", name,
-                                  module_path(name).native()));
-  }
+  if (!table) return make_error(fmt::format("cannot load module {}: no table", name));
   return table;
 }
 
@@ -67,12 +73,16 @@ fs::path module_path(std::string_view name) {
   return program_folder().parent_path() / "lib" / "kestro" / fmt::format("{}.so", name);
 }
 
-Result<const void*> load_module(std::string_view name, std::uint32_t abi) {
+std::string_view build_identity() {
+  return KESTRO_BUILD_IDENTITY;
+}
+
+Result<const void*> load_module(std::string_view name) {
   Registry& reg = registry();
   const std::lock_guard lock(reg.mutex);
   auto found = reg.opened.find(name);
   if (found == reg.opened.end()) {
-    found = reg.opened.emplace(std::string(name), resolve(reg, name, abi)).first;
+    found = reg.opened.emplace(std::string(name), resolve(reg, name)).first;
   }
   return found->second;
 }

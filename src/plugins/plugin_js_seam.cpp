@@ -23,7 +23,7 @@ void keep_error(void* context, const char* text, std::size_t size) {
 Result<PluginRunResult> run_js_plugin(const std::string& script_path, const std::string& vault,
                                       const std::string& workspace, const std::string& note,
                                       const PluginOutputSink& sink) {
-  auto table = load_module_table<JsModuleTable>(kJsModuleName, kJsModuleAbi);
+  auto table = load_module_table<JsModuleTable>(kJsModuleName);
   if (!table) return make_error(table.error());
   const JsRunRequest request{script_path.c_str(), vault.c_str(), workspace.c_str(),
                              note.c_str(),        forward_output, const_cast<PluginOutputSink*>(&sink)};

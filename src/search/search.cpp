@@ -1,6 +1,8 @@
 #include "search/search.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 
 #include "base/byte_find.hpp"
 #include "base/html_escape.hpp"
@@ -19,42 +21,76 @@ bool is_continuation_byte(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-bool any_contains(const std::vector<std::string>& fields, std::string_view needle) {
-  return std::any_of(fields.begin(), fields.end(),
-                     [&](const std::string& field) { return contains_bytes(field, needle); });
+// An index entry while one query looks at it: its fields are compared with
+// their ASCII letters folded, and the body is unpacked, into the scoring
+// thread's buffer, only once the query needs it.
+struct IndexedNote {
+  const SearchEntry& entry;
+  std::string& buffer;
+  std::optional<std::string_view> unpacked;
+
+  std::string_view body() {
+    if (!unpacked) unpacked = entry.body.unpack(buffer);
+    return *unpacked;
+  }
+};
+
+bool body_contains(IndexedNote& note, std::string_view needle) {
+  return contains_folded(note.body(), needle);
+}
+std::uint32_t body_count(IndexedNote& note, std::string_view needle) {
+  return count_folded(note.body(), needle);
+}
+bool title_contains(IndexedNote& note, std::string_view needle) {
+  return contains_folded(note.entry.note.title, needle);
+}
+std::uint32_t title_count(IndexedNote& note, std::string_view needle) {
+  return count_folded(note.entry.note.title, needle);
+}
+bool category_contains(IndexedNote& note, std::string_view needle) {
+  return contains_folded(note.entry.note.category, needle);
+}
+std::uint32_t category_count(IndexedNote& note, std::string_view needle) {
+  return count_folded(note.entry.note.category, needle);
+}
+bool any_tag_contains(IndexedNote& note, std::string_view needle) {
+  const auto& tags = note.entry.note.tags;
+  return std::any_of(tags.begin(), tags.end(),
+                     [&](const std::string& tag) { return contains_folded(tag, needle); });
+}
+std::uint32_t tags_count(IndexedNote& note, std::string_view needle) {
+  std::uint32_t count = 0;
+  for (const auto& tag : note.entry.note.tags) count += count_folded(tag, needle);
+  return count;
 }
 
+// The one-shot search lowers each note it reads once, into buffers of its
+// thread, and compares bytes.
 struct LoweredFields;
-
-// The body's tests: an index entry keeps the body as written and folds the
-// letters while it looks (a lower-cased copy of every body would double
-// the index); the one-shot search lowers each body it reads once, into a
-// buffer of its thread.
-bool body_contains(const SearchEntry& entry, std::string_view needle) {
-  return contains_folded(entry.body, needle);
-}
-std::uint32_t body_count(const SearchEntry& entry, std::string_view needle) {
-  return count_folded(entry.body, needle);
-}
-bool body_contains(const LoweredFields& fields, std::string_view needle);
-std::uint32_t body_count(const LoweredFields& fields, std::string_view needle);
+bool body_contains(LoweredFields& fields, std::string_view needle);
+std::uint32_t body_count(LoweredFields& fields, std::string_view needle);
+bool title_contains(LoweredFields& fields, std::string_view needle);
+std::uint32_t title_count(LoweredFields& fields, std::string_view needle);
+bool category_contains(LoweredFields& fields, std::string_view needle);
+std::uint32_t category_count(LoweredFields& fields, std::string_view needle);
+bool any_tag_contains(LoweredFields& fields, std::string_view needle);
+std::uint32_t tags_count(LoweredFields& fields, std::string_view needle);
 
 template <class Entry>
-bool is_excluded(const Entry& entry, const SearchQuery& query) {
+bool is_excluded(Entry& entry, const SearchQuery& query) {
   return std::any_of(query.exclusions.begin(), query.exclusions.end(), [&](const std::string& x) {
-    return body_contains(entry, x) || contains_bytes(entry.title_lower, x) ||
-           any_contains(entry.tags_lower, x);
+    return body_contains(entry, x) || title_contains(entry, x) || any_tag_contains(entry, x);
   });
 }
 
 template <class Entry>
-bool passes_filters(const Entry& entry, const SearchQuery& query) {
+bool passes_filters(Entry& entry, const SearchQuery& query) {
   for (const auto& f : query.tag_filters)
-    if (!any_contains(entry.tags_lower, f)) return false;
+    if (!any_tag_contains(entry, f)) return false;
   for (const auto& f : query.category_filters)
-    if (!contains_bytes(entry.category_lower, f)) return false;
+    if (!category_contains(entry, f)) return false;
   for (const auto& f : query.title_filters)
-    if (!contains_bytes(entry.title_lower, f)) return false;
+    if (!title_contains(entry, f)) return false;
   return true;
 }
 
@@ -70,14 +106,12 @@ std::vector<std::string_view> needles_of(const SearchQuery& query) {
 // 10·t + 6·g + 4·c + b over all needles, modulo 2^32; false when some needle
 // occurs nowhere in the entry.
 template <class Entry>
-bool score_entry(const Entry& entry, const std::vector<std::string_view>& needles,
-                 std::uint32_t& score) {
+bool score_entry(Entry& entry, const std::vector<std::string_view>& needles, std::uint32_t& score) {
   score = 0;
   for (const auto needle : needles) {
-    const std::uint32_t t = count_bytes(entry.title_lower, needle);
-    std::uint32_t g = 0;
-    for (const auto& tag : entry.tags_lower) g += count_bytes(tag, needle);
-    const std::uint32_t c = count_bytes(entry.category_lower, needle);
+    const std::uint32_t t = title_count(entry, needle);
+    const std::uint32_t g = tags_count(entry, needle);
+    const std::uint32_t c = category_count(entry, needle);
     const std::uint32_t b = body_count(entry, needle);
     if (t == 0 && g == 0 && c == 0 && b == 0) return false;
     score += 10u * t + 6u * g + 4u * c + b;
@@ -108,8 +142,7 @@ std::string collapse_whitespace(std::string_view text) {
 // The excerpt around the first occurrence `p` of `needle` in the body: up to
 // 70 bytes each side, edges moved outward to character boundaries, every
 // occurrence in the window marked.
-std::string build_excerpt(const SearchEntry& entry, std::string_view needle, std::size_t p) {
-  const std::string_view body = entry.body;
+std::string build_excerpt(std::string_view body, std::string_view needle, std::size_t p) {
   const std::size_t n = body.size();
   std::size_t start = p > kExcerptContext ? p - kExcerptContext : 0;
   while (start > 0 && is_continuation_byte(body[start])) --start;
@@ -133,14 +166,14 @@ std::string build_excerpt(const SearchEntry& entry, std::string_view needle, std
   return collapse_whitespace(s);
 }
 
-std::vector<std::string> build_snippets(const SearchEntry& entry,
+std::vector<std::string> build_snippets(std::string_view body,
                                         const std::vector<std::string_view>& needles) {
   std::vector<std::string> snippets;
   for (const auto needle : needles) {
     if (snippets.size() == kMaxSnippets) break;
     if (needle.empty()) continue;
-    const std::size_t p = find_folded(entry.body, needle);
-    if (p != kNotFound) snippets.push_back(build_excerpt(entry, needle, p));
+    const std::size_t p = find_folded(body, needle);
+    if (p != kNotFound) snippets.push_back(build_excerpt(body, needle, p));
   }
   return snippets;
 }
@@ -154,6 +187,10 @@ struct Candidate {
 // threads do not slow each other down by writing next to each other.
 struct alignas(64) WorkerCandidates {
   std::vector<Candidate> list;
+};
+// The buffer a scoring thread unpacks bodies into, likewise.
+struct alignas(64) WorkerBuffer {
+  std::string text;
 };
 
 // Scoring one entry is a few scans of its text; below this many entries a
@@ -185,11 +222,32 @@ struct LoweredFields {
   std::string category_lower;
 };
 
-bool body_contains(const LoweredFields& fields, std::string_view needle) {
+bool body_contains(LoweredFields& fields, std::string_view needle) {
   return contains_bytes(fields.body_lower, needle);
 }
-std::uint32_t body_count(const LoweredFields& fields, std::string_view needle) {
+std::uint32_t body_count(LoweredFields& fields, std::string_view needle) {
   return count_bytes(fields.body_lower, needle);
+}
+bool title_contains(LoweredFields& fields, std::string_view needle) {
+  return contains_bytes(fields.title_lower, needle);
+}
+std::uint32_t title_count(LoweredFields& fields, std::string_view needle) {
+  return count_bytes(fields.title_lower, needle);
+}
+bool category_contains(LoweredFields& fields, std::string_view needle) {
+  return contains_bytes(fields.category_lower, needle);
+}
+std::uint32_t category_count(LoweredFields& fields, std::string_view needle) {
+  return count_bytes(fields.category_lower, needle);
+}
+bool any_tag_contains(LoweredFields& fields, std::string_view needle) {
+  return std::any_of(fields.tags_lower.begin(), fields.tags_lower.end(),
+                     [&](const std::string& tag) { return contains_bytes(tag, needle); });
+}
+std::uint32_t tags_count(LoweredFields& fields, std::string_view needle) {
+  std::uint32_t count = 0;
+  for (const auto& tag : fields.tags_lower) count += count_bytes(tag, needle);
+  return count;
 }
 
 void lower_fields_of(const Note& note, LoweredFields& fields) {
@@ -235,26 +293,83 @@ void keep_best(std::vector<Match>& kept, Match match, const Before& before) {
   kept.resize(kMaxSearchHits);
 }
 
-SearchEntry search_entry_of(Note note) {
+SearchEntry search_entry_of(Note note, Packing packing = Packing::compressed) {
   SearchEntry entry;
-  entry.title_lower = ascii_lowercase(note.meta.title);
-  entry.tags_lower.reserve(note.meta.tags.size());
-  for (const auto& tag : note.meta.tags) entry.tags_lower.push_back(ascii_lowercase(tag));
-  entry.category_lower = ascii_lowercase(note.meta.category);
+  entry.body = PackedBody(note.body, packing);
   entry.note = std::move(note.meta);
-  entry.body = std::move(note.body);
   return entry;
 }
 
 }  // namespace
 
 SearchIndex search_index_build(std::vector<Note> notes) {
-  // The lower-cased copies are the cost; they are made on a few threads,
-  // each entry in its own place, so the index keeps the notes' order.
+  // Packing the bodies is the cost; it is done on a few threads, each entry
+  // in its own place, so the index keeps the notes' order.
   SearchIndex index(notes.size());
   parallel_for(notes.size(), kEntriesPerThread,
                [&](std::size_t i) { index[i] = search_entry_of(std::move(notes[i])); });
   return index;
+}
+
+SearchIndex search_index_of_vault(const std::filesystem::path& root, const Vault& kept,
+                                  NoteMetaCache& cache, Packing packing) {
+  struct Placed {
+    std::size_t walk_index;
+    SearchEntry entry;
+  };
+  SearchIndex index;
+  std::vector<std::vector<Placed>> read(kMaxParallelWorkers);
+  // A workspace's entries in note order: by category, then name, then walk.
+  const auto take_workspace = [&] {
+    std::vector<Placed> placed;
+    for (auto& list : read) {
+      std::move(list.begin(), list.end(), std::back_inserter(placed));
+      list.clear();
+    }
+    std::sort(placed.begin(), placed.end(),
+              [](const Placed& a, const Placed& b) { return a.walk_index < b.walk_index; });
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+      return comes_before_in_note_order(a.entry.note, b.entry.note);
+    });
+    for (auto& p : placed) index.push_back(std::move(p.entry));
+  };
+  visit_all_notes(
+      root, kept, cache,
+      [&](std::size_t workspace_index, const std::string&) {
+        if (workspace_index > 0) take_workspace();
+      },
+      [&](std::size_t worker, std::size_t walk_index, Note note) {
+        read[worker].push_back({walk_index, search_entry_of(std::move(note), packing)});
+      });
+  take_workspace();
+  return index;
+}
+
+void search_index_prepare_packing(const SearchIndex& index) {
+  // Some thousand bodies spread over the vault, a few megabytes in all.
+  constexpr std::size_t kSamples = 1000;
+  constexpr std::size_t kSampleBytes = 8 << 20;
+  if (index.size() < 100) return;
+  std::vector<std::string> texts;
+  std::vector<std::string_view> samples;
+  std::size_t bytes = 0;
+  const std::size_t step = std::max<std::size_t>(1, index.size() / kSamples);
+  for (std::size_t i = 0; i < index.size() && bytes < kSampleBytes; i += step) {
+    texts.push_back(index[i].body.text());
+    bytes += texts.back().size();
+  }
+  for (const auto& text : texts) samples.emplace_back(text);
+  make_body_dictionary(samples);
+}
+
+std::size_t search_index_pack(SearchIndex& index, std::size_t from, std::size_t count) {
+  const std::size_t end = std::min(index.size(), std::max(from, from + count));
+  if (from >= end) return index.size();
+  parallel_for(end - from, kEntriesPerThread, [&](std::size_t i) {
+    PackedBody& body = index[from + i].body;
+    if (body.waits_for_packing()) body = body.repacked();
+  });
+  return end;
 }
 
 void search_index_add(SearchIndex& index, Note note) {
@@ -305,10 +420,11 @@ std::vector<SearchHit> search_index_query(const SearchIndex& index, const Search
     return a.index < b.index;
   };
   std::vector<WorkerCandidates> kept(kMaxParallelWorkers);
+  std::vector<WorkerBuffer> buffers(kMaxParallelWorkers);
   parallel_for_workers(index.size(), kEntriesPerScoringThread,
                        [&](std::size_t worker, std::size_t i) {
-                         const SearchEntry& entry = index[i];
-                         if (is_excluded(entry, query) || !passes_filters(entry, query)) return;
+                         IndexedNote entry{index[i], buffers[worker].text, std::nullopt};
+                         if (!passes_filters(entry, query) || is_excluded(entry, query)) return;
                          std::uint32_t score = 0;
                          if (score_entry(entry, needles, score))
                            keep_best(kept[worker].list, Candidate{i, score}, hit_before);
@@ -324,9 +440,10 @@ std::vector<SearchHit> search_index_query(const SearchIndex& index, const Search
   // Excerpts depend on nothing the order uses, so only the hits kept get them.
   std::vector<SearchHit> hits;
   hits.reserve(candidates.size());
+  std::string buffer;
   for (const auto& c : candidates) {
     const SearchEntry& entry = index[c.index];
-    hits.push_back({entry.note, c.score, build_snippets(entry, needles)});
+    hits.push_back({entry.note, c.score, build_snippets(entry.body.unpack(buffer), needles)});
   }
   return hits;
 }
@@ -369,8 +486,8 @@ std::vector<SearchHit> search_vault_once(
   std::vector<SearchHit> hits;
   hits.reserve(matches.size());
   for (auto& match : matches) {
-    const SearchEntry entry = search_entry_of(std::move(match.note));
-    hits.push_back({entry.note, match.score, build_snippets(entry, needles)});
+    hits.push_back(
+        {std::move(match.note.meta), match.score, build_snippets(match.note.body, needles)});
   }
   return hits;
 }

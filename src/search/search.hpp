@@ -10,23 +10,20 @@
 #include <vector>
 
 #include "base/json.hpp"
-#include "vault/vault.hpp"
-#include "markdown/markdown.hpp"
 #include "base/result.hpp"
+#include "markdown/markdown.hpp"
+#include "search/packed_body.hpp"
 #include "search/search_query.hpp"
+#include "vault/vault.hpp"
 
 namespace kestro {
 
-// One indexed note. The lower-cased copies fold the ASCII letters only, so
-// each has its source's byte length and character boundaries. The body has
-// none: its letters are folded while a query looks through it, at the same
-// offsets.
+// One indexed note. The body is held compressed and unpacked while a query
+// looks through it; no lower-cased copy of any field is kept: the ASCII
+// letters are folded while a query compares, at the same offsets.
 struct SearchEntry {
   NoteMeta note;
-  std::string body;
-  std::string title_lower;
-  std::vector<std::string> tags_lower;
-  std::string category_lower;
+  PackedBody body;
 };
 
 // Entries in insertion order, which breaks ties between equal hits.
@@ -43,6 +40,20 @@ struct SearchHit {
 inline constexpr std::size_t kMaxSearchHits = 100;
 
 SearchIndex search_index_build(std::vector<Note> notes);
+// search_index_build(load_all_notes(root, kept, cache)), the same entries
+// in the same order, but each note stored on the thread that read it, so
+// that no list of every note's text is ever held. Bodies stored as_is are
+// compressed later by search_index_pack.
+SearchIndex search_index_of_vault(const std::filesystem::path& root, const Vault& kept,
+                                  NoteMetaCache& cache, Packing packing = Packing::compressed);
+// Compresses the bodies still stored as they are among the `count` entries
+// from `from` on; answers where the next such run begins (the index's size
+// at the end). Queries answer the same before and after.
+std::size_t search_index_pack(SearchIndex& index, std::size_t from, std::size_t count);
+// Learns from a sample of the index's bodies how to pack bodies like them
+// more tightly (once in the process; a few hundred milliseconds on a large
+// vault, nothing on a small one). Answers and bodies stay byte for byte.
+void search_index_prepare_packing(const SearchIndex& index);
 void search_index_add(SearchIndex& index, Note note);
 // Removes the entries of the note at `path` in `workspace`; notes of other
 // workspaces with the same relative path stay.

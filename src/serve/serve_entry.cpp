@@ -15,7 +15,7 @@ int run_from_table(const char* bind, std::uint16_t port, void* vault, const char
   return 1;
 }
 
-constexpr ServeModuleTable kTable{kServeModuleAbi, run_from_table};
+constexpr ServeModuleTable kTable{run_from_table};
 
 }  // namespace
 }  // namespace kestro

@@ -13,13 +13,11 @@
 namespace kestro {
 
 inline constexpr std::string_view kServeModuleName = "serve";
-inline constexpr std::uint32_t kServeModuleAbi = 1;
 
 extern "C" {
 using ServeErrorCallback = void (*)(void* context, const char* text, std::size_t size);
 
 struct ServeModuleTable {
-  std::uint32_t abi;
   // serve_run; `vault` is a Vault the call takes over, `token` null for
   // none. 0 when the listener ended, else 1 with the error's text handed to
   // `error`.

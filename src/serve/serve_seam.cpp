@@ -15,7 +15,7 @@ void keep_error(void* context, const char* text, std::size_t size) {
 
 Status serve_run(const std::string& bind, std::uint16_t port, Vault vault,
                  std::optional<std::string> token) {
-  auto table = load_module_table<ServeModuleTable>(kServeModuleName, kServeModuleAbi);
+  auto table = load_module_table<ServeModuleTable>(kServeModuleName);
   if (!table) return make_error(table.error());
   std::string error;
   const int failed = (*table)->run(bind.c_str(), port, &vault, token ? token->data() : nullptr,

@@ -170,6 +170,49 @@ std::vector<Note> load_workspace_notes(const Vault& vault, NoteMetaCache& cache)
   return notes;
 }
 
+void visit_workspace_notes(const Vault& vault, NoteMetaCache& cache, const NoteVisitor& visit) {
+  std::lock_guard lock(cache.mutex_);
+  cache.follow_workspace(vault);
+  const std::vector<std::string> files = note_files_below(workspace_dir(vault));
+  const std::int64_t started = now_ns();
+  const std::uint64_t generation = ++cache.generation_;
+  std::vector<std::optional<NoteMetaCache::FileState>> states(files.size());
+  std::vector<std::optional<NoteMeta>> metas(files.size());
+  parallel_for_workers(files.size(), kFilesPerThread, [&](std::size_t worker, std::size_t i) {
+    states[i] = file_state(files[i]);
+    auto note = read_listed_note<Note>(vault, fs::path(files[i]));
+    if (!note) return;
+    metas[i] = note->meta;
+    visit(worker, i, std::move(*note));
+  });
+
+  // As load_workspace_notes keeps them: every file was read.
+  cache.entries_.clear();
+  std::vector<NoteMeta> listed;
+  listed.reserve(files.size());
+  bool all_kept = true;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!metas[i]) {
+      warn_unreadable(fs::path(files[i]));
+      all_kept = false;
+      continue;
+    }
+    if (is_trusted(states[i], started))
+      cache.entries_.insert_or_assign(files[i],
+                                      NoteMetaCache::Entry{*states[i], *metas[i], generation});
+    else
+      all_kept = false;
+    listed.push_back(std::move(*metas[i]));
+  }
+  sort_note_metas(listed);
+  cache.listed_.reset();
+  cache.listed_files_.clear();
+  if (all_kept) {
+    cache.listed_ = std::make_shared<const std::vector<NoteMeta>>(std::move(listed));
+    cache.listed_files_ = files;
+  }
+}
+
 std::shared_ptr<const std::vector<NoteMeta>> load_workspace_note_metas(const Vault& vault,
                                                                        NoteMetaCache& cache) {
   std::lock_guard lock(cache.mutex_);

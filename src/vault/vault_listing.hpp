@@ -77,6 +77,7 @@ class NoteMetaCache {
   friend std::shared_ptr<const std::vector<NoteMeta>> load_workspace_note_metas(const Vault&,
                                                                                 NoteMetaCache&);
   friend std::vector<Note> load_workspace_notes(const Vault&, NoteMetaCache&);
+  friend void visit_workspace_notes(const Vault&, NoteMetaCache&, const NoteVisitor&);
   // Forgets everything when `vault` names another workspace than the
   // entries'.
   void follow_workspace(const Vault& vault);
@@ -98,6 +99,9 @@ std::shared_ptr<const std::vector<NoteMeta>> load_workspace_note_metas(const Vau
 // through the cache keeps it: the next listing through the cache reads
 // only the files changed since.
 std::vector<Note> load_workspace_notes(const Vault& vault, NoteMetaCache& cache);
+// visit_workspace_notes, keeping in `cache` what it read, as
+// load_workspace_notes through the cache keeps it.
+void visit_workspace_notes(const Vault& vault, NoteMetaCache& cache, const NoteVisitor& visit);
 // The notes of one category: its text equal to `category` ignoring ASCII
 // letter case.
 std::vector<NoteMeta> retain_notes_in_category(std::vector<NoteMeta> notes,

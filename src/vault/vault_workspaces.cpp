@@ -183,6 +183,21 @@ void visit_all_notes(const fs::path& root,
   }
 }
 
+void visit_all_notes(const fs::path& root, const Vault& kept, NoteMetaCache& cache,
+                     const std::function<void(std::size_t, const std::string&)>& begin_workspace,
+                     const NoteVisitor& visit) {
+  std::vector<std::string> names = workspace_names(root);
+  std::stable_sort(names.begin(), names.end(), workspace_name_less);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    begin_workspace(i, names[i]);
+    const Vault vault{root, names[i]};
+    if (names[i] == kept.workspace && root == kept.root)
+      visit_workspace_notes(vault, cache, visit);
+    else
+      visit_workspace_notes(vault, visit);
+  }
+}
+
 Result<WorkspaceInfo> create_workspace(const fs::path& root, std::string_view name) {
   const std::string clean = sanitize_note_name(name);
   if (clean.empty()) return make_error("workspace name is empty");

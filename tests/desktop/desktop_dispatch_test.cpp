@@ -213,6 +213,26 @@ TEST_F(DesktopDispatch, ReadCommandsAnswerRecordsInTheirOwnKeyOrder) {
   EXPECT_TRUE(ok("highlight_css").starts_with(R"({"light":)"));
 }
 
+// The window starts while the notes are read: the page's first commands,
+// sent at once, answer from every note all the same.
+TEST_F(DesktopDispatch, TheFirstCommandsAnswerFromEveryNote) {
+  write_note("Default", "Ideas/Plan.md", "Plan", "a", "2024-05-02", "zebra crossing\n");
+  write_note("Default", "Log.md", "Log", "", "2024-05-03", "nothing\n");
+  write_note("Work", "Zoo.md", "Zoo", "", "2024-05-04", "a zebra\n");
+  start(true, false);
+  const Json hits = Json::parse(ok("search_query", R"({"q": "zebra"})"));
+  std::vector<std::string> found;
+  for (const auto& hit : hits)
+    found.push_back(hit["note"]["workspace"].get<std::string>() + ":" +
+                    hit["note"]["path"].get<std::string>());
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"Default:Ideas/Plan.md", "Work:Zoo.md"}));
+  Json fresh = Json::array();
+  for (const auto& meta : load_workspace_note_metas(Vault{vault_, "Default"}))
+    fresh.push_back(note_meta_to_record(meta));
+  EXPECT_EQ(ok("note_list"), json_compact(fresh));
+}
+
 TEST_F(DesktopDispatch, CommandsRunInTheOrderSent) {
   start();
   std::mutex m;

@@ -75,9 +75,18 @@ grep -q 'Height: 820' <<< "$geometry" || fail "height: $geometry"
 xprop -id "$wid" WM_NORMAL_HINTS | grep -q 'minimum size: 900 by 600' ||
   fail "minimum size: $(xprop -id "$wid" WM_NORMAL_HINTS)"
 grep -q '"vault: ' "$KESTRO_CONFIG_DIR/kestro.log" || fail "no vault line in the log"
-# A picture of the window as a person sees it, kept beside the build.
-sleep 10
-import -window root "$build/window-screenshot.png" || fail "no screenshot"
+# A picture of the window as a person sees it, kept beside the build: taken
+# once the page has drawn (more than a handful of colours) and holds still
+# (two captures a moment apart alike), or after ten seconds at most.
+previous=""
+for _ in $(seq 1 40); do
+  import -window root "$work/screen.png" || fail "no screenshot"
+  read -r pixels colours < <(identify -format '%# %k\n' "$work/screen.png")
+  if [ "$colours" -gt 16 ] && [ "$pixels" = "$previous" ]; then break; fi
+  previous="$pixels"
+  sleep 0.25
+done
+cp "$work/screen.png" "$build/window-screenshot.png"
 xdotool windowfocus --sync "$wid" key ctrl+q
 expect_exit 0
 

@@ -25,12 +25,16 @@ class SearchOnce : public test::VaultTest {
     for (int i = 0; i < 600; ++i) {
       const fs::path folder = vault.root / "Workspaces" / workspaces[i % 3];
       const std::string category = i % 4 == 0 ? "" : fmt::format("Cat{}/", i % 5);
+      // Every third body is long enough for the index to hold it packed,
+      // with a term only at its end.
+      const std::string tail =
+          i % 3 == 1 ? fmt::format("{}Stone at the end {}.\n", std::string(400, '~'), i) : "";
       const std::string body =
-          fmt::format("River {} and {}.\n", i % 7 == 0 ? "river RIVER" : "stone",
-                      i % 11 == 0 ? "design review" : "design, review");
-      test::write_text(folder / fmt::format("{}n{:03}.md", category, (i * 37) % 600),
-                       fmt::format("---\ntitle: T{}\ntags: [t{}, River]\n---\n{}", i % 9,
-                                   i % 2, body));
+          fmt::format("River {} and {}.\n{}", i % 7 == 0 ? "river RIVER" : "stone",
+                      i % 11 == 0 ? "design review" : "design, review", tail);
+      test::write_text(
+          folder / fmt::format("{}n{:03}.md", category, (i * 37) % 600),
+          fmt::format("---\ntitle: T{}\ntags: [t{}, River]\n---\n{}", i % 9, i % 2, body));
     }
     test::write_text(vault.root / "Workspaces" / "Work" / "bad.md", "river \xff");
   }
@@ -81,6 +85,9 @@ TEST_F(SearchOnce, FoldedBodiesGiveTheLoweredCopysHits) {
           "zZ\xE2\x80\xA6"
           "end",
       "RIVER river River rIvEr \xF0\x9F\x8C\x8A stone STONE",
+      // Held packed: the matches far from the start, one beside a
+      // multi-byte character at the very end.
+      std::string(3000, 'a') + " Needle " + std::string(2000, 'b') + " CAF\xC3\x89",
   };
   for (std::size_t i = 0; i < bodies.size(); ++i)
     test::write_text(tricky / fmt::format("t{}.md", i),
@@ -109,6 +116,40 @@ TEST_F(SearchOnce, FoldedBodiesGiveTheLoweredCopysHits) {
                             "bold link"}) {
     EXPECT_EQ(search_vault_once(vault.root, query, all), indexed(query, all)) << query;
   }
+}
+
+// The start's index, read note by note with the bodies stored as read and
+// compressed afterwards, with a dictionary: the same entries in the same order as the index of
+// the loaded notes, the same hits before and after the compression, the
+// same warnings, and a kept listing that answers as a fresh one.
+TEST_F(SearchOnce, TheIndexReadNoteByNoteIsTheLoadedNotesIndex) {
+  const Vault kept{vault.root, "Work"};
+  reset_logger_for_tests();
+  const SearchIndex loaded = search_index_build(load_all_notes(vault.root));
+  const auto warnings = logged("vault");
+  reset_logger_for_tests();
+  NoteMetaCache cache;
+  SearchIndex streamed = search_index_of_vault(vault.root, kept, cache, Packing::as_is);
+  EXPECT_EQ(logged("vault"), warnings);
+  ASSERT_EQ(streamed.size(), loaded.size());
+  for (std::size_t i = 0; i < loaded.size(); ++i) {
+    EXPECT_EQ(streamed[i].note, loaded[i].note) << i;
+    EXPECT_EQ(streamed[i].body.text(), loaded[i].body.text()) << i;
+  }
+  const char* const queries[] = {"river", "\"design review\"", "stone -river", "tag:t1 end"};
+  for (const char* query : queries)
+    EXPECT_EQ(search_index_query(streamed, query), search_index_query(loaded, query)) << query;
+  // Packed with what a sample of these bodies teaches; the loaded index's
+  // bodies, packed before, read as before.
+  search_index_prepare_packing(streamed);
+  for (std::size_t next = 0; next < streamed.size();) next = search_index_pack(streamed, next, 7);
+  for (std::size_t i = 0; i < loaded.size(); ++i) {
+    EXPECT_FALSE(streamed[i].body.waits_for_packing()) << i;
+    EXPECT_EQ(streamed[i].body.text(), loaded[i].body.text()) << i;
+  }
+  for (const char* query : queries)
+    EXPECT_EQ(search_index_query(streamed, query), search_index_query(loaded, query)) << query;
+  EXPECT_EQ(*load_workspace_note_metas(kept, cache), load_workspace_note_metas(kept));
 }
 
 }  // namespace

@@ -231,6 +231,30 @@ TEST(SearchIndex, ThreadedScoringGivesTheOneThreadAnswer) {
   }
 }
 
+// The index holds bodies packed: each comes back byte for byte, whether
+// it compresses or not.
+TEST(PackedBody, GivesBackEveryText) {
+  std::string noise;
+  std::uint32_t x = 12345;
+  for (int i = 0; i < 5000; ++i) {
+    x = x * 1103515245u + 12345u;
+    noise += static_cast<char>(x >> 24);
+  }
+  const std::string cases[] = {"",
+                               "short",
+                               std::string(63, 'a'),
+                               std::string(64, 'a'),
+                               "caf\xC3\xA9 " + std::string(10000, 'z') + "\n",
+                               noise};
+  std::string buffer = "left over from an earlier body";
+  for (const std::string& text : cases) {
+    const PackedBody packed(text);
+    EXPECT_EQ(packed.size(), text.size());
+    EXPECT_EQ(packed.unpack(buffer), text);
+    EXPECT_EQ(packed.text(), text);
+  }
+}
+
 TEST(SearchIndex, RemovalKeepsOtherWorkspacesNotes) {
   SearchIndex index = search_index_build({
       make_note("x", "old idea", {}, "Ideas", "Ideas/x.md", "Default"),
@@ -240,7 +264,7 @@ TEST(SearchIndex, RemovalKeepsOtherWorkspacesNotes) {
   search_index_upsert(index, make_note("x", "new idea", {}, "Ideas", "Ideas/x.md", "Default"));
   ASSERT_EQ(index.size(), 3u);
   EXPECT_EQ(index[0].note.workspace, "Work");
-  EXPECT_EQ(index[2].body, "new idea");
+  EXPECT_EQ(index[2].body.text(), "new idea");
   search_index_remove(index, "Work", "Ideas/x.md");
   ASSERT_EQ(index.size(), 2u);
   EXPECT_EQ(index[0].note.path, "Ideas/y.md");
@@ -259,7 +283,8 @@ TEST(SearchIndex, ReplaceKeepsThePlace) {
   search_index_replace(index, make_note("x", "new Idea", {}, "Ideas", "Ideas/x.md", "Default"));
   search_index_replace(index, make_note("z", "idea z", {}, "Ideas", "Ideas/z.md", "Default"));
   std::vector<std::string> order;
-  for (const SearchEntry& entry : index) order.push_back(entry.note.workspace + ":" + entry.body);
+  for (const SearchEntry& entry : index)
+    order.push_back(entry.note.workspace + ":" + entry.body.text());
   EXPECT_EQ(order, (std::vector<std::string>{"Default:new Idea", "Work:other idea", "Default:idea",
                                              "Default:idea z"}));
   EXPECT_EQ(search_index_query(index, "IDEA")[0].snippets,

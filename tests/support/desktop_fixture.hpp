@@ -44,16 +44,20 @@ class DesktopFixture : public CliVault {
   }
 
   // Starts the application as the desktop start does, from the profile on
-  // disk (none written when `with_profile` is false).
-  void start(bool with_profile = true) {
+  // disk (none written when `with_profile` is false): the notes are indexed
+  // on the command worker, which has done so once `start` returns, unless
+  // `settle` is false.
+  void start(bool with_profile = true, bool settle = true) {
     if (!with_profile) std::filesystem::remove(test_config_dir() / "profile.json");
     app_ = std::make_unique<DesktopApp>(
-        host_, prepare_desktop(),
+        host_, prepare_desktop_without_notes(),
         [this](DesktopApp&, const std::filesystem::path& root) -> std::unique_ptr<VaultWatcher> {
           watched_.push_back(root);
           return std::make_unique<CountingWatcher>(watchers_alive_);
         },
         [this] { return MonotonicInstant(std::chrono::milliseconds(now_ms_.load())); });
+    index_notes_after_start(*app_);
+    if (settle) (void)call("workspace_active");
   }
 
   DesktopAnswer call(const std::string& name, const std::string& args_json = "{}") {

@@ -55,8 +55,21 @@ echo "not a module" > "$work/alone/lib/kestro/serve.so"
 "$alone" serve --port 1 >"$work/out" 2>&1 && fail "serve with a broken module"
 grep -q "error: cannot load module serve: .*serve.so" "$work/out" || fail "broken: $(cat "$work/out")"
 
-# 5. An installed tree finds its modules.
+# 5. A module of another build (its build identity changed, nothing else)
+# is refused, with the error that says so.
 build=$(dirname "$(dirname "$kestro")")
+identity=$(sed -n 's/^#define KESTRO_BUILD_IDENTITY "\([0-9a-f]*\)"$/\1/p' \
+  "$build/generated/base/build_identity.hpp")
+[ -n "$identity" ] || fail "no build identity in $build/generated/base/build_identity.hpp"
+other=$(tr 0-9a-f f-f0-9a-e <<<"$identity")
+IDENTITY="$identity" OTHER="$other" perl -0777 -pe 's/\Q$ENV{IDENTITY}\E/$ENV{OTHER}/g' \
+  "$build/lib/kestro/serve.so" >"$work/alone/lib/kestro/serve.so"
+cmp -s "$build/lib/kestro/serve.so" "$work/alone/lib/kestro/serve.so" && fail "the identity was not replaced"
+"$alone" serve --port 1 >"$work/out" 2>&1 && fail "serve with a module of another build"
+grep -q "error: cannot load module serve: .*alone/lib/kestro/serve.so is from another build" "$work/out" ||
+  fail "another build: $(cat "$work/out")"
+
+# 6. An installed tree finds its modules.
 if [ -f "$build/cmake_install.cmake" ]; then
   cmake --install "$build" --prefix "$work/prefix" >/dev/null || fail "install"
   html=$("$work/prefix/bin/kestro" show Code --html 2>"$work/err") || fail "installed show"

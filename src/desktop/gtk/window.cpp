@@ -5,6 +5,9 @@
 #include "desktop/gtk/window.hpp"
 
 #include <gtk/gtk.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
@@ -188,6 +191,17 @@ std::string value_text(JSCValue* value) {
   return out;
 }
 
+// A reply this long (a large vault's note list) went through several
+// copies on this thread, all freed once it is sent; the allocator keeps
+// what they took unless it is asked to hand it back.
+constexpr std::size_t kLargeReply = 1 << 20;
+
+void release_freed_memory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 void reply_with(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
   JSCValue* value = jsc_value_new_string(context, text.c_str());
   webkit_script_message_reply_return_value(reply, value);
@@ -228,8 +242,10 @@ void GtkWindowHost::on_script_message(JSCValue* value, WebKitScriptMessageReply*
   g_object_ref(context);
   core_.invoke(name, args, [this, reply, context](CommandAnswer answer) {
     post([reply, context, answer = std::move(answer)] {
+      const bool large = answer.value_json.size() >= kLargeReply;
       reply_with(reply, context, answer_envelope(answer.ok, answer.value_json, answer.error));
       webkit_script_message_reply_unref(reply);
+      if (large) release_freed_memory();
       g_object_unref(context);
     });
   });
@@ -763,7 +779,6 @@ int run_window_entry(kestro::window::WindowCore* core, std::string* error) {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const void* kestro_module_window() {
-  static const kestro::window::WindowModuleTable table{
-      {kestro::window::kWindowModuleAbi}, &run_window_entry};
+  static const kestro::window::WindowModuleTable table{&run_window_entry};
   return &table;
 }

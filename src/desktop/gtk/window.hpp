@@ -116,9 +116,7 @@ int run_window(WindowCore core, std::string& error);
 // The window module's table, opened like every other module: `run` is
 // run_window behind the module boundary.
 inline constexpr const char* kWindowModuleName = "window";
-inline constexpr std::uint32_t kWindowModuleAbi = 3;
 struct WindowModuleTable {
-  ModuleHeader header;
   int (*run)(WindowCore* core, std::string* error);
 };
 

@@ -23,7 +23,7 @@ int run_from_table(const JsRunRequest* request, std::int32_t* code, std::uint64_
   return 0;
 }
 
-constexpr JsModuleTable kTable{kJsModuleAbi, run_from_table};
+constexpr JsModuleTable kTable{run_from_table};
 
 }  // namespace
 }  // namespace kestro

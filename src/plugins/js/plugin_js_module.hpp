@@ -13,7 +13,6 @@
 namespace kestro {
 
 inline constexpr std::string_view kJsModuleName = "js";
-inline constexpr std::uint32_t kJsModuleAbi = 1;
 
 extern "C" {
 using JsOutputCallback = void (*)(void* context, const char* stream, std::size_t stream_size,
@@ -30,7 +29,6 @@ struct JsRunRequest {
 };
 
 struct JsModuleTable {
-  std::uint32_t abi;
   // run_js_plugin: 0 with the code and duration set, else 1 with the
   // error's text handed to `error`.
   int (*run)(const JsRunRequest* request, std::int32_t* code, std::uint64_t* duration_ms,
