@@ -114,7 +114,7 @@ int start_figures() {
   {
     std::optional<Vault> vault = *app.state.active_vault.lock();
     if (!vault) return 1;
-    *app.state.search_index.lock() = index_start_notes(*vault);
+    *app.state.search_index.lock() = index_start_notes(*vault, *app.state.note_listing);
   }
   const double prepared = ms_since(start);
   const DesktopAnswer list = invoke_and_wait(app, "note_list", Json::object());

@@ -61,6 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::check(text.find('<') == std::string::npos, "excerpts escape the note's text");
     }
   }
-  (void)search_hits_to_json(hits);
+  (void)json_compact(search_hits_to_record(hits));
   return 0;
 }

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "base/text.hpp"
+
 namespace kestro {
 
 JsonPosition json_position(std::string_view text, std::size_t offset) {
@@ -287,6 +289,70 @@ std::string json_pretty_array(const std::vector<std::string>& pretty_elements) {
   }
   out += "\n]";
   return out;
+}
+
+namespace {
+
+std::string quoted_for_message(std::string_view text) {
+  std::string out = "\"";
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const char32_t cp = decode_utf8(text, pos);
+    switch (cp) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case 0:
+        out += "\\0";
+        break;
+      default:
+        if (cp < 0x20 || cp == 0x7f)
+          out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(cp));
+        else
+          append_utf8(out, cp);
+    }
+  }
+  return out + "\"";
+}
+
+// The shortest text that reads back as `value`, with a ".0" where that
+// would look like an integer.
+std::string float_for_message(double value) {
+  std::string text = fmt::format("{}", value);
+  if (const auto e = text.find("e+"); e != std::string::npos) text.erase(e + 1, 1);
+  if (text.find_first_of(".eni") == std::string::npos) text += ".0";
+  return text;
+}
+
+}  // namespace
+
+std::string json_unexpected_text(const Json& value) {
+  if (value.is_null()) return "null";
+  if (value.is_boolean()) return fmt::format("boolean `{}`", value.get<bool>() ? "true" : "false");
+  if (value.is_number_unsigned()) return fmt::format("integer `{}`", value.get<std::uint64_t>());
+  if (value.is_number_integer()) return fmt::format("integer `{}`", value.get<std::int64_t>());
+  if (value.is_number_float()) {
+    return fmt::format("floating point `{}`", float_for_message(value.get<double>()));
+  }
+  if (value.is_string()) return "string " + quoted_for_message(value.get_ref<const std::string&>());
+  if (value.is_array()) return "sequence";
+  return "map";
+}
+
+std::string json_invalid_type(const Json& found, std::string_view expected) {
+  return fmt::format("invalid type: {}, expected {}", json_unexpected_text(found), expected);
 }
 
 }  // namespace kestro

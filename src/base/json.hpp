@@ -62,6 +62,14 @@ std::string json_syntax_message(const nlohmann::detail::exception& ex);
 std::string json_parse_error_text(std::string_view text, std::size_t position,
                                   const nlohmann::detail::exception& ex);
 
+// How the reader's messages name a value it did not expect: "null",
+// "boolean `true`", "integer `5`", "floating point `3.0`" (a whole number
+// keeps its ".0", as the user wrote it), "string \"a\\u{1}\"" (quoted,
+// escaped as a debug dump shows a string), "sequence" or "map".
+std::string json_unexpected_text(const Json& value);
+// "invalid type: {json_unexpected_text(found)}, expected {expected}".
+std::string json_invalid_type(const Json& found, std::string_view expected);
+
 // Reads one JSON text strictly: a repeated key in an object is refused
 // ("duplicate field `{}`"), nesting deeper than `max_depth` is refused
 // ("recursion limit exceeded"). Every error ends " at line {} column {}".

@@ -20,16 +20,6 @@ namespace {
 
 using Answer = Result<Json>;
 
-// Runs `fn` with the vault held and hands its answer back; without a vault,
-// the host's no-vault error.
-template <class Fn, class Out = std::invoke_result_t<Fn&, Vault&>>
-Out in_vault(CommandHost& host, Fn&& fn) {
-  std::optional<Out> out;
-  const bool open = host.with_vault([&](Vault& vault) { out.emplace(fn(vault)); });
-  if (!open) return host.no_vault_error();
-  return std::move(*out);
-}
-
 // As in_vault, but an empty list without a vault.
 template <class Fn>
 Answer in_vault_or_empty(CommandHost& host, Fn&& fn) {
@@ -146,11 +136,8 @@ void after_note_write(CommandHost& host, const Vault& vault, const Note& note,
   });
 }
 
-// The interface lists the notes at start and after every change; between
-// two listings most files are unchanged and need not be read again.
-NoteMetaCache& kept_note_listing() {
-  static NoteMetaCache cache;
-  return cache;
+Error no_vault_error() {
+  return make_error(ErrorKind::no_vault, std::string(kNoVaultText));
 }
 
 namespace commands {
@@ -158,8 +145,8 @@ namespace commands {
 // --- notes ----------------------------------------------------------------
 
 Answer note_list(CommandHost& host) {
-  return in_vault_or_empty(host, [](Vault& v) -> Answer {
-    return metas_record(*load_workspace_note_metas(v, kept_note_listing()));
+  return in_vault_or_empty(host, [&](Vault& v) -> Answer {
+    return metas_record(*load_workspace_note_metas(v, host.note_listing()));
   });
 }
 
@@ -171,7 +158,7 @@ Answer note_list_all(CommandHost& host) {
 
 Answer vault_refresh(CommandHost& host) {
   return in_vault_or_empty(host, [&](Vault& vault) -> Answer {
-    std::vector<Note> all = load_all_notes(vault.root, vault, kept_note_listing());
+    std::vector<Note> all = load_all_notes(vault.root, vault, host.note_listing());
     // The active workspace's notes are among them, so every note file is
     // read once, and the next note_list reads only what changed since.
     std::vector<NoteMeta> metas;
@@ -315,7 +302,7 @@ Answer workspace_switch(CommandHost& host, const NameArgs& args) {
       return make_error(ErrorKind::not_found, fmt::format("workspace not found: {}", args.name));
     }
     vault.workspace = args.name;
-    Json answer = metas_record(*load_workspace_note_metas(vault, kept_note_listing()));
+    Json answer = metas_record(*load_workspace_note_metas(vault, host.note_listing()));
     remember_active_workspace(args.name);
     host.log("info", "vault", fmt::format("switched to workspace {}", args.name));
     return answer;
@@ -336,7 +323,7 @@ Answer workspace_set_description(CommandHost& host, const WorkspaceDescriptionAr
 Answer search_query(CommandHost& host, const QueryArgs& args) {
   std::optional<Answer> out;
   host.with_index([&](SearchIndex& index) {
-    out.emplace(Json::parse(search_hits_to_json(search_index_query(index, args.q))));
+    out.emplace(search_hits_to_record(search_index_query(index, args.q)));
   });
   return std::move(*out);
 }

@@ -3,9 +3,10 @@
 // arguments and the operations.
 //
 // A front end (the desktop, the web mode) keeps three things of its own: its
-// CommandHost (locks, marks, events, its log), its ArgReader (how arguments
-// are read and how a bad one is worded) and the commands whose behaviour is
-// its own (a row whose `run` is empty). Everything else runs here, once.
+// CommandHost (locks, marks, its log, the kept listing), its ArgReader (how
+// arguments are read and how a bad one is worded) and the commands whose
+// behaviour is its own (a row whose `run` is empty). Everything else runs
+// here, once.
 //
 // The core takes no lock of its own. When a command needs both the vault and
 // the index it asks for the index while it holds the vault, never the other
@@ -19,11 +20,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "base/json.hpp"
 #include "base/result.hpp"
-#include "plugins/plugins.hpp"
 #include "search/search.hpp"
 #include "vault/vault.hpp"
 
@@ -33,6 +34,10 @@ namespace kestro {
 // an em dash).
 inline constexpr std::string_view kNoVaultText =
     "no vault is configured yet \u2014 complete the setup wizard first";
+
+// What a command that needs a vault answers while none is open (kind
+// no_vault, kNoVaultText).
+Error no_vault_error();
 
 // In which order a note write's index upkeep handles the note and the notes
 // whose wikilinks it rewrote (ties between equal search hits follow the
@@ -52,19 +57,14 @@ class CommandHost {
   virtual bool with_vault(const std::function<void(Vault&)>& fn) = 0;
   // Runs `fn` with the search index (all workspaces) held for the whole call.
   virtual void with_index(const std::function<void(SearchIndex&)>& fn) = 0;
-  // Runs `fn` with the plugin registry held; never while the vault or the
-  // index is held.
-  virtual void with_plugins(const std::function<void(std::vector<PluginMeta>&)>& fn) = 0;
+  // The listing of the active workspace kept between calls (note_list,
+  // workspace_switch, vault_refresh), so that a listing reads again only
+  // the note files changed since the last. It guards itself.
+  virtual NoteMetaCache& note_listing() = 0;
 
-  // What a command that needs a vault answers while none is open.
-  virtual Error no_vault_error() const {
-    return make_error(ErrorKind::no_vault, std::string(kNoVaultText));
-  }
   // Records the application's own write of a note file (absolute path, as
   // resolve_note_path gives it). Called while the vault is held.
   virtual void mark_self_write(const std::filesystem::path& /*note_file*/) {}
-  // Sends an event with its payload to the interface.
-  virtual void emit(std::string_view /*event*/, const Json& /*payload*/) {}
   // A log line of the command itself (the vault's own lines are written by
   // the vault). A front end that writes none ignores it.
   virtual void log(std::string_view /*level*/, std::string_view /*source*/,
@@ -80,14 +80,6 @@ class ArgReader {
   virtual ~ArgReader() = default;
   // A required text.
   virtual Result<std::string> text(std::string_view command, const Json& args, const char* key) = 0;
-  // An optional text ("or null"): none when absent or null.
-  virtual Result<std::optional<std::string>> optional_text(std::string_view command,
-                                                           const Json& args, const char* key) = 0;
-  // A required boolean.
-  virtual Result<bool> flag(std::string_view command, const Json& args, const char* key) = 0;
-  // A required list of texts.
-  virtual Result<std::vector<std::string>> texts(std::string_view command, const Json& args,
-                                                 const char* key) = 0;
   // A required list of byte values, as the bytes they give.
   virtual Result<std::string> bytes(std::string_view command, const Json& args,
                                     const char* key) = 0;
@@ -173,8 +165,8 @@ struct AttachmentSaveArgs {
 // --- operations ---------------------------------------------------------------
 //
 // Each answers the command's record (keys in declaration order) or its error
-// (the service's text and kind unchanged; the host's no-vault error where
-// the command needs a vault).
+// (the service's text and kind unchanged; the no-vault error where the
+// command needs a vault).
 
 namespace commands {
 
@@ -222,16 +214,22 @@ void after_note_write(CommandHost& host, const Vault& vault, const Note& note,
 // resolves; one that does not resolve is left alone.
 void mark_note_path(CommandHost& host, const Vault& vault, std::string_view path);
 
-// The listing of the active workspace kept between calls (note_list,
-// workspace_switch, vault_refresh); whoever reads the whole vault for a
-// front end hands it what it read (load_all_notes with the cache).
-NoteMetaCache& kept_note_listing();
+// Runs `fn(vault)` with the host's vault held and hands its answer back;
+// the no-vault error while none is open. For the commands a front end runs
+// its own way as for the shared ones.
+template <class Fn, class Out = std::invoke_result_t<Fn&, Vault&>>
+Out in_vault(CommandHost& host, Fn&& fn) {
+  std::optional<Out> out;
+  const bool open = host.with_vault([&](Vault& vault) { out.emplace(fn(vault)); });
+  if (!open) return no_vault_error();
+  return std::move(*out);
+}
 
 // --- the table ------------------------------------------------------------------
 
 // What a command does while no vault is open.
 enum class NoVault {
-  fails,   // answers the host's no-vault error
+  fails,   // answers the no-vault error
   empty,   // answers an empty list
   unused,  // does not use the vault
 };

@@ -66,51 +66,13 @@ const char* profile_field_name(ProfileField field) {
 
 namespace {
 
-// A string as a debug dump shows it: quoted, with escapes.
-std::string quoted_for_message(std::string_view text) {
-  std::string out = "\"";
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const char32_t cp = decode_utf8(text, pos);
-    switch (cp) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case 0: out += "\\0"; break;
-      default:
-        if (cp < 0x20 || cp == 0x7f)
-          out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(cp));
-        else
-          append_utf8(out, cp);
-    }
-  }
-  return out + "\"";
-}
-
-std::string float_for_message(double value) {
-  std::string text = fmt::format("{}", value);
-  if (const auto e = text.find("e+"); e != std::string::npos) text.erase(e + 1, 1);
-  if (text.find_first_of(".eni") == std::string::npos) text += ".0";
-  return text;
-}
-
-template <class J>
-std::string unexpected_text(const J& value) {
-  if (value.is_null()) return "null";
-  if (value.is_boolean()) return fmt::format("boolean `{}`", value.template get<bool>() ? "true" : "false");
-  if (value.is_number_unsigned()) return fmt::format("integer `{}`", value.template get<std::uint64_t>());
-  if (value.is_number_integer()) return fmt::format("integer `{}`", value.template get<std::int64_t>());
-  if (value.is_number_float()) return fmt::format("floating point `{}`", float_for_message(value.template get<double>()));
-  if (value.is_string()) return "string " + quoted_for_message(value.template get_ref<const std::string&>());
-  if (value.is_array()) return "sequence";
-  return "map";
-}
-
+// Either kind of value; only a container's kind is named, so it is not
+// copied.
 template <class J>
 std::string invalid_type(const J& found, std::string_view expected) {
-  return fmt::format("invalid type: {}, expected {}", unexpected_text(found), expected);
+  if (found.is_array()) return json_invalid_type(Json::array(), expected);
+  if (found.is_object()) return json_invalid_type(Json::object(), expected);
+  return json_invalid_type(Json(found), expected);
 }
 
 const char* field_expectation(ProfileField field) {

@@ -1,6 +1,6 @@
 // The desktop's one shared state: six fields, each behind its own mutex,
-// and the two rules every note command follows (self-write marks, index
-// upkeep of re-linked notes).
+// the kept listing (which guards itself), and the self-write marks every
+// note command makes.
 //
 // Lock order: `active_vault` before `search_index` before `recent_writes`,
 // and `active_vault` before `vault_watcher`. `plugin_registry` and
@@ -80,6 +80,9 @@ struct AppState {
   Guarded<SearchIndex> search_index;
   Guarded<std::vector<PluginMeta>> plugin_registry;
   Guarded<SetupState> setup_state;
+  // The active workspace's listing kept between the page's note lists; the
+  // start-up hands over what it read.
+  std::unique_ptr<NoteMetaCache> note_listing = std::make_unique<NoteMetaCache>();
 
   const MonotonicClock clock;
 };
@@ -87,19 +90,10 @@ struct AppState {
 // Records `file` (as resolve_note_path gives it) as written now. Never fails.
 void mark_self_write(AppState& state, const std::filesystem::path& file);
 
-// Marks the note at `note_path` when the path resolves; a path that does
-// not resolve is not marked.
-void mark_note_path(AppState& state, const Vault& vault, std::string_view note_path);
-
 // Whether `file` was marked less than kSelfWriteWindow ago; drops every
 // mark of that age or older on the way. Called by the watcher, which holds
 // `active_vault` while it asks.
 bool is_recent_self_write(AppState& state, const std::filesystem::path& file);
-
-// Marks each re-linked note (workspace-relative paths) and replaces its
-// index entries; a note that no longer resolves or reads is skipped.
-void refresh_written_notes(AppState& state, const Vault& vault,
-                           const std::vector<std::string>& paths);
 
 // Stores `watcher` (or none) and hands back the one it replaces. The caller
 // destroys that only after it has released every AppState lock: its thread

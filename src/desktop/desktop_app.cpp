@@ -54,6 +54,7 @@ DesktopApp::DesktopApp(DesktopHost& host_in, DesktopStartState start,
   *state.search_index.lock() = std::move(start.search_index);
   *state.plugin_registry.lock() = std::move(start.plugins);
   *state.setup_state.lock() = std::move(start.setup);
+  state.note_listing = std::move(start.note_listing);
 }
 
 DesktopApp::~DesktopApp() {
@@ -109,7 +110,7 @@ void index_notes_after_start(DesktopApp& app) {
   app.worker.post([&app] {
     std::optional<Vault> vault = *app.state.active_vault.lock();
     if (!vault) return;
-    SearchIndex index = index_start_notes(*vault);
+    SearchIndex index = index_start_notes(*vault, *app.state.note_listing);
     {
       auto kept = app.state.search_index.lock();
       if (!kept->empty()) return;

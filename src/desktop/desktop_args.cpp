@@ -5,30 +5,6 @@
 #include <fmt/format.h>
 
 namespace kestro {
-namespace {
-
-std::string quoted(const std::string& text) {
-  // The reader's messages show a string quoted with its escapes.
-  return json_compact(Json(text));
-}
-
-std::string found_text(const Json& value) {
-  if (value.is_null()) return "null";
-  if (value.is_boolean()) return fmt::format("boolean `{}`", value.get<bool>());
-  if (value.is_number_unsigned()) return fmt::format("integer `{}`", value.get<std::uint64_t>());
-  if (value.is_number_integer()) return fmt::format("integer `{}`", value.get<std::int64_t>());
-  if (value.is_number_float()) return fmt::format("floating point `{}`", value.get<double>());
-  if (value.is_string()) return "string " + quoted(value.get_ref<const std::string&>());
-  if (value.is_array()) return "sequence";
-  return "map";
-}
-
-}  // namespace
-
-std::string json_type_mismatch(const Json& found, std::string_view expected) {
-  return fmt::format("invalid type: {}, expected {}", found_text(found), expected);
-}
-
 Error DesktopArgs::invalid(const char* key, std::string_view reason) const {
   return make_error(ErrorKind::invalid_args,
                     fmt::format("invalid args `{}` for command `{}`: {}", key, command_, reason));
@@ -45,7 +21,7 @@ Result<const Json*> DesktopArgs::find(const char* key) const {
 Result<std::string> DesktopArgs::text(const char* key) const {
   auto value = find(key);
   if (!value) return value.failure();
-  if (!(*value)->is_string()) return invalid(key, json_type_mismatch(**value, "a string"));
+  if (!(*value)->is_string()) return invalid(key, json_invalid_type(**value, "a string"));
   return (*value)->get<std::string>();
 }
 
@@ -53,25 +29,25 @@ Result<std::optional<std::string>> DesktopArgs::optional_text(const char* key) c
   if (!args_.is_object()) return std::optional<std::string>{};
   const auto it = args_.find(key);
   if (it == args_.end() || it->is_null()) return std::optional<std::string>{};
-  if (!it->is_string()) return invalid(key, json_type_mismatch(*it, "a string"));
+  if (!it->is_string()) return invalid(key, json_invalid_type(*it, "a string"));
   return std::optional<std::string>(it->get<std::string>());
 }
 
 Result<bool> DesktopArgs::boolean(const char* key) const {
   auto value = find(key);
   if (!value) return value.failure();
-  if (!(*value)->is_boolean()) return invalid(key, json_type_mismatch(**value, "a boolean"));
+  if (!(*value)->is_boolean()) return invalid(key, json_invalid_type(**value, "a boolean"));
   return (*value)->get<bool>();
 }
 
 Result<std::vector<std::string>> DesktopArgs::texts(const char* key) const {
   auto value = find(key);
   if (!value) return value.failure();
-  if (!(*value)->is_array()) return invalid(key, json_type_mismatch(**value, "a sequence"));
+  if (!(*value)->is_array()) return invalid(key, json_invalid_type(**value, "a sequence"));
   std::vector<std::string> out;
   out.reserve((*value)->size());
   for (const Json& element : **value) {
-    if (!element.is_string()) return invalid(key, json_type_mismatch(element, "a string"));
+    if (!element.is_string()) return invalid(key, json_invalid_type(element, "a string"));
     out.push_back(element.get<std::string>());
   }
   return out;
@@ -80,7 +56,7 @@ Result<std::vector<std::string>> DesktopArgs::texts(const char* key) const {
 Result<std::vector<std::uint8_t>> DesktopArgs::bytes(const char* key) const {
   auto value = find(key);
   if (!value) return value.failure();
-  if (!(*value)->is_array()) return invalid(key, json_type_mismatch(**value, "a sequence"));
+  if (!(*value)->is_array()) return invalid(key, json_invalid_type(**value, "a sequence"));
   std::vector<std::uint8_t> out;
   out.reserve((*value)->size());
   for (const Json& element : **value) {
@@ -89,9 +65,10 @@ Result<std::vector<std::uint8_t>> DesktopArgs::bytes(const char* key) const {
     if (element.is_number_unsigned() && element.get<std::uint64_t>() <= 255) {
       out.push_back(static_cast<std::uint8_t>(element.get<std::uint64_t>()));
     } else if (element.is_number_integer()) {
-      return invalid(key, fmt::format("invalid value: {}, expected u8", found_text(element)));
+      return invalid(key,
+                     fmt::format("invalid value: {}, expected u8", json_unexpected_text(element)));
     } else {
-      return invalid(key, json_type_mismatch(element, "u8"));
+      return invalid(key, json_invalid_type(element, "u8"));
     }
   }
   return out;

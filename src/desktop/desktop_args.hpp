@@ -44,25 +44,11 @@ class DesktopArgReader final : public ArgReader {
   Result<std::string> text(std::string_view command, const Json& args, const char* key) override {
     return DesktopArgs(command, args).text(key);
   }
-  Result<std::optional<std::string>> optional_text(std::string_view command, const Json& args,
-                                                   const char* key) override {
-    return DesktopArgs(command, args).optional_text(key);
-  }
-  Result<bool> flag(std::string_view command, const Json& args, const char* key) override {
-    return DesktopArgs(command, args).boolean(key);
-  }
-  Result<std::vector<std::string>> texts(std::string_view command, const Json& args,
-                                         const char* key) override {
-    return DesktopArgs(command, args).texts(key);
-  }
   Result<std::string> bytes(std::string_view command, const Json& args, const char* key) override {
     auto list = DesktopArgs(command, args).bytes(key);
     if (!list) return list.failure();
     return std::string(list->begin(), list->end());
   }
 };
-
-// "invalid type: {found}, expected {expected}", the JSON reader's wording.
-std::string json_type_mismatch(const Json& found, std::string_view expected);
 
 }  // namespace kestro

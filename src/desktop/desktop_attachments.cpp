@@ -1,5 +1,5 @@
-// Attachments: saving pasted bytes and clipboard images, and copying a
-// picked file into the workspace's attachments folder.
+// Attachments the desktop alone takes: clipboard images, and a picked file
+// copied into the workspace's attachments folder.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -105,18 +105,6 @@ Result<std::string> attach_picked_file(const Vault& vault, const fs::path& chose
 }
 
 }  // namespace
-
-CommandAnswer attachment_save_command(DesktopApp& app, const DesktopArgs& args) {
-  auto bytes = args.bytes("bytes");
-  if (!bytes) return bytes.failure();
-  auto ext = args.text("ext");
-  if (!ext) return ext.failure();
-  auto vault = app.state.active_vault.lock();
-  if (!*vault) return no_vault_error();
-  auto saved = write_attachment(**vault, as_text(*bytes), *ext);
-  if (!saved) return saved.failure();
-  return Json(*saved);
-}
 
 CommandAnswer clipboard_image_save_command(DesktopApp& app, const DesktopArgs&) {
   // Read and encoded before any lock: the clipboard may take a while.

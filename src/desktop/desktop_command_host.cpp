@@ -18,17 +18,12 @@ void DesktopCommandHost::with_index(const std::function<void(SearchIndex&)>& fn)
   fn(*index);
 }
 
-void DesktopCommandHost::with_plugins(const std::function<void(std::vector<PluginMeta>&)>& fn) {
-  auto plugins = app_.state.plugin_registry.lock();
-  fn(*plugins);
+NoteMetaCache& DesktopCommandHost::note_listing() {
+  return *app_.state.note_listing;
 }
 
 void DesktopCommandHost::mark_self_write(const std::filesystem::path& note_file) {
   kestro::mark_self_write(app_.state, note_file);
-}
-
-void DesktopCommandHost::emit(std::string_view event, const Json& payload) {
-  emit_event(app_, event, payload);
 }
 
 void DesktopCommandHost::log(std::string_view level, std::string_view source,

@@ -16,9 +16,6 @@ struct DesktopApp;
 using CommandAnswer = Result<Json>;
 using DesktopCommand = CommandAnswer (*)(DesktopApp& app, const DesktopArgs& args);
 
-// The no-vault answer (kNoVaultText of the command core).
-Error no_vault_error();
-
 // desktop_settings.cpp
 CommandAnswer settings_set_command(DesktopApp& app, const DesktopArgs& args);
 CommandAnswer setup_status_command(DesktopApp& app, const DesktopArgs& args);
@@ -27,12 +24,7 @@ CommandAnswer open_vault_folder_command(DesktopApp& app, const DesktopArgs& args
 CommandAnswer mcp_set_allowed_workspaces_command(DesktopApp& app, const DesktopArgs& args);
 CommandAnswer log_history_command(DesktopApp& app, const DesktopArgs& args);
 
-// The answer of a command whose work is not built yet.
-Error not_built_yet(std::string_view command);
-// Whether a vault is open (takes and releases `active_vault`).
-bool has_active_vault(DesktopApp& app);
-
-// desktop_search.cpp
+// desktop_links.cpp
 CommandAnswer get_note_impact_command(DesktopApp& app, const DesktopArgs& args);
 CommandAnswer get_note_backlinks_command(DesktopApp& app, const DesktopArgs& args);
 
@@ -49,7 +41,6 @@ CommandAnswer open_note_in_folder_command(DesktopApp& app, const DesktopArgs& ar
 CommandAnswer reference_pick_command(DesktopApp& app, const DesktopArgs& args);
 
 // desktop_attachments.cpp
-CommandAnswer attachment_save_command(DesktopApp& app, const DesktopArgs& args);
 CommandAnswer attachment_pick_and_save_command(DesktopApp& app, const DesktopArgs& args);
 CommandAnswer clipboard_image_save_command(DesktopApp& app, const DesktopArgs& args);
 

@@ -29,7 +29,7 @@ struct DesktopOwn {
   RunsOn runs_on = RunsOn::worker;
 };
 
-constexpr std::array<DesktopOwn, 20> kDesktopOwn = {{
+constexpr std::array<DesktopOwn, 19> kDesktopOwn = {{
     {"settings_set", settings_set_command},
     {"setup_status", setup_status_command},
     {"pick_vault_directory", pick_vault_directory_command, RunsOn::own_thread},
@@ -46,7 +46,6 @@ constexpr std::array<DesktopOwn, 20> kDesktopOwn = {{
     {"open_external_path", open_external_path_command},
     {"open_note_in_folder", open_note_in_folder_command},
     {"reference_pick", reference_pick_command},
-    {"attachment_save", attachment_save_command},
     {"attachment_pick_and_save", attachment_pick_and_save_command},
     {"clipboard_image_save", clipboard_image_save_command},
     {"import_dropped_paths", import_dropped_paths_command},
@@ -61,7 +60,7 @@ const DesktopOwn* find_own(std::string_view name) {
 
 Result<CommandReply> run_row(DesktopApp& app, const CommandInfo& row, const Json& args) {
   if (const DesktopOwn* own = find_own(row.name)) return own->run(app, DesktopArgs(row.name, args));
-  if (!row.run) return not_built_yet(row.name);
+  if (!row.run) return make_error(ErrorKind::failed, fmt::format("{} is not built yet", row.name));
   DesktopArgReader reader;
   DesktopCommandHost host(app);
   return row.run(row.name, args, reader, host);

@@ -12,7 +12,6 @@
 #include <fmt/format.h>
 
 #include "base/text.hpp"
-#include "commands/commands.hpp"
 #include "config/config.hpp"
 #include "vault/vault.hpp"
 
@@ -38,12 +37,12 @@ DesktopStartState prepare_desktop_without_notes() {
   return state;
 }
 
-SearchIndex index_start_notes(const Vault& vault) {
+SearchIndex index_start_notes(const Vault& vault, NoteMetaCache& listing) {
   // The page lists the active workspace first thing; what is read here is
   // kept for that listing, which then reads no note again.
   // Compressing every body would lengthen the start by half again: they
   // are stored as read and compressed once the page has its notes.
-  SearchIndex index = search_index_of_vault(vault.root, vault, kept_note_listing(), Packing::as_is);
+  SearchIndex index = search_index_of_vault(vault.root, vault, listing, Packing::as_is);
   // The notes were read and parsed on several threads, and the texts they
   // read are freed; what the allocator keeps of them is handed back.
   release_free_memory();
@@ -53,7 +52,7 @@ SearchIndex index_start_notes(const Vault& vault) {
 DesktopStartState prepare_desktop() {
   DesktopStartState state = prepare_desktop_without_notes();
   if (state.active_vault) {
-    state.search_index = index_start_notes(*state.active_vault);
+    state.search_index = index_start_notes(*state.active_vault, *state.note_listing);
     search_index_prepare_packing(state.search_index);
     search_index_pack(state.search_index, 0, state.search_index.size());
     release_free_memory();

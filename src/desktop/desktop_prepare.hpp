@@ -2,6 +2,7 @@
 // desktop framework takes over.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,12 +16,14 @@ namespace kestro {
 
 // The desktop state as the start-up hands it over: the vault (none when the
 // profile is new or unusable, or the vault failed), the search index over
-// every workspace, the discovered plugins and the set-up state.
+// every workspace, the discovered plugins, the set-up state and the listing
+// of the active workspace as read for the index.
 struct DesktopStartState {
   std::optional<Vault> active_vault;
   SearchIndex search_index;
   std::vector<PluginMeta> plugins;
   SetupState setup;
+  std::unique_ptr<NoteMetaCache> note_listing = std::make_unique<NoteMetaCache>();
 };
 
 // Starts the logger, loads the profile, opens the vault, discovers the
@@ -31,8 +34,8 @@ DesktopStartState prepare_desktop();
 DesktopStartState prepare_desktop_without_notes();
 // The index of every note of every workspace, as prepare_desktop builds it,
 // the bodies not compressed yet (search_index_pack); the active
-// workspace's listing is kept for the page's first note_list.
-SearchIndex index_start_notes(const Vault& vault);
+// workspace's listing is kept in `listing` for the page's first note_list.
+SearchIndex index_start_notes(const Vault& vault, NoteMetaCache& listing);
 
 // Hands the memory the allocator keeps free back to the system: a large
 // vault's start and note list leave hundreds of megabytes freed behind.

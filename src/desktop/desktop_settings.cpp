@@ -11,7 +11,7 @@
 #include "desktop/app_menu.hpp"
 #include "desktop/desktop_app.hpp"
 #include "desktop/desktop_commands.hpp"
-#include "desktop/file_uri.hpp"
+#include "platform/opener.hpp"
 #include "vault/vault.hpp"
 
 namespace kestro {
@@ -24,10 +24,6 @@ Json optional_text_record(const std::optional<std::string>& text) {
 }
 
 }  // namespace
-
-Error no_vault_error() {
-  return make_error(ErrorKind::no_vault, std::string(kNoVaultText));
-}
 
 CommandAnswer settings_set_command(DesktopApp& app, const DesktopArgs& args) {
   auto profile = args.profile("profile");
@@ -96,7 +92,7 @@ CommandAnswer open_vault_folder_command(DesktopApp& app, const DesktopArgs&) {
     return make_error(ErrorKind::not_found,
                       "Vault directory does not exist or has not been configured yet.");
   }
-  if (auto opened = app.host.open_with_system(file_uri(folder)); !opened) {
+  if (auto opened = app.host.open_with_system(platform::file_uri(folder)); !opened) {
     return opened.failure();
   }
   return Json(nullptr);

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "config/config.hpp"
-#include "desktop/app_context.hpp"
+#include "context/context.hpp"
 #include "desktop/app_menu.hpp"
 #include "desktop/desktop_app.hpp"
 #include "desktop/desktop_dispatch.hpp"

@@ -18,11 +18,11 @@ namespace fs = std::filesystem;
 
 class InotifyVaultWatcher final : public VaultWatcher {
  public:
-  explicit InotifyVaultWatcher(std::unique_ptr<platform::VaultWatcher> watch)
+  explicit InotifyVaultWatcher(std::unique_ptr<platform::FolderWatcher> watch)
       : watch_(std::move(watch)) {}
 
  private:
-  std::unique_ptr<platform::VaultWatcher> watch_;
+  std::unique_ptr<platform::FolderWatcher> watch_;
 };
 
 // A plain name whose extension is exactly "md"; a leading '.' starts none.
@@ -66,7 +66,7 @@ void on_vault_fs_event(DesktopApp& app, const fs::path& path, platform::WatchKin
 
 VaultWatcherStarter default_vault_watcher_starter() {
   return [](DesktopApp& app, const fs::path& root) -> std::unique_ptr<VaultWatcher> {
-    auto started = platform::VaultWatcher::start(
+    auto started = platform::FolderWatcher::start(
         root, {[&app](const fs::path& path, platform::WatchKind kind) {
                  on_vault_fs_event(app, path, kind);
                },

@@ -1,8 +1,6 @@
 // The desktop host over the window.
 #include "desktop/window_desktop_host.hpp"
 
-#include <gio/gio.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -119,13 +117,7 @@ std::optional<ClipboardImage> WindowDesktopHost::read_clipboard_image() {
 }
 
 Status WindowDesktopHost::open_with_system(const std::string& uri) {
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
-    std::string text = error ? error->message : "cannot open " + uri;
-    if (error) g_error_free(error);
-    return make_error(std::move(text));
-  }
-  return {};
+  return platform::open_uri(uri);
 }
 
 Status WindowDesktopHost::quit(int code) {

@@ -15,29 +15,8 @@ constexpr std::size_t kMaxRequestDepth = 128;
 constexpr std::size_t kRequestArrayLength = 4;
 constexpr const char* kRequestShape = "struct JsonRpcRequest";
 
-// How a fault names the value it found: "integer `5`", "map", ...
-std::string unexpected_value_text(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return fmt::format("boolean `{}`", value.get<bool>());
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-      return fmt::format("integer `{}`", json_compact(value));
-    case Json::value_t::number_float:
-      return fmt::format("floating point `{}`", json_compact(value));
-    case Json::value_t::string:
-      return fmt::format("string {}", json_compact(value));
-    case Json::value_t::array:
-      return "sequence";
-    default:
-      return "map";
-  }
-}
-
 std::string invalid_type_text(const Json& value, std::string_view expected) {
-  return fmt::format("invalid type: {}, expected {}", unexpected_value_text(value), expected);
+  return json_invalid_type(value, expected);
 }
 
 // Finds where one member of the top-level object (by key) or array (by

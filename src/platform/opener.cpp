@@ -51,12 +51,6 @@ bool is_program(const std::filesystem::path& file) {
   return has_runnable_type(file);
 }
 
-Status launch_uri(const std::string& uri) {
-  GError* error = nullptr;
-  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return {};
-  return make_error(take_error(error, "cannot open " + uri));
-}
-
 void on_show_items_reply(GObject* source, GAsyncResult* result, gpointer data) {
   GText folder_uri(static_cast<gchar*>(data));
   GError* error = nullptr;
@@ -67,10 +61,16 @@ void on_show_items_reply(GObject* source, GAsyncResult* result, gpointer data) {
   }
   g_error_free(error);
   // No file manager took the request: its folder is the next best thing.
-  [[maybe_unused]] const Status opened = launch_uri(folder_uri.get());
+  [[maybe_unused]] const Status opened = open_uri(folder_uri.get());
 }
 
 }  // namespace
+
+Status open_uri(const std::string& uri) {
+  GError* error = nullptr;
+  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return {};
+  return make_error(take_error(error, "cannot open " + uri));
+}
 
 bool is_web_address(std::string_view text) {
   return starts_with(text, "http://") || starts_with(text, "https://");
@@ -96,7 +96,7 @@ Status carry_out(const OpenPlan& plan) {
     reveal_in_file_manager(plan.target);
     return {};
   }
-  return launch_uri(plan.target);
+  return open_uri(plan.target);
 }
 
 Status open_with_system(std::string_view text) {
@@ -114,7 +114,7 @@ void reveal_in_file_manager(const std::filesystem::path& file) {
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
   if (bus == nullptr) {
     g_error_free(error);
-    [[maybe_unused]] const Status opened = launch_uri(folder);
+    [[maybe_unused]] const Status opened = open_uri(folder);
     return;
   }
   GVariantBuilder items;

@@ -30,6 +30,11 @@ bool is_web_address(std::string_view text);
 // are only ever shown in the file manager, never run.
 OpenPlan plan_open(std::string_view text);
 
+// Hands `uri` to the default application of its scheme or type; the answer
+// comes as soon as the application has been started. The error is GIO's
+// message.
+Status open_uri(const std::string& uri);
+
 // Carries out a plan; the answer comes as soon as the application or the
 // file manager request has been started. The error is GIO's message.
 Status open_with_system(std::string_view text);
@@ -42,7 +47,8 @@ Status carry_out(const OpenPlan& plan);
 // desktop's event loop runs.
 void reveal_in_file_manager(const std::filesystem::path& file);
 
-// The file:// URI of an absolute path.
+// The file:// URI of an absolute path, as GLib writes it: the bytes RFC 2396
+// allows in a path stay, every other is percent-encoded.
 std::string file_uri(const std::filesystem::path& absolute);
 
 }  // namespace kestro::platform

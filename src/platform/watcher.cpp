@@ -107,7 +107,7 @@ bool vault_watch_ignores_folder(const std::filesystem::path& relative) {
   return false;
 }
 
-struct VaultWatcher::Loop {
+struct FolderWatcher::Loop {
   std::filesystem::path root;
   WatchCallbacks callbacks;
   FdCloser inotify;
@@ -322,11 +322,11 @@ struct VaultWatcher::Loop {
   }
 };
 
-VaultWatcher::VaultWatcher(std::shared_ptr<Loop> loop) : loop_(std::move(loop)) {
+FolderWatcher::FolderWatcher(std::shared_ptr<Loop> loop) : loop_(std::move(loop)) {
   thread_ = std::thread([loop = loop_] { loop->run(); });
 }
 
-VaultWatcher::~VaultWatcher() {
+FolderWatcher::~FolderWatcher() {
   loop_->stopped = true;
   const std::uint64_t one = 1;
   [[maybe_unused]] const auto written = ::write(loop_->stop.fd, &one, sizeof one);
@@ -339,12 +339,12 @@ VaultWatcher::~VaultWatcher() {
   }
 }
 
-std::size_t VaultWatcher::watched_folder_count() const {
+std::size_t FolderWatcher::watched_folder_count() const {
   return loop_->folder_count;
 }
 
-Result<std::unique_ptr<VaultWatcher>> VaultWatcher::start(std::filesystem::path root,
-                                                          WatchCallbacks callbacks) {
+Result<std::unique_ptr<FolderWatcher>> FolderWatcher::start(std::filesystem::path root,
+                                                            WatchCallbacks callbacks) {
   auto loop = std::make_shared<Loop>();
   loop->root = std::move(root);
   loop->callbacks = std::move(callbacks);
@@ -355,7 +355,7 @@ Result<std::unique_ptr<VaultWatcher>> VaultWatcher::start(std::filesystem::path 
   if (const int err = loop->watch_tree("", std::nullopt); err != 0) {
     return make_error(os_error_text(err));
   }
-  return std::make_unique<VaultWatcher>(std::move(loop));
+  return std::make_unique<FolderWatcher>(std::move(loop));
 }
 
 }  // namespace kestro::platform

@@ -44,15 +44,15 @@ bool vault_watch_ignores_folder(const std::filesystem::path& relative);
 // A running watch of one folder and everything below it. Dropping it stops
 // the thread and joins it; dropped from its own callback, the thread is left
 // to end by itself instead.
-class VaultWatcher {
+class FolderWatcher {
  public:
   // Watches `root` and every folder below it that is not ignored. Fails with
   // the system's error text when the root itself cannot be watched.
-  static Result<std::unique_ptr<VaultWatcher>> start(std::filesystem::path root,
-                                                     WatchCallbacks callbacks);
-  ~VaultWatcher();
-  VaultWatcher(const VaultWatcher&) = delete;
-  VaultWatcher& operator=(const VaultWatcher&) = delete;
+  static Result<std::unique_ptr<FolderWatcher>> start(std::filesystem::path root,
+                                                      WatchCallbacks callbacks);
+  ~FolderWatcher();
+  FolderWatcher(const FolderWatcher&) = delete;
+  FolderWatcher& operator=(const FolderWatcher&) = delete;
 
   // The number of folders watched now (for tests and benchmarks).
   std::size_t watched_folder_count() const;
@@ -60,7 +60,7 @@ class VaultWatcher {
   // The thread's state, shared with the thread so that it may outlive a
   // watcher dropped from its own callback.
   struct Loop;
-  explicit VaultWatcher(std::shared_ptr<Loop> loop);
+  explicit FolderWatcher(std::shared_ptr<Loop> loop);
 
  private:
   std::shared_ptr<Loop> loop_;

@@ -38,18 +38,12 @@ class ManifestReader : public JsonSax {
  public:
   explicit ManifestReader(JsonCursor& cursor) : cursor_(cursor) {}
 
-  bool null() override { return scalar("null", std::nullopt); }
-  bool boolean(bool v) override { return scalar(fmt::format("boolean `{}`", v), std::nullopt); }
-  bool number_integer(number_integer_t v) override {
-    return scalar(fmt::format("integer `{}`", v), std::nullopt);
-  }
-  bool number_unsigned(number_unsigned_t v) override {
-    return scalar(fmt::format("integer `{}`", v), std::nullopt);
-  }
-  bool number_float(number_float_t v, const string_t&) override {
-    return scalar(fmt::format("floating point `{}`", v), std::nullopt);
-  }
-  bool string(string_t& v) override { return scalar(fmt::format("string {:?}", v), v); }
+  bool null() override { return scalar(nullptr, std::nullopt); }
+  bool boolean(bool v) override { return scalar(v, std::nullopt); }
+  bool number_integer(number_integer_t v) override { return scalar(v, std::nullopt); }
+  bool number_unsigned(number_unsigned_t v) override { return scalar(v, std::nullopt); }
+  bool number_float(number_float_t v, const string_t&) override { return scalar(v, std::nullopt); }
+  bool string(string_t& v) override { return scalar(v, v); }
   bool binary(binary_t&) override { return fail("binary values are not JSON"); }
 
   bool start_object(std::size_t) override { return open(false); }
@@ -91,7 +85,8 @@ class ManifestReader : public JsonSax {
     return index < kFieldCount ? current_ : kUnknown;
   }
 
-  bool scalar(const std::string& desc, const std::optional<std::string>& text) {
+  bool scalar(const Json& value, const std::optional<std::string>& text) {
+    const std::string desc = json_unexpected_text(value);
     if (depth_ == 0) return fail(fmt::format("invalid type: {}, expected {}", desc, kStructName));
     if (depth_ == 1) {
       const Field field = target();
@@ -128,7 +123,7 @@ class ManifestReader : public JsonSax {
   }
 
   bool open(bool array) {
-    const std::string desc = array ? "sequence" : "map";
+    const std::string desc = json_unexpected_text(array ? Json::array() : Json::object());
     if (depth_ == 0) {
       top_is_array_ = array;
     } else if (depth_ == 1) {

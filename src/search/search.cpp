@@ -505,8 +505,8 @@ Result<std::string> search_hits_to_pretty_json(const std::vector<SearchHit>& hit
   return json_pretty(hits_record(hits));
 }
 
-std::string search_hits_to_json(const std::vector<SearchHit>& hits) {
-  return json_compact(hits_record(hits));
+Json search_hits_to_record(const std::vector<SearchHit>& hits) {
+  return hits_record(hits);
 }
 
 JsonValue search_hits_to_value(const std::vector<SearchHit>& hits) {

@@ -82,9 +82,10 @@ std::vector<SearchHit> search_vault_once(
 std::string excerpt_with_marks(std::string_view excerpt, std::string_view open,
                                std::string_view close);
 
-// An array of {note, score, snippets}, two-space indented ("[]" when empty).
+// An array of {note, score, snippets}: the record, two-space indented ("[]"
+// when empty), and the value form.
+Json search_hits_to_record(const std::vector<SearchHit>& hits);
 Result<std::string> search_hits_to_pretty_json(const std::vector<SearchHit>& hits);
-std::string search_hits_to_json(const std::vector<SearchHit>& hits);
 JsonValue search_hits_to_value(const std::vector<SearchHit>& hits);
 
 }  // namespace kestro

@@ -46,27 +46,6 @@ class WebArgReader final : public ArgReader {
     if (is_optional_here(command, key)) return std::string();
     return missing_arg(key);
   }
-  Result<std::optional<std::string>> optional_text(std::string_view, const Json& args,
-                                                   const char* key) override {
-    return string_member(args, key);
-  }
-  Result<bool> flag(std::string_view, const Json& args, const char* key) override {
-    if (args.is_object()) {
-      const auto it = args.find(key);
-      if (it != args.end() && it->is_boolean()) return it->get<bool>();
-    }
-    return missing_arg(key);
-  }
-  Result<std::vector<std::string>> texts(std::string_view, const Json& args,
-                                         const char* key) override {
-    if (!args.is_object() || !args.contains(key) || !args.at(key).is_array()) {
-      return missing_arg(key);
-    }
-    std::vector<std::string> out;
-    for (const Json& element : args.at(key))
-      if (element.is_string()) out.push_back(element.get<std::string>());
-    return out;
-  }
   Result<std::string> bytes(std::string_view, const Json& args, const char* key) override {
     if (!args.is_object() || !args.contains(key) || !args.at(key).is_array()) {
       return missing_arg(key);
@@ -74,16 +53,6 @@ class WebArgReader final : public ArgReader {
     return json_array_to_bytes(args.at(key));
   }
 };
-
-// Runs `fn` with the vault held; the web mode always has one.
-template <class Fn>
-Answer with_served_vault(CommandHost& host, Fn&& fn) {
-  std::optional<Answer> out;
-  if (!host.with_vault([&](Vault& vault) { out.emplace(fn(vault)); })) {
-    return host.no_vault_error();
-  }
-  return std::move(*out);
-}
 
 // --- the commands the web mode runs its own way ----------------------------
 
@@ -104,7 +73,7 @@ Answer setup_status(const Json&, CommandHost&) {
 
 // Rediscovered at every call; a `refresh` key changes nothing.
 Answer plugin_list(const Json&, CommandHost& host) {
-  return with_served_vault(host, [](Vault& vault) -> Answer {
+  return in_vault(host, [](Vault& vault) -> Answer {
     return Json(plugin_entries_to_value(discover_plugins(vault.root)));
   });
 }
@@ -116,7 +85,7 @@ Answer plugin_run(const Json& args, CommandHost& host) {
   const std::string note = string_member(args, "note").value_or("");
   // The vault stays held for the whole run, so the server answers nothing
   // else meanwhile; the run's output is dropped.
-  return with_served_vault(host, [&](Vault& vault) -> Answer {
+  return in_vault(host, [&](Vault& vault) -> Answer {
     const auto plugins = discover_plugins(vault.root);
     const auto it = std::find_if(plugins.begin(), plugins.end(),
                                  [&](const PluginMeta& p) { return p.name == *name; });
@@ -209,11 +178,6 @@ ServeState::Hold::Hold(ServeState& state, Access access) {
       exclusive_ = std::unique_lock(state.lock_);
       break;
   }
-}
-
-void ServeState::with_plugins(const std::function<void(std::vector<PluginMeta>&)>& fn) {
-  std::vector<PluginMeta> plugins = discover_plugins(vault_.root);
-  fn(plugins);
 }
 
 bool is_web_command(std::string_view name) {

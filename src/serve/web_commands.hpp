@@ -68,7 +68,7 @@ class ServeState final : public CommandHost {
     return true;
   }
   void with_index(const std::function<void(SearchIndex&)>& fn) override { fn(index_); }
-  void with_plugins(const std::function<void(std::vector<PluginMeta>&)>& fn) override;
+  NoteMetaCache& note_listing() override { return note_listing_; }
   UpkeepOrder upkeep_order() const override { return UpkeepOrder::note_first; }
 
  private:
@@ -76,6 +76,7 @@ class ServeState final : public CommandHost {
   std::mutex graph_file_mutex_;
   Vault vault_;
   SearchIndex index_;
+  NoteMetaCache note_listing_;
 };
 
 // The 32 names the web mode runs.

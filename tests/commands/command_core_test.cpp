@@ -18,6 +18,7 @@ class RecordingHost final : public CommandHost {
  public:
   std::optional<Vault> vault;
   SearchIndex index;
+  NoteMetaCache listing;
   std::vector<std::filesystem::path> marks;
   std::vector<std::string> logs;
   UpkeepOrder order = UpkeepOrder::relinked_first;
@@ -28,10 +29,7 @@ class RecordingHost final : public CommandHost {
     return true;
   }
   void with_index(const std::function<void(SearchIndex&)>& fn) override { fn(index); }
-  void with_plugins(const std::function<void(std::vector<PluginMeta>&)>& fn) override {
-    std::vector<PluginMeta> none;
-    fn(none);
-  }
+  NoteMetaCache& note_listing() override { return listing; }
   void mark_self_write(const std::filesystem::path& file) override { marks.push_back(file); }
   void log(std::string_view level, std::string_view source, std::string_view message) override {
     logs.push_back(fmt::format("{} {} {}", level, source, message));
@@ -119,6 +117,27 @@ TEST(CommandCore, MovedNoteKeepsItsVersions) {
   ASSERT_TRUE(restored) << restored.error();
   EXPECT_NE(read_text(tmp.path() / "Workspaces/Default/Projects/Q3/Plan.md").find("one"),
             std::string::npos);
+}
+
+// The notes a write re-linked are marked when their paths resolve, and
+// re-indexed when they still read; a gone note is marked all the same.
+TEST(CommandCore, ReLinkedNotesAreMarkedAndReindexed) {
+  TempDir tmp;
+  RecordingHost host;
+  host.vault = Vault{tmp.path(), "Default"};
+  const auto folder = tmp.path() / "Workspaces" / "Default";
+  write_text(folder / "A.md", "---\ntitle: A\n---\n\nold\n");
+  write_text(folder / "W.md", "---\ntitle: W\n---\n\nwritten\n");
+  host.index = search_index_build(load_all_notes(tmp.path()));
+  write_text(folder / "A.md", "---\ntitle: A\n---\n\nfresh words\n");
+
+  const Note written = load_note(*host.vault, "W.md").value();
+  after_note_write(host, *host.vault, written, "W.md", {"", "../x.md", "Gone.md", "A.md"});
+  EXPECT_EQ(host.marks, (std::vector<std::filesystem::path>{folder / "W.md", folder / "Gone.md",
+                                                            folder / "A.md"}));
+  const Json hits = commands::search_query(host, {"fresh"}).value();
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0]["note"]["path"], "A.md");
 }
 
 TEST(CommandCore, ErrorsCarryTheirKindBesideTheUnchangedText) {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "commands/commands.hpp"
 #include "desktop_fixture.hpp"
 
 namespace kestro {
@@ -71,67 +72,110 @@ TEST_F(DesktopDispatch, BadArgumentsAreRejectedBeforeTheCommandRuns) {
   EXPECT_FALSE(std::filesystem::exists(workspace("Default") / "a.md"));
 }
 
+// Every row of the command table, called without a vault with arguments
+// that decode, answers as the table's no-vault column says.
 TEST_F(DesktopDispatch, EveryCommandWithoutAVault) {
   start(false);
   const std::string nv = "no vault is configured yet \u2014 complete the setup wizard first";
   struct Case {
     const char* name;
     const char* args;
-    std::string answer;  // "" for the no-vault error
+    // A command that fails without a vault: the answer it gives before it
+    // looks for one, null for the no-vault error. One that does not use the
+    // vault: its answer, null for any answer but the no-vault error.
+    const char* answer;
   };
   const Case cases[] = {
-      {"note_list", "{}", "[]"},
-      {"note_list_all", "{}", "[]"},
-      {"vault_refresh", "{}", "[]"},
-      {"note_link_graph", "{}", "[]"},
+      {"settings_get", "{}", nullptr},
+      // A valid profile would open a vault; the column is about what comes
+      // before that.
+      {"settings_set", R"({"profile": 1})", nullptr},
+      {"setup_status", "{}", nullptr},
+      {"pick_vault_directory", "{}", "null"},  // the dialog is cancelled
+      {"open_vault_folder", "{}", "Vault directory does not exist or has not been configured yet."},
+      {"mcp_set_allowed_workspaces", R"({"names": []})", "null"},
+      {"log_history", "{}", nullptr},
+      {"note_list", "{}", nullptr},
+      {"note_list_all", "{}", nullptr},
+      {"vault_refresh", "{}", nullptr},
+      {"note_read", R"({"path": "a.md"})", nullptr},
+      {"note_backups", R"({"path": "a.md"})", nullptr},
+      {"vault_stats", "{}", nullptr},
+      {"render_markdown", R"({"content": "# Hi"})", nullptr},
+      {"note_save", R"({"path": "a.md", "content": "x"})", nullptr},
+      {"note_create", R"({"name": "a", "category": ""})", nullptr},
+      {"note_rename", R"({"path": "a.md", "newName": "b", "newCategory": ""})", nullptr},
+      {"note_delete", R"({"path": "a.md"})", nullptr},
+      {"note_duplicate", R"({"path": "a.md"})", nullptr},
+      {"note_restore_backup", R"({"path": "a.md", "fileName": "f"})", nullptr},
+      {"note_resolve_or_create", R"({"title": "a"})", nullptr},
+      {"workspace_list", "{}", nullptr},
+      {"workspace_active", "{}", nullptr},
+      {"workspace_create", R"({"name": "W"})", nullptr},
+      {"workspace_rename", R"({"oldName": "a", "newName": "b"})", nullptr},
+      {"workspace_delete", R"({"name": "W"})", nullptr},
+      {"workspace_switch", R"({"name": "W"})", nullptr},
+      {"workspace_set_description", R"({"name": "W", "description": ""})", nullptr},
+      {"plugin_list", R"({"refresh": true})", "[]"},
+      // The plugin is looked for first, and none is known without a vault.
+      {"plugin_run", R"({"name": "p"})", "plugin not found: p"},
+      // So is the plugin's folder (with one that exists, see below).
+      {"plugin_delete", R"({"dir": "p"})", "Plugin directory does not exist."},
+      {"plugin_open_folder", R"({"dir": "p"})", "Plugin directory does not exist."},
+      {"open_plugins_folder", "{}", nullptr},
       {"search_query", R"({"q": "x"})", "[]"},
-      {"clipboard_image_save", "{}", "null"},  // no image on the clipboard
-      {"note_read", R"({"path": "a.md"})", ""},
-      {"note_backups", R"({"path": "a.md"})", ""},
-      {"vault_stats", "{}", ""},
-      {"note_save", R"({"path": "a.md", "content": "x"})", ""},
-      {"note_create", R"({"name": "a", "category": ""})", ""},
-      {"note_rename", R"({"path": "a.md", "newName": "b", "newCategory": ""})", ""},
-      {"note_delete", R"({"path": "a.md"})", ""},
-      {"note_duplicate", R"({"path": "a.md"})", ""},
-      {"note_restore_backup", R"({"path": "a.md", "fileName": "f"})", ""},
-      {"note_resolve_or_create", R"({"title": "a"})", ""},
-      {"workspace_list", "{}", ""},
-      {"workspace_active", "{}", ""},
-      {"workspace_create", R"({"name": "W"})", ""},
-      {"workspace_rename", R"({"oldName": "a", "newName": "b"})", ""},
-      {"workspace_delete", R"({"name": "W"})", ""},
-      {"workspace_switch", R"({"name": "W"})", ""},
-      {"workspace_set_description", R"({"name": "W", "description": ""})", ""},
-      {"open_plugins_folder", "{}", ""},
-      {"get_note_graph", "{}", ""},
-      {"get_note_impact", R"({"path": "a.md"})", ""},
-      {"get_note_backlinks", R"({"pathOrTitle": "a"})", ""},
-      {"open_note_in_folder", R"({"path": "a.md"})", ""},
-      {"attachment_save", R"({"bytes": [1], "ext": "png"})", ""},
+      {"get_note_graph", "{}", nullptr},
+      {"note_link_graph", "{}", nullptr},
+      {"get_note_impact", R"({"path": "a.md"})", nullptr},
+      {"get_note_backlinks", R"({"pathOrTitle": "a"})", nullptr},
+      {"highlight_css", "{}", nullptr},
+      {"open_external_path", R"({"path": "/nonexistent/kestro"})", "path does not exist"},
+      {"open_note_in_folder", R"({"path": "a.md"})", nullptr},
+      {"reference_pick", R"({"kind": "file"})", "null"},
+      {"attachment_save", R"({"bytes": [1], "ext": "png"})", nullptr},
+      {"attachment_pick_and_save", "{}", "null"},
+      // The clipboard is read first; it holds no image.
+      {"clipboard_image_save", "{}", "null"},
+      {"import_dropped_paths", R"({"paths": []})", "null"},
   };
-  for (const Case& c : cases) {
-    const DesktopAnswer a = call(c.name, c.args);
-    if (c.answer.empty()) {
-      EXPECT_FALSE(a.ok) << c.name;
-      EXPECT_EQ(a.body, nv) << c.name;
-    } else {
-      EXPECT_TRUE(a.ok) << c.name << ": " << a.body;
-      EXPECT_EQ(a.body, c.answer) << c.name;
+  for (const CommandInfo& row : command_table()) {
+    const Case* c = std::find_if(std::begin(cases), std::end(cases),
+                                 [&](const Case& c) { return c.name == row.name; });
+    ASSERT_NE(c, std::end(cases)) << row.name << " has no case";
+    const DesktopAnswer a = call(c->name, c->args);
+    switch (row.no_vault) {
+      case NoVault::fails:
+        if (c->answer) {
+          EXPECT_EQ(a.body, c->answer) << c->name;
+        } else {
+          EXPECT_FALSE(a.ok) << c->name;
+          EXPECT_EQ(a.body, nv) << c->name;
+        }
+        break;
+      case NoVault::empty:
+        EXPECT_TRUE(a.ok) << c->name << ": " << a.body;
+        EXPECT_EQ(a.body, "[]") << c->name;
+        break;
+      case NoVault::unused:
+        EXPECT_NE(a.body, nv) << c->name;
+        if (c->answer) {
+          EXPECT_EQ(a.body, c->answer) << c->name;
+        }
+        break;
     }
   }
-  // These look for the plugin first: that answer comes before the vault's.
-  EXPECT_EQ(fails("plugin_run", R"({"name": "p"})"), "plugin not found: p");
-  EXPECT_EQ(fails("plugin_delete", R"({"dir": "p"})"), "Plugin directory does not exist.");
+  EXPECT_EQ(host_.clipboard_reads(), 1);
   // The vault-free commands still answer.
   EXPECT_TRUE(call("render_markdown", R"({"content": "# Hi"})").ok);
   EXPECT_TRUE(call("highlight_css").ok);
   EXPECT_TRUE(call("settings_get").ok);
   EXPECT_TRUE(call("log_history").ok);
-  // With an image but no vault the no-vault text comes after the read.
+  // With an image, or a plugin folder that exists, the no-vault text comes
+  // after the look.
   host_.clipboard = ClipboardImage{1, 1, {0, 0, 0, 255}};
   EXPECT_EQ(fails("clipboard_image_save"), nv);
   EXPECT_EQ(host_.clipboard_reads(), 2);
+  EXPECT_EQ(fails("plugin_delete", json_compact(Json{{"dir", tmp_.path().string()}})), nv);
   EXPECT_FALSE(std::filesystem::exists(vault_));
 }
 

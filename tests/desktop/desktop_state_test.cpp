@@ -1,5 +1,5 @@
-// The desktop state's rules: self-write marks on the injected clock, the
-// refresh of re-linked notes, and index upkeep by workspace and path.
+// The desktop state's rules: self-write marks on the injected clock and
+// index upkeep by workspace and path.
 #include <gtest/gtest.h>
 
 #include "desktop_fixture.hpp"
@@ -37,20 +37,6 @@ TEST_F(DesktopState, SelfWriteMarksLastThreeSecondsAndCompareByComponents) {
   advance_ms(1);
   EXPECT_FALSE(recent(file));
   EXPECT_TRUE(app_->state.recent_writes.lock()->empty());  // pruned
-}
-
-TEST_F(DesktopState, RefreshWrittenNotesMarksAndReindexes) {
-  write_note("Default", "A.md", "A", "", "2024-01-01", "old\n");
-  start();
-  write_note("Default", "A.md", "A", "", "2024-01-01", "fresh words\n");
-  Vault vault = **app_->state.active_vault.lock();
-  refresh_written_notes(app_->state, vault, {"", "../x.md", "Gone.md", "A.md"});
-  EXPECT_FALSE(recent(workspace("Default")));
-  EXPECT_TRUE(recent(workspace("Default") / "Gone.md"));  // marked, not indexed
-  EXPECT_TRUE(recent(workspace("Default") / "A.md"));
-  EXPECT_EQ(app_->state.recent_writes.lock()->size(), 2u);
-  EXPECT_EQ(ok("search_query", R"({"q": "fresh"})").find("A.md") != std::string::npos, true);
-  refresh_written_notes(app_->state, vault, {});
 }
 
 TEST_F(DesktopState, SaveThatRenamesMarksBothPathsAndKeepsOneEntry) {

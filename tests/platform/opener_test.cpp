@@ -95,6 +95,9 @@ TEST_F(SystemOpenerTest, WhatATextComesTo) {
       {"-rf", A::launch_uri, base + "/-rf"},
       {"--help", A::launch_uri, base + "/--help"},
       {"a b.txt", A::launch_uri, base + "/a%20b.txt"},
+      // What a path may hold stays; '%', '#' and '?' would change the URI.
+      {"(a)+b&c=d,e'f!g.txt", A::launch_uri, base + "/(a)+b&c=d,e'f!g.txt"},
+      {"100% #1?.txt", A::launch_uri, base + "/100%25%20%231%3F.txt"},
       {"Folder", A::launch_uri, base + "/Folder"},
       {(dir_.path() / "Folder/../a b.txt").string(), A::launch_uri, base + "/a%20b.txt"},
       {"run.sh", A::reveal, (dir_.path() / "run.sh").string()},

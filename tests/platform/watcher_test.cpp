@@ -96,7 +96,7 @@ class WatcherTest : public ::testing::Test {
     fs::create_directories(root_ / ".kestro-backups/Ideas/Plan.md");
     fs::create_directories(root_ / "_plugins/hello");
     test::write_text(note("Ideas/Plan.md"), "# Plan\n");
-    auto started = VaultWatcher::start(root_, recorder_.callbacks());
+    auto started = FolderWatcher::start(root_, recorder_.callbacks());
     ASSERT_TRUE(started) << started.error();
     watcher_ = std::move(*started);
   }
@@ -114,7 +114,7 @@ class WatcherTest : public ::testing::Test {
   test::TempDir dir_;
   fs::path root_;
   Recorder recorder_;
-  std::unique_ptr<VaultWatcher> watcher_;
+  std::unique_ptr<FolderWatcher> watcher_;
 };
 
 TEST_F(WatcherTest, KindsOfFileChanges) {
@@ -243,13 +243,13 @@ TEST(VaultWatcherOverflow, LostEventsRebuildTheWatchSet) {
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<fs::path> seen;
-  auto started = VaultWatcher::start(dir.path(), {[&](const fs::path& path, WatchKind) {
-                                                    std::lock_guard wait(gate);
-                                                    std::lock_guard lock(mutex);
-                                                    seen.push_back(path);
-                                                    changed.notify_all();
-                                                  },
-                                                  {}});
+  auto started = FolderWatcher::start(dir.path(), {[&](const fs::path& path, WatchKind) {
+                                                     std::lock_guard wait(gate);
+                                                     std::lock_guard lock(mutex);
+                                                     seen.push_back(path);
+                                                     changed.notify_all();
+                                                   },
+                                                   {}});
   ASSERT_TRUE(started);
   // Distinct names: the kernel merges an event equal to the one before it.
   for (long i = 0; i <= limit / 2 + 10; ++i) {
@@ -291,28 +291,28 @@ TEST(VaultWatcherOverflow, LostEventsRebuildTheWatchSet) {
 TEST(VaultWatcherStart, RootThatCannotBeWatched) {
   test::TempDir dir;
   Recorder recorder;
-  auto missing = VaultWatcher::start(dir.path() / "missing", recorder.callbacks());
+  auto missing = FolderWatcher::start(dir.path() / "missing", recorder.callbacks());
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
   test::write_text(dir.path() / "file", "x");
-  auto file = VaultWatcher::start(dir.path() / "file", recorder.callbacks());
+  auto file = FolderWatcher::start(dir.path() / "file", recorder.callbacks());
   ASSERT_FALSE(file);
   EXPECT_EQ(file.error(), "Not a directory (os error 20)");
 }
 
 TEST(VaultWatcherStop, DroppedFromItsOwnCallback) {
   test::TempDir dir;
-  std::unique_ptr<VaultWatcher> watcher;
+  std::unique_ptr<FolderWatcher> watcher;
   std::mutex mutex;
   std::condition_variable dropped;
   bool done = false;
-  auto started = VaultWatcher::start(dir.path(), {[&](const fs::path&, WatchKind) {
-                                                    std::lock_guard lock(mutex);
-                                                    watcher.reset();
-                                                    done = true;
-                                                    dropped.notify_all();
-                                                  },
-                                                  {}});
+  auto started = FolderWatcher::start(dir.path(), {[&](const fs::path&, WatchKind) {
+                                                     std::lock_guard lock(mutex);
+                                                     watcher.reset();
+                                                     done = true;
+                                                     dropped.notify_all();
+                                                   },
+                                                   {}});
   ASSERT_TRUE(started);
   {
     std::lock_guard lock(mutex);
@@ -327,7 +327,7 @@ TEST(VaultWatcherStop, DroppedFromItsOwnCallback) {
 TEST(VaultWatcherStop, DroppingJoinsPromptly) {
   test::TempDir dir;
   for (int round = 0; round < 20; ++round) {
-    auto started = VaultWatcher::start(dir.path(), {});
+    auto started = FolderWatcher::start(dir.path(), {});
     ASSERT_TRUE(started);
     const auto begin = std::chrono::steady_clock::now();
     started->reset();

@@ -227,7 +227,7 @@ TEST(SearchIndex, ThreadedScoringGivesTheOneThreadAnswer) {
     if (expected.size() > kMaxSearchHits) expected.resize(kMaxSearchHits);
     const auto hits = search_index_query(index, query);
     EXPECT_EQ(hits, expected) << query;
-    EXPECT_EQ(search_hits_to_json(hits), search_hits_to_json(expected)) << query;
+    EXPECT_EQ(search_hits_to_record(hits), search_hits_to_record(expected)) << query;
   }
 }
 

@@ -1,5 +1,5 @@
 // Building the application context on its own 8 MiB thread.
-#include "desktop/app_context.hpp"
+#include "context/app_context.hpp"
 
 #include <pthread.h>
 

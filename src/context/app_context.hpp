@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/identity.hpp"
-#include "context/context.hpp"
+#include "context/web_assets.hpp"
 
 namespace kestro {
 
