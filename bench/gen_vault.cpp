@@ -24,17 +24,20 @@ struct Rng {
 };
 
 const std::vector<std::string> kWords = {
-    "alpha", "project", "meeting", "design", "review", "garden", "river", "budget", "sprint",
-    "kernel", "widget", "planet", "summer", "winter", "coffee", "recipe", "travel", "music",
-    "history", "science", "network", "storage", "release", "customer", "research", "paper",
-    "draft", "idea", "question", "answer", "timeline", "roadmap", "feature", "bug", "test",
-    "deploy", "server", "client", "library", "module", "function", "variable", "memory",
-    "cache", "index", "search", "graph", "backup", "vault", "workspace", "category", "tag"};
-const std::vector<std::string> kCategories = {"Projects", "Meetings", "Research", "Journal",
-                                              "Ideas", "Reference/Books", "Reference/Papers",
-                                              "Archive"};
+    "alpha",    "project",   "meeting",  "design",  "review",   "garden",  "river",    "budget",
+    "sprint",   "kernel",    "widget",   "planet",  "summer",   "winter",  "coffee",   "recipe",
+    "travel",   "music",     "history",  "science", "network",  "storage", "release",  "customer",
+    "research", "paper",     "draft",    "idea",    "question", "answer",  "timeline", "roadmap",
+    "feature",  "bug",       "test",     "deploy",  "server",   "client",  "library",  "module",
+    "function", "variable",  "memory",   "cache",   "index",    "search",  "graph",    "backup",
+    "vault",    "workspace", "category", "tag"};
+const std::vector<std::string> kCategories = {"Projects",         "Meetings", "Research",
+                                              "Journal",          "Ideas",    "Reference/Books",
+                                              "Reference/Papers", "Archive"};
 
-std::string note_title(std::size_t i) { return fmt::format("Note {:05}", i); }
+std::string note_title(std::size_t i) {
+  return fmt::format("Note {:05}", i);
+}
 
 }  // namespace
 
@@ -60,7 +63,8 @@ int main(int argc, char** argv) {
     while (text.size() < 4000) {
       const std::size_t kind = rng.below(20);
       if (kind == 0) {
-        text += "```cpp\nint main() {\n  return " + std::to_string(rng.below(100)) + ";\n}\n```\n\n";
+        text +=
+            "```cpp\nint main() {\n  return " + std::to_string(rng.below(100)) + ";\n}\n```\n\n";
       } else if (kind == 1) {
         text += fmt::format("- [ ] {} [[{}]]\n- {} #{}\n\n", kWords[rng.below(kWords.size())],
                             note_title(rng.below(count)), kWords[rng.below(kWords.size())],

@@ -30,7 +30,8 @@ static char* read_whole(const char* path, size_t* size) {
   char* text = malloc((size_t)st.st_size + 1);
   size_t length = 0;
   ssize_t n;
-  while (text && (n = read(fd, text + length, (size_t)st.st_size - length)) > 0) length += (size_t)n;
+  while (text && (n = read(fd, text + length, (size_t)st.st_size - length)) > 0)
+    length += (size_t)n;
   close(fd);
   *size = length;
   return text;

@@ -10,8 +10,8 @@
 
 #include <fmt/format.h>
 
-#include "platform/fs_write.hpp"
 #include "config/logger.hpp"
+#include "platform/fs_write.hpp"
 #include "vault/vault.hpp"
 
 namespace fs = std::filesystem;

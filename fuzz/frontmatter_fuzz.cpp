@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "markdown/frontmatter.hpp"
 #include "fuzz_support.hpp"
+#include "markdown/frontmatter.hpp"
 #include "yaml/yaml_read.hpp"
 
 using namespace kestro;

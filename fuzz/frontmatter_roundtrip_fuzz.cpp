@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "markdown/frontmatter.hpp"
-#include "fuzz_support.hpp"
 #include "base/text.hpp"
+#include "fuzz_support.hpp"
+#include "markdown/frontmatter.hpp"
 
 using namespace kestro;
 

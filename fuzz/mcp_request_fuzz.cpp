@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz_support.hpp"
 #include "base/json.hpp"
+#include "fuzz_support.hpp"
 #include "mcp/mcp_protocol.hpp"
 
 using namespace kestro;

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/text.hpp"
 #include "fuzz_support.hpp"
 #include "markdown/plain_text.hpp"
-#include "base/text.hpp"
 
 using namespace kestro;
 

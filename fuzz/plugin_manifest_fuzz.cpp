@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz_support.hpp"
 #include "base/json.hpp"
+#include "fuzz_support.hpp"
 #include "plugins/plugin_manifest.hpp"
 
 using namespace kestro;

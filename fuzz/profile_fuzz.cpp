@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz_support.hpp"
 #include "base/json.hpp"
 #include "config/profile.hpp"
+#include "fuzz_support.hpp"
 
 using namespace kestro;
 

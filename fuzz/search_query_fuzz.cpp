@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/text.hpp"
 #include "fuzz_support.hpp"
 #include "search/search.hpp"
-#include "base/text.hpp"
 
 using namespace kestro;
 
@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::check(is_valid_utf8(snippet), "excerpts are UTF-8");
       std::string text = snippet;
       for (std::string_view mark : {"<mark>", "</mark>"})
-        for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.erase(at, mark.size());
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+          text.erase(at, mark.size());
       fuzz::check(text.find('<') == std::string::npos, "excerpts escape the note's text");
     }
   }

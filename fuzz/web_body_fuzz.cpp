@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "fuzz_support.hpp"
 #include "base/json.hpp"
+#include "fuzz_support.hpp"
 #include "search/search.hpp"
 #include "serve/web_commands.hpp"
 
@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::vector<Note> notes;
   notes.push_back(sample_note("a.md", "Alpha", "alpha [[Beta]] text"));
   notes.push_back(sample_note("b.md", "Beta", "beta #tag"));
-  state = std::make_unique<ServeState>(Vault{root, "Default"}, search_index_build(std::move(notes)));
+  state =
+      std::make_unique<ServeState>(Vault{root, "Default"}, search_index_build(std::move(notes)));
   return 0;
 }
 

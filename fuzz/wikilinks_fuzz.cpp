@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_support.hpp"
 #include "base/text.hpp"
-#include "vault/vault_relink.hpp"
+#include "fuzz_support.hpp"
 #include "markdown/wikilinks.hpp"
+#include "vault/vault_relink.hpp"
 
 using namespace kestro;
 

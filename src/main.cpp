@@ -62,8 +62,8 @@ void app_main(int argc, char** argv) {
   // The one argument the desktop reads: a WebDriver session may drive the
   // window, and only when the environment allows it too (tests).
   const char* allow = std::getenv("KESTRO_ALLOW_AUTOMATION");
-  const bool automation = args.size() >= 1 && args.front() == "--automation" && allow &&
-                          std::string(allow) == "1";
+  const bool automation =
+      args.size() >= 1 && args.front() == "--automation" && allow && std::string(allow) == "1";
   kestro::run_desktop(automation);
 }
 

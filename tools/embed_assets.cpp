@@ -170,8 +170,9 @@ std::string generate(const fs::path& ui, const fs::path& out_dir) {
     src << "extern const unsigned char " << blob.symbol << "[];\n";
     src << "extern const unsigned char " << blob.symbol << "_end[];\n";
   }
-  src << "}\n\nnamespace kestro {\nnamespace {\n\n" << gen.tree.str() << "\n" << table.str()
-      << "\n}  // namespace\n\n"
+  src << "}\n\nnamespace kestro {\nnamespace {\n\n"
+      << gen.tree.str() << "\n"
+      << table.str() << "\n}  // namespace\n\n"
       << "std::span<const AssetEntry> web_asset_tree() {\n"
       << "  return {" << root_name << ", " << root_count << "};\n}\n\n"
       << "std::span<const EmbeddedAsset> embedded_asset_table() {\n"

@@ -20,7 +20,9 @@ using Json = nlohmann::ordered_json;
 using JsonValue = nlohmann::json;
 
 // The value form of a record: the same members, keys sorted.
-inline JsonValue to_value(const Json& record) { return JsonValue(record); }
+inline JsonValue to_value(const Json& record) {
+  return JsonValue(record);
+}
 
 struct JsonPosition {
   std::size_t line = 1;    // 1-based

@@ -123,7 +123,8 @@ void parallel_for(std::size_t count, std::size_t min_per_thread,
 void parallel_for_workers(std::size_t count, std::size_t min_per_thread,
                           const std::function<void(std::size_t, std::size_t)>& body) {
   const std::size_t wanted = count / std::max<std::size_t>(1, min_per_thread);
-  const std::size_t threads = std::clamp<std::size_t>(wanted, 1, std::min(usable_processors(), kMaxThreads));
+  const std::size_t threads =
+      std::clamp<std::size_t>(wanted, 1, std::min(usable_processors(), kMaxThreads));
   if (threads == 1) {
     for (std::size_t i = 0; i < count; ++i) body(0, i);
     return;

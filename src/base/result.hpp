@@ -30,7 +30,9 @@ struct Error {
   ErrorKind kind = ErrorKind::failed;
 };
 
-inline Error make_error(std::string message) { return Error{std::move(message)}; }
+inline Error make_error(std::string message) {
+  return Error{std::move(message)};
+}
 inline Error make_error(ErrorKind kind, std::string message) {
   return Error{std::move(message), kind};
 }
@@ -42,8 +44,7 @@ class [[nodiscard]] Result {
   Result(Error error) : data_(std::in_place_index<1>, std::move(error)) {}
   // A result of another value type whose value converts to this one.
   template <class U>
-    requires(!std::is_same_v<U, T> && std::is_constructible_v<T, U &&>)
-  Result(Result<U>&& other)
+  requires(!std::is_same_v<U, T> && std::is_constructible_v<T, U&&>) Result(Result<U>&& other)
       : data_(other ? Data(std::in_place_index<0>, T(std::move(other).value()))
                     : Data(std::in_place_index<1>, other.failure())) {}
 

@@ -26,7 +26,9 @@ std::string os_error_text(const std::error_code& ec) {
   return ec.message();
 }
 
-std::string last_os_error() { return os_error_text(errno); }
+std::string last_os_error() {
+  return os_error_text(errno);
+}
 
 namespace {
 
@@ -121,7 +123,9 @@ std::size_t valid_utf8_prefix(std::string_view text) {
   return pos;
 }
 
-bool is_valid_utf8(std::string_view text) { return valid_utf8_prefix(text) == text.size(); }
+bool is_valid_utf8(std::string_view text) {
+  return valid_utf8_prefix(text) == text.size();
+}
 
 std::string lossy_utf8(std::string_view text) {
   if (is_valid_utf8(text)) return std::string(text);
@@ -143,7 +147,9 @@ std::string lossy_utf8(std::string_view text) {
   return out;
 }
 
-std::string path_to_text(const std::filesystem::path& path) { return lossy_utf8(path.native()); }
+std::string path_to_text(const std::filesystem::path& path) {
+  return lossy_utf8(path.native());
+}
 
 char32_t decode_utf8(std::string_view text, std::size_t& pos) {
   char32_t cp;
@@ -177,9 +183,20 @@ void append_utf8(std::string& out, char32_t cp) {
 
 bool is_unicode_space(char32_t cp) {
   switch (cp) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
-    case 0x85: case 0xA0: case 0x1680:
-    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
       return true;
     default:
       return cp >= 0x2000 && cp <= 0x200A;
@@ -201,8 +218,7 @@ std::string_view trim_unicode_space_end(std::string_view text) {
   while (end > 0) {
     // Step back to the start of the last code point.
     std::size_t start = end - 1;
-    while (start > 0 && end - start < 4 &&
-           (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+    while (start > 0 && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
       --start;
     std::size_t probe = start;
     const char32_t cp = decode_utf8(text, probe);
@@ -219,7 +235,9 @@ std::string_view trim_unicode_space(std::string_view text) {
   return trim_unicode_space_end(trim_unicode_space_start(text));
 }
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 namespace {
 

@@ -48,7 +48,9 @@ std::vector<std::string_view> split(std::string_view text, char sep);
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 
 // Byte order: unsigned bytes, a prefix before any longer text.
-inline bool byte_less(std::string_view a, std::string_view b) { return a.compare(b) < 0; }
+inline bool byte_less(std::string_view a, std::string_view b) {
+  return a.compare(b) < 0;
+}
 
 // strftime in local time; "%3f" stands for the milliseconds.
 std::string format_local_time(std::string_view format, std::int64_t unix_ms);

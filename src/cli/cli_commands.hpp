@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/cli_args.hpp"
-#include "plugins/plugins.hpp"
-#include "config/config.hpp"
 #include "base/result.hpp"
+#include "cli/cli_args.hpp"
+#include "config/config.hpp"
+#include "plugins/plugins.hpp"
 #include "vault/vault.hpp"
 
 namespace kestro {

@@ -7,11 +7,11 @@
 
 #include <fmt/format.h>
 
-#include "cli/cli_commands.hpp"
 #include "base/json.hpp"
-#include "markdown/markdown.hpp"
 #include "base/parallel_for.hpp"
 #include "base/text.hpp"
+#include "cli/cli_commands.hpp"
+#include "markdown/markdown.hpp"
 #include "vault/vault.hpp"
 
 namespace kestro {

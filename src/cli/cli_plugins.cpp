@@ -3,10 +3,10 @@
 
 #include <fmt/format.h>
 
-#include "cli/cli_commands.hpp"
 #include "base/json.hpp"
-#include "plugins/plugins.hpp"
 #include "base/text.hpp"
+#include "cli/cli_commands.hpp"
+#include "plugins/plugins.hpp"
 #include "vault/vault.hpp"
 
 namespace kestro {

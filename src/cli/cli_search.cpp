@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
+#include "base/text.hpp"
 #include "cli/cli_commands.hpp"
 #include "search/search.hpp"
-#include "base/text.hpp"
 #include "vault/vault.hpp"
 
 namespace kestro {

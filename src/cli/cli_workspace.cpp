@@ -1,8 +1,8 @@
 // The workspace command: list, new, rename, delete.
 #include <fmt/format.h>
 
-#include "cli/cli_commands.hpp"
 #include "base/json.hpp"
+#include "cli/cli_commands.hpp"
 #include "vault/vault.hpp"
 
 namespace kestro {

@@ -245,8 +245,8 @@ enum class Access {
                      // profile, or runs a plugin: runs alone
 };
 
-using CommandRun = Result<CommandReply> (*)(std::string_view name, const Json& args, ArgReader& reader,
-                                    CommandHost& host);
+using CommandRun = Result<CommandReply> (*)(std::string_view name, const Json& args,
+                                            ArgReader& reader, CommandHost& host);
 
 struct CommandInfo {
   std::string_view name;

@@ -1,5 +1,5 @@
 // The configuration folder, the profile and the process-wide log.
 #pragma once
 
-#include "config/profile.hpp"
 #include "config/logger.hpp"
+#include "config/profile.hpp"

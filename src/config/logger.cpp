@@ -12,8 +12,8 @@
 #include <deque>
 #include <mutex>
 
-#include "platform/fs_write.hpp"
 #include "base/text.hpp"
+#include "platform/fs_write.hpp"
 
 namespace kestro {
 
@@ -241,7 +241,9 @@ bool parse_log_line(std::string_view line, LogEntry& out) {
   return true;
 }
 
-LogEntry clone_log_entry(const LogEntry& entry) { return entry; }
+LogEntry clone_log_entry(const LogEntry& entry) {
+  return entry;
+}
 
 void init_logger(std::filesystem::path path) {
   auto& s = state();

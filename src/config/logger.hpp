@@ -36,7 +36,8 @@ bool parse_log_line(std::string_view line, LogEntry& out);
 LogEntry clone_log_entry(const LogEntry& entry);
 
 void init_logger(std::filesystem::path path);
-void log_message(std::string_view level, std::string_view source, std::string_view message) noexcept;
+void log_message(std::string_view level, std::string_view source,
+                 std::string_view message) noexcept;
 void attach_app_handle(std::shared_ptr<LogSink> sink);
 std::vector<LogEntry> log_history_snapshot();
 

@@ -11,9 +11,9 @@
 
 #include <fmt/format.h>
 
-#include "platform/fs_write.hpp"
-#include "config/logger.hpp"
 #include "base/text.hpp"
+#include "config/logger.hpp"
+#include "platform/fs_write.hpp"
 
 namespace kestro {
 
@@ -27,8 +27,12 @@ fs::path config_dir() {
   return fs::path(".") / "kestro";
 }
 
-std::string default_theme_mode() { return "system"; }
-std::string default_active_workspace() { return "Default"; }
+std::string default_theme_mode() {
+  return "system";
+}
+std::string default_active_workspace() {
+  return "Default";
+}
 
 Profile default_profile() {
   const auto home = home_dir();
@@ -45,7 +49,7 @@ Profile default_profile() {
 
 namespace {
 constexpr std::array<const char*, kProfileFieldCount> kFieldNames = {
-    "vaultPath", "theme", "editorFontSize", "logLevel",
+    "vaultPath", "theme",           "editorFontSize",      "logLevel",
     "themeMode", "activeWorkspace", "mcpAllowedWorkspaces"};
 }  // namespace
 
@@ -77,20 +81,29 @@ std::string invalid_type(const J& found, std::string_view expected) {
 
 const char* field_expectation(ProfileField field) {
   switch (field) {
-    case ProfileField::EditorFontSize: return "u32";
-    case ProfileField::McpAllowedWorkspaces: return "a sequence";
-    default: return "a string";
+    case ProfileField::EditorFontSize:
+      return "u32";
+    case ProfileField::McpAllowedWorkspaces:
+      return "a sequence";
+    default:
+      return "a string";
   }
 }
 
 std::string* text_field(Profile& p, ProfileField field) {
   switch (field) {
-    case ProfileField::VaultPath: return &p.vaultPath;
-    case ProfileField::Theme: return &p.theme;
-    case ProfileField::LogLevel: return &p.logLevel;
-    case ProfileField::ThemeMode: return &p.themeMode;
-    case ProfileField::ActiveWorkspace: return &p.activeWorkspace;
-    default: return nullptr;
+    case ProfileField::VaultPath:
+      return &p.vaultPath;
+    case ProfileField::Theme:
+      return &p.theme;
+    case ProfileField::LogLevel:
+      return &p.logLevel;
+    case ProfileField::ThemeMode:
+      return &p.themeMode;
+    case ProfileField::ActiveWorkspace:
+      return &p.activeWorkspace;
+    default:
+      return nullptr;
   }
 }
 
@@ -106,8 +119,9 @@ std::optional<std::string> assign_field(Profile& p, ProfileField field, const J&
   }
   if (field == ProfileField::EditorFontSize) {
     // A value built in code may hold a non-negative number as signed.
-    const bool non_negative = value.is_number_unsigned() ||
-                              (value.is_number_integer() && value.template get<std::int64_t>() >= 0);
+    const bool non_negative =
+        value.is_number_unsigned() ||
+        (value.is_number_integer() && value.template get<std::int64_t>() >= 0);
     if (non_negative) {
       const auto n = value.template get<std::uint64_t>();
       if (n > std::numeric_limits<std::uint32_t>::max())
@@ -116,7 +130,8 @@ std::optional<std::string> assign_field(Profile& p, ProfileField field, const J&
       return std::nullopt;
     }
     if (value.is_number_integer())
-      return fmt::format("invalid value: integer `{}`, expected u32", value.template get<std::int64_t>());
+      return fmt::format("invalid value: integer `{}`, expected u32",
+                         value.template get<std::int64_t>());
     return invalid_type(value, "u32");
   }
   return invalid_type(value, field_expectation(field));
@@ -171,9 +186,11 @@ Result<Profile> deserialize_value(const J& value) {
     if (value.size() < kRequiredProfileFields)
       return make_error(fmt::format("invalid length {}, expected {}", value.size(), kExpectedSeq));
     if (value.size() > kProfileFieldCount)
-      return make_error(fmt::format("invalid length {}, expected fewer elements in array", value.size()));
+      return make_error(
+          fmt::format("invalid length {}, expected fewer elements in array", value.size()));
     for (std::size_t i = 0; i < value.size(); ++i)
-      if (auto reason = read_field_value(p, static_cast<ProfileField>(i), value[i])) return make_error(*reason);
+      if (auto reason = read_field_value(p, static_cast<ProfileField>(i), value[i]))
+        return make_error(*reason);
     return p;
   }
   return make_error(invalid_type(value, kExpectedProfile));
@@ -190,9 +207,13 @@ class ProfileSaxReader : public JsonSax {
   bool boolean(bool v) override { return scalar(Json(v), cursor_.offset()); }
   bool number_integer(number_integer_t v) override { return scalar(Json(v), number_end()); }
   bool number_unsigned(number_unsigned_t v) override { return scalar(Json(v), number_end()); }
-  bool number_float(number_float_t v, const string_t&) override { return scalar(Json(v), number_end()); }
+  bool number_float(number_float_t v, const string_t&) override {
+    return scalar(Json(v), number_end());
+  }
   bool string(string_t& v) override { return scalar(Json(std::move(v)), cursor_.offset()); }
-  bool binary(binary_t&) override { return fail_at("binary values are not JSON", cursor_.offset()); }
+  bool binary(binary_t&) override {
+    return fail_at("binary values are not JSON", cursor_.offset());
+  }
 
   bool start_object(std::size_t) override { return open(/*is_array=*/false); }
   bool start_array(std::size_t) override { return open(/*is_array=*/true); }
@@ -204,7 +225,8 @@ class ProfileSaxReader : public JsonSax {
     field_ = profile_field_visitor(k);
     if (field_ == ProfileField::Skip) return true;
     const auto i = static_cast<std::size_t>(field_);
-    if (seen_[i]) return fail_at(fmt::format("duplicate field `{}`", k), skip_space(cursor_.offset()));
+    if (seen_[i])
+      return fail_at(fmt::format("duplicate field `{}`", k), skip_space(cursor_.offset()));
     seen_[i] = true;
     return true;
   }
@@ -229,7 +251,8 @@ class ProfileSaxReader : public JsonSax {
     std::size_t end = cursor_.offset();
     if (end > 0 && end <= text_.size()) {
       const char c = text_[end - 1];
-      const bool in_number = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+      const bool in_number =
+          (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
       if (!in_number) --end;
     }
     return end;
@@ -350,8 +373,12 @@ Result<Profile> parse_profile_text(std::string_view text) {
   return reader.take(ok);
 }
 
-Result<Profile> profile_deserialize(const Json& value) { return deserialize_value(value); }
-Result<Profile> profile_deserialize(const JsonValue& value) { return deserialize_value(value); }
+Result<Profile> profile_deserialize(const Json& value) {
+  return deserialize_value(value);
+}
+Result<Profile> profile_deserialize(const JsonValue& value) {
+  return deserialize_value(value);
+}
 
 // ---------------------------------------------------------------------------
 // Writing.
@@ -389,7 +416,9 @@ Result<std::string> profile_to_pretty_json(const Profile& profile) {
   return json_pretty(profile_record(profile));
 }
 
-JsonValue profile_to_value(const Profile& profile) { return to_value(profile_record(profile)); }
+JsonValue profile_to_value(const Profile& profile) {
+  return to_value(profile_record(profile));
+}
 
 Status save_profile(const Profile& profile) {
   // Saves from several threads of one process would share the temporary
@@ -430,7 +459,8 @@ ProfileLoad load_profile() {
     return unusable(fmt::format("cannot read {}: {}", path_to_text(path), os_error_text(ec)));
   }
   if (!is_valid_utf8(text))
-    return unusable(fmt::format("cannot read {}: stream did not contain valid UTF-8", path_to_text(path)));
+    return unusable(
+        fmt::format("cannot read {}: stream did not contain valid UTF-8", path_to_text(path)));
 
   auto parsed = parse_profile_text(text);
   if (parsed) return ProfileLoad{std::move(*parsed), false, std::nullopt};
@@ -440,8 +470,8 @@ ProfileLoad load_profile() {
   std::error_code ec;
   fs::copy_file(path, backup, fs::copy_options::overwrite_existing, ec);
   if (ec)
-    return unusable(fmt::format("profile.json is invalid ({}); backup failed too: {}", parsed.error(),
-                                os_error_text(ec)));
+    return unusable(fmt::format("profile.json is invalid ({}); backup failed too: {}",
+                                parsed.error(), os_error_text(ec)));
   return unusable(fmt::format("profile.json is invalid ({}); the old file was backed up to {}",
                               parsed.error(), path_to_text(backup)));
 }

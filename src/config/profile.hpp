@@ -32,7 +32,9 @@ struct Profile {
   bool operator==(const Profile&) const = default;
 };
 
-inline Profile clone_profile(const Profile& profile) { return profile; }
+inline Profile clone_profile(const Profile& profile) {
+  return profile;
+}
 
 // ~/Documents/KestroVault, "fluent-blue", 14, "info", "system", "Default", [].
 Profile default_profile();
@@ -58,8 +60,8 @@ const char* profile_field_name(ProfileField field);
 
 struct ProfileLoad {
   Profile profile;
-  bool created = false;               // profile.json did not exist
-  std::optional<std::string> error;   // it existed but could not be used
+  bool created = false;              // profile.json did not exist
+  std::optional<std::string> error;  // it existed but could not be used
 };
 
 // Never fails: a missing file gives the defaults and `created`; an

@@ -67,10 +67,10 @@ AppContext build_app_context_on_thread() {
   }
   pthread_join(thread, nullptr);
   if (!job.context) {
-    exit_101(fmt::format(
-        "thread 'context' panicked: the generated application context panicked during "
-        "creation: {}",
-        job.failure));
+    exit_101(
+        fmt::format("thread 'context' panicked: the generated application context panicked during "
+                    "creation: {}",
+                    job.failure));
   }
   return std::move(*job.context);
 }

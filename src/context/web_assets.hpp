@@ -19,7 +19,7 @@ struct AssetEntry {
   bool is_dir;
   const unsigned char* begin;  // files only
   const unsigned char* end;
-  const AssetEntry* entries;   // folders only
+  const AssetEntry* entries;  // folders only
   std::size_t entry_count;
 
   std::string_view path_text() const { return path; }

@@ -13,12 +13,18 @@ namespace {
 
 window::MenuEntry::Kind predefined_kind(PredefinedMenuItem item) {
   switch (item) {
-    case PredefinedMenuItem::undo: return window::MenuEntry::Kind::undo;
-    case PredefinedMenuItem::redo: return window::MenuEntry::Kind::redo;
-    case PredefinedMenuItem::cut: return window::MenuEntry::Kind::cut;
-    case PredefinedMenuItem::copy: return window::MenuEntry::Kind::copy;
-    case PredefinedMenuItem::paste: return window::MenuEntry::Kind::paste;
-    case PredefinedMenuItem::select_all: return window::MenuEntry::Kind::select_all;
+    case PredefinedMenuItem::undo:
+      return window::MenuEntry::Kind::undo;
+    case PredefinedMenuItem::redo:
+      return window::MenuEntry::Kind::redo;
+    case PredefinedMenuItem::cut:
+      return window::MenuEntry::Kind::cut;
+    case PredefinedMenuItem::copy:
+      return window::MenuEntry::Kind::copy;
+    case PredefinedMenuItem::paste:
+      return window::MenuEntry::Kind::paste;
+    case PredefinedMenuItem::select_all:
+      return window::MenuEntry::Kind::select_all;
   }
   return window::MenuEntry::Kind::undo;
 }
@@ -26,9 +32,15 @@ window::MenuEntry::Kind predefined_kind(PredefinedMenuItem item) {
 window::MenuEntry window_entry(const MenuItem& item) {
   window::MenuEntry entry;
   switch (item.kind) {
-    case MenuItem::Kind::separator: entry.kind = window::MenuEntry::Kind::separator; break;
-    case MenuItem::Kind::predefined: entry.kind = predefined_kind(item.predefined); break;
-    case MenuItem::Kind::item: entry.kind = window::MenuEntry::Kind::item; break;
+    case MenuItem::Kind::separator:
+      entry.kind = window::MenuEntry::Kind::separator;
+      break;
+    case MenuItem::Kind::predefined:
+      entry.kind = predefined_kind(item.predefined);
+      break;
+    case MenuItem::Kind::item:
+      entry.kind = window::MenuEntry::Kind::item;
+      break;
   }
   entry.id = item.id;
   entry.label = item.label;
@@ -61,8 +73,9 @@ std::vector<fs::path> WindowDesktopHost::pick(bool multiple,
   for (const auto& filter : filters) window_filters.push_back({filter.name, filter.extensions});
   auto chosen = std::make_shared<std::promise<std::vector<fs::path>>>();
   std::future<std::vector<fs::path>> outcome = chosen->get_future();
-  window->pick_files(multiple, std::move(window_filters),
-                     [chosen](std::vector<fs::path> paths) { chosen->set_value(std::move(paths)); });
+  window->pick_files(multiple, std::move(window_filters), [chosen](std::vector<fs::path> paths) {
+    chosen->set_value(std::move(paths));
+  });
   return outcome.get();
 }
 
@@ -71,7 +84,8 @@ std::optional<fs::path> WindowDesktopHost::pick_folder() {
   if (!window) return std::nullopt;
   auto chosen = std::make_shared<std::promise<std::optional<fs::path>>>();
   std::future<std::optional<fs::path>> outcome = chosen->get_future();
-  window->pick_folder([chosen](std::optional<fs::path> path) { chosen->set_value(std::move(path)); });
+  window->pick_folder(
+      [chosen](std::optional<fs::path> path) { chosen->set_value(std::move(path)); });
   return outcome.get();
 }
 

@@ -1,5 +1,5 @@
 // The link graph of a workspace and the link queries over its notes.
 #pragma once
 
-#include "graph/note_graph.hpp"
 #include "graph/link_queries.hpp"
+#include "graph/note_graph.hpp"

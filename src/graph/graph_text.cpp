@@ -2,9 +2,9 @@
 // inline tags.
 #include <algorithm>
 
-#include "graph/note_graph.hpp"
 #include "base/text.hpp"
 #include "base/unicode_case.hpp"
+#include "graph/note_graph.hpp"
 
 namespace kestro {
 namespace {

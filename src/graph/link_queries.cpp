@@ -7,10 +7,10 @@
 
 #include "base/json_writer.hpp"
 #include "base/text.hpp"
-#include "graph/note_scan.hpp"
 #include "base/unicode_case.hpp"
-#include "vault/vault.hpp"
+#include "graph/note_scan.hpp"
 #include "markdown/markdown.hpp"
+#include "vault/vault.hpp"
 
 namespace kestro {
 namespace {
@@ -302,7 +302,9 @@ std::vector<NoteLinks> note_links_collect(const Vault& vault) {
   return result;
 }
 
-std::string note_links_to_json(const NoteLinkList& list) { return link_list_text(list, false); }
+std::string note_links_to_json(const NoteLinkList& list) {
+  return link_list_text(list, false);
+}
 std::string note_links_to_sorted_json(const NoteLinkList& list) {
   return link_list_text(list, true);
 }
@@ -328,8 +330,12 @@ JsonValue outgoing_links_to_value(const std::vector<OutgoingLink>& links) {
 std::string impact_to_pretty_json(const NoteImpact& impact) {
   return json_pretty(impact_record(impact));
 }
-std::string impact_to_json(const NoteImpact& impact) { return json_compact(impact_record(impact)); }
-JsonValue impact_to_value(const NoteImpact& impact) { return to_value(impact_record(impact)); }
+std::string impact_to_json(const NoteImpact& impact) {
+  return json_compact(impact_record(impact));
+}
+JsonValue impact_to_value(const NoteImpact& impact) {
+  return to_value(impact_record(impact));
+}
 std::string note_links_to_json(const std::vector<NoteLinks>& notes) {
   return json_compact(array_of(notes, note_links_record));
 }

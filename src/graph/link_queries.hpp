@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "graph/note_graph.hpp"
 #include "base/json.hpp"
+#include "graph/note_graph.hpp"
 #include "vault/vault.hpp"
 
 namespace kestro {

@@ -375,4 +375,6 @@ constexpr HighlightModuleTable kTable{
 }  // namespace
 }  // namespace kestro
 
-extern "C" const void* kestro_module_highlight() { return &kestro::kTable; }
+extern "C" const void* kestro_module_highlight() {
+  return &kestro::kTable;
+}

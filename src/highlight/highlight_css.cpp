@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "highlight/highlight_themes.hpp"
 #include "base/text.hpp"
+#include "highlight/highlight_themes.hpp"
 
 namespace kestro {
 

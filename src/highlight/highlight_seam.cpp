@@ -6,11 +6,11 @@
 
 #include <fmt/format.h>
 
+#include "base/html_escape.hpp"
 #include "base/text.hpp"
 #include "config/config.hpp"
 #include "highlight/highlight.hpp"
 #include "highlight/highlight_module.hpp"
-#include "base/html_escape.hpp"
 #include "platform/module_loader.hpp"
 
 namespace kestro {

@@ -6,7 +6,9 @@ namespace kestro {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t'; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::string_view trim_spaces(std::string_view text) {
   while (!text.empty() && (is_space(text.front()) || text.front() == '\r')) text.remove_prefix(1);
@@ -23,12 +25,14 @@ std::string_view without_container_marks(std::string_view line) {
       line.remove_prefix(1);
       continue;
     }
-    if (line.size() >= 2 && (line[0] == '-' || line[0] == '*' || line[0] == '+') && is_space(line[1])) {
+    if (line.size() >= 2 && (line[0] == '-' || line[0] == '*' || line[0] == '+') &&
+        is_space(line[1])) {
       line.remove_prefix(2);
       continue;
     }
     std::size_t digits = 0;
-    while (digits < line.size() && digits < 9 && line[digits] >= '0' && line[digits] <= '9') ++digits;
+    while (digits < line.size() && digits < 9 && line[digits] >= '0' && line[digits] <= '9')
+      ++digits;
     if (digits > 0 && digits + 1 < line.size() && (line[digits] == '.' || line[digits] == ')') &&
         is_space(line[digits + 1])) {
       line.remove_prefix(digits + 2);

@@ -2,8 +2,8 @@
 // order, then the extra keys) and the value (keys in byte order).
 #include <cmath>
 
-#include "markdown/frontmatter.hpp"
 #include "base/text.hpp"
+#include "markdown/frontmatter.hpp"
 #include "yaml/yaml.hpp"
 
 namespace kestro {

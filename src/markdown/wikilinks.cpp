@@ -5,8 +5,8 @@
 #include <cstring>
 #include <deque>
 
-#include "markdown/cmark.hpp"
 #include "base/text.hpp"
+#include "markdown/cmark.hpp"
 
 namespace kestro {
 

@@ -9,9 +9,9 @@
 
 #include <fmt/format.h>
 
+#include "base/text.hpp"
 #include "mcp/mcp_protocol.hpp"
 #include "mcp/mcp_tools.hpp"
-#include "base/text.hpp"
 
 namespace kestro {
 
@@ -60,8 +60,9 @@ struct McpServer {
   std::optional<std::string> answer(std::string_view line) const {
     auto request = decode_request(line);
     if (!request) {
-      return response_line(std::nullopt,
-                           JsonRpcError{kParseErrorCode, fmt::format("Parse error: {}", request.error())});
+      return response_line(
+          std::nullopt,
+          JsonRpcError{kParseErrorCode, fmt::format("Parse error: {}", request.error())});
     }
     if (!request->id) return std::nullopt;
     return response_line(request->id, run_method(*request));

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "graph/graph.hpp"
 #include "base/text.hpp"
+#include "graph/graph.hpp"
 #include "vault/vault.hpp"
 
 namespace kestro {
@@ -17,7 +17,9 @@ McpToolAnswer missing_argument(std::string_view name) {
   return JsonRpcError{kInvalidParamsCode, fmt::format("Missing '{}' argument", name)};
 }
 
-McpToolResult success(std::string text) { return McpToolResult{std::move(text), false}; }
+McpToolResult success(std::string text) {
+  return McpToolResult{std::move(text), false};
+}
 
 McpToolResult failure(std::string_view prefix, std::string_view error) {
   return McpToolResult{fmt::format("{}{}", prefix, error), true};
@@ -133,8 +135,8 @@ McpToolAnswer mcp_read_note(const Json& arguments, const Vault& vault,
   const std::vector<WorkspaceInfo> workspaces = list_workspace_names(vault.root);
   const std::vector<std::string> names = workspace_names(workspaces);
   std::string last_error;
-  for (const Vault& candidate :
-       read_note_search_order(vault, string_argument(arguments, "workspace"), workspaces, allowed)) {
+  for (const Vault& candidate : read_note_search_order(
+           vault, string_argument(arguments, "workspace"), workspaces, allowed)) {
     std::string reference = *path;
     while (true) {
       auto found = find_note(candidate, reference);

@@ -11,8 +11,8 @@
 
 #include "base/json.hpp"
 #include "mcp/mcp_tools.hpp"
-#include "vault/vault.hpp"
 #include "search/search.hpp"
+#include "vault/vault.hpp"
 
 namespace kestro {
 
@@ -35,7 +35,9 @@ McpToolAnswer mcp_delete_note(const Json& arguments, const Vault& vault);
 
 std::vector<std::string> workspace_names(const std::vector<WorkspaceInfo>& workspaces);
 Vault vault_for_workspace(const std::filesystem::path& root, std::string_view workspace);
-inline Vault clone_vault(const Vault& vault) { return vault; }
+inline Vault clone_vault(const Vault& vault) {
+  return vault;
+}
 
 // The workspaces `read_note` tries, in order: the allowed `workspace`
 // argument (when it is a single folder name), the active one, then every

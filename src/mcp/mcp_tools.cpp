@@ -126,7 +126,8 @@ JsonValue tool_descriptor(const ToolSpec& tool) {
     for (const char* name : tool.required) required.push_back(name);
     schema["required"] = std::move(required);
   }
-  return {{"name", tool.name}, {"description", tool.description}, {"inputSchema", std::move(schema)}};
+  return {
+      {"name", tool.name}, {"description", tool.description}, {"inputSchema", std::move(schema)}};
 }
 
 const ToolSpec* find_tool(std::string_view name) {
@@ -175,8 +176,8 @@ bool is_allowed_workspace(std::string_view name,
          allowed_workspaces.end();
 }
 
-JsonRpcOutcome mcp_call_tool(const std::optional<Json>& params, const Vault& vault,
-                             bool read_write, const std::vector<std::string>& allowed_workspaces) {
+JsonRpcOutcome mcp_call_tool(const std::optional<Json>& params, const Vault& vault, bool read_write,
+                             const std::vector<std::string>& allowed_workspaces) {
   if (!params) return JsonRpcError{kInvalidParamsCode, "Missing params"};
   const auto name_it = params->is_object() ? params->find("name") : params->end();
   if (!params->is_object() || name_it == params->end() || !name_it->is_string())
@@ -193,7 +194,8 @@ JsonRpcOutcome mcp_call_tool(const std::optional<Json>& params, const Vault& vau
         vault.workspace));
   }
   const ToolSpec* tool = find_tool(name);
-  if (tool == nullptr) return JsonRpcError{kMethodNotFoundCode, fmt::format("Tool not found: {}", name)};
+  if (tool == nullptr)
+    return JsonRpcError{kMethodNotFoundCode, fmt::format("Tool not found: {}", name)};
   if (tool->writes && !read_write) return refusal(tool->read_only_refusal);
   return to_outcome(tool->run(arguments, vault, allowed_workspaces));
 }

@@ -36,8 +36,8 @@ JsonValue mcp_list_tools(bool read_write);
 
 // Checks the call and runs the tool. `params` is absent when the request
 // had none or null.
-JsonRpcOutcome mcp_call_tool(const std::optional<Json>& params, const Vault& vault,
-                             bool read_write, const std::vector<std::string>& allowed_workspaces);
+JsonRpcOutcome mcp_call_tool(const std::optional<Json>& params, const Vault& vault, bool read_write,
+                             const std::vector<std::string>& allowed_workspaces);
 
 // True when an entry equals `name` byte for byte.
 bool is_allowed_workspace(std::string_view name,

@@ -25,8 +25,9 @@ Result<PluginRunResult> run_js_plugin(const std::string& script_path, const std:
                                       const PluginOutputSink& sink) {
   auto table = load_module_table<JsModuleTable>(kJsModuleName);
   if (!table) return make_error(table.error());
-  const JsRunRequest request{script_path.c_str(), vault.c_str(), workspace.c_str(),
-                             note.c_str(),        forward_output, const_cast<PluginOutputSink*>(&sink)};
+  const JsRunRequest request{script_path.c_str(), vault.c_str(),
+                             workspace.c_str(),   note.c_str(),
+                             forward_output,      const_cast<PluginOutputSink*>(&sink)};
   PluginRunResult result;
   std::string error;
   if ((*table)->run(&request, &result.code, &result.durationMs, keep_error, &error) != 0) {

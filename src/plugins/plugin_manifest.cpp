@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
-#include "platform/fs_write.hpp"
-#include "config/config.hpp"
 #include "base/text.hpp"
+#include "config/config.hpp"
+#include "platform/fs_write.hpp"
 
 namespace kestro {
 

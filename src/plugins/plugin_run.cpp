@@ -7,10 +7,10 @@
 
 #include <fmt/format.h>
 
-#include "vault/vault.hpp"
+#include "base/text.hpp"
 #include "config/config.hpp"
 #include "plugins/js/plugin_js.hpp"
-#include "base/text.hpp"
+#include "vault/vault.hpp"
 
 namespace kestro {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "platform/spawn.hpp"
 #include "plugins/plugin_manifest.hpp"
 #include "plugins/plugin_output.hpp"
-#include "base/result.hpp"
 
 namespace kestro {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "plugins/js/plugin_js.hpp"
+#include "plugins/js/plugin_sandbox.hpp"
 #include "plugins/plugin_manifest.hpp"
 #include "plugins/plugin_output.hpp"
 #include "plugins/plugin_run.hpp"
-#include "plugins/js/plugin_sandbox.hpp"

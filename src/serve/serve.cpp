@@ -20,14 +20,14 @@
 #include <fmt/format.h>
 #include <httplib.h>
 
+#include "base/json.hpp"
+#include "base/text.hpp"
+#include "context/context.hpp"
 #include "platform/fs_write.hpp"
 #include "platform/random_hex.hpp"
-#include "base/json.hpp"
 #include "search/search.hpp"
-#include "base/text.hpp"
-#include "vault/vault.hpp"
-#include "context/context.hpp"
 #include "serve/web_commands.hpp"
+#include "vault/vault.hpp"
 
 namespace kestro {
 namespace {
@@ -111,7 +111,7 @@ Result<std::string> generate_token() {
 // (or the generated token) of a server that went on listening.
 Status print_banner(const ServeConfig& config, std::uint16_t port, bool generated) {
   const std::string host = config.bind == "0.0.0.0" ? fmt::format("localhost:{}", port)
-                                                     : fmt::format("{}:{}", config.bind, port);
+                                                    : fmt::format("{}:{}", config.bind, port);
   const std::string address = "http://" + host;
   fmt::print("Kestro web server listening on {}\n", address);
   if (!config.token) {
@@ -208,8 +208,7 @@ std::optional<std::string> cross_site_refusal(const httplib::Request& req) {
   return std::nullopt;
 }
 
-bool token_passes(const std::string& token, const httplib::Request& req,
-                  std::string_view query) {
+bool token_passes(const std::string& token, const httplib::Request& req, std::string_view query) {
   if (const std::string* auth = first_header(req, "Authorization")) {
     if (starts_with(*auth, "Bearer ") &&
         constant_time_equals(std::string_view(*auth).substr(7), token)) {
@@ -443,15 +442,15 @@ Status serve_listen(const std::string& bind, std::uint16_t port, Vault vault,
   server.Post("/api/invoke", [&](const httplib::Request& req, httplib::Response& res) {
     run_command(state, req, res);
   });
-  server.set_error_handler(httplib::Server::HandlerWithResponse(
-      [](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    if (res.status == 413) {
-      answer_json_error(res, 413, "request body too large");
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
-  }));
+  server.set_error_handler(
+      httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        if (res.status == 413) {
+          answer_json_error(res, 413, "request body too large");
+          return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+      }));
 
   // 5. The banner, then the request loop.
   if (Status shown = print_banner(config, port, generated); !shown) return shown;

@@ -20,4 +20,6 @@ constexpr ServeModuleTable kTable{run_from_table};
 }  // namespace
 }  // namespace kestro
 
-extern "C" const void* kestro_module_serve() { return &kestro::kTable; }
+extern "C" const void* kestro_module_serve() {
+  return &kestro::kTable;
+}

@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
-#include "serve/serve.hpp"
 #include "base/text.hpp"
+#include "serve/serve.hpp"
 
 namespace kestro {
 namespace {
@@ -35,8 +35,7 @@ bool is_ipv6_loopback(std::string_view text) {
   unsigned char addr[16];
   const std::string copy(text);
   if (inet_pton(AF_INET6, copy.c_str(), addr) != 1) return false;
-  static constexpr unsigned char kLoopback[16] = {0, 0, 0, 0, 0, 0, 0, 0,
-                                                  0, 0, 0, 0, 0, 0, 0, 1};
+  static constexpr unsigned char kLoopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
   return std::equal(std::begin(addr), std::end(addr), std::begin(kLoopback));
 }
 

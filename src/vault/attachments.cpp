@@ -10,14 +10,14 @@
 
 #include <fmt/format.h>
 
-#include "platform/fs_write.hpp"
-#include "config/config.hpp"
 #include "base/text.hpp"
+#include "config/config.hpp"
+#include "platform/fs_write.hpp"
 
 namespace kestro {
 namespace {
 
-constexpr std::array<std::string_view, 7> kImageExtensions = {"png", "jpg", "gif", "bmp",
+constexpr std::array<std::string_view, 7> kImageExtensions = {"png", "jpg",  "gif", "bmp",
                                                               "svg", "jpeg", "webp"};
 
 bool is_accepted_extension(std::string_view ext) {

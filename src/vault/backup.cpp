@@ -13,8 +13,8 @@
 
 #include <fmt/format.h>
 
-#include "platform/fs_write.hpp"
 #include "base/text.hpp"
+#include "platform/fs_write.hpp"
 
 namespace kestro {
 
@@ -26,12 +26,17 @@ thread_local bool t_plugin_running = false;
 constexpr std::size_t kStampLength = 18;
 }  // namespace
 
-bool plugin_running() { return t_plugin_running; }
-void set_plugin_running(bool running) { t_plugin_running = running; }
+bool plugin_running() {
+  return t_plugin_running;
+}
+void set_plugin_running(bool running) {
+  t_plugin_running = running;
+}
 
 fs::path note_backups_dir(const fs::path& workspace_folder, std::string_view note_path) {
   // Joined as text: the note path is always relative and kept as given.
-  return fs::path(workspace_folder.native() + "/" + kBackupsFolderName + "/" + std::string(note_path));
+  return fs::path(workspace_folder.native() + "/" + kBackupsFolderName + "/" +
+                  std::string(note_path));
 }
 
 std::uint64_t fnv1a_64(std::string_view bytes) {
@@ -45,7 +50,8 @@ std::uint64_t fnv1a_64(std::string_view bytes) {
 
 std::string backup_extension(std::string_view note_path) {
   const std::size_t slash = note_path.rfind('/');
-  const std::string_view last = slash == std::string_view::npos ? note_path : note_path.substr(slash + 1);
+  const std::string_view last =
+      slash == std::string_view::npos ? note_path : note_path.substr(slash + 1);
   const std::size_t dot = last.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return "md";
   const std::string_view ext = last.substr(dot + 1);
@@ -116,9 +122,11 @@ std::error_code move_without_replacing(const fs::path& from, const fs::path& to)
 // Moves the temporary copy to the first free stamped name, never replacing
 // a copy that is already there.
 std::error_code move_to_stamped_name(const fs::path& temp, const fs::path& folder,
-                                     std::string_view stamp, std::string_view ext, std::string& name) {
+                                     std::string_view stamp, std::string_view ext,
+                                     std::string& name) {
   for (std::uint64_t counter = 0;; ++counter) {
-    name = counter == 0 ? fmt::format("{}.{}", stamp, ext) : fmt::format("{}-{}.{}", stamp, counter, ext);
+    name = counter == 0 ? fmt::format("{}.{}", stamp, ext)
+                        : fmt::format("{}-{}.{}", stamp, counter, ext);
     const fs::path target = folder / name;
     if (path_exists(target)) continue;
     const std::error_code ec = move_without_replacing(temp, target);
@@ -140,7 +148,8 @@ Result<std::string> store_backup_copy(const fs::path& workspace_folder, std::str
   if (const auto ec = write_temp_copy(workspace_folder / kBackupsFolderName, bytes, flush, temp))
     return make_error(os_error_text(ec));
   std::string name;
-  if (const auto ec = move_to_stamped_name(temp, folder, stamp, backup_extension(note_path), name)) {
+  if (const auto ec =
+          move_to_stamped_name(temp, folder, stamp, backup_extension(note_path), name)) {
     ::unlink(temp.c_str());
     return make_error(os_error_text(ec));
   }
@@ -304,10 +313,11 @@ std::vector<BackupEntry> list_note_backups(const Vault& vault, std::string_view 
   fs::directory_iterator it(note_backups_dir(workspace_dir(vault), note_path), ec);
   for (const fs::directory_iterator end; !ec && it != end; it.increment(ec))
     if (auto entry = backup_entries(it->path())) keyed.push_back(std::move(*entry));
-  std::stable_sort(keyed.begin(), keyed.end(), [](const KeyedBackupEntry& a, const KeyedBackupEntry& b) {
-    if (const int c = a.sort_key.compare(b.sort_key); c != 0) return c > 0;
-    return a.suffix > b.suffix;
-  });
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const KeyedBackupEntry& a, const KeyedBackupEntry& b) {
+                     if (const int c = a.sort_key.compare(b.sort_key); c != 0) return c > 0;
+                     return a.suffix > b.suffix;
+                   });
   std::vector<BackupEntry> entries;
   entries.reserve(keyed.size());
   for (KeyedBackupEntry& k : keyed) entries.push_back(std::move(k.entry));

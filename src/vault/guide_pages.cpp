@@ -4,7 +4,9 @@ namespace kestro {
 
 namespace {
 
-std::vector<std::string> guide_tags() { return {"kestro", "docs"}; }
+std::vector<std::string> guide_tags() {
+  return {"kestro", "docs"};
+}
 
 }  // namespace
 

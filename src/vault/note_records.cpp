@@ -30,8 +30,8 @@ std::string note_category_of(std::string_view note_path) {
 std::string file_modified_date(const fs::path& file) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) return {};
-  const std::int64_t ms = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 +
-                          st.st_mtim.tv_nsec / 1000000;
+  const std::int64_t ms =
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
   return format_local_time("%Y-%m-%d", ms);
 }
 
@@ -97,12 +97,16 @@ Json note_meta_to_record(const NoteMeta& meta) {
   return obj;
 }
 
-std::string note_meta_to_json(const NoteMeta& meta) { return json_compact(note_meta_to_record(meta)); }
+std::string note_meta_to_json(const NoteMeta& meta) {
+  return json_compact(note_meta_to_record(meta));
+}
 
 std::string note_meta_to_pretty_json(const NoteMeta& meta) {
   return json_pretty(note_meta_to_record(meta));
 }
 
-JsonValue note_meta_to_value(const NoteMeta& meta) { return to_value(note_meta_to_record(meta)); }
+JsonValue note_meta_to_value(const NoteMeta& meta) {
+  return to_value(note_meta_to_record(meta));
+}
 
 }  // namespace kestro

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "markdown/markdown.hpp"
 #include "base/json.hpp"
+#include "markdown/markdown.hpp"
 #include "vault/vault_paths.hpp"
 
 namespace kestro {
@@ -60,6 +60,8 @@ Json note_meta_to_record(const NoteMeta& meta);  // keys in field order
 std::string note_meta_to_json(const NoteMeta& meta);
 std::string note_meta_to_pretty_json(const NoteMeta& meta);
 JsonValue note_meta_to_value(const NoteMeta& meta);
-inline NoteMeta clone_note_meta(const NoteMeta& meta) { return meta; }
+inline NoteMeta clone_note_meta(const NoteMeta& meta) {
+  return meta;
+}
 
 }  // namespace kestro

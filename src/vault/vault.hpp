@@ -1,12 +1,12 @@
 // The note vault: the one interface through which front ends reach notes.
 #pragma once
 
+#include "config/config.hpp"
+#include "markdown/markdown.hpp"
 #include "vault/attachments.hpp"
 #include "vault/backup.hpp"
-#include "markdown/markdown.hpp"
 #include "vault/guide_pages.hpp"
 #include "vault/note_records.hpp"
-#include "config/config.hpp"
 #include "vault/vault_import.hpp"
 #include "vault/vault_init.hpp"
 #include "vault/vault_listing.hpp"

@@ -10,10 +10,10 @@
 
 #include <fmt/format.h>
 
+#include "base/text.hpp"
+#include "config/config.hpp"
 #include "markdown/markdown.hpp"
 #include "platform/fs_write.hpp"
-#include "config/config.hpp"
-#include "base/text.hpp"
 #include "vault/vault_listing.hpp"
 
 namespace kestro {

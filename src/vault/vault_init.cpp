@@ -7,11 +7,11 @@
 
 #include <fmt/format.h>
 
+#include "base/text.hpp"
+#include "config/config.hpp"
 #include "markdown/markdown.hpp"
 #include "platform/fs_write.hpp"
 #include "vault/guide_pages.hpp"
-#include "config/config.hpp"
-#include "base/text.hpp"
 #include "vault/vault_listing.hpp"
 #include "vault/vault_workspaces.hpp"
 
@@ -27,7 +27,9 @@ bool exists_following_links(const fs::path& path) {
 }
 
 // The folder itself for listings: the empty root is the working folder.
-fs::path listable(const fs::path& folder) { return folder.empty() ? fs::path(".") : folder; }
+fs::path listable(const fs::path& folder) {
+  return folder.empty() ? fs::path(".") : folder;
+}
 
 bool same_folder(const struct stat& a, const fs::path& other) {
   struct stat st {};
@@ -81,11 +83,13 @@ void migrate_loose_items(const fs::path& root, const fs::path& default_dir) {
     const std::string shown = path_to_text(name);
     const fs::path destination = default_dir / name;
     if (exists_following_links(destination)) {
-      log_warn("vault", fmt::format("migration: {} already exists at destination, skipping", shown));
+      log_warn("vault",
+               fmt::format("migration: {} already exists at destination, skipping", shown));
       continue;
     }
     if (auto move_ec = rename_no_replace(root / name, destination)) {
-      log_warn("vault", fmt::format("migration: failed to move {}: {}", shown, os_error_text(move_ec)));
+      log_warn("vault",
+               fmt::format("migration: failed to move {}: {}", shown, os_error_text(move_ec)));
       continue;
     }
     ++moved;
@@ -106,9 +110,9 @@ void seed_guide_pages(const fs::path& guide_dir) {
 
 void seed_welcome_note(const Vault& vault) {
   if (workspace_has_notes(vault)) return;
-  (void)create_new_file(workspace_dir(vault) / std::string(kWelcomeFileName),
-                        frontmattered(kWelcomeTitle, {std::string(kWelcomeTag)},
-                                      welcome_note_body()));
+  (void)create_new_file(
+      workspace_dir(vault) / std::string(kWelcomeFileName),
+      frontmattered(kWelcomeTitle, {std::string(kWelcomeTag)}, welcome_note_body()));
   log_info("vault", "seeded Welcome note");
 }
 
@@ -149,8 +153,8 @@ Result<Vault> init_vault(std::string_view vault_path, std::string_view active_wo
   const Vault vault{expand_vault_path(vault_path), std::string(active_workspace)};
   const fs::path plugins_dir = vault.root / "_plugins";
   if (auto ec = create_dirs(plugins_dir))
-    return make_error(fmt::format("cannot create vault at {}: {}", path_to_text(vault.root),
-                                  os_error_text(ec)));
+    return make_error(
+        fmt::format("cannot create vault at {}: {}", path_to_text(vault.root), os_error_text(ec)));
 
   const fs::path default_dir = vault.root / "Workspaces" / std::string(kDefaultWorkspace);
   if (!create_dirs(default_dir)) {
@@ -160,8 +164,8 @@ Result<Vault> init_vault(std::string_view vault_path, std::string_view active_wo
 
   const fs::path workspace = workspace_dir(vault);
   if (auto ec = create_dirs(workspace / "_attachements"))
-    return make_error(fmt::format("cannot create workspace {}: {}", vault.workspace,
-                                  os_error_text(ec)));
+    return make_error(
+        fmt::format("cannot create workspace {}: {}", vault.workspace, os_error_text(ec)));
 
   const fs::path guide_dir = workspace / std::string(kGuideFolder);
   if (!create_dirs(guide_dir)) seed_guide_pages(guide_dir);

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "config/config.hpp"
 #include "base/result.hpp"
+#include "config/config.hpp"
 #include "vault/vault_paths.hpp"
 
 namespace kestro {

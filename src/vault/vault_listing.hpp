@@ -15,8 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "vault/note_records.hpp"
 #include "base/result.hpp"
+#include "vault/note_records.hpp"
 #include "vault/vault_paths.hpp"
 
 namespace kestro {

@@ -8,7 +8,9 @@ namespace kestro {
 
 namespace fs = std::filesystem;
 
-fs::path workspace_dir(const Vault& vault) { return vault.root / "Workspaces" / vault.workspace; }
+fs::path workspace_dir(const Vault& vault) {
+  return vault.root / "Workspaces" / vault.workspace;
+}
 
 Result<fs::path> resolve_note_path(const Vault& vault, std::string_view note_path) {
   const auto invalid = [&] {
@@ -56,7 +58,15 @@ std::string sanitize_note_name(std::string_view text) {
   std::string name = strip_md_extension(trim_unicode_space(text));
   for (char& c : name) {
     switch (c) {
-      case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
+      case '/':
+      case '\\':
+      case ':':
+      case '*':
+      case '?':
+      case '"':
+      case '<':
+      case '>':
+      case '|':
         c = '-';
         break;
       default:

@@ -11,12 +11,12 @@
 
 #include <fmt/format.h>
 
-#include "vault/backup.hpp"
-#include "markdown/markdown.hpp"
-#include "platform/fs_write.hpp"
-#include "config/config.hpp"
 #include "base/parallel_for.hpp"
 #include "base/text.hpp"
+#include "config/config.hpp"
+#include "markdown/markdown.hpp"
+#include "platform/fs_write.hpp"
+#include "vault/backup.hpp"
 #include "vault/vault_listing.hpp"
 
 namespace kestro {
@@ -308,9 +308,8 @@ std::vector<ScannedNote> scan_workspace(const Vault& vault, const std::vector<st
   std::vector<ScannedNote> notes;
   for (auto& part : found)
     for (ScannedNote& note : part) notes.push_back(std::move(note));
-  std::sort(notes.begin(), notes.end(), [](const ScannedNote& a, const ScannedNote& b) {
-    return a.walk_index < b.walk_index;
-  });
+  std::sort(notes.begin(), notes.end(),
+            [](const ScannedNote& a, const ScannedNote& b) { return a.walk_index < b.walk_index; });
   std::stable_sort(notes.begin(), notes.end(), [](const ScannedNote& a, const ScannedNote& b) {
     return comes_before_in_note_order(a.meta, b.meta);
   });

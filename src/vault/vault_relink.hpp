@@ -9,8 +9,8 @@
 #include <system_error>
 #include <vector>
 
-#include "vault/note_records.hpp"
 #include "base/result.hpp"
+#include "vault/note_records.hpp"
 #include "vault/vault_paths.hpp"
 
 namespace kestro {
@@ -23,8 +23,8 @@ std::vector<std::string> relink_candidates(const std::vector<std::string>& old_n
                                            const std::vector<NoteMeta>& notes);
 
 struct LinkRewrite {
-  std::string body;           // the rewritten body; empty when nothing was replaced
-  std::size_t replaced = 0;   // links rewritten
+  std::string body;          // the rewritten body; empty when nothing was replaced
+  std::size_t replaced = 0;  // links rewritten
 };
 
 // `body` with each wikilink target equal to a candidate (ASCII case ignored)

@@ -8,10 +8,10 @@
 
 #include <fmt/format.h>
 
-#include "platform/fs_write.hpp"
-#include "config/config.hpp"
-#include "platform/trash.hpp"
 #include "base/text.hpp"
+#include "config/config.hpp"
+#include "platform/fs_write.hpp"
+#include "platform/trash.hpp"
 #include "vault/vault_listing.hpp"
 
 namespace kestro {
@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path workspaces_dir(const fs::path& root) { return root / "Workspaces"; }
+fs::path workspaces_dir(const fs::path& root) {
+  return root / "Workspaces";
+}
 
 fs::path workspace_folder(const fs::path& root, std::string_view name) {
   return workspaces_dir(root) / fs::path(std::string(name));
@@ -102,8 +104,8 @@ std::uint64_t dir_size_once(const fs::path& folder, std::set<FolderId>& entered)
 }  // namespace
 
 bool is_single_folder_name(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
 }
 
 Status validate_workspace_name(std::string_view name) {

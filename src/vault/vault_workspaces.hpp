@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/json.hpp"
+#include "base/result.hpp"
 #include "vault/note_records.hpp"
 #include "vault/vault_listing.hpp"
-#include "base/result.hpp"
 #include "vault/vault_paths.hpp"
 
 namespace kestro {

@@ -8,12 +8,12 @@
 
 #include <fmt/format.h>
 
-#include "vault/backup.hpp"
+#include "base/text.hpp"
+#include "config/config.hpp"
 #include "markdown/markdown.hpp"
 #include "platform/fs_write.hpp"
-#include "config/config.hpp"
 #include "platform/trash.hpp"
-#include "base/text.hpp"
+#include "vault/backup.hpp"
 #include "vault/vault_listing.hpp"
 #include "vault/vault_relink.hpp"
 

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "vault/note_records.hpp"
 #include "base/result.hpp"
+#include "vault/note_records.hpp"
 #include "vault/vault_paths.hpp"
 
 namespace kestro {

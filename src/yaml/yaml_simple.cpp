@@ -15,7 +15,9 @@ bool is_ascii_alnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-bool is_key_char(char c) { return is_ascii_alnum(c) || c == '_' || c == '-'; }
+bool is_key_char(char c) {
+  return is_ascii_alnum(c) || c == '_' || c == '-';
+}
 
 // Characters that mean nothing to YAML inside a plain text in block context.
 bool is_quiet_char(char c) {

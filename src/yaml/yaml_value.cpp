@@ -18,7 +18,9 @@ YamlValue& YamlValue::operator=(const YamlValue&) = default;
 YamlValue& YamlValue::operator=(YamlValue&&) noexcept = default;
 YamlValue::~YamlValue() = default;
 
-YamlValue YamlValue::null() { return YamlValue(); }
+YamlValue YamlValue::null() {
+  return YamlValue();
+}
 
 YamlValue YamlValue::string(std::string text) {
   YamlValue v;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "base/text.hpp"
 #include "platform/fs_write.hpp"
 #include "test_support.hpp"
-#include "base/text.hpp"
 
 namespace kestro {
 namespace {
@@ -13,7 +13,10 @@ TEST(Text, Utf8) {
   EXPECT_TRUE(is_valid_utf8("caf\xC3\xA9 \xF0\x9F\x98\x80"));
   EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));
   EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));  // surrogate
-  EXPECT_EQ(lossy_utf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(lossy_utf8("a\xFF"
+                       "b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(lossy_utf8("\xE2\x82"), "\xEF\xBF\xBD");  // one maximal subpart
 }
 
@@ -49,7 +52,8 @@ TEST(Text, AsciiLowercaseEveryByte) {
     }
     for (std::size_t i = 0; i < text.size(); ++i) {
       const char c = text[i];
-      EXPECT_EQ(lowered[i], (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c) << shift << " " << i;
+      EXPECT_EQ(lowered[i], (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c)
+          << shift << " " << i;
     }
   }
 }
@@ -57,7 +61,10 @@ TEST(Text, AsciiLowercaseEveryByte) {
 TEST(Text, UnicodeTrim) {
   EXPECT_EQ(trim_unicode_space("\xC2\xA0 \t a b \xE3\x80\x80\n"), "a b");
   EXPECT_EQ(trim_unicode_space_end("---  \r\n"), "---");
-  EXPECT_EQ(trim_unicode_space("\xE2\x80\x8B" "x"), "\xE2\x80\x8B" "x");  // ZWSP is not White_Space
+  EXPECT_EQ(trim_unicode_space("\xE2\x80\x8B"
+                               "x"),
+            "\xE2\x80\x8B"
+            "x");  // ZWSP is not White_Space
   EXPECT_EQ(trim_unicode_space_end("x\xFF"), "x\xFF");
 }
 

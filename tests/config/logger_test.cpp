@@ -53,9 +53,11 @@ TEST_F(LoggerTest, ReadBackTakesTheLast500LinesAndSkipsInvalidOnes) {
     if (i == 600)
       text += "not json\n";
     else if (i == 700)
-      text += R"({"ts":"1","level":"info","source":"s","message":"m","extra":1})" "\r\n";
+      text += R"({"ts":"1","level":"info","source":"s","message":"m","extra":1})"
+              "\r\n";
     else if (i == 800)
-      text += R"({"ts":"1","level":"info","message":"no source"})" "\n";
+      text += R"({"ts":"1","level":"info","message":"no source"})"
+              "\n";
     else
       text += R"({"ts":"00:00:00","level":"info","source":"s","message":")" + std::to_string(i) +
               "\"}\n";

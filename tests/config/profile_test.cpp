@@ -96,14 +96,16 @@ TEST(ProfileFormat, DefaultProfileIsNineLines) {
             "}");
   p.mcpAllowedWorkspaces = {"Default", "Caf\xC3\xA9 \"q\""};
   EXPECT_THAT(*profile_to_pretty_json(p),
-              HasSubstr("  \"mcpAllowedWorkspaces\": [\n    \"Default\",\n    \"Caf\xC3\xA9 \\\"q\\\"\"\n  ]\n}"));
+              HasSubstr("  \"mcpAllowedWorkspaces\": [\n    \"Default\",\n    \"Caf\xC3\xA9 "
+                        "\\\"q\\\"\"\n  ]\n}"));
   EXPECT_EQ(json_compact(profile_to_value(p)),
             R"({"activeWorkspace":"Default","editorFontSize":14,"logLevel":"info",)"
             R"("mcpAllowedWorkspaces":["Default","Café \"q\""],"theme":"fluent-blue",)"
             R"("themeMode":"system","vaultPath":"/v"})");
 }
 
-const std::string kFourKeys = R"({"vaultPath":"/v","theme":"t","editorFontSize":12,"logLevel":"debug"})";
+const std::string kFourKeys =
+    R"({"vaultPath":"/v","theme":"t","editorFontSize":12,"logLevel":"debug"})";
 
 TEST(ProfileReader, AcceptedForms) {
   Profile four;
@@ -124,23 +126,27 @@ TEST(ProfileReader, AcceptedForms) {
       {R"(["/v","t",12,"debug"])", four},
       {R"(["/v","t",12,"debug","dark","Work",["A","B"]])", full},
       {R"({"mcpAllowedWorkspaces":["A","B"],"activeWorkspace":"Work","themeMode":"dark",)"
-       R"("logLevel":"debug","editorFontSize":12,"theme":"t","vaultPath":"/v"})", full},
+       R"("logLevel":"debug","editorFontSize":12,"theme":"t","vaultPath":"/v"})",
+       full},
       {R"({"vaultPath":"/v","extra":{"deep":[1,{"x":null}]},"theme":"t","more":[{},[]],)"
-       R"("editorFontSize":12,"Theme":5,"logLevel":"debug"})", four},
+       R"("editorFontSize":12,"Theme":5,"logLevel":"debug"})",
+       four},
   };
   for (const auto& [text, expected] : cases) {
     auto parsed = parse_profile_text(text);
     ASSERT_TRUE(parsed.ok()) << text << ": " << parsed.error();
     EXPECT_EQ(*parsed, expected) << text;
   }
-  auto max = parse_profile_text(R"({"vaultPath":"","theme":"","editorFontSize":4294967295,"logLevel":""})");
+  auto max = parse_profile_text(
+      R"({"vaultPath":"","theme":"","editorFontSize":4294967295,"logLevel":""})");
   ASSERT_TRUE(max.ok()) << max.error();
   EXPECT_EQ(max->editorFontSize, 4294967295u);
 }
 
 TEST(ProfileReader, Reasons) {
   const std::string pretty_minus_one =
-      "{\n  \"vaultPath\": \"/v\",\n  \"theme\": \"t\",\n  \"editorFontSize\": -1,\n  \"logLevel\": \"i\"\n}";
+      "{\n  \"vaultPath\": \"/v\",\n  \"theme\": \"t\",\n  \"editorFontSize\": -1,\n  "
+      "\"logLevel\": \"i\"\n}";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {pretty_minus_one, "invalid value: integer `-1`, expected u32 at line 4 column 22"},
       {R"({"vaultPath":"/v","theme":"t","editorFontSize":14.5,"logLevel":"i"})",
@@ -150,9 +156,11 @@ TEST(ProfileReader, Reasons) {
       {R"({"vaultPath":"/v","theme":"t","editorFontSize":"14","logLevel":"i"})",
        "invalid type: string \"14\", expected u32 at line 1 column 51"},
       {R"({"vaultPath":"/v"})", "missing field `theme` at line 1 column 18"},
-      {R"({"theme":"t","editorFontSize":1,"logLevel":"i"})", "missing field `vaultPath` at line 1 column 47"},
+      {R"({"theme":"t","editorFontSize":1,"logLevel":"i"})",
+       "missing field `vaultPath` at line 1 column 47"},
       {R"({"theme":"a","theme":"b"})", "duplicate field `theme` at line 1 column 20"},
-      {R"(["/v","t",14])", "invalid length 3, expected struct Profile with 7 elements at line 1 column 13"},
+      {R"(["/v","t",14])",
+       "invalid length 3, expected struct Profile with 7 elements at line 1 column 13"},
       {R"([])", "invalid length 0, expected struct Profile with 7 elements at line 1 column 2"},
       {R"(["/v","t",14,"i","s","D",[],"x"])", "trailing characters at line 1 column 29"},
       {R"("x")", "invalid type: string \"x\", expected struct Profile at line 1 column 3"},
@@ -188,7 +196,8 @@ TEST(ProfileReader, Reasons) {
     EXPECT_EQ(parsed.error(), reason) << text;
   }
   // Syntax errors come from the JSON reader, with the same position suffix.
-  for (const std::string& text : std::vector<std::string>{"", "{", R"({"vaultPath":"/v",})", kFourKeys + " x", "[1] [2]"}) {
+  for (const std::string& text :
+       std::vector<std::string>{"", "{", R"({"vaultPath":"/v",})", kFourKeys + " x", "[1] [2]"}) {
     auto parsed = parse_profile_text(text);
     ASSERT_FALSE(parsed.ok()) << text;
     EXPECT_THAT(parsed.error(), ::testing::ContainsRegex(" at line [0-9]+ column [0-9]+$")) << text;
@@ -204,7 +213,8 @@ TEST(ProfileDeserialize, SameRulesOnParsedValues) {
   ASSERT_TRUE(from_value.ok()) << from_value.error();
   EXPECT_EQ(from_value->themeMode, "dark");
   // Values built in code hold small numbers as signed integers.
-  auto built = profile_deserialize(JsonValue{{"vaultPath", "/v"}, {"theme", "t"}, {"editorFontSize", 16}, {"logLevel", "i"}});
+  auto built = profile_deserialize(
+      JsonValue{{"vaultPath", "/v"}, {"theme", "t"}, {"editorFontSize", 16}, {"logLevel", "i"}});
   ASSERT_TRUE(built.ok()) << built.error();
   EXPECT_EQ(built->editorFontSize, 16u);
   EXPECT_EQ(profile_deserialize(profile_to_value(*built)).value(), *built);
@@ -258,7 +268,8 @@ TEST_F(ProfileFileTest, MissingFileIsAFirstStart) {
 }
 
 TEST_F(ProfileFileTest, ValidFileLoadsAndSavesAllSevenKeys) {
-  write_text(file(), R"({"vaultPath":"/v","theme":"t","editorFontSize":12,"logLevel":"debug","junk":[1]})");
+  write_text(file(),
+             R"({"vaultPath":"/v","theme":"t","editorFontSize":12,"logLevel":"debug","junk":[1]})");
   const ProfileLoad load = load_profile();
   ASSERT_FALSE(load.error) << *load.error;
   EXPECT_FALSE(load.created);
@@ -278,8 +289,10 @@ TEST_F(ProfileFileTest, InvalidFileIsBackedUpAndDefaultsAreUsed) {
   EXPECT_FALSE(load.created);
   EXPECT_EQ(load.profile, default_profile());
   ASSERT_TRUE(load.error);
-  EXPECT_EQ(*load.error, "profile.json is invalid (duplicate field `theme` at line 1 column 20); "
-                         "the old file was backed up to " + bak().string());
+  EXPECT_EQ(*load.error,
+            "profile.json is invalid (duplicate field `theme` at line 1 column 20); "
+            "the old file was backed up to " +
+                bak().string());
   EXPECT_EQ(read_text(bak()), bad);
   EXPECT_EQ(read_text(file()), bad);
   const auto logged = errors();

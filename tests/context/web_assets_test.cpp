@@ -63,11 +63,13 @@ TEST(WebAssets, TheInterfaceFolderHoldsThePageItsScriptsFontsAndLibrary) {
   EXPECT_EQ(roots, (std::vector<std::string>{"app.css", "app.js", "fonts", "index.html", "logo.png",
                                              "release-notes.json", "vendor"}));
   std::vector<std::string> fonts;
-  for (const auto& entry : web_asset_lookup("fonts")->children()) fonts.emplace_back(entry.path_text());
-  EXPECT_EQ(fonts, (std::vector<std::string>{"fonts/Inter-Bold.ttf", "fonts/Inter-Regular.ttf",
-                                             "fonts/Inter-SemiBold.ttf", "fonts/Nunito-Bold.ttf",
-                                             "fonts/Nunito-ExtraBold.ttf", "fonts/Nunito-Regular.ttf",
-                                             "fonts/Nunito-SemiBold.ttf", "fonts/OFL.txt"}));
+  for (const auto& entry : web_asset_lookup("fonts")->children())
+    fonts.emplace_back(entry.path_text());
+  EXPECT_EQ(fonts,
+            (std::vector<std::string>{"fonts/Inter-Bold.ttf", "fonts/Inter-Regular.ttf",
+                                      "fonts/Inter-SemiBold.ttf", "fonts/Nunito-Bold.ttf",
+                                      "fonts/Nunito-ExtraBold.ttf", "fonts/Nunito-Regular.ttf",
+                                      "fonts/Nunito-SemiBold.ttf", "fonts/OFL.txt"}));
   EXPECT_EQ(web_asset_lookup("/vendor/mermaid.min.js")->bytes().size(), 3565102u);
   const auto notes = nlohmann::json::parse(web_asset_lookup("/release-notes.json")->bytes());
   EXPECT_EQ(notes.at("version"), "1.4.2");

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "link_fixture.hpp"
 #include "base/unicode_case.hpp"
+#include "link_fixture.hpp"
 
 namespace kestro {
 namespace {
@@ -119,11 +119,12 @@ TEST(GraphJson, FormsKeepKeysAndNullCategory) {
       "\"category\":\"C\",\"tags\":[\"t\"],\"workspace\":\"W\"},{\"id\":\"#t\",\"label\":\"#t\","
       "\"nodeType\":\"tag\",\"category\":null,\"tags\":[],\"workspace\":\"W\"}],\"edges\":"
       "[{\"source\":\"a.md\",\"target\":\"#t\",\"relation\":\"tagged_with\"}]}");
-  EXPECT_EQ(graph_to_sorted_json(graph),
-            "{\"edges\":[{\"relation\":\"tagged_with\",\"source\":\"a.md\",\"target\":\"#t\"}],"
-            "\"nodes\":[{\"category\":\"C\",\"id\":\"a.md\",\"label\":\"A\",\"nodeType\":\"note\","
-            "\"tags\":[\"t\"],\"workspace\":\"W\"},{\"category\":null,\"id\":\"#t\",\"label\":\"#t\","
-            "\"nodeType\":\"tag\",\"tags\":[],\"workspace\":\"W\"}],\"workspace\":\"W\"}");
+  EXPECT_EQ(
+      graph_to_sorted_json(graph),
+      "{\"edges\":[{\"relation\":\"tagged_with\",\"source\":\"a.md\",\"target\":\"#t\"}],"
+      "\"nodes\":[{\"category\":\"C\",\"id\":\"a.md\",\"label\":\"A\",\"nodeType\":\"note\","
+      "\"tags\":[\"t\"],\"workspace\":\"W\"},{\"category\":null,\"id\":\"#t\",\"label\":\"#t\","
+      "\"nodeType\":\"tag\",\"tags\":[],\"workspace\":\"W\"}],\"workspace\":\"W\"}");
 }
 
 // The graph as a tree of the library's JSON, member by member: what the

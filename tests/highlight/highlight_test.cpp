@@ -6,11 +6,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/text.hpp"
 #include "highlight/highlight.hpp"
 #include "highlight/highlight_css.hpp"
 #include "markdown/markdown_render.hpp"
 #include "pinned_syntax_dirs.hpp"
-#include "base/text.hpp"
 
 namespace kestro {
 namespace {

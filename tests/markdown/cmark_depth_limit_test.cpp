@@ -44,10 +44,8 @@ TEST(ContainerDepthGuard, OrdinaryNotesAreLeftAlone) {
 
 TEST(ContainerDepthGuard, DeepContainersAroundLongRunsAreCapped) {
   const std::vector<std::string> shapes = {
-      repeat(">", 20000) + repeat("[", 20000),
-      repeat("> ", 5000) + repeat("<", 20000),
-      repeat(">", 20000) + " x\n" + repeat("![a", 7000),
-      repeat("- ", 10000) + repeat("[", 20000),
+      repeat(">", 20000) + repeat("[", 20000),           repeat("> ", 5000) + repeat("<", 20000),
+      repeat(">", 20000) + " x\n" + repeat("![a", 7000), repeat("- ", 10000) + repeat("[", 20000),
       repeat("1. ", 3000) + repeat("[", 20000),
   };
   for (const std::string& shape : shapes) {

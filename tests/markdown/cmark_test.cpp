@@ -10,8 +10,9 @@ namespace kestro {
 namespace {
 
 TEST(Cmark, ExtensionsAttached) {
-  CmarkDocument doc("| a |\n|---|\n| b |\n\n~~x~~ www.example.com\n\n- [x] done\n\nA[^1]\n\n[^1]: n\n",
-                    CMARK_OPT_DEFAULT);
+  CmarkDocument doc(
+      "| a |\n|---|\n| b |\n\n~~x~~ www.example.com\n\n- [x] done\n\nA[^1]\n\n[^1]: n\n",
+      CMARK_OPT_DEFAULT);
   const std::string html = doc.render_html();
   EXPECT_NE(html.find("<table>"), std::string::npos);
   EXPECT_NE(html.find("<del>x</del>"), std::string::npos);
@@ -56,7 +57,8 @@ TEST(CmarkTableLimit, WideDelimiterOverManyShortRowsIsNoTable) {
   const std::string full = "|" + repeated("h|", 20) + "\n|" + repeated("-|", 20) + "\n" +
                            repeated("|" + repeated("v|", 20) + "\n", 5000);
   EXPECT_EQ(estimate_padded_table_cells(full), 0u);
-  EXPECT_NE(CmarkDocument(full, CMARK_OPT_DEFAULT).render_html().find("<table>"), std::string::npos);
+  EXPECT_NE(CmarkDocument(full, CMARK_OPT_DEFAULT).render_html().find("<table>"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
-#include "markdown/frontmatter.hpp"
 #include "base/text.hpp"
+#include "markdown/frontmatter.hpp"
 
 namespace kestro {
 namespace {

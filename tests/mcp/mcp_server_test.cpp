@@ -17,7 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string quoted(const std::string& text) { return nlohmann::json(text).dump(); }
+std::string quoted(const std::string& text) {
+  return nlohmann::json(text).dump();
+}
 
 // The expected answer lines, written with the server's key order.
 std::string tool_text(const std::string& id, const std::string& text) {
@@ -85,8 +87,8 @@ class McpServer : public CliVault {
     write_text(test_config_dir() / "profile.json",
                "{\"vaultPath\": " + quoted(vault_.string()) +
                    ", \"theme\": \"fluent-blue\", \"editorFontSize\": 14, \"logLevel\": "
-                   "\"info\", \"activeWorkspace\": " + quoted(active) +
-                   ", \"mcpAllowedWorkspaces\": " + allowed + "}");
+                   "\"info\", \"activeWorkspace\": " +
+                   quoted(active) + ", \"mcpAllowedWorkspaces\": " + allowed + "}");
   }
 
   // Feeds `input` to `kestro mcp ARGS` and answers its output lines.
@@ -114,9 +116,8 @@ class McpServer : public CliVault {
 };
 
 TEST_F(McpServer, ProtocolLines) {
-  const std::string init_result =
-      R"({"capabilities":{"tools":{}},"protocolVersion":"2024-11-05",)"
-      R"("serverInfo":{"name":"kestro-mcp","version":"1.4.2"}})";
+  const std::string init_result = R"({"capabilities":{"tools":{}},"protocolVersion":"2024-11-05",)"
+                                  R"("serverInfo":{"name":"kestro-mcp","version":"1.4.2"}})";
   const std::string deep_params = std::string(127, '[') + std::string(127, ']');
   const std::string too_deep = std::string(128, '[') + std::string(128, ']');
   const std::string deep_request = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":)";
@@ -125,10 +126,12 @@ TEST_F(McpServer, ProtocolLines) {
        R"({"jsonrpc":"2.0","id":1,"result":)" + init_result + "}"},
       {" \t {\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"initialize\"}\r",
        R"({"jsonrpc":"2.0","id":1,"result":)" + init_result + "}"},
-      {R"(["1.0","x","initialize",null])", R"({"jsonrpc":"2.0","id":"x","result":)" + init_result + "}"},
+      {R"(["1.0","x","initialize",null])",
+       R"({"jsonrpc":"2.0","id":"x","result":)" + init_result + "}"},
       {R"({"jsonrpc":"0","id":{"b":[1],"a":null},"method":"initialize","extra":5})",
        R"({"jsonrpc":"2.0","id":{"b":[1],"a":null},"result":)" + init_result + "}"},
-      {deep_request + deep_params + "}", R"({"jsonrpc":"2.0","id":1,"result":)" + init_result + "}"},
+      {deep_request + deep_params + "}",
+       R"({"jsonrpc":"2.0","id":1,"result":)" + init_result + "}"},
       {"", ""},
       {" \t \u3000", ""},
       // Notifications are never answered, whatever the method.
@@ -142,12 +145,14 @@ TEST_F(McpServer, ProtocolLines) {
       {R"({"jsonrpc":"2.0","id":-3,"method":"Initialize"})",
        rpc_error("-3", -32601, "Method not found: Initialize")},
       {R"({"jsonrpc":"2.0","id":1})", parse_error("missing field `method` at line 1 column 24")},
-      {R"({"id":1,"method":"initialize"})", parse_error("missing field `jsonrpc` at line 1 column 30")},
+      {R"({"id":1,"method":"initialize"})",
+       parse_error("missing field `jsonrpc` at line 1 column 30")},
       {R"({"jsonrpc":"2.0","id":1,"method":5})",
        parse_error("invalid type: integer `5`, expected a string at line 1 column 34")},
       {R"({"jsonrpc":null,"id":1,"method":"initialize"})",
        parse_error("invalid type: null, expected a string at line 1 column 15")},
-      {"5", parse_error("invalid type: integer `5`, expected struct JsonRpcRequest at line 1 column 1")},
+      {"5",
+       parse_error("invalid type: integer `5`, expected struct JsonRpcRequest at line 1 column 1")},
       {R"("initialize")",
        parse_error(
            R"(invalid type: string "initialize", expected struct JsonRpcRequest at line 1 column 12)")},
@@ -168,11 +173,13 @@ TEST_F(McpServer, ProtocolLines) {
 }
 
 TEST_F(McpServer, MalformedJsonGetsOneParseErrorEach) {
-  for (const std::string bad : {"not json", "{", R"({"jsonrpc":"2.0","id":1,"method":"initialize"} x)",
-                                "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"init\0ialize\"}"}) {
+  for (const std::string bad :
+       {"not json", "{", R"({"jsonrpc":"2.0","id":1,"method":"initialize"} x)",
+        "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"init\0ialize\"}"}) {
     const auto lines = serve(bad + "\n");
     ASSERT_EQ(lines.size(), 1u) << bad;
-    EXPECT_TRUE(lines[0].starts_with(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error: )"))
+    EXPECT_TRUE(lines[0].starts_with(
+        R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error: )"))
         << lines[0];
     EXPECT_NE(lines[0].find(" at line 1 column "), std::string::npos) << lines[0];
   }
@@ -211,7 +218,8 @@ TEST_F(McpServer, CallRules) {
       "Error: MCP access to workspace 'Work' is not allowed. Enable it in Kestro Settings \u2192 "
       "MCP before using this tool.";
   expect_cases({
-      {R"({"jsonrpc":"2.0","id":1,"method":"tools/call"})", rpc_error("1", -32602, "Missing params")},
+      {R"({"jsonrpc":"2.0","id":1,"method":"tools/call"})",
+       rpc_error("1", -32602, "Missing params")},
       {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":null})",
        rpc_error("1", -32602, "Missing params")},
       {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":["list_notes"]})",
@@ -226,11 +234,13 @@ TEST_F(McpServer, CallRules) {
       {call("read_note", R"({"path":5})"), rpc_error("1", -32602, "Missing 'path' argument")},
       {call("search_notes", "{}"), rpc_error("1", -32602, "Missing 'query' argument")},
       // Read-only mode refuses before the arguments are looked at.
-      {call("write_note"), tool_error("1", "Error: Write operations are disabled because this MCP "
-                                           "server is in read-only mode.")},
+      {call("write_note"), tool_error("1",
+                                      "Error: Write operations are disabled because this MCP "
+                                      "server is in read-only mode.")},
       {call("delete_note", R"({"path":"Goal"})"),
-       tool_error("1", "Error: Delete operations are disabled because this MCP server is in "
-                       "read-only mode.")},
+       tool_error("1",
+                  "Error: Delete operations are disabled because this MCP server is in "
+                  "read-only mode.")},
   });
   EXPECT_TRUE(fs::exists(workspace("Work") / "Goal.md"));
 
@@ -244,11 +254,12 @@ TEST_F(McpServer, CallRules) {
       {call("search_notes", R"({"query":"kiwi"})"), tool_text("1", "No results found.")},
   });
   // The literal line: the arrow is written as it is, `content` before `isError`.
-  EXPECT_EQ(serve(call("read_note", R"({"path":"Goal"})") + "\n"),
-            std::vector<std::string>{
-                "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{\"content\":[{\"text\":\"Error: MCP "
-                "access to workspace 'Work' is not allowed. Enable it in Kestro Settings \u2192 MCP "
-                "before using this tool.\",\"type\":\"text\"}],\"isError\":true}}"});
+  EXPECT_EQ(
+      serve(call("read_note", R"({"path":"Goal"})") + "\n"),
+      std::vector<std::string>{
+          "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{\"content\":[{\"text\":\"Error: MCP "
+          "access to workspace 'Work' is not allowed. Enable it in Kestro Settings \u2192 MCP "
+          "before using this tool.\",\"type\":\"text\"}],\"isError\":true}}"});
   write_allowed_profile("Work", "[]");
   expect_cases({
       {call("get_note_graph"), tool_error("1", refusal)},
@@ -257,8 +268,9 @@ TEST_F(McpServer, CallRules) {
   // --workspace makes another workspace the active one.
   write_allowed_profile("Work", R"(["Work"])");
   expect_cases({{call("list_notes"),
-                 tool_error("1", "Error: MCP access to workspace 'Other' is not allowed. Enable it "
-                                 "in Kestro Settings \u2192 MCP before using this tool.")}},
+                 tool_error("1",
+                            "Error: MCP access to workspace 'Other' is not allowed. Enable it "
+                            "in Kestro Settings \u2192 MCP before using this tool.")}},
                {"--workspace", "Other"});
 }
 
@@ -273,8 +285,8 @@ TEST_F(McpServer, ToolCatalogue) {
     for (const auto& tool : answer["result"]["tools"]) out.push_back(tool["name"]);
     return out;
   };
-  const std::vector<std::string> reading = {"list_notes",     "read_note",          "search_notes",
-                                            "get_note_graph", "get_backlinks",      "get_outgoing_links",
+  const std::vector<std::string> reading = {"list_notes",     "read_note",     "search_notes",
+                                            "get_note_graph", "get_backlinks", "get_outgoing_links",
                                             "impact_analysis"};
   EXPECT_EQ(names({}), reading);
   std::vector<std::string> all = reading;
@@ -287,15 +299,18 @@ TEST_F(McpServer, ToolCatalogue) {
                            "\n",
                            {"--read-write"});
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find(
-                R"({"description":"Retrieve the complete knowledge graph of nodes (notes, tags, categories) and relationships (links_to, tagged_with, in_category) in the active vault workspace.","inputSchema":{"properties":{},"type":"object"},"name":"get_note_graph"})"),
-            std::string::npos);
-  EXPECT_NE(lines[0].find(
-                R"j({"description":"Create a new note or overwrite an existing note with new markdown content.","inputSchema":{"properties":{"content":{"description":"The complete markdown content to write to the note","type":"string"},"path":{"description":"The target note path relative to the vault root (e.g., 'Work/meeting' or just 'meeting')","type":"string"}},"required":["path","content"],"type":"object"},"name":"write_note"})j"),
-            std::string::npos);
-  EXPECT_NE(lines[0].find(
-                R"j("query":{"description":"Search query terms (e.g., tags like 'tag:dev', category filter 'category:Projects', exact phrase '\"hello world\"', or standard terms)","type":"string"})j"),
-            std::string::npos);
+  EXPECT_NE(
+      lines[0].find(
+          R"({"description":"Retrieve the complete knowledge graph of nodes (notes, tags, categories) and relationships (links_to, tagged_with, in_category) in the active vault workspace.","inputSchema":{"properties":{},"type":"object"},"name":"get_note_graph"})"),
+      std::string::npos);
+  EXPECT_NE(
+      lines[0].find(
+          R"j({"description":"Create a new note or overwrite an existing note with new markdown content.","inputSchema":{"properties":{"content":{"description":"The complete markdown content to write to the note","type":"string"},"path":{"description":"The target note path relative to the vault root (e.g., 'Work/meeting' or just 'meeting')","type":"string"}},"required":["path","content"],"type":"object"},"name":"write_note"})j"),
+      std::string::npos);
+  EXPECT_NE(
+      lines[0].find(
+          R"j("query":{"description":"Search query terms (e.g., tags like 'tag:dev', category filter 'category:Projects', exact phrase '\"hello world\"', or standard terms)","type":"string"})j"),
+      std::string::npos);
 }
 
 TEST_F(McpServer, ListAndReadNotes) {
@@ -306,28 +321,34 @@ TEST_F(McpServer, ListAndReadNotes) {
       "\"Work\"\n  }";
   const std::string twin_meta =
       "  {\n    \"path\": \"Ideas/Twin.md\",\n    \"name\": \"Twin\",\n    \"category\": "
-      "\"Ideas\",\n    \"title\": \"Twin\",\n    \"tags\": [],\n    \"created\": \"2024-01-01\",\n  "
+      "\"Ideas\",\n    \"title\": \"Twin\",\n    \"tags\": [],\n    \"created\": \"2024-01-01\",\n "
+      " "
       "  \"updated\": \"2024-02-03\",\n    \"workspace\": \"Work\"\n  }";
   const std::string goal_text = note_text("Work", "Goal.md");
   expect_cases({
-      {call("list_notes", R"({"category":"ideas"})"), tool_text("1", "[\n" + plan_meta + ",\n" + twin_meta + "\n]")},
+      {call("list_notes", R"({"category":"ideas"})"),
+       tool_text("1", "[\n" + plan_meta + ",\n" + twin_meta + "\n]")},
       {call("list_notes", R"({"category":"nothing"})"), tool_text("1", "[]")},
       {call("list_notes", R"({"category":"uncategorized"})"),
-       tool_text("1", "[\n  {\n    \"path\": \"Goal.md\",\n    \"name\": \"Goal\",\n    "
-                      "\"category\": \"Uncategorized\",\n    \"title\": \"Goal\",\n    \"tags\": "
-                      "[],\n    \"created\": \"2024-01-01\",\n    \"updated\": \"2024-02-05\",\n  "
-                      "  \"workspace\": \"Work\"\n  }\n]")},
+       tool_text("1",
+                 "[\n  {\n    \"path\": \"Goal.md\",\n    \"name\": \"Goal\",\n    "
+                 "\"category\": \"Uncategorized\",\n    \"title\": \"Goal\",\n    \"tags\": "
+                 "[],\n    \"created\": \"2024-01-01\",\n    \"updated\": \"2024-02-05\",\n  "
+                 "  \"workspace\": \"Work\"\n  }\n]")},
       {call("read_note", R"({"path":"goal"})"), tool_text("1", goal_text)},
-      {call("read_note", R"({"path":"Ideas/Plan.md"})"), tool_text("1", note_text("Work", "Ideas/Plan.md"))},
+      {call("read_note", R"({"path":"Ideas/Plan.md"})"),
+       tool_text("1", note_text("Work", "Ideas/Plan.md"))},
       // An allowed `workspace` comes first; one not allowed is ignored.
-      {call("read_note", R"({"path":"Plan","workspace":"Other"})"), tool_text("1", note_text("Other", "Plan.md"))},
+      {call("read_note", R"({"path":"Plan","workspace":"Other"})"),
+       tool_text("1", note_text("Other", "Plan.md"))},
       {call("read_note", R"({"path":"Plan","workspace":"Secret"})"),
        tool_text("1", note_text("Work", "Ideas/Plan.md"))},
       // Other allowed workspaces are tried after the active one.
       {call("read_note", R"({"path":"Shared"})"), tool_text("1", note_text("Other", "Shared.md"))},
       // A leading workspace name is dropped on a second try.
       {call("read_note", R"({"path":"Projects/Goal"})"), tool_text("1", goal_text)},
-      {call("read_note", R"({"path":"Hidden"})"), tool_error("1", "Error reading note: no note matches 'Hidden'")},
+      {call("read_note", R"({"path":"Hidden"})"),
+       tool_error("1", "Error reading note: no note matches 'Hidden'")},
       {call("read_note", R"({"path":"Projects/Nothing"})"),
        tool_error("1", "Error reading note: no note matches 'Nothing'")},
       {call("read_note", R"({"path":"Twin"})"),
@@ -380,16 +401,19 @@ TEST_F(McpServer, GraphTools) {
 
   expect_cases({
       {call("get_backlinks", R"({"path":"Goal"})"),
-       tool_text("1", "[\n  {\n    \"sourcePath\": \"Ideas/Plan.md\",\n    \"sourceTitle\": "
-                      "\"Plan\",\n    \"targetPath\": \"Goal.md\",\n    \"snippet\": \"Plan for "
-                      "[[Goal]] & more kiwi.\"\n  }\n]")},
+       tool_text("1",
+                 "[\n  {\n    \"sourcePath\": \"Ideas/Plan.md\",\n    \"sourceTitle\": "
+                 "\"Plan\",\n    \"targetPath\": \"Goal.md\",\n    \"snippet\": \"Plan for "
+                 "[[Goal]] & more kiwi.\"\n  }\n]")},
       {call("get_outgoing_links", R"({"path":"Ideas/Plan.md"})"),
-       tool_text("1", "[\n  {\n    \"sourcePath\": \"Ideas/Plan.md\",\n    \"targetPath\": "
-                      "\"Goal.md\",\n    \"rawLink\": \"Goal.md\"\n  }\n]")},
+       tool_text("1",
+                 "[\n  {\n    \"sourcePath\": \"Ideas/Plan.md\",\n    \"targetPath\": "
+                 "\"Goal.md\",\n    \"rawLink\": \"Goal.md\"\n  }\n]")},
       {call("impact_analysis", R"({"path":"Goal"})"),
-       tool_text("1", "{\n  \"notePath\": \"Goal\",\n  \"noteTitle\": \"Goal\",\n  "
-                      "\"incomingLinks\": [\n    \"Ideas/Plan.md\"\n  ],\n  \"outgoingLinks\": "
-                      "[],\n  \"tags\": [],\n  \"totalImpactCount\": 1\n}")},
+       tool_text("1",
+                 "{\n  \"notePath\": \"Goal\",\n  \"noteTitle\": \"Goal\",\n  "
+                 "\"incomingLinks\": [\n    \"Ideas/Plan.md\"\n  ],\n  \"outgoingLinks\": "
+                 "[],\n  \"tags\": [],\n  \"totalImpactCount\": 1\n}")},
       // A missing path is the empty reference, not a protocol error.
       {call("get_backlinks"), tool_text("1", "[]")},
       {call("get_outgoing_links", "{}"), tool_text("1", "[]")},
@@ -428,7 +452,8 @@ TEST_F(McpServer, WriteNote) {
       rw);
   EXPECT_EQ(note_text("Work", "Ideas/Twin.md"), twin);
   EXPECT_FALSE(fs::exists(workspace("Work") / "Twin.md"));
-  EXPECT_NE(note_text("Work", "Meetings/standup.md").find("# Standup\n\nnotes\n"), std::string::npos);
+  EXPECT_NE(note_text("Work", "Meetings/standup.md").find("# Standup\n\nnotes\n"),
+            std::string::npos);
   EXPECT_NE(note_text("Work", "retro.md").find("retro body\n"), std::string::npos);
   // Written as it is, not escaped.
   EXPECT_TRUE(note_text("Work", "Turtle 🐢 𠀋.md").starts_with("---\ntitle: Turtle 🐢 𠀋\n"))
@@ -439,10 +464,12 @@ TEST_F(McpServer, WriteNote) {
   EXPECT_NE(note_text("Work", "Ideas/Plan.md").find("[[Target]]"), std::string::npos);
 
   // A call without an id is a notification: it writes nothing.
-  EXPECT_EQ(serve(R"({"jsonrpc":"2.0","method":"tools/call","params":{"name":"write_note","arguments":{"path":"Silent","content":"x"}}})"
-                  "\n",
-                  rw),
-            std::vector<std::string>{});
+  EXPECT_EQ(
+      serve(
+          R"({"jsonrpc":"2.0","method":"tools/call","params":{"name":"write_note","arguments":{"path":"Silent","content":"x"}}})"
+          "\n",
+          rw),
+      std::vector<std::string>{});
   EXPECT_FALSE(fs::exists(workspace("Work") / "Silent.md"));
 }
 
@@ -478,8 +505,9 @@ TEST_F(McpServer, DeleteNote) {
       {
           {call("delete_note"), rpc_error("1", -32602, "Missing 'path' argument")},
           {call("delete_note", R"({"path":"Twin"})"),
-           tool_error("1", "Error resolving note path: 'Twin' is ambiguous: Ideas/Twin.md, "
-                           "Projects/Twin.md")},
+           tool_error("1",
+                      "Error resolving note path: 'Twin' is ambiguous: Ideas/Twin.md, "
+                      "Projects/Twin.md")},
           {call("delete_note", R"({"path":"Nothing"})"),
            tool_error("1", "Error resolving note path: no note matches 'Nothing'")},
           {call("delete_note", R"({"path":"sketch"})"),

@@ -10,18 +10,12 @@ namespace {
 
 TEST(NewNotePlace, StemOfTheLastComponentInItsFolder) {
   const std::vector<std::pair<std::string, NewNotePlace>> cases = {
-      {"meeting", {"meeting", ""}},
-      {"Work/meeting", {"meeting", "Work"}},
-      {"meeting.md.md", {"meeting", ""}},
-      {"Work/Sub/notes.txt", {"notes", "Work/Sub"}},
-      {"Work/meeting/", {"meeting", "Work"}},
-      {"a//./b", {"b", "a"}},
-      {".hidden", {".hidden", ""}},
-      {".md", {"", ""}},
-      {"../escape", {"escape", ".."}},
-      {"..", {"..", ""}},
-      {"Work/..", {"Work/..", "Work"}},
-      {"", {"", ""}},
+      {"meeting", {"meeting", ""}},           {"Work/meeting", {"meeting", "Work"}},
+      {"meeting.md.md", {"meeting", ""}},     {"Work/Sub/notes.txt", {"notes", "Work/Sub"}},
+      {"Work/meeting/", {"meeting", "Work"}}, {"a//./b", {"b", "a"}},
+      {".hidden", {".hidden", ""}},           {".md", {"", ""}},
+      {"../escape", {"escape", ".."}},        {"..", {"..", ""}},
+      {"Work/..", {"Work/..", "Work"}},       {"", {"", ""}},
   };
   for (const auto& [path, place] : cases) EXPECT_EQ(new_note_place(path), place) << path;
 }

@@ -3,9 +3,9 @@
 #include <mutex>
 #include <thread>
 
-#include "vault/guide_pages.hpp"
 #include "config/logger.hpp"
 #include "plugins/plugins.hpp"
+#include "vault/guide_pages.hpp"
 #include "vault_fixture.hpp"
 
 namespace kestro {

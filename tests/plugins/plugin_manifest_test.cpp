@@ -76,7 +76,6 @@ TEST(PluginManifest, ErrorsNameTheProblemAndThePosition) {
 
 class DiscoveryTest : public test::LogTest {
  protected:
-
   fs::path plugin(const std::string& folder, const std::string& manifest,
                   const char* entry = nullptr) {
     const fs::path dir = vault.path() / "_plugins" / folder;

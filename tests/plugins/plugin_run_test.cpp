@@ -4,9 +4,9 @@
 #include <mutex>
 #include <thread>
 
-#include "vault/backup.hpp"
 #include "config/logger.hpp"
 #include "plugins/plugins.hpp"
+#include "vault/backup.hpp"
 #include "vault_fixture.hpp"
 
 namespace kestro {
@@ -35,7 +35,6 @@ struct Collector {
 
 class ShellPluginTest : public test::LogTest {
  protected:
-
   PluginMeta plugin(const std::string& entry, const std::string& body,
                     std::vector<std::string> args = {}, bool executable = false) {
     const fs::path dir = vault.path() / "_plugins" / "p";

@@ -239,8 +239,8 @@ TEST_F(ServeFiles, CommandsNeedTheJsonMediaType) {
     EXPECT_EQ(res->status, 200) << type;
     EXPECT_EQ(res->body, "\"Default\"") << type;
   }
-  for (const std::string type : {"text/plain", "application/x-www-form-urlencoded",
-                                 "application/jsonx"}) {
+  for (const std::string type :
+       {"text/plain", "application/x-www-form-urlencoded", "application/jsonx"}) {
     auto res = cl.Post("/api/invoke", body, type.c_str());
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 415) << type;
@@ -271,9 +271,10 @@ TEST_F(ServeFiles, BodiesAreCapped) {
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = htons(static_cast<std::uint16_t>(port_));
   ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  const std::string request = "POST /api/invoke HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                              "Content-Type: application/json\r\nContent-Length: " +
-                              std::to_string(kMaxRequestBody + 1) + "\r\n\r\n";
+  const std::string request =
+      "POST /api/invoke HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+      "Content-Type: application/json\r\nContent-Length: " +
+      std::to_string(kMaxRequestBody + 1) + "\r\n\r\n";
   ASSERT_EQ(::write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
   std::string answer;
   char buf[4096];
@@ -396,11 +397,18 @@ TEST_F(ServeVault, QueryTokenAndRepeatedKeys) {
       {"query after other keys", {}, "?a=1&token=abc123", 200},
       {"wrong then right", {}, "?token=nope&token=abc123", 401},
       {"right then wrong", {}, "?token=abc123&token=nope", 200},
-      {"lower-case header, right query", {{"Authorization", "bearer abc123"}}, "?token=abc123", 200},
-      {"first header wrong", {{"Authorization", "Bearer nope"}, {"Authorization", "Bearer abc123"}},
-       "", 401},
-      {"first header right", {{"Authorization", "Bearer abc123"}, {"Authorization", "Bearer no"}},
-       "", 200},
+      {"lower-case header, right query",
+       {{"Authorization", "bearer abc123"}},
+       "?token=abc123",
+       200},
+      {"first header wrong",
+       {{"Authorization", "Bearer nope"}, {"Authorization", "Bearer abc123"}},
+       "",
+       401},
+      {"first header right",
+       {{"Authorization", "Bearer abc123"}, {"Authorization", "Bearer no"}},
+       "",
+       200},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(invoke(R"({"cmd":"workspace_active"})", c.headers, c.query).first, c.status)
@@ -443,9 +451,9 @@ TEST_F(ServeVault, NonLoopbackBindGeneratesAToken) {
   EXPECT_EQ(invoke(R"({"cmd":"workspace_active"})").first, 401);
   EXPECT_EQ(invoke(R"({"cmd":"workspace_active"})", {}, "?token=" + token).first, 200);
   // Not bound to loopback: any Host name may be used to reach it.
-  EXPECT_EQ(invoke(R"({"cmd":"workspace_active"})", {{"Host", "kestro.lan"}}, "?token=" + token)
-                .first,
-            200);
+  EXPECT_EQ(
+      invoke(R"({"cmd":"workspace_active"})", {{"Host", "kestro.lan"}}, "?token=" + token).first,
+      200);
 }
 
 TEST(ServeHttp, DecodeQueryValue) {

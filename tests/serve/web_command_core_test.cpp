@@ -28,8 +28,10 @@ TEST(WebCommandCore, RecordOrderInTheCoreByteOrderOnTheWeb) {
 
   auto read = run_web_command("note_read", Json{{"path", "Plan.md"}}, state);
   ASSERT_TRUE(read) << read.error();
-  EXPECT_EQ(keys_of(read->record()), (std::vector<std::string>{"raw", "html", "frontmatter", "meta"}));
-  EXPECT_EQ(keys_of(read->record()["frontmatter"]), (std::vector<std::string>{"title", "alpha", "zeta"}));
+  EXPECT_EQ(keys_of(read->record()),
+            (std::vector<std::string>{"raw", "html", "frontmatter", "meta"}));
+  EXPECT_EQ(keys_of(read->record()["frontmatter"]),
+            (std::vector<std::string>{"title", "alpha", "zeta"}));
   EXPECT_EQ(keys_of(read->record()["meta"]),
             (std::vector<std::string>{"path", "name", "category", "title", "tags", "created",
                                       "updated", "workspace"}));
@@ -42,7 +44,8 @@ TEST(WebCommandCore, RecordOrderInTheCoreByteOrderOnTheWeb) {
 
   auto plain = run_web_command("render_markdown", Json{{"content", "no front matter"}}, state);
   ASSERT_TRUE(plain);
-  EXPECT_EQ(json_compact(plain->record()), R"({"html":"<p>no front matter</p>\n","frontmatter":{}})");
+  EXPECT_EQ(json_compact(plain->record()),
+            R"({"html":"<p>no front matter</p>\n","frontmatter":{}})");
 }
 
 // The graph commands answer text written straight from their results: the

@@ -70,7 +70,8 @@ TEST_F(WebCommands, DispatchAndArgumentErrors) {
       {"[]", "missing cmd"},
       {R"({"cmd":5})", "missing cmd"},
       {R"({"cmd":"get_note_impact"})", "unsupported command in web mode: get_note_impact"},
-      {R"({"cmd":"clipboard_image_save"})", "unsupported command in web mode: clipboard_image_save"},
+      {R"({"cmd":"clipboard_image_save"})",
+       "unsupported command in web mode: clipboard_image_save"},
       {R"({"cmd":"nope"})", "unsupported command in web mode: nope"},
       {R"({"cmd":"note_read"})", "missing arg: path"},
       {R"({"cmd":"note_read","args":{"path":3}})", "missing arg: path"},
@@ -122,9 +123,10 @@ TEST_F(WebCommands, ReadingAnswersWithSortedKeys) {
   const auto [css_status, css] = invoke(R"({"cmd":"highlight_css"})");
   EXPECT_EQ(css.rfind(R"({"dark":)", 0), 0u);
   const auto status_value = ok("setup_status");
-  EXPECT_EQ(status_value, JsonValue::parse(R"({"firstLaunch":false,"needsSetup":false,)"
-                                           R"("profileError":null,"vaultError":null,"vaultPath":")" +
-                                           vault_.string() + "\"}"));
+  EXPECT_EQ(status_value,
+            JsonValue::parse(R"({"firstLaunch":false,"needsSetup":false,)"
+                             R"("profileError":null,"vaultError":null,"vaultPath":")" +
+                             vault_.string() + "\"}"));
   EXPECT_EQ(ok("settings_get")["vaultPath"], vault_.string());
   const auto workspaces = ok("workspace_list");
   ASSERT_EQ(workspaces.size(), 2u);
@@ -148,7 +150,9 @@ TEST_F(WebCommands, WritesKeepTheIndexCurrent) {
   EXPECT_EQ(search_paths("plan"), (std::vector<std::string>{"Default:Plan.md", "Work:Plan.md"}));
 
   // A changed title renames the file: only the new path is found.
-  const auto saved = ok("note_save", R"({"path":"Plan.md","content":"---\ntitle: Roadmap\n---\n\nShip the plan.\n"})");
+  const auto saved =
+      ok("note_save",
+         R"({"path":"Plan.md","content":"---\ntitle: Roadmap\n---\n\nShip the plan.\n"})");
   EXPECT_EQ(saved["path"], "Roadmap.md");
   EXPECT_EQ(search_paths("ship"), (std::vector<std::string>{"Default:Roadmap.md"}));
   EXPECT_TRUE(fs::exists(workspace("Default") / "Roadmap.md"));
@@ -293,7 +297,8 @@ TEST_F(WebCommands, PluginRun) {
   write_text(dir / "plugin.json",
              R"({"name":"Touch","description":"d","version":"1","entrypoint":"run.sh",)"
              R"("args":["{note}"]})");
-  write_text(dir / "run.sh", "echo noisy output\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/seen\"\nexit 3\n");
+  write_text(dir / "run.sh",
+             "echo noisy output\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/seen\"\nexit 3\n");
   const auto run = ok("plugin_run", R"({"name":"Touch","note":"Plan.md"})");
   EXPECT_EQ(run["code"], 3);
   EXPECT_TRUE(run["durationMs"].is_number_unsigned());

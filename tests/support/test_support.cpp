@@ -36,7 +36,9 @@ std::string read_text(const fs::path& path) {
   return ss.str();
 }
 
-std::string kestro_binary() { return KESTRO_BIN; }
+std::string kestro_binary() {
+  return KESTRO_BIN;
+}
 
 int env_number(const char* name, int fallback) {
   const char* text = std::getenv(name);

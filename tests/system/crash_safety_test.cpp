@@ -20,11 +20,11 @@
 
 #include <gtest/gtest.h>
 
-#include "cli_vault.hpp"
 #include "base/json.hpp"
-#include "serve_fixture.hpp"
-#include "markdown/frontmatter.hpp"
+#include "cli_vault.hpp"
 #include "config/profile.hpp"
+#include "markdown/frontmatter.hpp"
+#include "serve_fixture.hpp"
 #include "test_support.hpp"
 
 namespace kestro::test {
@@ -33,7 +33,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-int crash_rounds() { return env_number("KESTRO_CRASH_ROUNDS", 60); }
+int crash_rounds() {
+  return env_number("KESTRO_CRASH_ROUNDS", 60);
+}
 
 // kestro with its standard streams on /dev/null.
 ChildOptions quiet() {
@@ -70,7 +72,8 @@ class KillClock {
  public:
   explicit KillClock(Clock::duration run_time)
       : rng_(static_cast<unsigned>(env_number("KESTRO_CRASH_SEED", 12345))),
-        span_(std::chrono::duration_cast<std::chrono::microseconds>(run_time).count() * 6 / 5 + 1) {}
+        span_(std::chrono::duration_cast<std::chrono::microseconds>(run_time).count() * 6 / 5 + 1) {
+  }
 
   std::chrono::microseconds next() {
     return std::chrono::microseconds(std::uniform_int_distribution<long>(0, span_)(rng_));
@@ -102,7 +105,8 @@ std::vector<fs::path> files_named(const fs::path& folder, std::string_view suffi
 // time, so kills land inside writes too.
 std::string big_body(char mark) {
   std::string body = "# Crash\n\n";
-  for (int i = 0; i < 4000; ++i) body += std::string("line ") + mark + " " + std::to_string(i) + "\n";
+  for (int i = 0; i < 4000; ++i)
+    body += std::string("line ") + mark + " " + std::to_string(i) + "\n";
   return body;
 }
 
@@ -140,8 +144,8 @@ TEST_F(CrashSafety, NoteSaveIsOldOrNewNeverPartial) {
     const std::string& wanted = to_a ? saved_a : saved_b;
     killed += run_and_kill(save(to_a ? content_a : content_b), clock.next()) ? 1 : 0;
     const std::string now = read_text(note("Crash.md"));
-    ASSERT_TRUE(now == current || now == wanted) << "round " << round << ": " << now.size()
-                                                 << " bytes, neither old nor new";
+    ASSERT_TRUE(now == current || now == wanted)
+        << "round " << round << ": " << now.size() << " bytes, neither old nor new";
     current = now;
   }
   report("note save", rounds, killed, timed.took);
@@ -170,9 +174,11 @@ TEST_F(CrashSafety, WebNoteSaveIsOldOrNewNeverPartial) {
   const std::string content_a = head + big_body('a');
   const std::string content_b = head + big_body('b');
   const std::string body_a =
-      JsonValue{{"cmd", "note_save"}, {"args", {{"path", "Crash.md"}, {"content", content_a}}}}.dump();
+      JsonValue{{"cmd", "note_save"}, {"args", {{"path", "Crash.md"}, {"content", content_a}}}}
+          .dump();
   const std::string body_b =
-      JsonValue{{"cmd", "note_save"}, {"args", {{"path", "Crash.md"}, {"content", content_b}}}}.dump();
+      JsonValue{{"cmd", "note_save"}, {"args", {{"path", "Crash.md"}, {"content", content_b}}}}
+          .dump();
   // One server run: start, post the save, and either let it answer or kill
   // the server after `delay`. Answers how long the save took when it ran to
   // its end.

@@ -53,9 +53,9 @@ std::string note_text(int writer, int k, int round) {
 
 struct Tally {
   std::atomic<long> answered{0};
-  std::atomic<long> lost{0};          // no answer at all
+  std::atomic<long> lost{0};           // no answer at all
   std::atomic<long> server_errors{0};  // 5xx
-  std::atomic<long> failed{0};        // an error answer or a wrong result
+  std::atomic<long> failed{0};         // an error answer or a wrong result
 };
 
 // Posts one command; answers its parsed body when it was answered with 200
@@ -117,7 +117,9 @@ TEST_F(WebLoad, ReadersAndWritersLoseNothingAndTheIndexAgreesWithTheDisk) {
       for (int round = 0; Clock::now() < deadline; ++round) {
         const int k = round % kNotesPerWriter;
         const std::string path = "Load/" + note_name(w, k) + ".md";
-        if (post(http, {{"cmd", "note_save"}, {"args", {{"path", path}, {"content", note_text(w, k, round)}}}},
+        if (post(http,
+                 {{"cmd", "note_save"},
+                  {"args", {{"path", path}, {"content", note_text(w, k, round)}}}},
                  tally)) {
           last_round[w * kNotesPerWriter + k] = round;
           ++saves;
@@ -156,10 +158,12 @@ TEST_F(WebLoad, ReadersAndWritersLoseNothingAndTheIndexAgreesWithTheDisk) {
             }
             break;
           }
-          case 1: post(http, {{"cmd", "note_list"}}, tally); break;
+          case 1:
+            post(http, {{"cmd", "note_list"}}, tally);
+            break;
           case 2: {
-            auto hits =
-                post(http, {{"cmd", "search_query"}, {"args", {{"q", "x" + note_name(w, k)}}}}, tally);
+            auto hits = post(
+                http, {{"cmd", "search_query"}, {"args", {{"q", "x" + note_name(w, k)}}}}, tally);
             // The note is always found under its unique word, exactly once.
             if (hits && (hits->size() != 1 || (*hits)[0]["note"]["path"] != path)) {
               ++tally.failed;
@@ -167,7 +171,9 @@ TEST_F(WebLoad, ReadersAndWritersLoseNothingAndTheIndexAgreesWithTheDisk) {
             }
             break;
           }
-          case 3: post(http, {{"cmd", "get_note_graph"}}, tally); break;
+          case 3:
+            post(http, {{"cmd", "get_note_graph"}}, tally);
+            break;
           default:
             post(http, {{"cmd", "note_link_graph"}}, tally);
         }
@@ -177,11 +183,12 @@ TEST_F(WebLoad, ReadersAndWritersLoseNothingAndTheIndexAgreesWithTheDisk) {
   }
   for (auto& t : threads) t.join();
 
-  std::printf("web load: %lld s, %d writers, %d readers: %ld answered (%ld saves, %ld creates, "
-              "%ld reads), %ld lost, %ld server errors, %ld failed\n",
-              static_cast<long long>(seconds.count()), kWriters, kReaders, tally.answered.load(),
-              saves.load(), creates.load(), reads.load(), tally.lost.load(),
-              tally.server_errors.load(), tally.failed.load());
+  std::printf(
+      "web load: %lld s, %d writers, %d readers: %ld answered (%ld saves, %ld creates, "
+      "%ld reads), %ld lost, %ld server errors, %ld failed\n",
+      static_cast<long long>(seconds.count()), kWriters, kReaders, tally.answered.load(),
+      saves.load(), creates.load(), reads.load(), tally.lost.load(), tally.server_errors.load(),
+      tally.failed.load());
   EXPECT_EQ(tally.lost.load(), 0);
   EXPECT_EQ(tally.server_errors.load(), 0);
   EXPECT_EQ(tally.failed.load(), 0);
@@ -208,8 +215,8 @@ TEST_F(WebLoad, ReadersAndWritersLoseNothingAndTheIndexAgreesWithTheDisk) {
   // fresh reading of the vault.
   auto http = client();
   Tally check;
-  std::vector<std::string> queries = {"common", "words", "still", "tag:still", "category:new",
-                                      "filler -still", "\"the end\""};
+  std::vector<std::string> queries = {"common",       "words",         "still",      "tag:still",
+                                      "category:new", "filler -still", "\"the end\""};
   for (int w = 0; w < kWriters; ++w)
     for (int k = 0; k < kNotesPerWriter; ++k) queries.push_back("x" + note_name(w, k));
   std::vector<std::vector<std::string>> before;
@@ -234,8 +241,8 @@ class McpProcess {
   bool start(const std::vector<std::string>& args) {
     std::vector<std::string> full = {"mcp"};
     full.insert(full.end(), args.begin(), args.end());
-    return process_.start(full, {ChildStream::piped(), ChildStream::piped(), ChildStream::null(),
-                                 {}, {}});
+    return process_.start(
+        full, {ChildStream::piped(), ChildStream::piped(), ChildStream::null(), {}, {}});
   }
 
   bool send(const std::string& line) { return process_.write_in(line); }
@@ -265,7 +272,9 @@ class McpProcess {
 };
 
 std::string tool_call(int id, const std::string& name, const JsonValue& arguments) {
-  JsonValue request = {{"jsonrpc", "2.0"}, {"id", id}, {"method", "tools/call"},
+  JsonValue request = {{"jsonrpc", "2.0"},
+                       {"id", id},
+                       {"method", "tools/call"},
                        {"params", {{"name", name}, {"arguments", arguments}}}};
   return request.dump() + "\n";
 }
@@ -290,35 +299,55 @@ TEST_F(McpLoad, ThousandsOfMixedCallsAnsweredInOrderInBoundedMemory) {
   long rss_peak = 0;
   int answered = 0, errors = 0, notifications = 0;
   const auto start = Clock::now();
-  ASSERT_TRUE(mcp.send(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{}})" "\n"));
+  ASSERT_TRUE(mcp.send(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{}})"
+                       "\n"));
   ASSERT_TRUE(mcp.read_line());
   for (int id = 1; id <= calls; ++id) {
     const std::string topic = "Topic/T" + std::to_string(id % 30) + ".md";
     std::string line;
     switch (id % 10) {
-      case 0: line = tool_call(id, "list_notes", JsonValue::object()); break;
-      case 1: line = tool_call(id, "read_note", {{"path", topic}}); break;
-      case 2: line = tool_call(id, "search_notes", {{"query", "shared words"}}); break;
-      case 3: line = tool_call(id, "get_backlinks", {{"path", topic}}); break;
-      case 4: line = tool_call(id, "get_outgoing_links", {{"path", topic}}); break;
-      case 5: line = tool_call(id, "impact_analysis", {{"path", topic}}); break;
+      case 0:
+        line = tool_call(id, "list_notes", JsonValue::object());
+        break;
+      case 1:
+        line = tool_call(id, "read_note", {{"path", topic}});
+        break;
+      case 2:
+        line = tool_call(id, "search_notes", {{"query", "shared words"}});
+        break;
+      case 3:
+        line = tool_call(id, "get_backlinks", {{"path", topic}});
+        break;
+      case 4:
+        line = tool_call(id, "get_outgoing_links", {{"path", topic}});
+        break;
+      case 5:
+        line = tool_call(id, "impact_analysis", {{"path", topic}});
+        break;
       case 6:
         line = tool_call(id, "write_note",
                          {{"path", "Scratch/S" + std::to_string(id % 7) + ".md"},
                           {"content", "---\ntitle: S" + std::to_string(id % 7) + "\n---\n\nround " +
                                           std::to_string(id) + "\n"}});
         break;
-      case 7: line = tool_call(id, "get_note_graph", JsonValue::object()); break;
+      case 7:
+        line = tool_call(id, "get_note_graph", JsonValue::object());
+        break;
       case 8:
         // A notification gets no answer, a broken line gets a parse error
         // (with id null), then the request itself.
-        line = R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n";
+        line = R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
+               "\n";
         line += "{broken\n";
-        line += R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/list"})" "\n";
+        line += R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+                R"(,"method":"tools/list"})"
+                "\n";
         ++notifications;
         break;
       default:
-        line = R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"no/such"})" "\n";
+        line = R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+               R"(,"method":"no/such"})"
+               "\n";
     }
     ASSERT_TRUE(mcp.send(line));
     if (id % 10 == 8) {
@@ -331,17 +360,19 @@ TEST_F(McpLoad, ThousandsOfMixedCallsAnsweredInOrderInBoundedMemory) {
     const JsonValue value = JsonValue::parse(*answer);
     ASSERT_EQ(value["id"], id) << *answer;
     ++answered;
-    if (value.contains("error") || (value.contains("result") && value["result"].contains("isError")))
+    if (value.contains("error") ||
+        (value.contains("result") && value["result"].contains("isError")))
       ++errors;
     if (id == calls / 4) rss_at_quarter = mcp.rss_kib();
     if (id > calls / 4) rss_peak = std::max(rss_peak, mcp.rss_kib());
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   EXPECT_EQ(mcp.finish(), 0);
-  std::printf("mcp load: %d calls answered in order in %.1f s (%d with an error answer, %d "
-              "notifications and %d broken lines); RSS %ld KiB after a quarter, at most %ld KiB "
-              "after\n",
-              answered, seconds, errors, notifications, notifications, rss_at_quarter, rss_peak);
+  std::printf(
+      "mcp load: %d calls answered in order in %.1f s (%d with an error answer, %d "
+      "notifications and %d broken lines); RSS %ld KiB after a quarter, at most %ld KiB "
+      "after\n",
+      answered, seconds, errors, notifications, notifications, rss_at_quarter, rss_peak);
   EXPECT_EQ(answered, calls);
   // The no/such calls and nothing else answer with an error.
   EXPECT_EQ(errors, calls / 10);

@@ -19,8 +19,8 @@ constexpr int kClients = 6;
 constexpr int kRoundsPerClient = 40;
 
 std::string note_text(int client, int round) {
-  return "---\ntitle: Load " + std::to_string(client) + "\n---\n\nround " +
-         std::to_string(round) + " marker" + std::to_string(client) + "\n";
+  return "---\ntitle: Load " + std::to_string(client) + "\n---\n\nround " + std::to_string(round) +
+         " marker" + std::to_string(client) + "\n";
 }
 
 TEST_F(ServeVault, ConcurrentCallsLoseNothing) {
@@ -48,10 +48,15 @@ TEST_F(ServeVault, ConcurrentCallsLoseNothing) {
       for (int round = 0; round < kRoundsPerClient; ++round) {
         JsonValue body;
         switch (round % 3) {
-          case 0: body = {{"cmd", "note_list"}}; break;
-          case 1: body = {{"cmd", "search_query"}, {"args", {{"q", "marker" + std::to_string(c)}}}}; break;
+          case 0:
+            body = {{"cmd", "note_list"}};
+            break;
+          case 1:
+            body = {{"cmd", "search_query"}, {"args", {{"q", "marker" + std::to_string(c)}}}};
+            break;
           default:
-            body = {{"cmd", "note_save"}, {"args", {{"path", path}, {"content", note_text(c, round)}}}};
+            body = {{"cmd", "note_save"},
+                    {"args", {{"path", path}, {"content", note_text(c, round)}}}};
         }
         auto res = http.Post("/api/invoke", body.dump(), "application/json");
         if (res && res->status == 200) {
@@ -78,8 +83,9 @@ TEST_F(ServeVault, ConcurrentCallsLoseNothing) {
     for (int round = 0; round < kRoundsPerClient; ++round) {
       if (round % 3 == 2) last_save = round;
     }
-    EXPECT_NE(text.find("round " + std::to_string(last_save) + " marker" + std::to_string(c) + "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("round " + std::to_string(last_save) + " marker" + std::to_string(c) + "\n"),
+        std::string::npos)
         << text;
     EXPECT_NE(text.find("title: Load " + std::to_string(c)), std::string::npos);
   }

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "vault/attachments.hpp"
 #include "test_support.hpp"
+#include "vault/attachments.hpp"
 
 namespace kestro::test {
 namespace {

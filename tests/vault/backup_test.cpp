@@ -9,9 +9,9 @@
 #include <set>
 #include <thread>
 
-#include "vault/backup.hpp"
-#include "test_support.hpp"
 #include "base/text.hpp"
+#include "test_support.hpp"
+#include "vault/backup.hpp"
 #include "vault/vault.hpp"
 
 namespace kestro {
@@ -31,7 +31,8 @@ class BackupTest : public ::testing::Test {
   fs::path backups(std::string_view note_path) const { return note_backups_dir(ws(), note_path); }
 
   // Writes the note and backs it up before `new_content` would replace it.
-  Status backup(const std::string& rel, std::optional<std::string_view> new_content = std::nullopt) {
+  Status backup(const std::string& rel,
+                std::optional<std::string_view> new_content = std::nullopt) {
     return backup_before_write(ws(), rel, ws() / rel, new_content);
   }
 
@@ -123,8 +124,7 @@ TEST_F(BackupTest, ClashesTakeTheNextCounterAndNeverReplace) {
   const std::string stamp = "20240102-030405678";
   for (const char* bytes : {"first", "second", "third"})
     ASSERT_TRUE(store_backup_copy(ws(), "Plan.md", bytes, stamp).ok());
-  EXPECT_THAT(copy_names("Plan.md"),
-              ElementsAre(stamp + "-2.md", stamp + "-1.md", stamp + ".md"));
+  EXPECT_THAT(copy_names("Plan.md"), ElementsAre(stamp + "-2.md", stamp + "-1.md", stamp + ".md"));
   EXPECT_EQ(read_text(backups("Plan.md") / (stamp + ".md")), "first");
   EXPECT_EQ(read_text(backups("Plan.md") / (stamp + "-2.md")), "third");
   // A dangling link reads as free but is still not replaced.
@@ -194,9 +194,9 @@ TEST_F(BackupTest, ConcurrentCopiesAllSurviveComplete) {
 
 TEST(BackupExtension, Table) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"Plan.md", "md"},     {"Notes/list.txt", "txt"}, {"README", "md"},
-      {"a.b/README", "md"},  {".hidden", "md"},         {"..a", "a"},
-      {"x.tar.gz", "gz"},    {"bad.\xff", "md"},
+      {"Plan.md", "md"},    {"Notes/list.txt", "txt"}, {"README", "md"},
+      {"a.b/README", "md"}, {".hidden", "md"},         {"..a", "a"},
+      {"x.tar.gz", "gz"},   {"bad.\xff", "md"},
   };
   for (const auto& [path, ext] : cases) EXPECT_EQ(backup_extension(path), ext) << path;
 }
@@ -228,7 +228,8 @@ TEST(BackupEntryKeys, Table) {
       {"20240102-030405678--3.md", "20240102-030405678", 3, "2024-01-02 03:04:05"},
       {"20240102-030405678-+4.md", "20240102-030405678", 4, "2024-01-02 03:04:05"},
       {"20240102-030405678-x.md", "20240102-030405678", 0, "2024-01-02 03:04:05"},
-      {"20240102-030405678-4294967295.md", "20240102-030405678", 4294967295u, "2024-01-02 03:04:05"},
+      {"20240102-030405678-4294967295.md", "20240102-030405678", 4294967295u,
+       "2024-01-02 03:04:05"},
       {"20240102-030405678-4294967296.md", "20240102-030405678", 0, "2024-01-02 03:04:05"},
       {"123456789012345.md", "123456789012345", 0, "1234-56-78 01:23:45"},
       {"readme.txt", "readme", 0, "readme"},
@@ -243,7 +244,9 @@ TEST(BackupEntryKeys, Table) {
     EXPECT_EQ(k.entry.ts, c.ts) << c.name;
   }
   // A name cut inside a multi-byte character still shows as UTF-8.
-  EXPECT_TRUE(is_valid_utf8(backup_entry_keys("20240\xC3\xA9" "102-030405.md").entry.ts));
+  EXPECT_TRUE(is_valid_utf8(backup_entry_keys("20240\xC3\xA9"
+                                              "102-030405.md")
+                                .entry.ts));
 }
 
 TEST_F(BackupTest, ListingIsNewestFirst) {

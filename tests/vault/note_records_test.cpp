@@ -60,10 +60,10 @@ TEST(SortNotes, ByteOrderAndStable) {
     m.path = std::move(path);
     return m;
   };
-  std::vector<NoteMeta> list = {
-      meta("Uncategorized", "x", "1"), meta("archive", "x", "2"), meta("Archive", "x", "3"),
-      meta("A/b", "x", "4"), meta("A b", "x", "5"), meta("Archive", "Note 9", "6"),
-      meta("Archive", "Note 10", "7"), meta("Uncategorized", "x", "8")};
+  std::vector<NoteMeta> list = {meta("Uncategorized", "x", "1"), meta("archive", "x", "2"),
+                                meta("Archive", "x", "3"),       meta("A/b", "x", "4"),
+                                meta("A b", "x", "5"),           meta("Archive", "Note 9", "6"),
+                                meta("Archive", "Note 10", "7"), meta("Uncategorized", "x", "8")};
   sort_note_metas(list);
   std::vector<std::string> order;
   for (const auto& m : list) order.push_back(m.path);
@@ -72,10 +72,12 @@ TEST(SortNotes, ByteOrderAndStable) {
 
 TEST(NoteMetaJson, ThreeForms) {
   NoteMeta m{"P/a.md", "a", "P", "A", {"t"}, "c", "u", "W"};
-  EXPECT_EQ(note_meta_to_json(m),
-            R"({"path":"P/a.md","name":"a","category":"P","title":"A","tags":["t"],"created":"c","updated":"u","workspace":"W"})");
-  EXPECT_EQ(note_meta_to_value(m).dump(),
-            R"({"category":"P","created":"c","name":"a","path":"P/a.md","tags":["t"],"title":"A","updated":"u","workspace":"W"})");
+  EXPECT_EQ(
+      note_meta_to_json(m),
+      R"({"path":"P/a.md","name":"a","category":"P","title":"A","tags":["t"],"created":"c","updated":"u","workspace":"W"})");
+  EXPECT_EQ(
+      note_meta_to_value(m).dump(),
+      R"({"category":"P","created":"c","name":"a","path":"P/a.md","tags":["t"],"title":"A","updated":"u","workspace":"W"})");
   EXPECT_EQ(note_meta_to_pretty_json(m).substr(0, 22), "{\n  \"path\": \"P/a.md\",\n");
 }
 

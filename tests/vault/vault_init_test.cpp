@@ -8,10 +8,10 @@
 #include <regex>
 #include <set>
 
-#include "config/logger.hpp"
-#include "vault_fixture.hpp"
 #include "base/text.hpp"
+#include "config/logger.hpp"
 #include "vault/vault.hpp"
+#include "vault_fixture.hpp"
 
 namespace kestro {
 namespace {
@@ -84,7 +84,6 @@ std::map<std::string, std::pair<std::string, fs::file_time_type>> snapshot(const
 
 class InitVaultTest : public test::LogTest {
  protected:
-
   std::vector<std::string> vault_log() const {
     std::vector<std::string> out;
     for (const LogEntry& e : log_history_snapshot())
@@ -172,8 +171,8 @@ TEST_F(InitVaultTest, GuidePagesFollowTheirOutlines) {
         "DailyDigest", "VaultBackup"}},
       {"Command-Line-and-MCP.md",
        {"## Command line", "## MCP \xE2\x80\x94 connecting an AI assistant", "### Privacy first",
-        "### Example: Claude Desktop config", "\"command\": \"kestro\"", "--read-write",
-        "--json", "list_notes", "read_note", "search_notes", "write_note", "delete_note"}},
+        "### Example: Claude Desktop config", "\"command\": \"kestro\"", "--read-write", "--json",
+        "list_notes", "read_note", "search_notes", "write_note", "delete_note"}},
       {"Philosophy.md",
        {"## Your notes are files, full stop", "## Local-first, private by default",
         "## Plain text, but not primitive", "## Automate without giving up control",
@@ -185,14 +184,15 @@ TEST_F(InitVaultTest, GuidePagesFollowTheirOutlines) {
   ASSERT_EQ(guide_pages().size(), 10u);
   for (const GuidePage& page : guide_pages()) {
     const std::string body(page.body);
-    const std::string heading =
-        page.file_name == "Home.md" ? "# \xF0\x9F\x8D\x8B " + std::string(page.title)
+    const std::string heading = page.file_name == "Home.md"
+                                    ? "# \xF0\x9F\x8D\x8B " + std::string(page.title)
                                     : "# " + std::string(page.title);
     EXPECT_TRUE(body.starts_with(heading + "\n")) << page.file_name;
     EXPECT_TRUE(body.ends_with("\n")) << page.file_name;
     EXPECT_EQ(page.tags, (std::vector<std::string>{"kestro", "docs"}));
     if (auto it = sections.find(std::string(page.file_name)); it != sections.end()) {
-      for (const std::string& part : it->second) EXPECT_THAT(body, HasSubstr(part)) << page.file_name;
+      for (const std::string& part : it->second)
+        EXPECT_THAT(body, HasSubstr(part)) << page.file_name;
     }
     // Every wikilink names another guide page.
     static const std::regex link(R"(\[\[([^\]|]+)(\|[^\]]*)?\]\])");
@@ -240,10 +240,9 @@ TEST_F(InitVaultTest, MigratesLooseRootItemsButKeepsDotEntries) {
   EXPECT_EQ(read_text(root_ / "Taken.md"), "root copy\n");
   EXPECT_EQ(read_text(ws / "Taken.md"), "default copy\n");
   EXPECT_FALSE(fs::exists(root_ / "Loose.md"));
-  EXPECT_THAT(vault_log(),
-              ::testing::IsSupersetOf(
-                  {"warn: migration: Taken.md already exists at destination, skipping",
-                   "info: migrated 3 item(s) into Workspaces/Default"}));
+  EXPECT_THAT(vault_log(), ::testing::IsSupersetOf(
+                               {"warn: migration: Taken.md already exists at destination, skipping",
+                                "info: migrated 3 item(s) into Workspaces/Default"}));
 }
 
 TEST_F(InitVaultTest, HomeLikeFoldersAreNeverEmptied) {
@@ -259,9 +258,10 @@ TEST_F(InitVaultTest, HomeLikeFoldersAreNeverEmptied) {
     std::string vault_path;
     fs::path folder;
   };
-  const std::vector<Case> cases{
-      {"~", home}, {home.string(), home}, {home.parent_path().string(), home.parent_path()},
-      {"", root_}};
+  const std::vector<Case> cases{{"~", home},
+                                {home.string(), home},
+                                {home.parent_path().string(), home.parent_path()},
+                                {"", root_}};
   fs::current_path(root_);
   for (const Case& c : cases) {
     reset_logger_for_tests();
@@ -281,7 +281,8 @@ TEST_F(InitVaultTest, HomeLikeFoldersAreNeverEmptied) {
 }
 
 TEST_F(InitVaultTest, RefusesAWorkspaceNameThatIsNotOneFolderBeforeCreatingAnything) {
-  const std::vector<std::string> names{"", ".", "..", "../../outside", "a/b", std::string("a\0b", 3)};
+  const std::vector<std::string> names{
+      "", ".", "..", "../../outside", "a/b", std::string("a\0b", 3)};
   for (const std::string& name : names) {
     auto vault = init_vault(root_.string(), name);
     ASSERT_FALSE(vault.ok()) << name;
@@ -312,7 +313,8 @@ TEST_F(InitVaultTest, ReportsFoldersThatCannotBeCreated) {
   write_text(root_, "a file");
   auto as_file = init_vault(root_.string(), "Default");
   ASSERT_FALSE(as_file.ok());
-  EXPECT_THAT(as_file.error(), ::testing::StartsWith("cannot create vault at " + root_.string() + ": "));
+  EXPECT_THAT(as_file.error(),
+              ::testing::StartsWith("cannot create vault at " + root_.string() + ": "));
 
   const fs::path other = dir_.path() / "other";
   write_text(other / "Workspaces" / "Work", "a file where the workspace belongs");

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <thread>
 
+#include "base/text.hpp"
 #include "config/logger.hpp"
 #include "test_support.hpp"
-#include "base/text.hpp"
-#include "vault_fixture.hpp"
 #include "vault/vault.hpp"
+#include "vault_fixture.hpp"
 
 namespace kestro {
 namespace {
@@ -23,9 +23,10 @@ using ::testing::ElementsAre;
 
 class ListingTest : public test::LogTest {
  protected:
-
   fs::path ws() const { return workspace_dir(vault_); }
-  void note(const std::string& rel, std::string_view text = "body\n") { write_text(ws() / rel, text); }
+  void note(const std::string& rel, std::string_view text = "body\n") {
+    write_text(ws() / rel, text);
+  }
 
   std::vector<std::string> listed_paths() const {
     std::vector<std::string> paths;
@@ -40,14 +41,13 @@ class ListingTest : public test::LogTest {
 };
 
 TEST_F(ListingTest, ListsOnlyNoteFilesOutsideHiddenAndUnderscoreFolders) {
-  for (const char* rel : {"Plan.md", "Projects/Road.md", ".trash/Old.md", "_attachements/x.md",
-                          "notes.txt", "x.md/Inner.md", ".hidden.md", "_notes.md", "a.b.md",
-                          "Plan.MD", "Plan.md.bak", "Plan.markdown", ".md", "Deep/er/_skip/N.md",
-                          "Deep/er/N.md"})
+  for (const char* rel :
+       {"Plan.md", "Projects/Road.md", ".trash/Old.md", "_attachements/x.md", "notes.txt",
+        "x.md/Inner.md", ".hidden.md", "_notes.md", "a.b.md", "Plan.MD", "Plan.md.bak",
+        "Plan.markdown", ".md", "Deep/er/_skip/N.md", "Deep/er/N.md"})
     note(rel);
-  EXPECT_THAT(listed_paths(),
-              ElementsAre("Deep/er/N.md", "Projects/Road.md", ".hidden.md", "Plan.md", "_notes.md",
-                          "a.b.md", "x.md/Inner.md"));
+  EXPECT_THAT(listed_paths(), ElementsAre("Deep/er/N.md", "Projects/Road.md", ".hidden.md",
+                                          "Plan.md", "_notes.md", "a.b.md", "x.md/Inner.md"));
   EXPECT_TRUE(warnings().empty());
 }
 
@@ -77,7 +77,9 @@ TEST_F(ListingTest, NotesCarryBodiesAndMetadata) {
 }
 
 TEST_F(ListingTest, MetadataComesFromTheFrontMatter) {
-  note("Projects/Road.md", "---\ntitle: The Road\ntags: [a, b]\ncreated: 2024-01-02\nupdated: 2024-03-04\n---\n\nbody\n");
+  note("Projects/Road.md",
+       "---\ntitle: The Road\ntags: [a, b]\ncreated: 2024-01-02\nupdated: "
+       "2024-03-04\n---\n\nbody\n");
   note("Broken.md", "---\ntitle: [unclosed\n---\n\nkept body\n");
   const std::vector<Note> notes = load_workspace_notes(vault_);
   ASSERT_EQ(notes.size(), 2u);
@@ -385,11 +387,11 @@ class TrickyLookupTest : public ListingTest {
  protected:
   void SetUp() override {
     ListingTest::SetUp();
-    for (const char* rel : {"Road.md", "Projects/Road.md", "Uncategorized/Road.md",
-                            "Archive/road.md", "_hidden/Road.md", ".trash/Road.md",
-                            "_hidden/Secret.md", "Plan.md", "Projects/Plan.md.md", "Solo/Unique.md",
-                            "Deep/er/Unique2.md", "x.md/Inner.md", "Upper.MD", ".hidden.md",
-                            "Case.md", "a/b.md"})
+    for (const char* rel :
+         {"Road.md", "Projects/Road.md", "Uncategorized/Road.md", "Archive/road.md",
+          "_hidden/Road.md", ".trash/Road.md", "_hidden/Secret.md", "Plan.md",
+          "Projects/Plan.md.md", "Solo/Unique.md", "Deep/er/Unique2.md", "x.md/Inner.md",
+          "Upper.MD", ".hidden.md", "Case.md", "a/b.md"})
       note(rel);
     note("Bad/Road.md", "bad \xff bytes");
     note("Bad/Only.md", "bad \xff bytes");
@@ -418,14 +420,46 @@ class TrickyLookupTest : public ListingTest {
 };
 
 TEST_F(TrickyLookupTest, FindNoteAgreesWithTheFullList) {
-  for (const char* reference :
-       {"Road", "road", "ROAD.md", "Road.md", "Road.md.md", "Projects/Road", "Projects\\Road.md",
-        "projects/road", "Linked/Road", "Linked\\Road.md", "Linked/loop/Road.md",
-        "Archive/Solo/Unique", "Uncategorized/Road.md", "Bad/Road.md", "Bad/Only.md", "Only",
-        "_hidden/Road.md", "Secret", ".trash/Road", "Pipe", "Pipe.md", "Dangling", "Plan",
-        "plan.md", "Plan.md.md", "Projects/Plan.md", "Unique", "unique.MD", "Unique2",
-        "Deep/er/Unique2", "N\xef\xbf\xbd", "Back/slash", "Back\\slash.md", "slash",
-        "Back\\slash", "F17", "Filler/F299.md", "", ".md", "Nothing"}) {
+  for (const char* reference : {"Road",
+                                "road",
+                                "ROAD.md",
+                                "Road.md",
+                                "Road.md.md",
+                                "Projects/Road",
+                                "Projects\\Road.md",
+                                "projects/road",
+                                "Linked/Road",
+                                "Linked\\Road.md",
+                                "Linked/loop/Road.md",
+                                "Archive/Solo/Unique",
+                                "Uncategorized/Road.md",
+                                "Bad/Road.md",
+                                "Bad/Only.md",
+                                "Only",
+                                "_hidden/Road.md",
+                                "Secret",
+                                ".trash/Road",
+                                "Pipe",
+                                "Pipe.md",
+                                "Dangling",
+                                "Plan",
+                                "plan.md",
+                                "Plan.md.md",
+                                "Projects/Plan.md",
+                                "Unique",
+                                "unique.MD",
+                                "Unique2",
+                                "Deep/er/Unique2",
+                                "N\xef\xbf\xbd",
+                                "Back/slash",
+                                "Back\\slash.md",
+                                "slash",
+                                "Back\\slash",
+                                "F17",
+                                "Filler/F299.md",
+                                "",
+                                ".md",
+                                "Nothing"}) {
     auto fast = find_note(vault_, reference);
     auto full = find_note_in_full_list(vault_, reference);
     EXPECT_EQ(fast.ok(), full.ok()) << reference;
@@ -465,38 +499,38 @@ TEST_F(TrickyLookupTest, ExactPathAnswersWithoutTheWalkOnlyWhereTheWalkListsIt) 
       // under the first it takes.
       {"Projects/Road", projects_first()},
       {"Projects\\Road.md", projects_first()},
-      {"Linked/Road.md", !projects_first()},       // through a link to a folder
-      {"Archive/Solo/Unique.md", !solo_first()},   // a relative link
+      {"Linked/Road.md", !projects_first()},      // through a link to a folder
+      {"Archive/Solo/Unique.md", !solo_first()},  // a relative link
       {"Solo/Unique.md", solo_first()},
-      {"LinkToPlan.md", true},               // a link to a note file
+      {"LinkToPlan.md", true},  // a link to a note file
       {"x.md/Inner.md", true},
       {"Deep/er/Unique2.md", true},
       {"Filler/F299.md", true},
-      {"Back\\slash.md", false},           // the file name holds the backslash
-      {"road.md", false},                    // only Road.md exists
-      {"case", false},                       // only Case.md exists
+      {"Back\\slash.md", false},  // the file name holds the backslash
+      {"road.md", false},         // only Road.md exists
+      {"case", false},            // only Case.md exists
       {"ROAD.md", false},
-      {"Upper.MD", false},                   // an upper-case extension
+      {"Upper.MD", false},  // an upper-case extension
       {"Upper", false},
       {"_hidden/Road.md", false},
       {".trash/Road.md", false},
-      {".hidden.md", false},                 // listed, but left to the full rule
+      {".hidden.md", false},  // listed, but left to the full rule
       {"a//b.md", false},
       {"/Road.md", false},
       {"./Road.md", false},
       {"Projects/../Road.md", false},
       {"Projects/./Road.md", false},
       {"..", false},
-      {"Linked/loop/Road.md", false},        // a link back to a folder being walked
+      {"Linked/loop/Road.md", false},  // a link back to a folder being walked
       {"Projects/loop/Plan.md", false},
-      {"Bad/Road.md", false},                // not UTF-8 inside
-      {"N\xff", false},                     // a reference that is not UTF-8
-      {"N\xef\xbf\xbd", false},           // its name as the listing shows it
+      {"Bad/Road.md", false},    // not UTF-8 inside
+      {"N\xff", false},          // a reference that is not UTF-8
+      {"N\xef\xbf\xbd", false},  // its name as the listing shows it
       {"Pipe.md", false},
       {"Dangling.md", false},
-      {"x.md", false},                       // a folder
+      {"x.md", false},  // a folder
       {".md", false},
-      {"Only There", false},                 // in the other workspace
+      {"Only There", false},  // in the other workspace
       {"", false},
   };
   for (const Case& c : cases) {
@@ -536,8 +570,8 @@ TEST_F(ListingTest, ThreadedListingKeepsWalkOrderAndWarnings) {
   for (int i = 0; i < 400; ++i) {
     const std::string name = "N" + std::to_string(i % 50) + ".md";
     const std::string folder = i < 200 ? "" : "Uncategorized/";
-    note(folder + std::to_string(i / 50) + "/" + name, "---\ntitle: T" + std::to_string(i) +
-                                                          "\n---\n\nbody " + std::to_string(i));
+    note(folder + std::to_string(i / 50) + "/" + name,
+         "---\ntitle: T" + std::to_string(i) + "\n---\n\nbody " + std::to_string(i));
   }
   std::vector<fs::path> bad;
   for (int i = 0; i < 20; ++i) {

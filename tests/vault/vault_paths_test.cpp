@@ -48,11 +48,13 @@ TEST(ResolveNotePath, Table) {
 TEST(WorkspaceRelativePath, InsideAndOutside) {
   EXPECT_EQ(workspace_relative_path(kVault, "/v/Workspaces/Default/a/b/c.md"), "a/b/c.md");
   EXPECT_EQ(workspace_relative_path(kVault, "/v/Workspaces/Default/c.md"), "c.md");
-  EXPECT_EQ(workspace_relative_path(kVault, "/v/Workspaces/Other/c.md"), "/v/Workspaces/Other/c.md");
+  EXPECT_EQ(workspace_relative_path(kVault, "/v/Workspaces/Other/c.md"),
+            "/v/Workspaces/Other/c.md");
   EXPECT_EQ(workspace_relative_path(kVault, "/v/Workspaces/Defaults/c.md"),
             "/v/Workspaces/Defaults/c.md");
   EXPECT_EQ(workspace_relative_path(kVault, "/v/Workspaces/Default/a\\b.md"), "a/b.md");
-  EXPECT_EQ(workspace_relative_path(kVault, "/v/Workspaces/Default/bad\xff.md"), "bad\xEF\xBF\xBD.md");
+  EXPECT_EQ(workspace_relative_path(kVault, "/v/Workspaces/Default/bad\xff.md"),
+            "bad\xEF\xBF\xBD.md");
 }
 
 TEST(SanitizeNoteName, Table) {
@@ -65,7 +67,10 @@ TEST(SanitizeNoteName, Table) {
       {"   ", ""},
       {"a/b", "a-b"},
       {"a\\b:c*d?e\"f<g>h|i", "a-b-c-d-e-f-g-h-i"},
-      {"\xC2\xA0" "Caf\xC3\xA9" "\xE2\x80\x83", "Caf\xC3\xA9"},
+      {"\xC2\xA0"
+       "Caf\xC3\xA9"
+       "\xE2\x80\x83",
+       "Caf\xC3\xA9"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(sanitize_note_name(in), out) << in;
   EXPECT_EQ(strip_md_extension("Plan.md.md"), "Plan");

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "config/logger.hpp"
-#include "vault_fixture.hpp"
 #include "vault/vault.hpp"
+#include "vault_fixture.hpp"
 
 namespace kestro {
 namespace {
@@ -18,7 +18,6 @@ using ::testing::ElementsAre;
 
 class WorkspacesTest : public test::LogTest {
  protected:
-
   fs::path ws(const std::string& name) const { return root() / "Workspaces" / name; }
   const fs::path& root() const { return dir_.path(); }
   void workspace(const std::string& name) { fs::create_directories(ws(name)); }
@@ -33,10 +32,12 @@ class WorkspacesTest : public test::LogTest {
 };
 
 TEST_F(WorkspacesTest, ListsFoldersDefaultFirstThenByBytes) {
-  for (const char* name : {"b", "Default", "A", "a", ".hidden", "_under", "default"}) workspace(name);
+  for (const char* name : {"b", "Default", "A", "a", ".hidden", "_under", "default"})
+    workspace(name);
   write_text(root() / "Workspaces" / "file.md", "not a workspace");
   fs::create_directory_symlink(ws("b"), ws("linked"));
-  EXPECT_THAT(names(), ElementsAre("Default", ".hidden", "A", "_under", "a", "b", "default", "linked"));
+  EXPECT_THAT(names(),
+              ElementsAre("Default", ".hidden", "A", "_under", "a", "b", "default", "linked"));
   EXPECT_TRUE(list_workspaces(root() / "missing").empty());
 }
 
@@ -152,8 +153,9 @@ TEST_F(WorkspacesTest, TrashRefusals) {
   for (const char* name : {"Missing", "", ".", "..", "../Workspaces/Full"})
     EXPECT_EQ(trash_workspace(only, name).error(), std::string("workspace not found: ") + name);
   const std::string full = trash_workspace(only, "Full").error();
-  EXPECT_EQ(full,
-            "Cannot delete a workspace that contains notes. Please delete or move all notes first.");
+  EXPECT_EQ(
+      full,
+      "Cannot delete a workspace that contains notes. Please delete or move all notes first.");
   EXPECT_EQ(full.size(), 85u);
   EXPECT_TRUE(fs::exists(ws("Full") / "Sub" / "Plan.md"));
   EXPECT_TRUE(logged("history").empty());
@@ -189,7 +191,8 @@ TEST_F(WorkspacesTest, LoadsAllNotesWorkspaceByWorkspace) {
   write_text(ws("Default") / "Z.md", "z\n");
   write_text(ws("Default") / "Cat" / "Y.md", "y\n");
   std::vector<std::string> seen;
-  for (const Note& note : load_all_notes(root())) seen.push_back(note.meta.workspace + ":" + note.meta.path);
+  for (const Note& note : load_all_notes(root()))
+    seen.push_back(note.meta.workspace + ":" + note.meta.path);
   EXPECT_THAT(seen, ElementsAre("Default:Cat/Y.md", "Default:Z.md", "Work:A.md", "Work:B.md"));
   EXPECT_TRUE(load_all_notes(root() / "missing").empty());
 }

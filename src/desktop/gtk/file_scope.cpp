@@ -54,7 +54,9 @@ std::optional<std::string> percent_decode(std::string_view text) {
   return out;
 }
 
-FileScope::FileScope(const fs::path& home) : home_(home) { grant(home); }
+FileScope::FileScope(const fs::path& home) : home_(home) {
+  grant(home);
+}
 
 void FileScope::grant(const fs::path& root) {
   auto canonical = canonical_or_none(root);

@@ -15,8 +15,7 @@ struct SchemeContext {
   FileScope* scope;
 };
 
-void finish_with(WebKitURISchemeRequest* request, int status, const char* type,
-                 std::string body) {
+void finish_with(WebKitURISchemeRequest* request, int status, const char* type, std::string body) {
   GBytes* bytes = g_bytes_new(body.data(), body.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response =
@@ -47,8 +46,8 @@ void serve_interface(WebKitURISchemeRequest* request, gpointer data) {
   const auto* context = static_cast<SchemeContext*>(data);
   const auto parts = host_and_path(webkit_uri_scheme_request_get_uri(request));
   if (!parts || parts->first != "localhost") return refuse(request, 404, "not found");
-  const std::string key = parts->second.empty() || parts->second == "/" ? "/index.html"
-                                                                         : parts->second;
+  const std::string key =
+      parts->second.empty() || parts->second == "/" ? "/index.html" : parts->second;
   const std::optional<PackedAsset> packed = context->core->asset(key);
   std::optional<std::string> bytes = packed ? unpack_asset(*packed) : std::nullopt;
   if (!bytes) return refuse(request, 404, "not found");
@@ -65,8 +64,8 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
   }
   const auto parts = host_and_path(webkit_uri_scheme_request_get_uri(request));
   if (!parts || parts->first != "localhost") return refuse(request, 404, "not found");
-  const std::string_view encoded = std::string_view(parts->second).substr(
-      parts->second.starts_with("/") ? 1 : 0);
+  const std::string_view encoded =
+      std::string_view(parts->second).substr(parts->second.starts_with("/") ? 1 : 0);
   const std::optional<std::string> decoded = percent_decode(encoded);
   if (!decoded) return refuse(request, 400, "invalid path");
   const std::optional<fs::path> file = context->scope->resolve(*decoded);
@@ -77,8 +76,8 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
   if (!stream) return refuse(request, 404, "not found");
   std::error_code ec;
   const auto size = fs::file_size(*file, ec);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(
-      G_INPUT_STREAM(stream), ec ? -1 : static_cast<gint64>(size));
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(G_INPUT_STREAM(stream), ec ? -1 : static_cast<gint64>(size));
   webkit_uri_scheme_response_set_content_type(response, content_type_for(file->string()));
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -128,8 +127,7 @@ void register_schemes(WebKitWebContext* context, const WindowCore& core, FileSco
   webkit_security_manager_register_uri_scheme_as_secure(security, "asset");
   webkit_web_context_register_uri_scheme(context, "kestro", serve_interface, &scheme_context,
                                          nullptr);
-  webkit_web_context_register_uri_scheme(context, "asset", serve_asset, &scheme_context,
-                                         nullptr);
+  webkit_web_context_register_uri_scheme(context, "asset", serve_asset, &scheme_context, nullptr);
 }
 
 }  // namespace kestro::window

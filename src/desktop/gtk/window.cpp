@@ -55,8 +55,7 @@ struct DragState {
 
 class GtkWindowHost final : public WindowHost {
  public:
-  explicit GtkWindowHost(WindowCore core)
-      : core_(std::move(core)), scope_(core_.home) {}
+  explicit GtkWindowHost(WindowCore core) : core_(std::move(core)), scope_(core_.home) {}
 
   FileScope& scope() { return scope_; }
   const WindowCore& core() const { return core_; }
@@ -128,8 +127,7 @@ class GtkWindowHost final : public WindowHost {
   gboolean on_drag_motion(GtkWidget* widget, GdkDragContext* context, guint time);
   void on_drag_leave(GtkWidget* widget);
   gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, guint time);
-  void on_drag_data(GtkWidget* widget, GdkDragContext* context, GtkSelectionData* data,
-                    guint time);
+  void on_drag_data(GtkWidget* widget, GdkDragContext* context, GtkSelectionData* data, guint time);
 
  private:
   static gboolean drain(gpointer self) {
@@ -146,8 +144,8 @@ class GtkWindowHost final : public WindowHost {
 
   // Calls a page function with two text arguments, never pasting them into
   // the script's text.
-  void call_page(const char* body, const char* name1, const std::string& value1,
-                 const char* name2, const std::string& value2) {
+  void call_page(const char* body, const char* name1, const std::string& value1, const char* name2,
+                 const std::string& value2) {
     if (!page_is_ours()) return;
     GVariantDict dict;
     g_variant_dict_init(&dict, nullptr);
@@ -295,25 +293,39 @@ void on_edit_activate(GtkMenuItem* item, gpointer self) {
 
 const char* edit_command(MenuEntry::Kind kind) {
   switch (kind) {
-    case MenuEntry::Kind::undo: return WEBKIT_EDITING_COMMAND_UNDO;
-    case MenuEntry::Kind::redo: return WEBKIT_EDITING_COMMAND_REDO;
-    case MenuEntry::Kind::cut: return WEBKIT_EDITING_COMMAND_CUT;
-    case MenuEntry::Kind::copy: return WEBKIT_EDITING_COMMAND_COPY;
-    case MenuEntry::Kind::paste: return WEBKIT_EDITING_COMMAND_PASTE;
-    case MenuEntry::Kind::select_all: return WEBKIT_EDITING_COMMAND_SELECT_ALL;
-    default: return nullptr;
+    case MenuEntry::Kind::undo:
+      return WEBKIT_EDITING_COMMAND_UNDO;
+    case MenuEntry::Kind::redo:
+      return WEBKIT_EDITING_COMMAND_REDO;
+    case MenuEntry::Kind::cut:
+      return WEBKIT_EDITING_COMMAND_CUT;
+    case MenuEntry::Kind::copy:
+      return WEBKIT_EDITING_COMMAND_COPY;
+    case MenuEntry::Kind::paste:
+      return WEBKIT_EDITING_COMMAND_PASTE;
+    case MenuEntry::Kind::select_all:
+      return WEBKIT_EDITING_COMMAND_SELECT_ALL;
+    default:
+      return nullptr;
   }
 }
 
 const char* edit_label(MenuEntry::Kind kind) {
   switch (kind) {
-    case MenuEntry::Kind::undo: return "_Undo";
-    case MenuEntry::Kind::redo: return "_Redo";
-    case MenuEntry::Kind::cut: return "Cu_t";
-    case MenuEntry::Kind::copy: return "_Copy";
-    case MenuEntry::Kind::paste: return "_Paste";
-    case MenuEntry::Kind::select_all: return "Select _All";
-    default: return "";
+    case MenuEntry::Kind::undo:
+      return "_Undo";
+    case MenuEntry::Kind::redo:
+      return "_Redo";
+    case MenuEntry::Kind::cut:
+      return "Cu_t";
+    case MenuEntry::Kind::copy:
+      return "_Copy";
+    case MenuEntry::Kind::paste:
+      return "_Paste";
+    case MenuEntry::Kind::select_all:
+      return "Select _All";
+    default:
+      return "";
   }
 }
 
@@ -528,8 +540,8 @@ std::vector<std::string> dropped_paths(GtkSelectionData* data) {
   return paths;
 }
 
-void GtkWindowHost::on_drag_data(GtkWidget* widget, GdkDragContext* context,
-                                 GtkSelectionData* data, guint time) {
+void GtkWindowHost::on_drag_data(GtkWidget* widget, GdkDragContext* context, GtkSelectionData* data,
+                                 guint time) {
   if (!drag_.active) return;
   g_signal_stop_emission_by_name(widget, "drag-data-received");
   const std::vector<std::string> paths = dropped_paths(data);
@@ -555,8 +567,8 @@ void drag_leave_cb(GtkWidget* w, GdkDragContext*, guint, gpointer self) {
 gboolean drag_drop_cb(GtkWidget* w, GdkDragContext* c, gint, gint, guint t, gpointer self) {
   return static_cast<GtkWindowHost*>(self)->on_drag_drop(w, c, t);
 }
-void drag_data_cb(GtkWidget* w, GdkDragContext* c, gint, gint, GtkSelectionData* d, guint,
-                  guint t, gpointer self) {
+void drag_data_cb(GtkWidget* w, GdkDragContext* c, gint, gint, GtkSelectionData* d, guint, guint t,
+                  gpointer self) {
   static_cast<GtkWindowHost*>(self)->on_drag_data(w, c, d, t);
 }
 
@@ -592,9 +604,8 @@ gboolean decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decision,
     return TRUE;
   }
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(
-            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (host->navigation_allowed(uri ? uri : "")) {
       webkit_policy_decision_use(decision);
@@ -619,7 +630,9 @@ void load_changed_cb(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   static_cast<GtkWindowHost*>(self)->on_load_changed(event);
 }
 
-GtkWidget* create_cb(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+GtkWidget* create_cb(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return nullptr;
+}
 
 gboolean delete_event_cb(GtkWidget*, GdkEvent*, gpointer self) {
   static_cast<GtkWindowHost*>(self)->ask_page_then_quit(0);
@@ -679,19 +692,19 @@ void GtkWindowHost::create_view() {
   register_schemes(context, core_, scope_);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const std::string script = bridge_script(core_.config.version, core_.bridge_secret);
-  WebKitUserScript* user_script = webkit_user_script_new(
-      script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* user_script =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, user_script);
   webkit_user_script_unref(user_script);
   g_signal_connect(content, "script-message-with-reply-received::kestro",
                    G_CALLBACK(script_message_cb), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "kestro",
                                                                          nullptr);
-  view_ = WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
-      "default-content-security-policy", core_.config.content_security_policy.c_str(), "is-controlled-by-automation",
-      core_.automation ? TRUE : FALSE, nullptr));
+  view_ = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+                   "default-content-security-policy", core_.config.content_security_policy.c_str(),
+                   "is-controlled-by-automation", core_.automation ? TRUE : FALSE, nullptr));
   g_object_unref(content);
   if (core_.automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
@@ -756,7 +769,8 @@ int run_window(WindowCore core, std::string& error) {
   static std::unique_ptr<GtkWindowHost> owner;
   owner = std::make_unique<GtkWindowHost>(std::move(core));
   GtkWindowHost* host = owner.get();
-  GtkApplication* app = gtk_application_new(host->core().config.application_id.c_str(), G_APPLICATION_NON_UNIQUE);
+  GtkApplication* app =
+      gtk_application_new(host->core().config.application_id.c_str(), G_APPLICATION_NON_UNIQUE);
   g_signal_connect(app, "activate", G_CALLBACK(activate_cb), host);
   // Only the program name: GTK would read options and file names of the
   // process's own arguments and end the process over them.

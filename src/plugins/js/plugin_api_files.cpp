@@ -3,9 +3,9 @@
 
 #include <fmt/format.h>
 
+#include "base/text.hpp"
 #include "platform/fs_write.hpp"
 #include "plugins/js/plugin_js_engine.hpp"
-#include "base/text.hpp"
 
 namespace kestro::js {
 

@@ -1,10 +1,10 @@
 // kestro.exec, kestro.fetchStatus and kestro.archive.
+#include "base/text.hpp"
 #include "platform/spawn.hpp"
 #include "plugins/js/plugin_archive.hpp"
 #include "plugins/js/plugin_fetch.hpp"
 #include "plugins/js/plugin_js_engine.hpp"
 #include "plugins/plugin_run.hpp"
-#include "base/text.hpp"
 
 namespace kestro::js {
 

@@ -15,9 +15,9 @@
 
 #include <fmt/format.h>
 
+#include "base/text.hpp"
 #include "platform/fs_write.hpp"
 #include "platform/spawn.hpp"
-#include "base/text.hpp"
 
 namespace kestro {
 

@@ -8,10 +8,10 @@
 
 #include <fmt/format.h>
 
-#include "platform/fs_write.hpp"
-#include "config/config.hpp"
-#include "plugins/js/plugin_js_engine.hpp"
 #include "base/text.hpp"
+#include "config/config.hpp"
+#include "platform/fs_write.hpp"
+#include "plugins/js/plugin_js_engine.hpp"
 
 namespace kestro {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "plugins/plugin_output.hpp"
 #include "base/result.hpp"
+#include "plugins/plugin_output.hpp"
 
 namespace kestro {
 

@@ -12,8 +12,8 @@ int run_from_table(const JsRunRequest* request, std::int32_t* code, std::uint64_
       make_plugin_sink([output, output_context](std::string_view stream, std::string_view text) {
         output(output_context, stream.data(), stream.size(), text.data(), text.size());
       });
-  auto result = run_js_script(request->script_path, request->vault, request->workspace,
-                              request->note, sink);
+  auto result =
+      run_js_script(request->script_path, request->vault, request->workspace, request->note, sink);
   if (!result) {
     error(error_context, result.error().data(), result.error().size());
     return 1;
@@ -28,4 +28,6 @@ constexpr JsModuleTable kTable{run_from_table};
 }  // namespace
 }  // namespace kestro
 
-extern "C" const void* kestro_module_js() { return &kestro::kTable; }
+extern "C" const void* kestro_module_js() {
+  return &kestro::kTable;
+}

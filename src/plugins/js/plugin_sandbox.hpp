@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "base/json.hpp"
-#include "plugins/plugin_output.hpp"
 #include "base/result.hpp"
+#include "plugins/plugin_output.hpp"
 
 namespace kestro {
 
