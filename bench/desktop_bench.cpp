@@ -17,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include "base/free_memory.hpp"
 #include "desktop/desktop.hpp"
 
 using namespace kestro;
@@ -133,7 +134,7 @@ int start_figures() {
     fmt::print("bodies: {:.1f} MiB held in {:.1f} MiB\n", text / 1048576.0, stored / 1048576.0);
   }
   const double packed = ms_since(start);
-  release_free_memory();
+  hand_back_free_memory();
   fmt::print(
       "prepare {:.0f} ms, first note_list {:.0f} ms ({} bytes), packing {:.0f} ms, resident "
       "{:.1f} MiB\n",

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/free_memory.hpp"
 #include "config/config.hpp"
 #include "desktop/app_menu.hpp"
 
@@ -101,7 +102,7 @@ void pack_start_index(DesktopApp& app) {
     }
     std::this_thread::yield();
   }
-  release_free_memory();
+  hand_back_free_memory();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "base/free_memory.hpp"
 #include "desktop/desktop_app.hpp"
 #include "desktop/desktop_command_host.hpp"
 #include "desktop/desktop_commands.hpp"
@@ -103,7 +104,7 @@ void invoke_handler(DesktopApp& app, std::string_view name, Json args, Responder
     DesktopAnswer answer = run_command(app, *entry, args);
     const bool large = answer.body.size() >= kLargeAnswer;
     respond(std::move(answer));
-    if (large) release_free_memory();
+    if (large) hand_back_free_memory();
   };
   if (runs_on(entry->name) == RunsOn::own_thread) {
     app.tasks.spawn(std::move(job));

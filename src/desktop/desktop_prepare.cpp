@@ -5,12 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include <fmt/format.h>
 
+#include "base/free_memory.hpp"
 #include "base/text.hpp"
 #include "config/config.hpp"
 #include "vault/vault.hpp"
@@ -45,7 +42,7 @@ SearchIndex index_start_notes(const Vault& vault, NoteMetaCache& listing) {
   SearchIndex index = search_index_of_vault(vault.root, vault, listing, Packing::as_is);
   // The notes were read and parsed on several threads, and the texts they
   // read are freed; what the allocator keeps of them is handed back.
-  release_free_memory();
+  hand_back_free_memory();
   return index;
 }
 
@@ -55,15 +52,9 @@ DesktopStartState prepare_desktop() {
     state.search_index = index_start_notes(*state.active_vault, *state.note_listing);
     search_index_prepare_packing(state.search_index);
     search_index_pack(state.search_index, 0, state.search_index.size());
-    release_free_memory();
+    hand_back_free_memory();
   }
   return state;
-}
-
-void release_free_memory() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
 }
 
 }  // namespace kestro

@@ -37,10 +37,6 @@ DesktopStartState prepare_desktop_without_notes();
 // workspace's listing is kept in `listing` for the page's first note_list.
 SearchIndex index_start_notes(const Vault& vault, NoteMetaCache& listing);
 
-// Hands the memory the allocator keeps free back to the system: a large
-// vault's start and note list leave hundreds of megabytes freed behind.
-void release_free_memory();
-
 // The desktop branch of the process entry; never returns. `automation`
 // lets a WebDriver session drive the window (tests only).
 [[noreturn]] void run_desktop(bool automation);
