@@ -204,10 +204,13 @@ TEST_F(ServeAbuse, SlowClientsHoldUpNobody) {
       std::this_thread::sleep_for(200ms);
     }
   });
+  // A read held up behind the slow requests would wait for their 5 s
+  // limits; 3 s leaves room for a machine busy with other tests (CI once
+  // took 1.03 s here) and still tells the two apart.
   for (int i = 0; i < 5; ++i) {
     const auto [status, took] = timed_read();
     EXPECT_EQ(status, 200);
-    EXPECT_LT(took, 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+    EXPECT_LT(took, 3s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
                         << " ms";
     std::this_thread::sleep_for(200ms);
   }
