@@ -164,6 +164,23 @@ std::vector<Note> load_all_notes_keeping(const fs::path& root, const Vault* kept
   return all;
 }
 
+// As load_all_notes_keeping, handing each note to `visit` as it is read.
+void visit_all_notes_keeping(
+    const fs::path& root, const Vault* kept, NoteMetaCache* cache,
+    const std::function<void(std::size_t, const std::string&)>& begin_workspace,
+    const NoteVisitor& visit) {
+  std::vector<std::string> names = workspace_names(root);
+  std::stable_sort(names.begin(), names.end(), workspace_name_less);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    begin_workspace(i, names[i]);
+    const Vault vault{root, names[i]};
+    if (kept != nullptr && names[i] == kept->workspace && root == kept->root)
+      visit_workspace_notes(vault, *cache, visit);
+    else
+      visit_workspace_notes(vault, visit);
+  }
+}
+
 }  // namespace
 
 std::vector<Note> load_all_notes(const fs::path& root) {
@@ -177,27 +194,13 @@ std::vector<Note> load_all_notes(const fs::path& root, const Vault& kept, NoteMe
 void visit_all_notes(const fs::path& root,
                      const std::function<void(std::size_t, const std::string&)>& begin_workspace,
                      const NoteVisitor& visit) {
-  std::vector<std::string> names = workspace_names(root);
-  std::stable_sort(names.begin(), names.end(), workspace_name_less);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    begin_workspace(i, names[i]);
-    visit_workspace_notes(Vault{root, names[i]}, visit);
-  }
+  visit_all_notes_keeping(root, nullptr, nullptr, begin_workspace, visit);
 }
 
 void visit_all_notes(const fs::path& root, const Vault& kept, NoteMetaCache& cache,
                      const std::function<void(std::size_t, const std::string&)>& begin_workspace,
                      const NoteVisitor& visit) {
-  std::vector<std::string> names = workspace_names(root);
-  std::stable_sort(names.begin(), names.end(), workspace_name_less);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    begin_workspace(i, names[i]);
-    const Vault vault{root, names[i]};
-    if (names[i] == kept.workspace && root == kept.root)
-      visit_workspace_notes(vault, cache, visit);
-    else
-      visit_workspace_notes(vault, visit);
-  }
+  visit_all_notes_keeping(root, &kept, &cache, begin_workspace, visit);
 }
 
 Result<WorkspaceInfo> create_workspace(const fs::path& root, std::string_view name) {
