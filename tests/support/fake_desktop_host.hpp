@@ -165,7 +165,8 @@ class FakeDesktopHost final : public DesktopHost {
   template <class T>
   static std::optional<T> next_choice(std::deque<std::optional<T>>& script) {
     if (script.empty()) return std::nullopt;  // an unscripted dialog is cancelled
-    auto choice = std::move(script.front());
+    std::optional<T> choice;
+    choice.swap(script.front());
     script.pop_front();
     return choice;
   }
