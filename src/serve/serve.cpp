@@ -21,6 +21,7 @@
 #include <httplib.h>
 
 #include "base/json.hpp"
+#include "base/parallel_for.hpp"
 #include "base/text.hpp"
 #include "context/context.hpp"
 #include "platform/fs_write.hpp"
@@ -417,6 +418,10 @@ Status serve_listen(const std::string& bind, std::uint16_t port, Vault vault,
   // 3. Load every note of the vault into the index.
   SearchIndex index = search_index_build(load_all_notes(vault.root));
   ServeState state(std::move(vault), std::move(index));
+  // A long command's helper threads (a graph, a search, a listing) give
+  // way to the request threads: a read beside it gets a processor at once
+  // instead of a turn among the helpers.
+  parallel_for_helpers_give_way();
 
   // 4. The reading threads run requests side by side: the interface's
   // files take no lock, a command holds the vault and the index as its row
