@@ -136,13 +136,17 @@ Status print_banner(const ServeConfig& config, std::uint16_t port, bool generate
 // Each thread that allocates gets an arena of the allocator's own, up to
 // eight a core, and an arena keeps the largest answer it ever built: with a
 // reading thread per request the server grew by a big answer on every new
-// thread. Two arenas for all threads, and blocks of a big answer's size
-// mapped apart (the allocator would otherwise raise that threshold after
-// each big free and keep the next answer in its heap), so that what an
-// answer freed goes back to the system; the rest is handed back after each
-// big answer (release_memory_after_answer).
+// thread. As many arenas as a loop has threads, for all threads: a long
+// command's helpers then allocate side by side instead of queueing for a
+// few arenas, and a read beside them seldom waits for the arena it shares
+// with one of them (a helper that holds it may be waiting for a processor
+// itself), while the server still grows by no more than that many. Blocks
+// of a big answer's size are mapped apart (the allocator would otherwise
+// raise that threshold after each big free and keep the next answer in its
+// heap), so that what an answer freed goes back to the system; the rest is
+// handed back after each big answer (release_memory_after_answer).
 void limit_allocator_arenas() {
-  mallopt(M_ARENA_MAX, 2);
+  mallopt(M_ARENA_MAX, static_cast<int>(kMaxParallelWorkers));
   mallopt(M_MMAP_THRESHOLD, 256 << 10);
 }
 
