@@ -1,9 +1,12 @@
 #include "base/parallel_for.hpp"
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -17,6 +20,30 @@ namespace {
 
 constexpr std::size_t kMaxThreads = kMaxParallelWorkers;
 constexpr std::size_t kIndicesPerClaim = 16;
+
+// The niceness helpers run at once they give way; none until then.
+constexpr int kNoHelperNiceness = 1000;
+constexpr int kLowestNiceness = 19;
+std::atomic<int> g_helper_niceness{kNoHelperNiceness};
+
+int thread_niceness() {
+  errno = 0;
+  const int now = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+  return errno == 0 ? now : kNoHelperNiceness;
+}
+
+// Puts the calling thread (a helper) below the threads that call loops,
+// once helpers are to give way. Only ever lowered: a process without the
+// right to raise a priority could not take it back, so a helper that gave
+// way once stays so (a thread it starts inherits that).
+void give_way_if_asked(bool& lowered) {
+  if (lowered) return;
+  const int wanted = g_helper_niceness.load(std::memory_order_relaxed);
+  if (wanted == kNoHelperNiceness) return;
+  lowered = true;
+  if (thread_niceness() < wanted)
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), wanted);
+}
 
 // The processors this process may run on (its affinity mask), else all.
 std::size_t usable_processors() {
@@ -82,6 +109,7 @@ class HelperPool {
  private:
   void serve(std::size_t worker) {
     std::uint64_t seen = 0;
+    bool lowered = false;
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
       wake_.wait(hold, [&] { return stopping_ || round_ != seen; });
@@ -90,6 +118,7 @@ class HelperPool {
       if (worker > wanted_) continue;
       const std::function<void(std::size_t)>* work = work_;
       hold.unlock();
+      give_way_if_asked(lowered);
       (*work)(worker);
       hold.lock();
       if (--remaining_ == 0) finished_.notify_one();
@@ -114,6 +143,14 @@ HelperPool& helper_pool() {
 }
 
 }  // namespace
+
+void parallel_for_helpers_give_way() {
+  const int now = thread_niceness();
+  if (now == kNoHelperNiceness) return;
+  const int wanted = std::min(kLowestNiceness, now + kHelperNicenessBelowCallers);
+  int expected = kNoHelperNiceness;
+  g_helper_niceness.compare_exchange_strong(expected, wanted, std::memory_order_relaxed);
+}
 
 void parallel_for(std::size_t count, std::size_t min_per_thread,
                   const std::function<void(std::size_t)>& body) {
@@ -156,7 +193,11 @@ void parallel_for_workers(std::size_t count, std::size_t min_per_thread,
   helpers.reserve(threads - 1);
   for (std::size_t i = 0; i + 1 < threads; ++i) {
     try {
-      helpers.emplace_back(work, i + 1);
+      helpers.emplace_back([&work, worker = i + 1] {
+        bool lowered = false;
+        give_way_if_asked(lowered);
+        work(worker);
+      });
     } catch (const std::system_error&) {
       break;  // no more threads to be had: the others share the work
     }

@@ -15,6 +15,16 @@ namespace kestro {
 void parallel_for(std::size_t count, std::size_t min_per_thread,
                   const std::function<void(std::size_t)>& body);
 
+// From now on, for the rest of the process, the helper threads run below
+// the calling thread's priority of now (kHelperNicenessBelowCallers steps
+// of niceness lower, at most the lowest): a thread with short work of its
+// own (a server's request) then gets a processor at once while a long loop
+// keeps the others busy, and the loop still has every processor nobody
+// else wants. A loop's calling thread runs its share at its own priority.
+// A server calls it once at start; later calls change nothing.
+void parallel_for_helpers_give_way();
+inline constexpr int kHelperNicenessBelowCallers = 10;
+
 // The most threads a loop runs on; workers are numbered below it.
 inline constexpr std::size_t kMaxParallelWorkers = 8;
 

@@ -21,6 +21,7 @@
 #include <httplib.h>
 
 #include "base/json.hpp"
+#include "base/parallel_for.hpp"
 #include "base/text.hpp"
 #include "context/context.hpp"
 #include "platform/fs_write.hpp"
@@ -135,14 +136,23 @@ Status print_banner(const ServeConfig& config, std::uint16_t port, bool generate
 // Each thread that allocates gets an arena of the allocator's own, up to
 // eight a core, and an arena keeps the largest answer it ever built: with a
 // reading thread per request the server grew by a big answer on every new
-// thread. Two arenas for all threads, and blocks of a big answer's size
-// mapped apart (the allocator would otherwise raise that threshold after
-// each big free and keep the next answer in its heap), so that what an
-// answer freed goes back to the system; the rest is handed back after each
-// big answer (release_memory_after_answer).
+// thread. As many arenas as a loop has threads, for all threads: a long
+// command's helpers then allocate side by side instead of queueing for a
+// few arenas, and a read beside them seldom waits for the arena it shares
+// with one of them (a helper that holds it may be waiting for a processor
+// itself), while the server still grows by no more than that many. Blocks
+// of a big answer's size are mapped apart (the allocator would otherwise
+// raise that threshold after each big free and keep the next answer in its
+// heap), so that what an answer freed goes back to the system; the rest is
+// handed back after each big answer (release_memory_after_answer). Smaller
+// blocks come from the heap, which keeps up to that much free at its top:
+// the renderer's first block of each note read was mapped and unmapped
+// again each time (or its heap shrunk and grown), and a read beside a long
+// command queued for the process's memory map behind the command's helpers.
 void limit_allocator_arenas() {
-  mallopt(M_ARENA_MAX, 2);
-  mallopt(M_MMAP_THRESHOLD, 256 << 10);
+  mallopt(M_ARENA_MAX, static_cast<int>(kMaxParallelWorkers));
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeAnswer));
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(kLargeAnswer));
 }
 
 // --- answers -------------------------------------------------------------
@@ -417,6 +427,10 @@ Status serve_listen(const std::string& bind, std::uint16_t port, Vault vault,
   // 3. Load every note of the vault into the index.
   SearchIndex index = search_index_build(load_all_notes(vault.root));
   ServeState state(std::move(vault), std::move(index));
+  // A long command's helper threads (a graph, a search, a listing) give
+  // way to the request threads: a read beside it gets a processor at once
+  // instead of a turn among the helpers.
+  parallel_for_helpers_give_way();
 
   // 4. The reading threads run requests side by side: the interface's
   // files take no lock, a command holds the vault and the index as its row
