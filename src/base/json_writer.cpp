@@ -85,19 +85,26 @@ std::size_t json_string_size(std::string_view text) {
 
 void write_element_pieces(std::size_t count, std::string_view separator, const ElementText& element,
                           const TextPieces& take) {
-  std::vector<std::string> pieces;
-  for (std::size_t batch = 0; batch < count; batch += kElementsPerPiece * kPiecesPerBatch) {
-    const std::size_t batch_end = std::min(count, batch + kElementsPerPiece * kPiecesPerBatch);
-    pieces.assign((batch_end - batch + kElementsPerPiece - 1) / kElementsPerPiece, {});
+  constexpr std::size_t kBatch = kElementsPerPiece * kPiecesPerBatch;
+  // Writes the batch that begins at `batch` into `pieces`, whose strings
+  // keep their room from batch to batch.
+  const auto make = [&](std::size_t batch, std::vector<std::string>& pieces) {
+    const std::size_t batch_end = std::min(count, batch + kBatch);
+    pieces.resize((batch_end - batch + kElementsPerPiece - 1) / kElementsPerPiece);
     parallel_for(pieces.size(), 1, [&](std::size_t p) {
       const std::size_t first = batch + p * kElementsPerPiece;
       const std::size_t last = std::min(batch_end, first + kElementsPerPiece);
       std::string& out = pieces[p];
+      out.clear();
       for (std::size_t i = first; i < last; ++i) {
         if (i > 0) out += separator;
         element(out, i);
       }
     });
+  };
+  std::vector<std::string> pieces;
+  for (std::size_t batch = 0; batch < count; batch += kBatch) {
+    make(batch, pieces);
     take(pieces);
   }
 }

@@ -196,17 +196,15 @@ std::string line_start(const std::optional<Json>& id) {
 // Each piece escaped on a few threads, then handed on in order.
 void write_string_pieces(const JsonRpcWrittenResult& result,
                          const std::function<void(std::string_view)>& out) {
+  // The strings keep their room from batch to batch.
   std::vector<std::string> escaped;
   result.write([&](std::span<const std::string> pieces) {
-    escaped.assign(pieces.size(), {});
+    if (escaped.size() < pieces.size()) escaped.resize(pieces.size());
     parallel_for(pieces.size(), 1, [&](std::size_t p) {
-      escaped[p].reserve(pieces[p].size() + pieces[p].size() / 4);
+      escaped[p].clear();
       append_json_string_content(escaped[p], pieces[p]);
     });
-    for (auto& piece : escaped) {
-      out(piece);
-      piece = {};
-    }
+    for (std::size_t p = 0; p < pieces.size(); ++p) out(escaped[p]);
   });
 }
 
