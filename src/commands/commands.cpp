@@ -353,13 +353,13 @@ Result<CommandReply> note_link_graph(CommandHost& host) {
     list = std::make_shared<const NoteLinkList>(note_link_list_collect(vault));
   });
   if (!open) return CommandReply(Json::array());
-  return CommandReply::written({[list](CommandReply::Form form, const TextPieces& take) {
-                                  const std::string text = form == CommandReply::Form::compact
-                                                               ? note_links_to_json(*list)
-                                                               : note_links_to_sorted_json(*list);
-                                  take(std::span<const std::string>(&text, 1));
+  const auto sorted = [](CommandReply::Form form) { return form == CommandReply::Form::sorted; };
+  return CommandReply::written({[list, sorted](CommandReply::Form form, const TextPieces& take) {
+                                  note_links_text_write(*list, sorted(form), take);
                                 },
-                                {}});
+                                [list, sorted](CommandReply::Form form) {
+                                  return note_links_text_size(*list, sorted(form));
+                                }});
 }
 
 Answer highlight_css() {

@@ -13,23 +13,6 @@
 namespace kestro {
 namespace {
 
-// Texts side by side in one buffer: `ends[k]` is where the k-th ends (a
-// note has many short ones).
-struct PackedTexts {
-  std::string text;
-  std::vector<std::uint32_t> ends;
-
-  void add(std::string_view piece) {
-    text += piece;
-    ends.push_back(static_cast<std::uint32_t>(text.size()));
-  }
-  std::size_t count() const { return ends.size(); }
-  std::string_view operator[](std::size_t k) const {
-    const std::size_t start = k == 0 ? 0 : ends[k - 1];
-    return std::string_view(text).substr(start, ends[k] - start);
-  }
-};
-
 // What the graph needs of a note, taken on the thread that read it: the
 // body itself is gone once its tags and links are out.
 struct ScannedNote {

@@ -9,6 +9,7 @@
 
 #include "base/free_memory.hpp"
 #include "base/json_writer.hpp"
+#include "graph/object_layout.hpp"
 #include "platform/fs_write.hpp"
 
 namespace kestro {
@@ -31,46 +32,6 @@ std::string quoted(std::string_view text) {
   append_json_string(out, text);
   return out;
 }
-
-// The fixed text of one form's objects of a kind: what comes before each
-// member's value ("{" or "," and the key) and what closes the object. The
-// members are named in record order; `order` says in which order the form
-// writes them. The objects stand in an array one level down (nodes, edges).
-template <std::size_t N>
-struct ObjectLayout {
-  std::array<std::string, N> before;  // in written order
-  std::array<std::size_t, N> order{};
-  std::string close;
-
-  ObjectLayout(const std::array<std::string_view, N>& keys, GraphForm form) {
-    for (std::size_t k = 0; k < N; ++k) order[k] = k;
-    if (form == GraphForm::sorted)
-      std::sort(order.begin(), order.end(),
-                [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-    const bool pretty = form == GraphForm::pretty;
-    for (std::size_t k = 0; k < N; ++k) {
-      before[k] = k == 0 ? "{" : ",";
-      if (pretty) before[k] += "\n      ";
-      before[k] += quoted(keys[order[k]]);
-      before[k] += pretty ? ": " : ":";
-    }
-    close = pretty ? "\n    }" : "}";
-  }
-
-  // `values` (JSON texts) in record order.
-  void write(std::string& out, const std::array<std::string_view, N>& values) const {
-    for (std::size_t k = 0; k < N; ++k) {
-      out += before[k];
-      out += values[order[k]];
-    }
-    out += close;
-  }
-  std::size_t size(const std::array<std::string_view, N>& values) const {
-    std::size_t size = close.size();
-    for (std::size_t k = 0; k < N; ++k) size += before[k].size() + values[k].size();
-    return size;
-  }
-};
 
 constexpr std::array<std::string_view, 6> kNodeKeys = {"id",       "label", "nodeType",
                                                        "category", "tags",  "workspace"};
@@ -240,8 +201,10 @@ void graph_parts(const std::string& workspace, std::size_t node_count, std::size
 template <class Graph, class Edges>
 void write_graph_text(const Graph& graph, const Edges& edge_values, GraphForm form,
                       const TextPieces& take) {
-  const ObjectLayout<6> node_layout(kNodeKeys, form);
-  const ObjectLayout<3> edge_layout(kEdgeKeys, form);
+  const ObjectLayout<6> node_layout(kNodeKeys, form == GraphForm::sorted,
+                                    form == GraphForm::pretty);
+  const ObjectLayout<3> edge_layout(kEdgeKeys, form == GraphForm::sorted,
+                                    form == GraphForm::pretty);
   const auto fixed = [&](std::string text) { take(std::span<const std::string>(&text, 1)); };
   const auto nodes = [&](std::string_view separator) {
     write_element_pieces(
@@ -266,8 +229,10 @@ void write_graph_text(const Graph& graph, const Edges& edge_values, GraphForm fo
 
 template <class Graph, class Edges>
 std::size_t graph_text_size_of(const Graph& graph, const Edges& edge_values, GraphForm form) {
-  const ObjectLayout<6> node_layout(kNodeKeys, form);
-  const ObjectLayout<3> edge_layout(kEdgeKeys, form);
+  const ObjectLayout<6> node_layout(kNodeKeys, form == GraphForm::sorted,
+                                    form == GraphForm::pretty);
+  const ObjectLayout<3> edge_layout(kEdgeKeys, form == GraphForm::sorted,
+                                    form == GraphForm::pretty);
   std::size_t size = 0;
   const auto fixed = [&](const std::string& text) { size += text.size(); };
   const auto nodes = [&](std::string_view separator) {

@@ -1,7 +1,8 @@
-// A map from text keys to places in a list, laid out flat: the keys side by
-// side in one buffer and the slots in one array, probed in turn. Filling it
-// costs no allocation a key, and a search from several threads at once (while
-// nothing is added) touches a slot and one key's bytes.
+// Short texts packed side by side, and a map from text keys to places in a
+// list laid out flat: the keys side by side in one buffer and the slots in
+// one array, probed in turn. Filling it costs no allocation a key, and a
+// search from several threads at once (while nothing is added) touches a
+// slot and one key's bytes.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,23 @@
 #include <vector>
 
 namespace kestro {
+
+// Texts side by side in one buffer: `ends[k]` is where the k-th ends (a
+// note has many short ones).
+struct PackedTexts {
+  std::string text;
+  std::vector<std::uint32_t> ends;
+
+  void add(std::string_view piece) {
+    text += piece;
+    ends.push_back(static_cast<std::uint32_t>(text.size()));
+  }
+  std::size_t count() const { return ends.size(); }
+  std::string_view operator[](std::size_t k) const {
+    const std::size_t start = k == 0 ? 0 : ends[k - 1];
+    return std::string_view(text).substr(start, ends[k] - start);
+  }
+};
 
 class PlaceTable {
  public:

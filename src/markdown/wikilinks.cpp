@@ -7,6 +7,7 @@
 
 #include "base/text.hpp"
 #include "markdown/cmark.hpp"
+#include "markdown/cmark_arena.hpp"
 
 namespace kestro {
 
@@ -203,7 +204,9 @@ void add_table_row_spans(std::string_view text, const LineTable& lines, cmark_no
 
 std::vector<ByteRange> code_ranges(std::string_view text) {
   std::vector<ByteRange> ranges;
-  CmarkDocument doc(text, CMARK_OPT_DEFAULT);
+  // The tree's many small blocks come from an arena and go with it.
+  CmarkArena arena;
+  CmarkDocument doc(text, CMARK_OPT_DEFAULT, arena.mem());
   const LineTable lines(text);
   cmark_iter* iter = cmark_iter_new(doc.root());
   for (cmark_event_type ev; (ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
@@ -223,6 +226,7 @@ std::vector<ByteRange> code_ranges(std::string_view text) {
     }
   }
   cmark_iter_free(iter);
+  doc.leave_to_arena();
   return ranges;
 }
 
@@ -257,8 +261,21 @@ std::vector<WikiLink> scan_links(std::string_view body, const std::vector<ByteRa
 
 }  // namespace
 
+namespace {
+
+// Code comes only from backticks (spans and fences), tildes (fences) and
+// indentation of four columns or more, which needs a tab or four spaces in
+// a row: a text with none of them holds no code, and needs no parse.
+bool may_hold_code(std::string_view text) {
+  return text.find_first_of("`~\t") != std::string_view::npos ||
+         text.find("    ") != std::string_view::npos;
+}
+
+}  // namespace
+
 std::vector<WikiLink> extract_wikilinks(std::string_view body) {
   if (body.find("[[") == std::string_view::npos) return {};
+  if (!may_hold_code(body)) return scan_links(body, {});
   return scan_links(body, code_ranges(body));
 }
 
