@@ -35,7 +35,8 @@ std::vector<std::string> merged_tags(const Note& note) {
 
 ScannedNote scan_note(Note note) {
   ScannedNote scanned{{}, merged_tags(note), {}};
-  for (const auto& target : graph_link_targets(note.body)) scanned.links.add(unicode_lower(target));
+  visit_graph_link_targets(
+      note.body, [&](std::string_view target) { scanned.links.add(unicode_lower(target)); });
   scanned.meta = std::move(note.meta);
   return scanned;
 }
@@ -81,9 +82,10 @@ std::vector<std::vector<std::uint32_t>> resolve_links(const std::vector<ScannedN
     const PackedTexts& targets = notes[i].links;
     links[i].reserve(targets.count());
     for (std::size_t k = 0; k < targets.count(); ++k) {
+      // A listing names each file by one path, so the note itself is the
+      // only one with its own path.
       const std::uint32_t* found = keys.find(targets[k]);
-      if (found != nullptr && notes[*found].meta.path != notes[i].meta.path)
-        links[i].push_back(*found);
+      if (found != nullptr && *found != i) links[i].push_back(*found);
     }
   });
   return links;

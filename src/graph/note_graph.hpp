@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,6 +101,9 @@ std::vector<std::string> extract_inline_tags(std::string_view body);
 // The targets of the graph's wikilinks: "[[" to "]]" anywhere, code
 // included, trimmed, the part before the first "|".
 std::vector<std::string> graph_link_targets(std::string_view body);
+// The same targets handed to `visit` one by one, as views into the body.
+void visit_graph_link_targets(std::string_view body,
+                              const std::function<void(std::string_view)>& visit);
 
 // The graph's texts: compact and indented in record order, and the
 // compact text of the value form (every object's keys in byte order).
