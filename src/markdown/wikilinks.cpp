@@ -192,14 +192,23 @@ ByteRange code_block_lines(const LineTable& lines, cmark_node* block) {
   return range;
 }
 
+// Code spans are found only between backticks of the segment itself: one
+// without any needs no look at its code nodes.
+bool holds_backtick(std::string_view text, ByteRange segment) {
+  return segment.begin < segment.end &&
+         text.substr(segment.begin, segment.end - segment.begin).find('`') !=
+             std::string_view::npos;
+}
+
 // A table row is one line; its code nodes, cell by cell, come in line order.
 void add_table_row_spans(std::string_view text, const LineTable& lines, cmark_node* row,
                          std::vector<ByteRange>& out) {
   const int line = type_is(row, "table_header") ? header_line_of(cmark_node_parent(row))
                                                 : cmark_node_get_start_line(row);
+  const ByteRange segment{lines.line_begin(line), lines.line_end(line)};
+  if (!holds_backtick(text, segment)) return;
   auto literals = code_literals_below(row);
-  if (!literals.empty())
-    find_code_spans(text, {lines.line_begin(line), lines.line_end(line)}, true, literals, out);
+  if (!literals.empty()) find_code_spans(text, segment, true, literals, out);
 }
 
 std::vector<ByteRange> code_ranges(std::string_view text) {
@@ -219,9 +228,10 @@ std::vector<ByteRange> code_ranges(std::string_view text) {
       // be container markers.
       ranges.push_back(code_block_lines(lines, node));
     } else if (type == CMARK_NODE_PARAGRAPH || type == CMARK_NODE_HEADING) {
+      const ByteRange segment = block_lines(lines, node);
+      if (!holds_backtick(text, segment)) continue;
       auto literals = code_literals_below(node);
-      if (!literals.empty())
-        find_code_spans(text, block_lines(lines, node), false, literals, ranges);
+      if (!literals.empty()) find_code_spans(text, segment, false, literals, ranges);
     } else if (type_is(node, "table_row") || type_is(node, "table_header")) {
       add_table_row_spans(text, lines, node, ranges);
     }
