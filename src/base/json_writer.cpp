@@ -5,6 +5,7 @@
 
 #include "base/json.hpp"
 #include "base/parallel_for.hpp"
+#include "base/text.hpp"
 
 namespace kestro {
 namespace {
@@ -24,7 +25,89 @@ bool is_plain(std::string_view text) {
   return true;
 }
 
+bool needs_escape(unsigned char byte) {
+  return byte < 0x20 || byte == '"' || byte == '\\';
+}
+
 }  // namespace
+
+void append_json_string_content(std::string& out, std::string_view text) {
+  if (!is_valid_utf8(text)) {
+    // Through the library, which replaces what is not UTF-8.
+    const std::string quoted = json_compact(Json(std::string(text)));
+    out.append(quoted, 1, quoted.size() - 2);
+    return;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (!needs_escape(byte)) continue;
+    out.append(text, run, i - run);
+    run = i + 1;
+    switch (byte) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += "\\u00";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
+    }
+  }
+  out.append(text, run, text.size() - run);
+}
+
+std::size_t json_string_size(std::string_view text) {
+  if (is_plain(text)) return text.size() + 2;
+  std::string quoted;
+  append_json_string(quoted, text);
+  return quoted.size();
+}
+
+void write_element_pieces(std::size_t count, std::string_view separator, const ElementText& element,
+                          const TextPieces& take) {
+  constexpr std::size_t kBatch = kElementsPerPiece * kPiecesPerBatch;
+  // Writes the batch that begins at `batch` into `pieces`, whose strings
+  // keep their room from batch to batch.
+  const auto make = [&](std::size_t batch, std::vector<std::string>& pieces) {
+    const std::size_t batch_end = std::min(count, batch + kBatch);
+    pieces.resize((batch_end - batch + kElementsPerPiece - 1) / kElementsPerPiece);
+    parallel_for(pieces.size(), 1, [&](std::size_t p) {
+      const std::size_t first = batch + p * kElementsPerPiece;
+      const std::size_t last = std::min(batch_end, first + kElementsPerPiece);
+      std::string& out = pieces[p];
+      out.clear();
+      for (std::size_t i = first; i < last; ++i) {
+        if (i > 0) out += separator;
+        element(out, i);
+      }
+    });
+  };
+  std::vector<std::string> pieces;
+  for (std::size_t batch = 0; batch < count; batch += kBatch) {
+    make(batch, pieces);
+    take(pieces);
+  }
+}
 
 void append_json_string(std::string& out, std::string_view text) {
   if (is_plain(text)) {

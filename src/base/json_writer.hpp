@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,5 +63,22 @@ class JsonTextWriter {
 // Appends `text` as a JSON string, escaped as json_compact escapes it
 // (invalid UTF-8 replaced).
 void append_json_string(std::string& out, std::string_view text);
+// The same without the quotes around it: a long string written in pieces.
+// Escaping goes byte by byte, so a text cut anywhere between two code
+// points gives the same bytes piece by piece as whole.
+void append_json_string_content(std::string& out, std::string_view text);
+// The size of append_json_string's text.
+std::size_t json_string_size(std::string_view text);
+
+// A long text handed on in order, a batch of pieces at a time.
+using TextPieces = std::function<void(std::span<const std::string> pieces)>;
+
+// Writes the texts of `count` elements with `separator` between two of
+// them: element(out, i) appends the i-th. The elements are written apart
+// on a few threads, a few thousand to a piece, and handed to `take` a batch
+// at a time, so that the text is never whole in memory.
+using ElementText = std::function<void(std::string& out, std::size_t i)>;
+void write_element_pieces(std::size_t count, std::string_view separator, const ElementText& element,
+                          const TextPieces& take);
 
 }  // namespace kestro

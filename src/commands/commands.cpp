@@ -334,10 +334,16 @@ Result<CommandReply> get_note_graph(CommandHost& host) {
   return in_vault(host, [](Vault& vault) -> Result<CommandReply> {
     auto graph = std::make_shared<const LinkGraph>(link_graph_build(vault));
     graph_file_write(*graph, vault);
-    return CommandReply::written([graph](CommandReply::Form form) {
-      return form == CommandReply::Form::compact ? graph_to_json(*graph)
-                                                 : graph_to_sorted_json(*graph);
-    });
+    const auto form_of = [](CommandReply::Form form) {
+      return form == CommandReply::Form::compact ? GraphForm::compact : GraphForm::sorted;
+    };
+    return CommandReply::written(
+        {[graph, form_of](CommandReply::Form form, const TextPieces& take) {
+           graph_text_write(*graph, form_of(form), take);
+         },
+         [graph, form_of](CommandReply::Form form) {
+           return graph_text_size(*graph, form_of(form));
+         }});
   });
 }
 
@@ -347,10 +353,13 @@ Result<CommandReply> note_link_graph(CommandHost& host) {
     list = std::make_shared<const NoteLinkList>(note_link_list_collect(vault));
   });
   if (!open) return CommandReply(Json::array());
-  return CommandReply::written([list](CommandReply::Form form) {
-    return form == CommandReply::Form::compact ? note_links_to_json(*list)
-                                               : note_links_to_sorted_json(*list);
-  });
+  const auto sorted = [](CommandReply::Form form) { return form == CommandReply::Form::sorted; };
+  return CommandReply::written({[list, sorted](CommandReply::Form form, const TextPieces& take) {
+                                  note_links_text_write(*list, sorted(form), take);
+                                },
+                                [list, sorted](CommandReply::Form form) {
+                                  return note_links_text_size(*list, sorted(form));
+                                }});
 }
 
 Answer highlight_css() {

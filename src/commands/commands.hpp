@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/json.hpp"
+#include "base/json_writer.hpp"
 #include "base/result.hpp"
 #include "search/search.hpp"
 #include "vault/vault.hpp"
@@ -94,25 +95,48 @@ class CommandReply {
     compact,  // the record's key order: the desktop's answers
     sorted,   // every object's keys in byte order: the web mode's answers
   };
-  using Writer = std::function<std::string(Form)>;
+  // How a large result writes its text in a form: in pieces, in order, and
+  // (when `size` is given) its exact size ahead, for a front end that sends
+  // the text as it is written.
+  struct Written {
+    std::function<void(Form, const TextPieces&)> write;
+    std::function<std::size_t(Form)> size;
+  };
 
   CommandReply(Json record) : record_(std::move(record)) {}
-  static CommandReply written(Writer writer) {
+  static CommandReply written(Written written) {
     CommandReply reply(Json(nullptr));
-    reply.writer_ = std::move(writer);
+    reply.written_ = std::move(written);
     return reply;
   }
 
   // The record; null for a written reply.
   const Json& record() const { return record_; }
+  // The size of the text in `form` when it is known ahead without writing it.
+  std::optional<std::size_t> known_size(Form form) const {
+    if (!written_.write || !written_.size) return std::nullopt;
+    return written_.size(form);
+  }
+  // The text, a batch of pieces at a time.
+  void write(Form form, const TextPieces& take) const {
+    if (written_.write) return written_.write(form, take);
+    const std::string whole = text(form);
+    take(std::span<const std::string>(&whole, 1));
+  }
   std::string text(Form form) const {
-    if (writer_) return writer_(form);
-    return form == Form::compact ? json_compact(record_) : json_compact_sorted(record_);
+    if (!written_.write)
+      return form == Form::compact ? json_compact(record_) : json_compact_sorted(record_);
+    std::string whole;
+    if (const auto size = known_size(form)) whole.reserve(*size);
+    written_.write(form, [&](std::span<const std::string> pieces) {
+      for (const auto& piece : pieces) whole += piece;
+    });
+    return whole;
   }
 
  private:
   Json record_;
-  Writer writer_;
+  Written written_;
 };
 
 // --- decoded arguments ------------------------------------------------------

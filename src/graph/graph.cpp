@@ -2,12 +2,12 @@
 #include "graph/note_graph.hpp"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "base/parallel_for.hpp"
 #include "base/text.hpp"
 #include "base/unicode_case.hpp"
 #include "graph/note_scan.hpp"
+#include "graph/place_table.hpp"
 #include "vault/vault.hpp"
 
 namespace kestro {
@@ -18,16 +18,7 @@ namespace {
 struct ScannedNote {
   NoteMeta meta;
   std::vector<std::string> tags;  // merged: front matter, then inline
-  // The link targets, lower-cased, side by side: `key_ends[k]` is where the
-  // k-th ends in `keys` (a note has many short links).
-  std::string keys;
-  std::vector<std::uint32_t> key_ends;
-
-  std::size_t key_count() const { return key_ends.size(); }
-  std::string_view key(std::size_t k) const {
-    const std::size_t start = k == 0 ? 0 : key_ends[k - 1];
-    return std::string_view(keys).substr(start, key_ends[k] - start);
-  }
+  PackedTexts links;              // the link targets, lower-cased
 };
 
 std::string tag_id_of(const std::string& tag) {
@@ -43,11 +34,9 @@ std::vector<std::string> merged_tags(const Note& note) {
 }
 
 ScannedNote scan_note(Note note) {
-  ScannedNote scanned{{}, merged_tags(note), {}, {}};
-  for (const auto& target : graph_link_targets(note.body)) {
-    scanned.keys += unicode_lower(target);
-    scanned.key_ends.push_back(static_cast<std::uint32_t>(scanned.keys.size()));
-  }
+  ScannedNote scanned{{}, merged_tags(note), {}};
+  visit_graph_link_targets(
+      note.body, [&](std::string_view target) { scanned.links.add(unicode_lower(target)); });
   scanned.meta = std::move(note.meta);
   return scanned;
 }
@@ -67,29 +56,36 @@ GraphNode plain_node(std::string id, std::string label, const char* type,
   return GraphNode{std::move(id), std::move(label), type, std::nullopt, {}, workspace};
 }
 
-// Key to the place of a note in the list.
-using KeyMap = std::unordered_map<std::string, std::uint32_t>;
-
-// Later notes replace earlier ones under the same key, whatever the kind.
-void enter_note_keys(KeyMap& keys, const NoteMeta& meta, std::uint32_t place) {
-  const std::string& path = meta.path;
-  keys[unicode_lower(path)] = place;
-  keys[unicode_lower(meta.name)] = place;
-  keys[unicode_lower(meta.title)] = place;
-  if (path.size() >= 3 && ends_with(path, ".md"))
-    keys[unicode_lower(std::string_view(path).substr(0, path.size() - 3))] = place;
+// Key to the place of a note: its path, name and title, and its path
+// without ".md", lower-cased; a later note replaces an earlier one under the
+// same key, whatever the kind.
+PlaceTable note_keys(const std::vector<ScannedNote>& notes) {
+  PlaceTable keys(notes.size() * 4);
+  for (std::uint32_t i = 0; i < notes.size(); ++i) {
+    const NoteMeta& meta = notes[i].meta;
+    const std::string& path = meta.path;
+    keys.assign(unicode_lower(path), i);
+    keys.assign(unicode_lower(meta.name), i);
+    keys.assign(unicode_lower(meta.title), i);
+    if (path.size() >= 3 && ends_with(path, ".md"))
+      keys.assign(unicode_lower(std::string_view(path).substr(0, path.size() - 3)), i);
+  }
+  return keys;
 }
 
 // The notes each note's links resolve to, in link order, looked up on a few
-// threads: the key map is only read.
+// threads: the key table is only read.
 std::vector<std::vector<std::uint32_t>> resolve_links(const std::vector<ScannedNote>& notes,
-                                                      const KeyMap& keys) {
+                                                      const PlaceTable& keys) {
   std::vector<std::vector<std::uint32_t>> links(notes.size());
   parallel_for(notes.size(), 256, [&](std::size_t i) {
-    for (std::size_t k = 0; k < notes[i].key_count(); ++k) {
-      const auto found = keys.find(std::string(notes[i].key(k)));
-      if (found != keys.end() && notes[found->second].meta.path != notes[i].meta.path)
-        links[i].push_back(found->second);
+    const PackedTexts& targets = notes[i].links;
+    links[i].reserve(targets.count());
+    for (std::size_t k = 0; k < targets.count(); ++k) {
+      // A listing names each file by one path, so the note itself is the
+      // only one with its own path.
+      const std::uint32_t* found = keys.find(targets[k]);
+      if (found != nullptr && *found != i) links[i].push_back(*found);
     }
   });
   return links;
@@ -105,42 +101,37 @@ LinkGraph build_from_notes(const Vault& vault) {
   graph.workspace = vault.workspace;
   graph.nodes.reserve(notes.size());
 
-  KeyMap keys;
-  keys.reserve(notes.size() * 4);
-  for (std::uint32_t i = 0; i < notes.size(); ++i) {
+  for (std::uint32_t i = 0; i < notes.size(); ++i)
     graph.nodes.push_back(note_node(notes[i], vault.workspace));
-    enter_note_keys(keys, notes[i].meta, i);
-  }
-  const auto links = resolve_links(notes, keys);
+  const auto links = resolve_links(notes, note_keys(notes));
   std::size_t edge_count = 0;
   for (std::size_t i = 0; i < notes.size(); ++i)
     edge_count += (notes[i].meta.category.empty() ? 0 : 1) + notes[i].tags.size() + links[i].size();
   graph.edges.reserve(edge_count);
 
   // The first node of each id: a category or tag id may equal a note path.
-  std::unordered_map<std::string, std::uint32_t> node_ids;
-  node_ids.reserve(notes.size() * 2);
-  for (std::uint32_t i = 0; i < graph.nodes.size(); ++i) node_ids.try_emplace(graph.nodes[i].id, i);
-  std::unordered_map<std::string, std::uint32_t> tag_nodes;
+  PlaceTable node_ids(notes.size() * 2);
+  for (std::uint32_t i = 0; i < graph.nodes.size(); ++i) node_ids.emplace(graph.nodes[i].id, i);
+  PlaceTable tag_nodes;
   const auto next_place = [&] { return static_cast<std::uint32_t>(graph.nodes.size()); };
+  std::string id;
   for (std::uint32_t i = 0; i < notes.size(); ++i) {
     const NoteMeta& meta = notes[i].meta;
     if (!meta.category.empty()) {
-      std::string id = "cat:" + meta.category;
-      const auto [at, fresh] = node_ids.try_emplace(id, next_place());
-      if (fresh)
-        graph.nodes.push_back(
-            plain_node(std::move(id), meta.category, "category", vault.workspace));
-      graph.edges.push_back({i, at->second, EdgeRelation::in_category});
+      id = "cat:";
+      id += meta.category;
+      const auto [at, fresh] = node_ids.emplace(id, next_place());
+      if (fresh) graph.nodes.push_back(plain_node(id, meta.category, "category", vault.workspace));
+      graph.edges.push_back({i, at, EdgeRelation::in_category});
     }
     for (const auto& tag : notes[i].tags) {
-      std::string id = tag_id_of(tag);
-      const auto [at, fresh] = tag_nodes.try_emplace(id, next_place());
+      id = tag_id_of(tag);
+      const auto [at, fresh] = tag_nodes.emplace(id, next_place());
       if (fresh) {
-        node_ids.try_emplace(id, at->second);
+        node_ids.emplace(id, at);
         graph.nodes.push_back(plain_node(id, id, "tag", vault.workspace));
       }
-      graph.edges.push_back({i, at->second, EdgeRelation::tagged_with});
+      graph.edges.push_back({i, at, EdgeRelation::tagged_with});
     }
     for (const std::uint32_t target : links[i])
       graph.edges.push_back({i, target, EdgeRelation::links_to});

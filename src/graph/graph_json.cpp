@@ -1,16 +1,19 @@
 // The graph's three JSON texts and its file, written straight from the
-// graph: at a hundred thousand notes a tree of the whole graph would take
-// several times the memory of the text.
+// graph, a piece at a time: at a hundred thousand notes a tree of the whole
+// graph, or the whole text, would take several times the memory of the
+// graph itself.
 #include "graph/note_graph.hpp"
+
+#include <algorithm>
+#include <array>
 
 #include "base/free_memory.hpp"
 #include "base/json_writer.hpp"
+#include "graph/object_layout.hpp"
 #include "platform/fs_write.hpp"
 
 namespace kestro {
 namespace {
-
-using Form = JsonTextWriter::Form;
 
 std::string_view relation_text(EdgeRelation relation) {
   switch (relation) {
@@ -24,73 +27,63 @@ std::string_view relation_text(EdgeRelation relation) {
   return "tagged_with";
 }
 
-void write_category(JsonTextWriter& out, const GraphNode& node) {
-  if (node.category)
-    out.string(*node.category);
-  else
-    out.null();
+std::string quoted(std::string_view text) {
+  std::string out;
+  append_json_string(out, text);
+  return out;
 }
 
-// Members in record order (id, label, nodeType, category, tags, workspace)
-// or, for the value form, in byte order of their keys.
-void write_node(JsonTextWriter& out, const GraphNode& node, bool sorted) {
-  out.begin_object();
-  if (sorted) {
-    out.key("category");
-    write_category(out, node);
-  }
-  out.key("id");
-  out.string(node.id);
-  out.key("label");
-  out.string(node.label);
-  out.key("nodeType");
-  out.string(node.nodeType);
-  if (!sorted) {
-    out.key("category");
-    write_category(out, node);
-  }
-  out.key("tags");
-  out.strings(node.tags);
-  out.key("workspace");
-  out.string(node.workspace);
-  out.end_object();
-}
+constexpr std::array<std::string_view, 6> kNodeKeys = {"id",       "label", "nodeType",
+                                                       "category", "tags",  "workspace"};
+constexpr std::array<std::string_view, 3> kEdgeKeys = {"source", "target", "relation"};
 
-void write_edge(JsonTextWriter& out, std::string_view source, std::string_view target,
-                std::string_view relation, bool sorted) {
-  out.begin_object();
-  if (sorted) {
-    out.key("relation");
-    out.string(relation);
+// A node's values as JSON texts, in record order, made in a scratch buffer
+// that the next node reuses.
+class NodeValues {
+ public:
+  std::array<std::string_view, 6> of(const GraphNode& node, GraphForm form) {
+    pretty_ = form == GraphForm::pretty;
+    scratch_.clear();
+    std::array<std::size_t, 7> ends{};
+    append_json_string(scratch_, node.id);
+    ends[1] = scratch_.size();
+    append_json_string(scratch_, node.label);
+    ends[2] = scratch_.size();
+    append_json_string(scratch_, node.nodeType);
+    ends[3] = scratch_.size();
+    if (node.category)
+      append_json_string(scratch_, *node.category);
+    else
+      scratch_ += "null";
+    ends[4] = scratch_.size();
+    append_tags(node.tags);
+    ends[5] = scratch_.size();
+    append_json_string(scratch_, node.workspace);
+    ends[6] = scratch_.size();
+    std::array<std::string_view, 6> values;
+    for (std::size_t k = 0; k < 6; ++k)
+      values[k] = std::string_view(scratch_).substr(ends[k], ends[k + 1] - ends[k]);
+    return values;
   }
-  out.key("source");
-  out.string(source);
-  out.key("target");
-  out.string(target);
-  if (!sorted) {
-    out.key("relation");
-    out.string(relation);
+
+ private:
+  void append_tags(const std::vector<std::string>& tags) {
+    if (tags.empty()) {
+      scratch_ += "[]";
+      return;
+    }
+    scratch_ += '[';
+    for (std::size_t t = 0; t < tags.size(); ++t) {
+      if (t > 0) scratch_ += ',';
+      if (pretty_) scratch_ += "\n        ";
+      append_json_string(scratch_, tags[t]);
+    }
+    scratch_ += pretty_ ? "\n      ]" : "]";
   }
-  out.end_object();
-}
 
-void write_nodes(JsonTextWriter& out, const std::vector<GraphNode>& nodes, bool sorted) {
-  out.key("nodes");
-  out.begin_array();
-  out.elements(nodes.size(),
-               [&](JsonTextWriter& piece, std::size_t i) { write_node(piece, nodes[i], sorted); });
-  out.end_array();
-}
-
-void write_edges(JsonTextWriter& out, const NoteGraph& graph, bool sorted) {
-  out.key("edges");
-  out.begin_array();
-  out.elements(graph.edges.size(), [&](JsonTextWriter& piece, std::size_t i) {
-    const GraphEdge& edge = graph.edges[i];
-    write_edge(piece, edge.source, edge.target, edge.relation, sorted);
-  });
-  out.end_array();
-}
+  bool pretty_ = false;
+  std::string scratch_;
+};
 
 // Every node's id as JSON text, side by side in one buffer: the edges name
 // the same few ids over and over, and a small buffer stays in the cache.
@@ -113,78 +106,157 @@ class QuotedIds {
   std::vector<std::size_t> starts_;
 };
 
-void write_edges(JsonTextWriter& out, const LinkGraph& graph, bool sorted) {
-  const QuotedIds ids(graph.nodes);
-  const std::string relations[] = {"\"links_to\"", "\"in_category\"", "\"tagged_with\""};
-  out.key("edges");
-  out.begin_array();
-  out.elements(graph.edges.size(), [&](JsonTextWriter& piece, std::size_t i) {
-    const NodeEdge& edge = graph.edges[i];
-    const std::string& relation = relations[static_cast<std::size_t>(edge.relation)];
-    piece.begin_object();
-    if (sorted) {
-      piece.key("relation");
-      piece.quoted(relation);
-    }
-    piece.key("source");
-    piece.quoted(ids[edge.source]);
-    piece.key("target");
-    piece.quoted(ids[edge.target]);
-    if (!sorted) {
-      piece.key("relation");
-      piece.quoted(relation);
-    }
-    piece.end_object();
-  });
-  out.end_array();
-}
-
-std::size_t edge_texts_size(const NoteGraph&, const GraphEdge& edge) {
-  return edge.source.size() + edge.target.size() + edge.relation.size();
-}
-
-std::size_t edge_texts_size(const LinkGraph& graph, const NodeEdge& edge) {
-  return graph.nodes[edge.source].id.size() + graph.nodes[edge.target].id.size() +
-         relation_text(edge.relation).size();
-}
-
-// About the size of the text, a little more unless strings need escapes:
-// the texts plus what a node or edge adds around them in this form.
-template <class Graph>
-std::size_t text_size_hint(const Graph& graph, Form form) {
-  const bool pretty = form == Form::pretty;
-  std::size_t size = 64 + graph.workspace.size();
-  for (const auto& node : graph.nodes) {
-    size += (pretty ? 160 : 90) + node.id.size() + node.label.size() + node.nodeType.size() +
-            node.workspace.size() + (node.category ? node.category->size() : 0);
-    for (const auto& tag : node.tags) size += (pretty ? 12 : 3) + tag.size();
+// An edge's values as JSON texts, in record order.
+class LinkGraphEdges {
+ public:
+  explicit LinkGraphEdges(const LinkGraph& graph) : graph_(graph), ids_(graph.nodes) {}
+  std::size_t count() const { return graph_.edges.size(); }
+  std::array<std::string_view, 3> of(std::size_t i, std::string&) const {
+    const NodeEdge& edge = graph_.edges[i];
+    return {ids_[edge.source], ids_[edge.target],
+            relations_[static_cast<std::size_t>(edge.relation)]};
   }
-  for (const auto& edge : graph.edges) size += (pretty ? 90 : 40) + edge_texts_size(graph, edge);
+
+ private:
+  const LinkGraph& graph_;
+  QuotedIds ids_;
+  std::array<std::string, 3> relations_ = {"\"links_to\"", "\"in_category\"", "\"tagged_with\""};
+};
+
+class NoteGraphEdges {
+ public:
+  explicit NoteGraphEdges(const NoteGraph& graph) : graph_(graph) {}
+  std::size_t count() const { return graph_.edges.size(); }
+  std::array<std::string_view, 3> of(std::size_t i, std::string& scratch) const {
+    const GraphEdge& edge = graph_.edges[i];
+    scratch.clear();
+    append_json_string(scratch, edge.source);
+    const std::size_t source_end = scratch.size();
+    append_json_string(scratch, edge.target);
+    const std::size_t target_end = scratch.size();
+    append_json_string(scratch, edge.relation);
+    const std::string_view all = scratch;
+    return {all.substr(0, source_end), all.substr(source_end, target_end - source_end),
+            all.substr(target_end)};
+  }
+
+ private:
+  const NoteGraph& graph_;
+};
+
+// The fixed text around the two arrays, for one form: the record forms
+// write workspace, nodes, edges; the value form edges, nodes, workspace.
+// Elements stand one to a line in the indented form.
+struct GraphFrame {
+  explicit GraphFrame(GraphForm form) : pretty(form == GraphForm::pretty) {}
+  bool pretty;
+  std::string_view separator() const { return pretty ? ",\n    " : ","; }
+  std::string open_array(std::string_view key, bool first, bool empty) const {
+    std::string out = first ? "{" : ",";
+    if (pretty) out += "\n  ";
+    out += quoted(key);
+    out += pretty ? ": [" : ":[";
+    if (pretty && !empty) out += "\n    ";
+    return out;
+  }
+  std::string_view close_array(bool empty) const { return pretty && !empty ? "\n  ]" : "]"; }
+  std::string workspace(const std::string& name, bool first) const {
+    std::string out = first ? "{" : ",";
+    if (pretty) out += "\n  ";
+    out += pretty ? "\"workspace\": " : "\"workspace\":";
+    append_json_string(out, name);
+    return out;
+  }
+  std::string_view close() const { return pretty ? "\n}" : "}"; }
+};
+
+// Runs `fn` over the parts of the text in order: fixed texts through
+// `fixed`, the two arrays through `nodes` and `edges`.
+template <class Fixed, class Nodes, class Edges>
+void graph_parts(const std::string& workspace, std::size_t node_count, std::size_t edge_count,
+                 GraphForm form, Fixed fixed, Nodes nodes, Edges edges) {
+  const GraphFrame frame(form);
+  const auto node_array = [&](bool first) {
+    fixed(frame.open_array("nodes", first, node_count == 0));
+    nodes(frame.separator());
+    fixed(std::string(frame.close_array(node_count == 0)));
+  };
+  const auto edge_array = [&](bool first) {
+    fixed(frame.open_array("edges", first, edge_count == 0));
+    edges(frame.separator());
+    fixed(std::string(frame.close_array(edge_count == 0)));
+  };
+  if (form == GraphForm::sorted) {
+    edge_array(true);
+    node_array(false);
+    fixed(frame.workspace(workspace, false));
+  } else {
+    fixed(frame.workspace(workspace, true));
+    node_array(false);
+    edge_array(false);
+  }
+  fixed(std::string(frame.close()));
+}
+
+template <class Graph, class Edges>
+void write_graph_text(const Graph& graph, const Edges& edge_values, GraphForm form,
+                      const TextPieces& take) {
+  const ObjectLayout<6> node_layout(kNodeKeys, form == GraphForm::sorted,
+                                    form == GraphForm::pretty);
+  const ObjectLayout<3> edge_layout(kEdgeKeys, form == GraphForm::sorted,
+                                    form == GraphForm::pretty);
+  const auto fixed = [&](std::string text) { take(std::span<const std::string>(&text, 1)); };
+  const auto nodes = [&](std::string_view separator) {
+    write_element_pieces(
+        graph.nodes.size(), separator,
+        [&](std::string& out, std::size_t i) {
+          thread_local NodeValues values;
+          node_layout.write(out, values.of(graph.nodes[i], form));
+        },
+        take);
+  };
+  const auto edges = [&](std::string_view separator) {
+    write_element_pieces(
+        edge_values.count(), separator,
+        [&](std::string& out, std::size_t i) {
+          thread_local std::string scratch;
+          edge_layout.write(out, edge_values.of(i, scratch));
+        },
+        take);
+  };
+  graph_parts(graph.workspace, graph.nodes.size(), edge_values.count(), form, fixed, nodes, edges);
+}
+
+template <class Graph, class Edges>
+std::size_t graph_text_size_of(const Graph& graph, const Edges& edge_values, GraphForm form) {
+  const ObjectLayout<6> node_layout(kNodeKeys, form == GraphForm::sorted,
+                                    form == GraphForm::pretty);
+  const ObjectLayout<3> edge_layout(kEdgeKeys, form == GraphForm::sorted,
+                                    form == GraphForm::pretty);
+  std::size_t size = 0;
+  const auto fixed = [&](const std::string& text) { size += text.size(); };
+  const auto nodes = [&](std::string_view separator) {
+    NodeValues values;
+    for (std::size_t i = 0; i < graph.nodes.size(); ++i)
+      size += (i > 0 ? separator.size() : 0) + node_layout.size(values.of(graph.nodes[i], form));
+  };
+  const auto edges = [&](std::string_view separator) {
+    std::string scratch;
+    for (std::size_t i = 0; i < edge_values.count(); ++i)
+      size += (i > 0 ? separator.size() : 0) + edge_layout.size(edge_values.of(i, scratch));
+  };
+  graph_parts(graph.workspace, graph.nodes.size(), edge_values.count(), form, fixed, nodes, edges);
   return size;
 }
 
-template <class Graph>
-void write_graph(JsonTextWriter& out, const Graph& graph, bool sorted) {
-  out.begin_object();
-  if (sorted) {
-    write_edges(out, graph, sorted);
-    write_nodes(out, graph.nodes, sorted);
-  }
-  out.key("workspace");
-  out.string(graph.workspace);
-  if (!sorted) {
-    write_nodes(out, graph.nodes, sorted);
-    write_edges(out, graph, sorted);
-  }
-  out.end_object();
-}
-
-template <class Graph>
-std::string graph_text(const Graph& graph, Form form, bool sorted) {
-  JsonTextWriter out(form);
-  out.reserve(text_size_hint(graph, form));
-  write_graph(out, graph, sorted);
-  return out.finish();
+template <class Graph, class Edges>
+std::string graph_text(const Graph& graph, const Edges& edge_values, GraphForm form) {
+  std::string text;
+  text.reserve(graph_text_size_of(graph, edge_values, form));
+  write_graph_text(graph, edge_values, form, [&](std::span<const std::string> pieces) {
+    for (const auto& piece : pieces) text += piece;
+  });
+  return text;
 }
 
 std::filesystem::path graph_folder(const Vault& vault) {
@@ -193,21 +265,15 @@ std::filesystem::path graph_folder(const Vault& vault) {
   return folder;
 }
 
-// The file is replaced whole or not at all; a temporary file left by a
-// failed write is removed.
-template <class Write>
-void replace_graph_file(const Vault& vault, Write write) {
-  const auto folder = graph_folder(vault);
-  const auto temp = folder / "graph.json.tmp";
-  ReplacingFile file(folder / "graph.json", temp);
-  write(file);
-  if (file.commit()) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-  }
+}  // namespace
+
+void graph_text_write(const LinkGraph& graph, GraphForm form, const TextPieces& take) {
+  write_graph_text(graph, LinkGraphEdges(graph), form, take);
 }
 
-}  // namespace
+std::size_t graph_text_size(const LinkGraph& graph, GraphForm form) {
+  return graph_text_size_of(graph, LinkGraphEdges(graph), form);
+}
 
 NoteGraph note_graph_of(const LinkGraph& graph) {
   NoteGraph out{graph.workspace, graph.nodes, {}};
@@ -218,8 +284,30 @@ NoteGraph note_graph_of(const LinkGraph& graph) {
   return out;
 }
 
+GraphFileWriter::GraphFileWriter(const Vault& vault)
+    : folder_(graph_folder(vault)), file_(folder_ / "graph.json", folder_ / "graph.json.tmp") {}
+
+GraphFileWriter::~GraphFileWriter() {
+  if (!committed_) commit();
+}
+
+void GraphFileWriter::write(std::string_view piece) {
+  file_.write(piece);
+}
+
+// The file is replaced whole or not at all; a temporary file left by a
+// failed write is removed.
+void GraphFileWriter::commit() {
+  committed_ = true;
+  if (file_.commit()) {
+    std::error_code ignored;
+    std::filesystem::remove(folder_ / "graph.json.tmp", ignored);
+  }
+}
+
 void graph_file_write_text(std::string_view pretty, const Vault& vault) {
-  replace_graph_file(vault, [&](ReplacingFile& file) { file.write(pretty); });
+  GraphFileWriter file(vault);
+  file.write(pretty);
 }
 
 void graph_file_write(const NoteGraph& graph, const Vault& vault) {
@@ -227,36 +315,37 @@ void graph_file_write(const NoteGraph& graph, const Vault& vault) {
 }
 
 void graph_file_write(const LinkGraph& graph, const Vault& vault) {
-  replace_graph_file(vault, [&](ReplacingFile& file) {
-    JsonTextWriter out(Form::pretty, [&](std::string_view piece) { file.write(piece); });
-    write_graph(out, graph, false);
-    (void)out.finish();
-  });
+  {
+    GraphFileWriter file(vault);
+    graph_text_write(graph, GraphForm::pretty, [&](std::span<const std::string> pieces) {
+      for (const auto& piece : pieces) file.write(piece);
+    });
+  }
   // The text went to the file in pieces made on a few threads.
   hand_back_free_memory();
 }
 
 std::string graph_to_json(const NoteGraph& graph) {
-  return graph_text(graph, Form::compact, false);
+  return graph_text(graph, NoteGraphEdges(graph), GraphForm::compact);
 }
 std::string graph_to_pretty_json(const NoteGraph& graph) {
-  return graph_text(graph, Form::pretty, false);
+  return graph_text(graph, NoteGraphEdges(graph), GraphForm::pretty);
 }
 std::string graph_to_sorted_json(const NoteGraph& graph) {
-  return graph_text(graph, Form::compact, true);
+  return graph_text(graph, NoteGraphEdges(graph), GraphForm::sorted);
 }
 JsonValue graph_to_value(const NoteGraph& graph) {
   return JsonValue::parse(graph_to_sorted_json(graph));
 }
 
 std::string graph_to_json(const LinkGraph& graph) {
-  return graph_text(graph, Form::compact, false);
+  return graph_text(graph, LinkGraphEdges(graph), GraphForm::compact);
 }
 std::string graph_to_pretty_json(const LinkGraph& graph) {
-  return graph_text(graph, Form::pretty, false);
+  return graph_text(graph, LinkGraphEdges(graph), GraphForm::pretty);
 }
 std::string graph_to_sorted_json(const LinkGraph& graph) {
-  return graph_text(graph, Form::compact, true);
+  return graph_text(graph, LinkGraphEdges(graph), GraphForm::sorted);
 }
 
 }  // namespace kestro

@@ -1,6 +1,7 @@
 // The two scanners the graph runs over note bodies: its wikilinks and the
 // inline tags.
 #include <algorithm>
+#include <functional>
 
 #include "base/text.hpp"
 #include "base/unicode_case.hpp"
@@ -8,13 +9,6 @@
 
 namespace kestro {
 namespace {
-
-std::string link_target_of(std::string_view inner) {
-  const std::string_view text = trim_unicode_space(inner);
-  const std::size_t bar = text.find('|');
-  return std::string(bar == std::string_view::npos ? text
-                                                   : trim_unicode_space(text.substr(0, bar)));
-}
 
 bool is_tag_char(char32_t cp) {
   return cp == '-' || cp == '_' || cp == '/' || is_unicode_alphanumeric(cp);
@@ -92,22 +86,26 @@ void add_line_tags(std::string_view line, std::vector<std::string>& tags) {
 
 }  // namespace
 
+void visit_graph_link_targets(std::string_view body,
+                              const std::function<void(std::string_view)>& visit) {
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t open = body.find("[[", from);
+    if (open == std::string_view::npos) return;
+    const std::size_t inner = open + 2;
+    const std::size_t close = body.find("]]", inner);
+    if (close == std::string_view::npos) return;  // unclosed: dropped
+    from = close + 2;
+    const std::string_view text = trim_unicode_space(body.substr(inner, close - inner));
+    if (text.empty()) continue;
+    const std::size_t bar = text.find('|');
+    visit(bar == std::string_view::npos ? text : trim_unicode_space(text.substr(0, bar)));
+  }
+}
+
 std::vector<std::string> graph_link_targets(std::string_view body) {
   std::vector<std::string> targets;
-  const std::size_t n = body.size();
-  std::size_t i = 0;
-  while (i + 1 < n) {
-    if (body[i] != '[' || body[i + 1] != '[') {
-      ++i;
-      continue;
-    }
-    const std::size_t inner = i + 2;
-    const std::size_t close = body.find("]]", inner);
-    if (close == std::string_view::npos) break;  // unclosed: dropped
-    const std::string_view text = body.substr(inner, close - inner);
-    if (!trim_unicode_space(text).empty()) targets.push_back(link_target_of(text));
-    i = close + 2;
-  }
+  visit_graph_link_targets(body, [&](std::string_view target) { targets.emplace_back(target); });
   return targets;
 }
 

@@ -2,13 +2,16 @@
 // resolved wikilinks.
 #include "graph/link_queries.hpp"
 
+#include <array>
 #include <functional>
-#include <unordered_map>
+#include <span>
 
 #include "base/json_writer.hpp"
 #include "base/text.hpp"
 #include "base/unicode_case.hpp"
 #include "graph/note_scan.hpp"
+#include "graph/object_layout.hpp"
+#include "graph/place_table.hpp"
 #include "markdown/markdown.hpp"
 #include "vault/vault.hpp"
 
@@ -113,101 +116,120 @@ Json array_of(const std::vector<T>& items, F record) {
 // What the link list needs of a note, taken on the thread that read it.
 struct ScannedLinks {
   NoteMeta meta;
-  std::vector<std::string> keys;  // link targets outside code, ASCII lower-cased
+  PackedTexts keys;  // link targets outside code, ASCII lower-cased
 };
 
 ScannedLinks scan_links(Note note) {
   ScannedLinks scanned{std::move(note.meta), {}};
   for (const auto& link : extract_wikilinks(note.body))
-    scanned.keys.push_back(ascii_lowercase(link.target));
+    scanned.keys.add(ascii_lowercase(link.target));
   return scanned;
 }
 
-using PlaceMap = std::unordered_map<std::string, std::uint32_t>;
-
-// The title map first: a title beats a name even of a later note.
-const std::uint32_t* lookup(const PlaceMap& by_title, const PlaceMap& by_name,
-                            const std::string& key) {
-  if (auto found = by_title.find(key); found != by_title.end()) return &found->second;
-  if (auto found = by_name.find(key); found != by_name.end()) return &found->second;
-  return nullptr;
+// The title table first: a title beats a name even of a later note.
+const std::uint32_t* lookup(const PlaceTable& by_title, const PlaceTable& by_name,
+                            std::string_view key) {
+  if (const std::uint32_t* found = by_title.find(key)) return found;
+  return by_name.find(key);
 }
 
-void write_meta(JsonTextWriter& out, const NoteMeta& meta, bool sorted) {
-  out.begin_object();
-  if (sorted) {
-    out.key("category");
-    out.string(meta.category);
-    out.key("created");
-    out.string(meta.created);
-    out.key("name");
-    out.string(meta.name);
-    out.key("path");
-    out.string(meta.path);
-    out.key("tags");
-    out.strings(meta.tags);
-    out.key("title");
-    out.string(meta.title);
-    out.key("updated");
-    out.string(meta.updated);
-  } else {
-    out.key("path");
-    out.string(meta.path);
-    out.key("name");
-    out.string(meta.name);
-    out.key("category");
-    out.string(meta.category);
-    out.key("title");
-    out.string(meta.title);
-    out.key("tags");
-    out.strings(meta.tags);
-    out.key("created");
-    out.string(meta.created);
-    out.key("updated");
-    out.string(meta.updated);
+constexpr std::array<std::string_view, 8> kMetaKeys = {"path", "name",    "category", "title",
+                                                       "tags", "created", "updated",  "workspace"};
+constexpr std::array<std::string_view, 2> kEntryKeys = {"meta", "links"};
+
+// Every note's path as JSON text, side by side in one buffer: the links
+// name the same paths over and over.
+class QuotedPaths {
+ public:
+  explicit QuotedPaths(const std::vector<NoteMeta>& metas) {
+    starts_.reserve(metas.size() + 1);
+    for (const auto& meta : metas) {
+      starts_.push_back(text_.size());
+      append_json_string(text_, meta.path);
+    }
+    starts_.push_back(text_.size());
   }
-  out.key("workspace");
-  out.string(meta.workspace);
-  out.end_object();
-}
-
-void write_links(JsonTextWriter& out, const NoteLinkList& list, std::size_t i) {
-  out.key("links");
-  out.begin_array();
-  for (const std::uint32_t target : list.links[i]) out.string(list.metas[target].path);
-  out.end_array();
-}
-
-// About the size of the compact text, a little more unless strings need
-// escapes.
-std::size_t link_list_size_hint(const NoteLinkList& list) {
-  std::size_t size = 2;
-  for (std::size_t i = 0; i < list.metas.size(); ++i) {
-    const NoteMeta& meta = list.metas[i];
-    size += 120 + meta.path.size() + meta.name.size() + meta.category.size() + meta.title.size() +
-            meta.created.size() + meta.updated.size() + meta.workspace.size();
-    for (const auto& tag : meta.tags) size += 3 + tag.size();
-    for (const std::uint32_t target : list.links[i]) size += 3 + list.metas[target].path.size();
+  std::string_view operator[](std::uint32_t note) const {
+    return std::string_view(text_).substr(starts_[note], starts_[note + 1] - starts_[note]);
   }
-  return size;
-}
 
-// {meta, links} in record order, {links, meta} in the value form's.
-std::string link_list_text(const NoteLinkList& list, bool sorted) {
-  JsonTextWriter out(JsonTextWriter::Form::compact);
-  out.reserve(link_list_size_hint(list));
-  out.begin_array();
-  out.elements(list.metas.size(), [&](JsonTextWriter& piece, std::size_t i) {
-    piece.begin_object();
-    if (sorted) write_links(piece, list, i);
-    piece.key("meta");
-    write_meta(piece, list.metas[i], sorted);
-    if (!sorted) write_links(piece, list, i);
-    piece.end_object();
-  });
-  out.end_array();
-  return out.finish();
-}
+ private:
+  std::string text_;
+  std::vector<std::size_t> starts_;
+};
+
+// One entry {meta, links} (the value form: {links, meta} with the meta's
+// keys in byte order), compact, made in scratch buffers that the next
+// entry reuses.
+class EntryText {
+ public:
+  EntryText(const NoteLinkList& list, bool sorted)
+      : list_(list),
+        paths_(list.metas),
+        meta_layout_(kMetaKeys, sorted, false),
+        entry_layout_(kEntryKeys, sorted, false) {}
+
+  void write(std::string& out, std::size_t i) const {
+    thread_local Scratch scratch;
+    entry_layout_.write(out, values(i, scratch));
+  }
+  std::size_t size(std::size_t i) const {
+    thread_local Scratch scratch;
+    return entry_layout_.size(values(i, scratch));
+  }
+
+ private:
+  struct Scratch {
+    std::string meta;
+    std::string fields;
+    std::string links;
+  };
+
+  std::array<std::string_view, 2> values(std::size_t i, Scratch& scratch) const {
+    const NoteMeta& meta = list_.metas[i];
+    std::string& fields = scratch.fields;
+    fields.clear();
+    std::array<std::size_t, 9> ends{};
+    const auto add = [&](std::size_t k, const std::string& text) {
+      append_json_string(fields, text);
+      ends[k + 1] = fields.size();
+    };
+    add(0, meta.path);
+    add(1, meta.name);
+    add(2, meta.category);
+    add(3, meta.title);
+    fields += '[';
+    for (std::size_t t = 0; t < meta.tags.size(); ++t) {
+      if (t > 0) fields += ',';
+      append_json_string(fields, meta.tags[t]);
+    }
+    fields += ']';
+    ends[5] = fields.size();
+    add(5, meta.created);
+    add(6, meta.updated);
+    add(7, meta.workspace);
+    std::array<std::string_view, 8> meta_values;
+    for (std::size_t k = 0; k < 8; ++k)
+      meta_values[k] = std::string_view(fields).substr(ends[k], ends[k + 1] - ends[k]);
+    scratch.meta.clear();
+    meta_layout_.write(scratch.meta, meta_values);
+
+    std::string& links = scratch.links;
+    links = "[";
+    const auto& targets = list_.links[i];
+    for (std::size_t t = 0; t < targets.size(); ++t) {
+      if (t > 0) links += ',';
+      links += paths_[targets[t]];
+    }
+    links += ']';
+    return {scratch.meta, links};
+  }
+
+  const NoteLinkList& list_;
+  QuotedPaths paths_;
+  ObjectLayout<8> meta_layout_;
+  ObjectLayout<2> entry_layout_;
+};
 
 }  // namespace
 
@@ -262,17 +284,20 @@ namespace {
 
 NoteLinkList collect_from_notes(const Vault& vault) {
   std::vector<ScannedLinks> notes = scan_workspace_notes<ScannedLinks>(vault, scan_links);
-  PlaceMap by_title;
-  PlaceMap by_name;
+  PlaceTable by_title(notes.size());
+  PlaceTable by_name(notes.size());
   for (std::uint32_t i = 0; i < notes.size(); ++i)
-    by_title[ascii_lowercase(notes[i].meta.title)] = i;
-  for (std::uint32_t i = 0; i < notes.size(); ++i) by_name[ascii_lowercase(notes[i].meta.name)] = i;
+    by_title.assign(ascii_lowercase(notes[i].meta.title), i);
+  for (std::uint32_t i = 0; i < notes.size(); ++i)
+    by_name.assign(ascii_lowercase(notes[i].meta.name), i);
 
   NoteLinkList list;
   list.links.resize(notes.size());
   parallel_for(notes.size(), 256, [&](std::size_t i) {
-    for (const auto& key : notes[i].keys) {
-      const std::uint32_t* place = lookup(by_title, by_name, key);
+    const PackedTexts& keys = notes[i].keys;
+    list.links[i].reserve(keys.count());
+    for (std::size_t k = 0; k < keys.count(); ++k) {
+      const std::uint32_t* place = lookup(by_title, by_name, keys[k]);
       if (place == nullptr || notes[*place].meta.path == notes[i].meta.path) continue;
       list.links[i].push_back(*place);
     }
@@ -301,6 +326,37 @@ std::vector<NoteLinks> note_links_collect(const Vault& vault) {
   }
   return result;
 }
+
+void note_links_text_write(const NoteLinkList& list, bool sorted, const TextPieces& take) {
+  const EntryText entries(list, sorted);
+  const std::string open = "[";
+  take(std::span<const std::string>(&open, 1));
+  write_element_pieces(
+      list.metas.size(), ",", [&](std::string& out, std::size_t i) { entries.write(out, i); },
+      take);
+  const std::string close = "]";
+  take(std::span<const std::string>(&close, 1));
+}
+
+std::size_t note_links_text_size(const NoteLinkList& list, bool sorted) {
+  const EntryText entries(list, sorted);
+  std::size_t size = 2;
+  for (std::size_t i = 0; i < list.metas.size(); ++i) size += (i > 0 ? 1 : 0) + entries.size(i);
+  return size;
+}
+
+namespace {
+
+std::string link_list_text(const NoteLinkList& list, bool sorted) {
+  std::string text;
+  text.reserve(note_links_text_size(list, sorted));
+  note_links_text_write(list, sorted, [&](std::span<const std::string> pieces) {
+    for (const auto& piece : pieces) text += piece;
+  });
+  return text;
+}
+
+}  // namespace
 
 std::string note_links_to_json(const NoteLinkList& list) {
   return link_list_text(list, false);

@@ -73,7 +73,11 @@ struct NoteLinkList {
 };
 NoteLinkList note_link_list_collect(const Vault& vault);
 // The compact text and the compact text of the value form (keys in byte
-// order), written straight from the list.
+// order, when `sorted`), written straight from the list: handed on in
+// order, a batch of pieces at a time, never whole in memory; its exact
+// size; and the text whole.
+void note_links_text_write(const NoteLinkList& list, bool sorted, const TextPieces& take);
+std::size_t note_links_text_size(const NoteLinkList& list, bool sorted);
 std::string note_links_to_json(const NoteLinkList& list);
 std::string note_links_to_sorted_json(const NoteLinkList& list);
 

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/json.hpp"
+#include "base/json_writer.hpp"
+#include "platform/fs_write.hpp"
 #include "vault/vault.hpp"
 
 namespace kestro {
@@ -73,15 +76,45 @@ void graph_file_write(const NoteGraph& graph, const Vault& vault);
 void graph_file_write(const LinkGraph& graph, const Vault& vault);
 void graph_file_write_text(std::string_view pretty, const Vault& vault);
 
+// The graph file written piece by piece by a caller that also sends the
+// same text elsewhere: the folder is made at once, and the file replaces
+// the old one whole at commit() (or when the writer goes away), or not at
+// all; failures are ignored.
+class GraphFileWriter {
+ public:
+  explicit GraphFileWriter(const Vault& vault);
+  ~GraphFileWriter();
+  GraphFileWriter(const GraphFileWriter&) = delete;
+  GraphFileWriter& operator=(const GraphFileWriter&) = delete;
+  void write(std::string_view piece);
+  void commit();
+
+ private:
+  std::filesystem::path folder_;
+  ReplacingFile file_;
+  bool committed_ = false;
+};
+
 // The tags written in a body ("#word"), outside fenced blocks, in order of
 // first appearance, without duplicates.
 std::vector<std::string> extract_inline_tags(std::string_view body);
 // The targets of the graph's wikilinks: "[[" to "]]" anywhere, code
 // included, trimmed, the part before the first "|".
 std::vector<std::string> graph_link_targets(std::string_view body);
+// The same targets handed to `visit` one by one, as views into the body.
+void visit_graph_link_targets(std::string_view body,
+                              const std::function<void(std::string_view)>& visit);
 
-// The compact and indented forms, and the compact text of the value form
-// (every object's keys in byte order), written straight from the graph.
+// The graph's texts: compact and indented in record order, and the
+// compact text of the value form (every object's keys in byte order).
+enum class GraphForm { compact, pretty, sorted };
+// The text handed on in order, a batch of pieces at a time; it is never
+// whole in memory.
+void graph_text_write(const LinkGraph& graph, GraphForm form, const TextPieces& take);
+// Its exact size in bytes, for a receiver that wants it ahead.
+std::size_t graph_text_size(const LinkGraph& graph, GraphForm form);
+
+// The same texts whole, written straight from the graph.
 std::string graph_to_json(const NoteGraph& graph);
 std::string graph_to_pretty_json(const NoteGraph& graph);
 std::string graph_to_sorted_json(const NoteGraph& graph);

@@ -13,7 +13,6 @@ namespace {
 // own arena does the same), and keeps the overhead of its many small blocks low.
 constexpr std::size_t kAlign = 8;
 constexpr std::size_t kHeader = sizeof(std::size_t);  // holds the block's size
-constexpr std::size_t kFirstChunk = 256 * 1024;
 constexpr std::size_t kLargestChunk = 8 * 1024 * 1024;
 
 std::size_t round_up(std::size_t n) {
@@ -49,7 +48,8 @@ void CmarkArena::FreeDeleter::operator()(std::byte* p) const {
   std::free(p);
 }
 
-CmarkArena::CmarkArena() : previous_(current_arena) {
+CmarkArena::CmarkArena(std::size_t first_chunk)
+    : first_chunk_(first_chunk), previous_(current_arena) {
   current_arena = this;
 }
 
@@ -65,7 +65,7 @@ CmarkArena::Chunk& CmarkArena::chunk_for(std::size_t needed) {
   if (!chunks_.empty() && chunks_.back().size - chunks_.back().used >= needed)
     return chunks_.back();
   const std::size_t grown =
-      chunks_.empty() ? kFirstChunk : std::min(chunks_.back().size * 2, kLargestChunk);
+      chunks_.empty() ? first_chunk_ : std::min(chunks_.back().size * 2, kLargestChunk);
   Chunk chunk;
   chunk.size = std::max(grown, needed);
   // calloc: zeroed as cmark expects, and large chunks cost no memory until

@@ -17,7 +17,10 @@ namespace kestro {
 
 class CmarkArena {
  public:
-  CmarkArena();
+  static constexpr std::size_t kFirstChunk = 256 * 1024;
+  // `first_chunk`: the bytes of the first block, zeroed ahead; a small text
+  // wants less than a whole rendering.
+  explicit CmarkArena(std::size_t first_chunk = kFirstChunk);
   ~CmarkArena();
   CmarkArena(const CmarkArena&) = delete;
   CmarkArena& operator=(const CmarkArena&) = delete;
@@ -39,6 +42,7 @@ class CmarkArena {
   };
   Chunk& chunk_for(std::size_t size);
 
+  std::size_t first_chunk_;
   std::vector<Chunk> chunks_;
   void* last_ = nullptr;  // the latest block of the current chunk, which may grow in place
   CmarkArena* previous_ = nullptr;

@@ -124,10 +124,13 @@ std::size_t walk_lines(std::string_view text, char* capped) {
       // A line right after a paragraph line may continue it lazily, at the
       // paragraph's depth whatever its own prefix.
       paragraph_depth = std::max(paragraph_depth, prefix.depth);
-      const std::size_t nodes = inline_nodes(content);
-      // Saturating: the estimate is only compared with a budget.
-      const std::size_t product = paragraph_depth * nodes;
-      steps = steps > SIZE_MAX - product ? SIZE_MAX : steps + product;
+      // Lines outside containers add nothing: their nodes are not counted.
+      if (paragraph_depth > 0) {
+        const std::size_t nodes = inline_nodes(content);
+        // Saturating: the estimate is only compared with a budget.
+        const std::size_t product = paragraph_depth * nodes;
+        steps = steps > SIZE_MAX - product ? SIZE_MAX : steps + product;
+      }
     }
     pos = end + 1;
   }

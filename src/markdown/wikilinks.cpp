@@ -7,6 +7,7 @@
 
 #include "base/text.hpp"
 #include "markdown/cmark.hpp"
+#include "markdown/cmark_arena.hpp"
 
 namespace kestro {
 
@@ -191,19 +192,31 @@ ByteRange code_block_lines(const LineTable& lines, cmark_node* block) {
   return range;
 }
 
+// Code spans are found only between backticks of the segment itself: one
+// without any needs no look at its code nodes.
+bool holds_backtick(std::string_view text, ByteRange segment) {
+  return segment.begin < segment.end &&
+         text.substr(segment.begin, segment.end - segment.begin).find('`') !=
+             std::string_view::npos;
+}
+
 // A table row is one line; its code nodes, cell by cell, come in line order.
 void add_table_row_spans(std::string_view text, const LineTable& lines, cmark_node* row,
                          std::vector<ByteRange>& out) {
   const int line = type_is(row, "table_header") ? header_line_of(cmark_node_parent(row))
                                                 : cmark_node_get_start_line(row);
+  const ByteRange segment{lines.line_begin(line), lines.line_end(line)};
+  if (!holds_backtick(text, segment)) return;
   auto literals = code_literals_below(row);
-  if (!literals.empty())
-    find_code_spans(text, {lines.line_begin(line), lines.line_end(line)}, true, literals, out);
+  if (!literals.empty()) find_code_spans(text, segment, true, literals, out);
 }
 
 std::vector<ByteRange> code_ranges(std::string_view text) {
   std::vector<ByteRange> ranges;
-  CmarkDocument doc(text, CMARK_OPT_DEFAULT);
+  // The tree's many small blocks come from an arena and go with it; a
+  // note's tree takes some ten times its text.
+  CmarkArena arena(std::clamp<std::size_t>(text.size() * 16, 16 * 1024, CmarkArena::kFirstChunk));
+  CmarkDocument doc(text, CMARK_OPT_DEFAULT, arena.mem());
   const LineTable lines(text);
   cmark_iter* iter = cmark_iter_new(doc.root());
   for (cmark_event_type ev; (ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
@@ -215,14 +228,16 @@ std::vector<ByteRange> code_ranges(std::string_view text) {
       // be container markers.
       ranges.push_back(code_block_lines(lines, node));
     } else if (type == CMARK_NODE_PARAGRAPH || type == CMARK_NODE_HEADING) {
+      const ByteRange segment = block_lines(lines, node);
+      if (!holds_backtick(text, segment)) continue;
       auto literals = code_literals_below(node);
-      if (!literals.empty())
-        find_code_spans(text, block_lines(lines, node), false, literals, ranges);
+      if (!literals.empty()) find_code_spans(text, segment, false, literals, ranges);
     } else if (type_is(node, "table_row") || type_is(node, "table_header")) {
       add_table_row_spans(text, lines, node, ranges);
     }
   }
   cmark_iter_free(iter);
+  doc.leave_to_arena();
   return ranges;
 }
 
@@ -257,8 +272,21 @@ std::vector<WikiLink> scan_links(std::string_view body, const std::vector<ByteRa
 
 }  // namespace
 
+namespace {
+
+// Code comes only from backticks (spans and fences), tildes (fences) and
+// indentation of four columns or more, which needs a tab or four spaces in
+// a row: a text with none of them holds no code, and needs no parse.
+bool may_hold_code(std::string_view text) {
+  return text.find_first_of("`~\t") != std::string_view::npos ||
+         text.find("    ") != std::string_view::npos;
+}
+
+}  // namespace
+
 std::vector<WikiLink> extract_wikilinks(std::string_view body) {
   if (body.find("[[") == std::string_view::npos) return {};
+  if (!may_hold_code(body)) return scan_links(body, {});
   return scan_links(body, code_ranges(body));
 }
 

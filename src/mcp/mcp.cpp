@@ -55,27 +55,31 @@ struct McpServer {
     return JsonRpcError{kMethodNotFoundCode, fmt::format("Method not found: {}", request.method)};
   }
 
-  // The answer line of one trimmed, non-empty request line; nothing for a
-  // notification, which is never run.
-  std::optional<std::string> answer(std::string_view line) const {
+  // Writes the answer line of one trimmed, non-empty request line; nothing
+  // for a notification, which is never run. False when standard output is
+  // gone.
+  bool answer(std::string_view line) const {
     auto request = decode_request(line);
     if (!request) {
-      return response_line(
+      return write_answer_line(
           std::nullopt,
           JsonRpcError{kParseErrorCode, fmt::format("Parse error: {}", request.error())});
     }
-    if (!request->id) return std::nullopt;
-    return response_line(request->id, run_method(*request));
+    if (!request->id) return true;
+    return write_answer_line(request->id, run_method(*request));
+  }
+
+  // One answer line and its line break, flushed. The line goes out in the
+  // pieces it is written in: a large answer is never whole in memory, nor
+  // copied to add one more byte.
+  static bool write_answer_line(const std::optional<Json>& id, const JsonRpcOutcome& outcome) {
+    bool written = true;
+    write_response_line(id, outcome, [&](std::string_view piece) {
+      written = written && std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+    });
+    return written && std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;
   }
 };
-
-// Writes one answer line and flushes it; false when standard output is gone.
-// The line is written as it is, then its line break: a copy of a large
-// answer with one more byte would cost twice its size.
-bool write_answer_line(std::string_view line) {
-  return std::fwrite(line.data(), 1, line.size(), stdout) == line.size() &&
-         std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;
-}
 
 }  // namespace
 
@@ -87,9 +91,8 @@ Status mcp_serve(const Vault& vault, bool read_write,
     if (!is_valid_utf8(*line)) break;
     const std::string_view request = trim_unicode_space(*line);
     if (request.empty()) continue;
-    const auto answer = server.answer(request);
     // With no one left to read the answers there is nothing more to do.
-    if (answer && !write_answer_line(*answer)) break;
+    if (!server.answer(request)) break;
   }
   return {};
 }

@@ -1,11 +1,13 @@
 #include "mcp/mcp_protocol.hpp"
 
 #include <cctype>
+#include <span>
 #include <variant>
 
 #include <fmt/format.h>
 
 #include "base/identity.hpp"
+#include "base/parallel_for.hpp"
 
 namespace kestro {
 
@@ -183,9 +185,33 @@ std::size_t compact_size_hint(const JsonValue& value) {
 
 }  // namespace
 
-std::string response_line(const std::optional<Json>& id, const JsonRpcOutcome& outcome) {
+namespace {
+
+std::string line_start(const std::optional<Json>& id) {
   std::string line = R"({"jsonrpc":"2.0","id":)";
   line += id ? json_compact(*id) : std::string("null");
+  return line;
+}
+
+// Each piece escaped on a few threads, then handed on in order.
+void write_string_pieces(const JsonRpcWrittenResult& result,
+                         const std::function<void(std::string_view)>& out) {
+  // The strings keep their room from batch to batch.
+  std::vector<std::string> escaped;
+  result.write([&](std::span<const std::string> pieces) {
+    if (escaped.size() < pieces.size()) escaped.resize(pieces.size());
+    parallel_for(pieces.size(), 1, [&](std::size_t p) {
+      escaped[p].clear();
+      append_json_string_content(escaped[p], pieces[p]);
+    });
+    for (std::size_t p = 0; p < pieces.size(); ++p) out(escaped[p]);
+  });
+}
+
+}  // namespace
+
+std::string response_line(const std::optional<Json>& id, const JsonRpcOutcome& outcome) {
+  std::string line = line_start(id);
   if (const auto* result = std::get_if<JsonValue>(&outcome)) {
     line += R"(,"result":)";
     line.reserve(line.size() + compact_size_hint(*result) + 1);
@@ -195,6 +221,10 @@ std::string response_line(const std::optional<Json>& id, const JsonRpcOutcome& o
         nlohmann::detail::output_adapter<char, std::string>(line), ' ',
         JsonValue::error_handler_t::replace);
     writer.dump(*result, false, false, 0);
+  } else if (const auto* written = std::get_if<JsonRpcWrittenResult>(&outcome)) {
+    line += R"(,"result":)" + written->before + '"';
+    write_string_pieces(*written, [&](std::string_view piece) { line += piece; });
+    line += '"' + written->after;
   } else {
     const auto& error = std::get<JsonRpcError>(outcome);
     line += fmt::format(R"(,"error":{{"code":{},"message":{}}})", error.code,
@@ -202,6 +232,15 @@ std::string response_line(const std::optional<Json>& id, const JsonRpcOutcome& o
   }
   line += '}';
   return line;
+}
+
+void write_response_line(const std::optional<Json>& id, const JsonRpcOutcome& outcome,
+                         const std::function<void(std::string_view)>& out) {
+  const auto* written = std::get_if<JsonRpcWrittenResult>(&outcome);
+  if (written == nullptr) return out(response_line(id, outcome));
+  out(line_start(id) + R"(,"result":)" + written->before + '"');
+  write_string_pieces(*written, out);
+  out('"' + written->after + '}');
 }
 
 JsonValue mcp_initialize_result() {

@@ -1,6 +1,8 @@
 #include "mcp/mcp_tool_ops.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <span>
 #include <utility>
 
 #include <fmt/format.h>
@@ -165,10 +167,18 @@ McpToolAnswer mcp_search_notes(const Json& arguments, const Vault& vault,
 }
 
 McpToolAnswer mcp_get_note_graph(const Json&, const Vault& vault) {
-  // The file and the answer are the same text, written once.
-  std::string text = graph_to_pretty_json(link_graph_build(vault));
-  graph_file_write_text(text, vault);
-  return success(std::move(text));
+  auto graph = std::make_shared<const LinkGraph>(link_graph_build(vault));
+  // The file and the answer are the same text, written once, a piece at a
+  // time, as the answer goes out; the file is in place before the answer
+  // line ends.
+  return McpWrittenText{[graph, vault](const TextPieces& take) {
+    GraphFileWriter file(vault);
+    graph_text_write(*graph, GraphForm::pretty, [&](std::span<const std::string> pieces) {
+      for (const auto& piece : pieces) file.write(piece);
+      take(pieces);
+    });
+    file.commit();
+  }};
 }
 
 McpToolAnswer mcp_get_backlinks(const Json& arguments, const Vault& vault) {

@@ -142,6 +142,11 @@ JsonRpcOutcome to_outcome(McpToolAnswer answer) {
   // vault).
   if (auto* result = std::get_if<McpToolResult>(&answer))
     return mcp_tool_result_to_value(std::move(*result));
+  if (auto* written = std::get_if<McpWrittenText>(&answer)) {
+    // mcp_tool_result_to_value's text around its one string.
+    return JsonRpcWrittenResult{R"({"content":[{"text":)", std::move(written->write),
+                                R"(,"type":"text"}]})"};
+  }
   return std::get<JsonRpcError>(std::move(answer));
 }
 

@@ -3,6 +3,7 @@
 // read-only mode).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +25,14 @@ struct McpToolResult {
   bool operator==(const McpToolResult&) const = default;
 };
 
+// A successful tool's text too large to hold twice (the graph of a big
+// vault): `write` hands it on in pieces, in order, as the answer goes out.
+struct McpWrittenText {
+  std::function<void(const TextPieces&)> write;
+};
+
 // A tool's answer, or a protocol error for a malformed call.
-using McpToolAnswer = std::variant<McpToolResult, JsonRpcError>;
+using McpToolAnswer = std::variant<McpToolResult, McpWrittenText, JsonRpcError>;
 
 // {"content":[{"text":..,"type":"text"}]} plus "isError":true on failure.
 JsonValue mcp_tool_result_to_value(McpToolResult result);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -262,14 +263,40 @@ void serve_workspace_file(ServeState& state, std::string_view query, httplib::Re
   });
 }
 
+// Sends an answer of known size as it is written, once the command has let
+// the vault go: the graph of a big vault is never whole in memory. The
+// text goes out at the provider's first call; a text that came out shorter
+// or longer than its size ends the connection.
+void answer_as_written(httplib::Response& res, CommandReply reply, std::size_t size) {
+  auto owned = std::make_shared<const CommandReply>(std::move(reply));
+  res.set_content_provider(
+      size, kJsonType, [owned, size](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+        if (offset != 0) return false;
+        std::size_t sent = 0;
+        bool open = true;
+        owned->write(CommandReply::Form::sorted, [&](std::span<const std::string> pieces) {
+          for (const auto& piece : pieces) {
+            sent += piece.size();
+            open = open && sent <= size && sink.write(piece.data(), piece.size());
+          }
+        });
+        return open && sent == size;
+      });
+}
+
 // The body has passed the checks on the headers and has been read.
 void run_command(ServeState& state, const httplib::Request& req, httplib::Response& res) {
   if (!is_valid_utf8(req.body)) return answer_text(res, 400, "bad request");
-  auto answer = web_invoke(req.body, state);
+  auto answer = web_invoke_reply(req.body, state);
   if (!answer) return answer_json_error(res, 400, answer.error());
-  if (answer->size() >= kLargeAnswer) release_memory_after_answer();
   res.status = 200;
-  answer_uncompressed(res, std::move(*answer), kJsonType);
+  if (const auto size = answer->known_size(CommandReply::Form::sorted); size && *size > 0) {
+    if (*size >= kLargeAnswer) release_memory_after_answer();
+    return answer_as_written(res, std::move(*answer), *size);
+  }
+  std::string text = answer->text(CommandReply::Form::sorted);
+  if (text.size() >= kLargeAnswer) release_memory_after_answer();
+  answer_uncompressed(res, std::move(text), kJsonType);
 }
 
 // Each tag is worked out once: the embedded bytes never change while the

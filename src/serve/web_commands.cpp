@@ -212,6 +212,13 @@ Result<CommandReply> run_web_command(std::string_view name, const Json& args, Se
 }
 
 Result<std::string> web_invoke(std::string_view body, ServeState& state) {
+  auto answer = web_invoke_reply(body, state);
+  if (!answer) return answer.failure();
+  // The web mode's answers have every object's keys in byte order.
+  return answer->text(CommandReply::Form::sorted);
+}
+
+Result<CommandReply> web_invoke_reply(std::string_view body, ServeState& state) {
   auto request = parse_json_strict(body);
   if (!request) return request.failure();
   if (!request->is_object()) return make_error(ErrorKind::invalid_args, "missing cmd");
@@ -221,10 +228,7 @@ Result<std::string> web_invoke(std::string_view body, ServeState& state) {
   }
   const auto args_it = request->find("args");
   const Json args = args_it == request->end() ? Json::object() : *args_it;
-  auto answer = run_web_command(cmd->get_ref<const std::string&>(), args, state);
-  if (!answer) return answer.failure();
-  // The web mode's answers have every object's keys in byte order.
-  return answer->text(CommandReply::Form::sorted);
+  return run_web_command(cmd->get_ref<const std::string&>(), args, state);
 }
 
 }  // namespace kestro

@@ -95,5 +95,9 @@ std::string json_array_to_bytes(const Json& array);
 // A request body {"cmd", "args"}: parsed, dispatched and answered as the
 // compact JSON text of the answer, every object's keys in byte order.
 Result<std::string> web_invoke(std::string_view body, ServeState& state);
+// The same answer before it is written (in the form
+// CommandReply::Form::sorted), for a sender that writes it as it goes; the
+// state is no longer held.
+Result<CommandReply> web_invoke_reply(std::string_view body, ServeState& state);
 
 }  // namespace kestro

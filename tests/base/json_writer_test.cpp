@@ -7,6 +7,7 @@
 #include <random>
 
 #include "base/json.hpp"
+#include "base/text.hpp"
 
 namespace kestro {
 namespace {
@@ -106,6 +107,50 @@ TEST(JsonTextWriter, LongArraysInPiecesAndDrainedChunks) {
     EXPECT_GT(chunks, 1u);
     EXPECT_EQ(drained, form == Form::pretty ? json_pretty(value) : json_compact(value));
     EXPECT_EQ(written(value, form), drained);
+  }
+}
+
+// A string's text escaped without its quotes, whole or cut into pieces
+// between code points, and the size of its quoted text: what the library
+// writes between the quotes, byte for byte.
+TEST(JsonStringContent, SameBytesAsTheLibraryWholeOrInPieces) {
+  std::vector<std::string> texts = kTexts;
+  texts.push_back("\b\f\b\x02\x0b\x1e\x7f\xC2\x85\xE2\x80\xA8 \xF0\x9F\x98\x80\"\\");
+  texts.push_back(std::string("nul\0inside", 10));
+  for (const auto& text : texts) {
+    const std::string quoted = json_compact(Json(text));
+    std::string whole;
+    append_json_string_content(whole, text);
+    EXPECT_EQ('"' + whole + '"', quoted) << text;
+    EXPECT_EQ(json_string_size(text), quoted.size()) << text;
+    if (!is_valid_utf8(text)) continue;
+    std::string cut;
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t next = at + 1;
+      while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+      append_json_string_content(cut, std::string_view(text).substr(at, next - at));
+      at = next;
+    }
+    EXPECT_EQ(cut, whole) << text;
+  }
+}
+
+// Elements written in pieces and batches come out in order, the separator
+// between every two of them and nowhere else.
+TEST(ElementPieces, InOrderWithSeparators) {
+  for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{200'001}}) {
+    std::string text;
+    std::size_t batches = 0;
+    write_element_pieces(
+        count, ", ", [](std::string& out, std::size_t i) { out += std::to_string(i); },
+        [&](std::span<const std::string> pieces) {
+          ++batches;
+          for (const auto& piece : pieces) text += piece;
+        });
+    std::string expected;
+    for (std::size_t i = 0; i < count; ++i) expected += (i > 0 ? ", " : "") + std::to_string(i);
+    EXPECT_EQ(text, expected) << count;
+    EXPECT_EQ(batches > 1, count > 100'000) << count;
   }
 }
 

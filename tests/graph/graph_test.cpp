@@ -5,6 +5,7 @@
 #include <unicode/uloc.h>
 
 #include <algorithm>
+#include <span>
 
 #include "base/unicode_case.hpp"
 #include "link_fixture.hpp"
@@ -173,6 +174,58 @@ TEST_F(Graph, TextsReadAsTheRecordInEveryForm) {
   graph_file_write(built, vault);
   EXPECT_EQ(test::read_text(ws() / ".kestro" / "graph.json"), json_pretty(record));
   EXPECT_FALSE(std::filesystem::exists(ws() / ".kestro" / "graph.json.tmp"));
+}
+
+// Names that need every kind of escape, in a graph made by hand: each form
+// written piece by piece reads as the library's text of the same record,
+// with its size known ahead, and the graph file holds the indented one.
+TEST_F(Graph, AwkwardNamesInEveryForm) {
+  const std::vector<std::string> names = {
+      "plain",
+      "q\"uote\"",
+      "back\\slash",
+      "tab\tline\nfeed\r",
+      "\b\f\x01\x1f",
+      "del\x7f",
+      "\xC3\xA9t\xC3\xA9",
+      "\xF0\x9F\x98\x80 \xE2\x80\xA8",
+      "cat:x\"",
+      "#t\\",
+      "",
+      "bad\xff",
+  };
+  LinkGraph built{"W\"s", {}, {}};
+  for (const auto& name : names) {
+    built.nodes.push_back(GraphNode{name + ".md", name, "note", name, {name, "#" + name}, "W\"s"});
+  }
+  const auto first_plain = static_cast<std::uint32_t>(built.nodes.size());
+  built.nodes.push_back(
+      GraphNode{"cat:" + names[1], names[1], "category", std::nullopt, {}, "W\"s"});
+  for (std::uint32_t i = 0; i < names.size(); ++i) {
+    built.edges.push_back({i, first_plain, EdgeRelation::in_category});
+    built.edges.push_back({i, (i + 1) % first_plain, EdgeRelation::links_to});
+    built.edges.push_back({i, i, EdgeRelation::tagged_with});
+  }
+  const NoteGraph graph = note_graph_of(built);
+  const Json record = record_of(graph);
+  const std::pair<GraphForm, std::string> forms[] = {
+      {GraphForm::compact, json_compact(record)},
+      {GraphForm::pretty, json_pretty(record)},
+      {GraphForm::sorted, json_compact(to_value(record))},
+  };
+  for (const auto& [form, expected] : forms) {
+    std::string pieces;
+    graph_text_write(built, form, [&](std::span<const std::string> batch) {
+      for (const auto& piece : batch) pieces += piece;
+    });
+    EXPECT_EQ(pieces, expected);
+    EXPECT_EQ(graph_text_size(built, form), expected.size());
+  }
+  EXPECT_EQ(graph_to_json(graph), json_compact(record));
+  EXPECT_EQ(graph_to_pretty_json(graph), json_pretty(record));
+  EXPECT_EQ(graph_to_sorted_json(graph), json_compact(to_value(record)));
+  graph_file_write(built, vault);
+  EXPECT_EQ(test::read_text(ws() / ".kestro" / "graph.json"), json_pretty(record));
 }
 
 // A note that does not read as text is left out, as a listing leaves it

@@ -97,6 +97,10 @@ const Case kCases[] = {
     {"backtick_in_raw_html", "<a title=\"`\">[[a]]</a> `[[b]]` [[c]]", {"a", "c"}},
     {"space_stripped_code", "`` `[[a]]` `` [[b]]", {"b"}},
     {"footnote", "x[^1]\n\n[^1]: `[[a]]` [[b]]", {"b"}},
+    // Indentation short of code, and containers and blocks without any.
+    {"three_spaces_are_no_code", "   [[a]]\n\n>   [[b]]\n\n- x\n\n   [[c]]", {"a", "b", "c"}},
+    {"html_block_is_no_code", "<pre>\n[[a]]\n</pre>\n\n***[[b]]***", {"a", "b"}},
+    {"code_after_a_list_marker", "-     [[a]]\n\n1.     [[b]]\n\n>     [[c]]", {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bodies, WikilinkCases, testing::ValuesIn(kCases),

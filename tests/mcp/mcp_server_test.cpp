@@ -386,11 +386,21 @@ TEST_F(McpServer, SearchNotes) {
 }
 
 TEST_F(McpServer, GraphTools) {
+  // A title and tags that need escapes twice over: in the graph's text and
+  // in the answer line that carries that text as a string.
+  write_note(
+      "Work", "Odd/say \"hi\".md",
+      "\"say \\\"hi\\\" \\\\ tab\\t nl\\n ctl\\x01\\x1f del\\x7f \\u2028 \u00e9 \U0001F600\"",
+      "\"q\\\"t\"", "2024-02-06", "#tag\\x [[Twin B]]\n");
   const fs::path graph_file = workspace("Work") / ".kestro" / "graph.json";
   const auto lines = serve(call("get_note_graph") + "\n");
   ASSERT_EQ(lines.size(), 1u);
   const std::string text = nlohmann::json::parse(lines[0])["result"]["content"][0]["text"];
   EXPECT_EQ(read_text(graph_file), text);
+  EXPECT_EQ(lines[0], tool_text("1", text));
+  EXPECT_NE(text.find(R"("label": "say \"hi\" \\ tab\t nl\n ctl\u0001\u001f del)"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("\"workspace\": \"Work\",\n  \"nodes\": ["), std::string::npos) << text;
   // Every call writes the file afresh; the other graph tools leave it alone.
   fs::remove(graph_file);

@@ -146,6 +146,24 @@ TEST_F(WebCommands, ReadingAnswersWithSortedKeys) {
   EXPECT_EQ(ok("note_backups", R"({"path":"Plan.md"})"), JsonValue::array());
 }
 
+// The graph's answer goes out as it is written, with its size given ahead:
+// the body is the value form of the graph file's record, byte for byte,
+// also for names that need escapes.
+TEST_F(WebCommands, GraphAnswerAsWrittenIsTheValueFormOfTheFile) {
+  write_note("Default", "Odd/say \"hi\".md",
+             "\"say \\\"hi\\\" \\\\ tab\\t ctl\\x01 del\\x7f \\u2028 \u00e9 \U0001F600\"",
+             "\"q\\\"t\"", "2024-05-05", "#tag\\x [[Plan]]\n");
+  auto c = client();
+  const auto res = c.Post("/api/invoke", R"({"cmd":"get_note_graph"})", "application/json");
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200) << res->body;
+  EXPECT_EQ(res->get_header_value("Content-Length"), std::to_string(res->body.size()));
+  EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
+  const std::string file = read_text(workspace("Default") / ".kestro" / "graph.json");
+  EXPECT_EQ(res->body, json_compact_sorted(Json::parse(file)));
+  EXPECT_NE(file.find(R"("label": "say \"hi\" \\ tab\t ctl\u0001 del)"), std::string::npos) << file;
+}
+
 TEST_F(WebCommands, WritesKeepTheIndexCurrent) {
   EXPECT_EQ(search_paths("plan"), (std::vector<std::string>{"Default:Plan.md", "Work:Plan.md"}));
 
