@@ -12,11 +12,27 @@ const SECRET = "ab".repeat(32);
 const plain = (value) => JSON.parse(JSON.stringify(value));
 
 // A page whose channel answers each message with `answer(message)` and
-// records what was posted; `top` another window for a child frame.
-function page({ answer = () => ({ ok: true, value: null }), top } = {}) {
+// records what was posted; its fetch answers `serve(url)` (a status and a
+// body) and records the addresses; `top` another window for a child frame.
+function page({ answer = () => ({ ok: true, value: null }), serve = () => ({ status: 404, body: "" }), top } = {}) {
   const posted = [];
   const errors = [];
+  const fetched = [];
+  class Response {
+    constructor({ status, body }) {
+      Object.assign(this, { status, body, ok: status >= 200 && status < 300 });
+    }
+    json() {
+      return Promise.resolve(JSON.parse(this.body));
+    }
+  }
   const window = {
+    Response,
+    fetch(url, init) {
+      fetched.push([url, init]);
+      const served = serve(url);
+      return served ? Promise.resolve(new Response(served)) : Promise.reject(new TypeError("Load failed"));
+    },
     webkit: {
       messageHandlers: {
         kestro: {
@@ -31,7 +47,7 @@ function page({ answer = () => ({ ok: true, value: null }), top } = {}) {
   window.top = top ?? window;
   const script = source.replace("@VERSION@", "1.4.2").replace("@KEY@", SECRET);
   vm.runInNewContext(script, { window, console: { error: (e) => errors.push(e) } });
-  return { window, posted, errors, api: window.__KESTRO__ };
+  return { window, posted, errors, fetched, api: window.__KESTRO__ };
 }
 
 test("commands carry the secret; answers resolve with the value or reject with the error text itself", async () => {
@@ -46,6 +62,28 @@ test("commands carry the secret; answers resolve with the value or reject with t
   ]);
   assert.equal(await api.getVersion(), "1.4.2");
   assert.equal(api.convertFileSrc("/home/u/Work/a b#1.png"), "asset://localhost/%2Fhome%2Fu%2FWork%2Fa%20b%231.png");
+});
+
+test("a large answer is fetched once from the page's own origin by the fetch the page had at start; a failed read rejects with a text", async () => {
+  const id = "0f".repeat(16);
+  const graph = { workspace: "Default", nodes: [{ id: "a.md" }], edges: [] };
+  const kept = new Map([[id, JSON.stringify(graph)]]);
+  const { window, api, fetched } = page({
+    answer: () => ({ ok: true, stored: id }),
+    serve: (url) => {
+      const body = kept.get(url.slice("kestro://localhost/.answers/".length));
+      if (body === undefined) return url.includes("offline") ? null : { status: 404, body: "not found" };
+      kept.delete(url.slice("kestro://localhost/.answers/".length));
+      return { status: 200, body };
+    },
+  });
+  window.fetch = () => Promise.reject(new Error("a later fetch was used"));
+  assert.deepEqual(plain(await api.invoke("get_note_graph")), graph);
+  assert.deepEqual(plain(fetched), [[`kestro://localhost/.answers/${id}`, { cache: "no-store" }]]);
+  // The id is spent: the same answer again is refused, as is a fetch that fails.
+  await assert.rejects(api.invoke("get_note_graph"), (e) => e === "the answer could not be read");
+  const offline = page({ answer: () => ({ ok: true, stored: "offline" }), serve: () => null });
+  await assert.rejects(offline.api.invoke("note_list"), (e) => e === "the answer could not be read");
 });
 
 test("events, drops and the question before closing reach the handlers still subscribed", async () => {

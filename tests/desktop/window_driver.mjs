@@ -268,6 +268,32 @@ try {
     assert.ok(Array.isArray(notes), JSON.stringify(notes));
     assert.ok(notes.some((note) => note.path === "Plan.md"), JSON.stringify(notes));
   });
+  // A note large enough that its reading is fetched by the page rather than
+  // posted back: every kind of character a JSON text escapes or spells out.
+  const bigText = "---\ntitle: Big\n---\n\n" +
+    Array.from({ length: 8000 }, (_, i) => `Line ${i}: "quoted" \\ back\tslash é ü 漢字 😀 </script> \u2028 &amp;\n`).join("");
+  writeFileSync(join(vault, "Workspaces", "Default", "Big.md"), bigText);
+  await check("a large answer arrives whole and exact, read once from a one-time address; other addresses are refused", async () => {
+    // The addresses the bridge reads, seen as it looks at each response.
+    const seen = await run(`const reads = [];
+      const ok = Object.getOwnPropertyDescriptor(Response.prototype, 'ok');
+      Object.defineProperty(Response.prototype, 'ok', { configurable: true, get() { reads.push(this.url); return ok.get.call(this); } });
+      const restore = () => Object.defineProperty(Response.prototype, 'ok', ok);
+      window.__KESTRO__.invoke('note_read', { path: 'Big.md' }).then(async (note) => {
+        restore();
+        const status = async (url) => (await fetch(url, { cache: 'no-store' })).status;
+        const again = reads.length ? await status(reads.at(-1)) : null;
+        const made = await status('kestro://localhost/.answers/' + '0'.repeat(32));
+        const none = await status('kestro://localhost/.answers/');
+        done({ raw: note.raw, reads, again, made, none });
+      }, (e) => { restore(); done({ error: String(e) }); })`);
+    assert.equal(seen.error, undefined, seen.error);
+    assert.ok(Buffer.byteLength(bigText) > 512 * 1024);
+    assert.equal(seen.raw, bigText);
+    assert.equal(seen.reads.length, 1);
+    assert.match(seen.reads[0], /^kestro:\/\/localhost\/\.answers\/[0-9a-f]{32}$/);
+    assert.deepEqual([seen.again, seen.made, seen.none], [404, 404, 404]);
+  });
   await check("an outside edit arrives as file-changed-on-disk", async () => {
     await run(`window.__kestroSeen = [];
       window.__KESTRO__.listen('file-changed-on-disk', (e) => window.__kestroSeen.push(e))

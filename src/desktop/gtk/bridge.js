@@ -17,13 +17,26 @@
   const dropHandlers = new Set();
   const closeHandlers = new Set();
 
-  // An answer arrives as {"ok":true,"value":...} or {"ok":false,"error":"..."};
-  // a failure rejects with the text itself, never an Error.
+  // A large answer waits in the program under a one-time id and is read from
+  // the page's own origin, with the fetch and the reading as they were when
+  // this script ran.
+  const fetchAnswer = window.fetch.bind(window);
+  const readJson = window.Response.prototype.json;
+  function stored(id) {
+    return fetchAnswer("kestro://localhost/.answers/" + encodeURIComponent(id), { cache: "no-store" }).then(
+      (response) => (response.ok ? readJson.call(response) : Promise.reject("the answer could not be read")),
+      () => Promise.reject("the answer could not be read"),
+    );
+  }
+
+  // An answer arrives as {"ok":true,"value":...}, {"ok":true,"stored":"<id>"}
+  // or {"ok":false,"error":"..."}; a failure rejects with the text itself,
+  // never an Error.
   function invoke(cmd, args) {
     const message = stringify({ key: KEY, cmd: String(cmd), args: args === undefined ? {} : args });
     return post(message).then((reply) => {
       const answer = parse(reply);
-      if (answer.ok) return answer.value;
+      if (answer.ok) return typeof answer.stored === "string" ? stored(answer.stored) : answer.value;
       return Promise.reject(String(answer.error));
     });
   }

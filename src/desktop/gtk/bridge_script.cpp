@@ -43,4 +43,8 @@ std::string answer_envelope(bool ok, std::string_view value_json, std::string_vi
          text.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}";
 }
 
+std::string stored_answer_envelope(std::string_view id) {
+  return std::string(R"({"ok":true,"stored":")") + std::string(id) + "\"}";
+}
+
 }  // namespace kestro::window
