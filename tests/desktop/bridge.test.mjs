@@ -5,6 +5,7 @@ import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import vm from "node:vm";
+import { gzipSync } from "node:zlib";
 
 const source = readFileSync(join(dirname(fileURLToPath(import.meta.url)), "..", "..", "src", "desktop", "gtk", "bridge.js"), "utf8");
 const SECRET = "ab".repeat(32);
@@ -13,25 +14,21 @@ const plain = (value) => JSON.parse(JSON.stringify(value));
 
 // A page whose channel answers each message with `answer(message)` and
 // records what was posted; its fetch answers `serve(url)` (a status and a
-// body) and records the addresses; `top` another window for a child frame.
+// body, gzipped as the window sends it) and records the addresses; `top`
+// another window for a child frame.
 function page({ answer = () => ({ ok: true, value: null }), serve = () => ({ status: 404, body: "" }), top } = {}) {
   const posted = [];
   const errors = [];
   const fetched = [];
-  class Response {
-    constructor({ status, body }) {
-      Object.assign(this, { status, body, ok: status >= 200 && status < 300 });
-    }
-    json() {
-      return Promise.resolve(JSON.parse(this.body));
-    }
-  }
   const window = {
     Response,
+    DecompressionStream,
+    TextDecoder,
     fetch(url, init) {
       fetched.push([url, init]);
       const served = serve(url);
-      return served ? Promise.resolve(new Response(served)) : Promise.reject(new TypeError("Load failed"));
+      if (!served) return Promise.reject(new TypeError("Load failed"));
+      return Promise.resolve(new Response(served.status === 200 ? gzipSync(served.body) : served.body, { status: served.status }));
     },
     webkit: {
       messageHandlers: {
@@ -66,7 +63,7 @@ test("commands carry the secret; answers resolve with the value or reject with t
 
 test("a large answer is fetched once from the page's own origin by the fetch the page had at start; a failed read rejects with a text", async () => {
   const id = "0f".repeat(16);
-  const graph = { workspace: "Default", nodes: [{ id: "a.md" }], edges: [] };
+  const graph = { workspace: "Default", nodes: [{ id: "a.md", label: "Ünïcode 漢字 😀 \"quoted\"" }], edges: [] };
   const kept = new Map([[id, JSON.stringify(graph)]]);
   const { window, api, fetched } = page({
     answer: () => ({ ok: true, stored: id }),

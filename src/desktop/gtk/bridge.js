@@ -17,16 +17,18 @@
   const dropHandlers = new Set();
   const closeHandlers = new Set();
 
-  // A large answer waits in the program under a one-time id and is read from
-  // the page's own origin, with the fetch and the reading as they were when
-  // this script ran.
+  // A large answer waits in the program under a one-time id and is read,
+  // compressed with gzip, from the page's own origin, by the fetch and the
+  // decoders the page had when this script ran.
   const fetchAnswer = window.fetch.bind(window);
-  const readJson = window.Response.prototype.json;
+  const Body = window.Response;
+  const Gunzip = window.DecompressionStream;
+  const decoder = new window.TextDecoder();
+  const unreadable = () => Promise.reject("the answer could not be read");
   function stored(id) {
-    return fetchAnswer("kestro://localhost/.answers/" + encodeURIComponent(id), { cache: "no-store" }).then(
-      (response) => (response.ok ? readJson.call(response) : Promise.reject("the answer could not be read")),
-      () => Promise.reject("the answer could not be read"),
-    );
+    return fetchAnswer("kestro://localhost/.answers/" + encodeURIComponent(id), { cache: "no-store" })
+      .then((response) => (response.ok ? new Body(response.body.pipeThrough(new Gunzip("gzip"))).arrayBuffer() : unreadable()))
+      .then((bytes) => parse(decoder.decode(bytes)), unreadable);
   }
 
   // An answer arrives as {"ok":true,"value":...}, {"ok":true,"stored":"<id>"}

@@ -61,8 +61,14 @@ GBytes* bytes_owning(std::string text) {
       owned.release());
 }
 
+// The web view takes a body a few kilobytes at a time, each piece a message
+// to the page's process: a text compressed as it is read (JSON of a large
+// vault shrinks about tenfold at the fastest level) costs a tenth of them.
+constexpr int kAnswerCompression = 1;
+
 // A kept answer, read once: a second request for the same id, or one for
-// an id never handed out, is refused.
+// an id never handed out, is refused. The body is the answer compressed
+// with gzip as the page reads it.
 void serve_answer(WebKitURISchemeRequest* request, const SchemeContext& context,
                   std::string_view id) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
@@ -71,15 +77,18 @@ void serve_answer(WebKitURISchemeRequest* request, const SchemeContext& context,
   }
   std::optional<std::string> json = context.answers->take(id);
   if (!json) return refuse(request, 404, "not found");
-  const auto size = static_cast<gint64>(json->size());
   GBytes* bytes = bytes_owning(std::move(*json));
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  GInputStream* plain = g_memory_input_stream_new_from_bytes(bytes);
+  GZlibCompressor* gzip = g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, kAnswerCompression);
+  GInputStream* stream = g_converter_input_stream_new(plain, G_CONVERTER(gzip));
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, -1);
   webkit_uri_scheme_response_set_status(response, 200, nullptr);
-  webkit_uri_scheme_response_set_content_type(response, "application/json");
+  webkit_uri_scheme_response_set_content_type(response, "application/gzip");
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
+  g_object_unref(gzip);
+  g_object_unref(plain);
   g_bytes_unref(bytes);
 }
 
