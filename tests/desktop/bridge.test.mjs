@@ -20,10 +20,25 @@ function page({ answer = () => ({ ok: true, value: null }), serve = () => ({ sta
   const posted = [];
   const errors = [];
   const fetched = [];
+  // A channel that does not keep the test's process alive.
+  class MessageChannelOfTest {
+    constructor() {
+      const channel = new MessageChannel();
+      this.port2 = channel.port2;
+      this.port1 = {
+        set onmessage(handler) {
+          channel.port1.onmessage = handler;
+          channel.port1.unref();
+        },
+      };
+    }
+  }
   const window = {
     Response,
     DecompressionStream,
     TextDecoder,
+    MessageChannel: MessageChannelOfTest,
+    performance,
     fetch(url, init) {
       fetched.push([url, init]);
       const served = serve(url);
@@ -81,6 +96,29 @@ test("a large answer is fetched once from the page's own origin by the fetch the
   await assert.rejects(api.invoke("get_note_graph"), (e) => e === "the answer could not be read");
   const offline = page({ answer: () => ({ ok: true, stored: "offline" }), serve: () => null });
   await assert.rejects(offline.api.invoke("note_list"), (e) => e === "the answer could not be read");
+});
+
+test("an answer's cut arrays are read piece by piece into the same value, its other members as they are", async () => {
+  const value = { workspace: "W", nodes: [{ id: "a,]" }, { id: "b\\\"" }, { id: "c" }, { id: "😀" }], 3: 1, edges: [[1], [2, 3]], tail: "[x]" };
+  const text = JSON.stringify(value);
+  const bytes = Buffer.from(text);
+  // The plan the program makes: each cut array's brackets and the commas
+  // between its pieces, as byte offsets.
+  const at = (needle, from = 0) => bytes.indexOf(Buffer.from(needle), from);
+  const nodesOpen = at('"nodes":[') + '"nodes":'.length;
+  const edgesOpen = at('"edges":[') + '"edges":'.length;
+  const plan = [
+    { key: "nodes", whole: false, open: nodesOpen, close: at("}],", nodesOpen) + 1, cuts: [at("},{", nodesOpen) + 1, at('},{"id":"😀', nodesOpen) + 1] },
+    { key: "edges", whole: false, open: edgesOpen, close: at("]],", edgesOpen) + 1, cuts: [] },
+  ];
+  const { api } = page({ answer: () => ({ ok: true, stored: "ab", pieces: plan }), serve: () => ({ status: 200, body: text }) });
+  assert.deepEqual(plain(await api.invoke("get_note_graph")), value);
+  // The answer itself as the cut array.
+  const list = [{ n: 1 }, { n: 2 }, { n: "3,4" }];
+  const listText = JSON.stringify(list);
+  const whole = [{ key: "", whole: true, open: 0, close: listText.length - 1, cuts: [listText.indexOf("},{") + 1] }];
+  const second = page({ answer: () => ({ ok: true, stored: "cd", pieces: whole }), serve: () => ({ status: 200, body: listText }) });
+  assert.deepEqual(plain(await second.api.invoke("note_list")), list);
 });
 
 test("events, drops and the question before closing reach the handlers still subscribed", async () => {

@@ -18,6 +18,10 @@ namespace kestro::window {
 // a fetched body is streamed from here as it is.
 inline constexpr std::size_t kStoredAnswerFrom = 256 * 1024;
 
+// The size of the pieces the page parses a large answer's arrays in, each
+// well inside a frame.
+inline constexpr std::size_t kAnswerPieceBytes = 512 * 1024;
+
 // Where the page fetches a kept answer (the interface files hold no such
 // path): "kestro://localhost" + kAnswerPath + id.
 inline constexpr std::string_view kAnswerPath = "/.answers/";

@@ -18,6 +18,7 @@
 
 #include "base/free_memory.hpp"
 #include "base/identity.hpp"
+#include "desktop/gtk/answer_pieces.hpp"
 #include "desktop/gtk/answer_store.hpp"
 #include "desktop/gtk/bridge_script.hpp"
 #include "desktop/gtk/file_scope.hpp"
@@ -241,8 +242,9 @@ void GtkWindowHost::on_script_message(JSCValue* value, WebKitScriptMessageReply*
 // value is kept for the page to fetch, the reply carrying only its id.
 std::string GtkWindowHost::reply_envelope(CommandAnswer answer) {
   if (answer.ok && answer.value_json.size() >= kStoredAnswerFrom) {
+    const std::string pieces = cut_plan_json(cut_answer(answer.value_json, kAnswerPieceBytes));
     if (const auto id = answers_.keep(std::move(answer.value_json))) {
-      return stored_answer_envelope(*id);
+      return stored_answer_envelope(*id, pieces);
     }
   }
   const bool large = answer.value_json.size() >= kStoredAnswerFrom;
