@@ -3747,7 +3747,10 @@ var THETA_SQUARED = THETA * THETA;
 var MAX_DEPTH = 24;
 var EMPTY = -1;
 var SMALL_HALF = 12;
-function buildFarField(xs, ys, n2) {
+function addToFarField(tree, from, to) {
+  for (let i = from; i < to; i++) insert(tree, 0, i, 0);
+}
+function startFarField(xs, ys, n2) {
   let minX = Infinity;
   let minY = Infinity;
   let maxX = -Infinity;
@@ -3764,7 +3767,6 @@ function buildFarField(xs, ys, n2) {
   tree.xs = xs;
   tree.ys = ys;
   addCell(tree, (minX + maxX) / 2, (minY + maxY) / 2, half);
-  for (let i = 0; i < n2; i++) insert(tree, 0, i, 0);
   return tree;
 }
 function newTree(capacity) {
@@ -4076,27 +4078,53 @@ function moveNodes(nodes, { centreX, centreY, dragged = null, motion = 1 }) {
   return longest;
 }
 var NODE_SLICE = 256;
+var TREE_SLICE = 4096;
 var EDGE_SLICE2 = 16384;
+var START = 0;
+var TREE = 1;
+var REPEL = 2;
+var SPRINGS = 3;
+var SUMMED = 4;
 function createStep(nodes, edges, { approximate = false } = {}) {
-  let phase = 0;
+  let phase = START;
   let at = 0;
   let tree = null;
   let vxs = null;
   let vys = null;
   const n2 = nodes.length;
   const run = (hasTime) => {
-    if (phase === 0) {
+    if (phase === START) {
       if (approximate) {
-        const xs = Float64Array.from(nodes, (node) => node.x);
-        const ys = Float64Array.from(nodes, (node) => node.y);
-        vxs = Float64Array.from(nodes, (node) => node.vx);
-        vys = Float64Array.from(nodes, (node) => node.vy);
-        tree = buildFarField(xs, ys, n2);
-      } else repelGrid(nodes);
-      phase = approximate ? 1 : 2;
+        const xs = new Float64Array(n2);
+        const ys = new Float64Array(n2);
+        vxs = new Float64Array(n2);
+        vys = new Float64Array(n2);
+        for (let i = 0; i < n2; i++) {
+          const node = nodes[i];
+          xs[i] = node.x;
+          ys[i] = node.y;
+          vxs[i] = node.vx;
+          vys[i] = node.vy;
+        }
+        tree = startFarField(xs, ys, n2);
+        phase = TREE;
+      } else {
+        repelGrid(nodes);
+        phase = SPRINGS;
+      }
       at = 0;
     }
-    while (phase === 1) {
+    while (phase === TREE) {
+      if (!hasTime()) return false;
+      const to = Math.min(n2, at + TREE_SLICE);
+      addToFarField(tree, at, to);
+      at = to;
+      if (at === n2) {
+        phase = REPEL;
+        at = 0;
+      }
+    }
+    while (phase === REPEL) {
       if (!hasTime()) return false;
       const to = Math.min(n2, at + NODE_SLICE);
       repelFrom(tree, at, to, vxs, vys, pushScale, REPULSION_RANGE);
@@ -4107,16 +4135,16 @@ function createStep(nodes, edges, { approximate = false } = {}) {
           nodes[i].vy = vys[i];
         }
         tree = vxs = vys = null;
-        phase = 2;
+        phase = SPRINGS;
         at = 0;
       }
     }
-    while (phase === 2) {
+    while (phase === SPRINGS) {
       if (at > 0 && !hasTime()) return false;
       const to = Math.min(edges.length, at + EDGE_SLICE2);
       pullSprings(edges, at, to);
       at = to;
-      if (at === edges.length) phase = 3;
+      if (at === edges.length) phase = SUMMED;
     }
     return true;
   };
@@ -4480,6 +4508,11 @@ function graphFrame() {
   if (busy) scheduleGraphFrame();
 }
 function advanceLayout(hasTime) {
+  if (!graphState.dragged && motionAt(performance.now() - layout.startedAt, layout.length) === 0) {
+    layout.step = null;
+    layout.running = false;
+    return;
+  }
   const nodes = graphState.filteredNodes;
   layout.step ??= createStep(nodes, graphState.filteredEdges, { approximate: useApproximateRepulsion(nodes.length) });
   if (!layout.step.run(hasTime)) return;

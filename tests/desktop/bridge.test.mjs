@@ -5,6 +5,7 @@ import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import vm from "node:vm";
+import { gzipSync } from "node:zlib";
 
 const source = readFileSync(join(dirname(fileURLToPath(import.meta.url)), "..", "..", "src", "desktop", "gtk", "bridge.js"), "utf8");
 const SECRET = "ab".repeat(32);
@@ -12,11 +13,38 @@ const SECRET = "ab".repeat(32);
 const plain = (value) => JSON.parse(JSON.stringify(value));
 
 // A page whose channel answers each message with `answer(message)` and
-// records what was posted; `top` another window for a child frame.
-function page({ answer = () => ({ ok: true, value: null }), top } = {}) {
+// records what was posted; its fetch answers `serve(url)` (a status and a
+// body, gzipped as the window sends it) and records the addresses; `top`
+// another window for a child frame.
+function page({ answer = () => ({ ok: true, value: null }), serve = () => ({ status: 404, body: "" }), top } = {}) {
   const posted = [];
   const errors = [];
+  const fetched = [];
+  // A channel that does not keep the test's process alive.
+  class MessageChannelOfTest {
+    constructor() {
+      const channel = new MessageChannel();
+      this.port2 = channel.port2;
+      this.port1 = {
+        set onmessage(handler) {
+          channel.port1.onmessage = handler;
+          channel.port1.unref();
+        },
+      };
+    }
+  }
   const window = {
+    Response,
+    DecompressionStream,
+    TextDecoder,
+    MessageChannel: MessageChannelOfTest,
+    performance,
+    fetch(url, init) {
+      fetched.push([url, init]);
+      const served = serve(url);
+      if (!served) return Promise.reject(new TypeError("Load failed"));
+      return Promise.resolve(new Response(served.status === 200 ? gzipSync(served.body) : served.body, { status: served.status }));
+    },
     webkit: {
       messageHandlers: {
         kestro: {
@@ -31,7 +59,7 @@ function page({ answer = () => ({ ok: true, value: null }), top } = {}) {
   window.top = top ?? window;
   const script = source.replace("@VERSION@", "1.4.2").replace("@KEY@", SECRET);
   vm.runInNewContext(script, { window, console: { error: (e) => errors.push(e) } });
-  return { window, posted, errors, api: window.__KESTRO__ };
+  return { window, posted, errors, fetched, api: window.__KESTRO__ };
 }
 
 test("commands carry the secret; answers resolve with the value or reject with the error text itself", async () => {
@@ -46,6 +74,51 @@ test("commands carry the secret; answers resolve with the value or reject with t
   ]);
   assert.equal(await api.getVersion(), "1.4.2");
   assert.equal(api.convertFileSrc("/home/u/Work/a b#1.png"), "asset://localhost/%2Fhome%2Fu%2FWork%2Fa%20b%231.png");
+});
+
+test("a large answer is fetched once from the page's own origin by the fetch the page had at start; a failed read rejects with a text", async () => {
+  const id = "0f".repeat(16);
+  const graph = { workspace: "Default", nodes: [{ id: "a.md", label: "Ünïcode 漢字 😀 \"quoted\"" }], edges: [] };
+  const kept = new Map([[id, JSON.stringify(graph)]]);
+  const { window, api, fetched } = page({
+    answer: () => ({ ok: true, stored: id }),
+    serve: (url) => {
+      const body = kept.get(url.slice("kestro://localhost/.answers/".length));
+      if (body === undefined) return url.includes("offline") ? null : { status: 404, body: "not found" };
+      kept.delete(url.slice("kestro://localhost/.answers/".length));
+      return { status: 200, body };
+    },
+  });
+  window.fetch = () => Promise.reject(new Error("a later fetch was used"));
+  assert.deepEqual(plain(await api.invoke("get_note_graph")), graph);
+  assert.deepEqual(plain(fetched), [[`kestro://localhost/.answers/${id}`, { cache: "no-store" }]]);
+  // The id is spent: the same answer again is refused, as is a fetch that fails.
+  await assert.rejects(api.invoke("get_note_graph"), (e) => e === "the answer could not be read");
+  const offline = page({ answer: () => ({ ok: true, stored: "offline" }), serve: () => null });
+  await assert.rejects(offline.api.invoke("note_list"), (e) => e === "the answer could not be read");
+});
+
+test("an answer's cut arrays are read piece by piece into the same value, its other members as they are", async () => {
+  const value = { workspace: "W", nodes: [{ id: "a,]" }, { id: "b\\\"" }, { id: "c" }, { id: "😀" }], 3: 1, edges: [[1], [2, 3]], tail: "[x]" };
+  const text = JSON.stringify(value);
+  const bytes = Buffer.from(text);
+  // The plan the program makes: each cut array's brackets and the commas
+  // between its pieces, as byte offsets.
+  const at = (needle, from = 0) => bytes.indexOf(Buffer.from(needle), from);
+  const nodesOpen = at('"nodes":[') + '"nodes":'.length;
+  const edgesOpen = at('"edges":[') + '"edges":'.length;
+  const plan = [
+    { key: "nodes", whole: false, open: nodesOpen, close: at("}],", nodesOpen) + 1, cuts: [at("},{", nodesOpen) + 1, at('},{"id":"😀', nodesOpen) + 1] },
+    { key: "edges", whole: false, open: edgesOpen, close: at("]],", edgesOpen) + 1, cuts: [] },
+  ];
+  const { api } = page({ answer: () => ({ ok: true, stored: "ab", pieces: plan }), serve: () => ({ status: 200, body: text }) });
+  assert.deepEqual(plain(await api.invoke("get_note_graph")), value);
+  // The answer itself as the cut array.
+  const list = [{ n: 1 }, { n: 2 }, { n: "3,4" }];
+  const listText = JSON.stringify(list);
+  const whole = [{ key: "", whole: true, open: 0, close: listText.length - 1, cuts: [listText.indexOf("},{") + 1] }];
+  const second = page({ answer: () => ({ ok: true, stored: "cd", pieces: whole }), serve: () => ({ status: 200, body: listText }) });
+  assert.deepEqual(plain(await second.api.invoke("note_list")), list);
 });
 
 test("events, drops and the question before closing reach the handlers still subscribed", async () => {

@@ -212,6 +212,18 @@ try {
   for (const name of pictures) writeFileSync(join(ws, "_attachements", name), readFileSync(join(here, "..", "..", "ui", "logo.png")));
   writeFileSync(join(ws, "Pictures.md"), "---\ntitle: Pictures\n---\n\n" + pictures.map((n) => attachmentLinkText("_attachements/" + n)).join("\n\n") + "\n");
   writeFileSync(join(ws, "Long.md"), "---\ntitle: Long\n---\n\n" + "A line of the long note.\n\n".repeat(200));
+  // Enough notes, with long titles full of what JSON writes with care, that
+  // a workspace's note list is read in several pieces.
+  const bulk = join(vault, "Workspaces", "Bulk", "Many");
+  mkdirSync(bulk, { recursive: true });
+  for (let i = 0; i < 4000; i++) {
+    const title = `Note ${i} "q" [a, b] {c: d} \\ é 漢 😀 `.repeat(12).trim();
+    writeFileSync(join(bulk, `N${String(i).padStart(4, "0")}.md`), `---\ntitle: ${JSON.stringify(title)}\ntags: [t${i % 7}]\n---\n\nx\n`);
+  }
+  // The command line's first look at the workspace seeds its guide, now
+  // rather than in the middle of the check.
+  const listBulk = () => JSON.parse(spawnSync(kestro, ["list", "--workspace", "Bulk", "--json"], { encoding: "utf8", maxBuffer: 1 << 26 }).stdout);
+  listBulk();
   await startSession();
   // Opens a note by its sidebar entry, then answers `then` (a script ending in done(value)) once it shows.
   const openAnd = (path, title, then) =>
@@ -267,6 +279,40 @@ try {
     const notes = await run("window.__KESTRO__.invoke('note_list').then(done, (e) => done(e))");
     assert.ok(Array.isArray(notes), JSON.stringify(notes));
     assert.ok(notes.some((note) => note.path === "Plan.md"), JSON.stringify(notes));
+  });
+  // A note large enough that its reading is fetched by the page rather than
+  // posted back: every kind of character a JSON text escapes or spells out.
+  const bigText = "---\ntitle: Big\n---\n\n" +
+    Array.from({ length: 8000 }, (_, i) => `Line ${i}: "quoted" \\ back\tslash é ü 漢字 😀 </script> \u2028 &amp;\n`).join("");
+  writeFileSync(join(vault, "Workspaces", "Default", "Big.md"), bigText);
+  await check("a large answer arrives whole and exact, read once from a one-time address; other addresses are refused", async () => {
+    // The addresses the bridge reads, seen as it looks at each response.
+    const seen = await run(`const reads = [];
+      const ok = Object.getOwnPropertyDescriptor(Response.prototype, 'ok');
+      Object.defineProperty(Response.prototype, 'ok', { configurable: true, get() { reads.push(this.url); return ok.get.call(this); } });
+      const restore = () => Object.defineProperty(Response.prototype, 'ok', ok);
+      window.__KESTRO__.invoke('note_read', { path: 'Big.md' }).then(async (note) => {
+        restore();
+        const status = async (url) => (await fetch(url, { cache: 'no-store' })).status;
+        const again = reads.length ? await status(reads.at(-1)) : null;
+        const made = await status('kestro://localhost/.answers/' + '0'.repeat(32));
+        const none = await status('kestro://localhost/.answers/');
+        done({ raw: note.raw, reads, again, made, none });
+      }, (e) => { restore(); done({ error: String(e) }); })`);
+    assert.equal(seen.error, undefined, seen.error);
+    assert.ok(Buffer.byteLength(bigText) > 512 * 1024);
+    assert.equal(seen.raw, bigText);
+    assert.equal(seen.reads.length, 1);
+    assert.match(seen.reads[0], /^kestro:\/\/localhost\/\.answers\/[0-9a-f]{32}$/);
+    assert.deepEqual([seen.again, seen.made, seen.none], [404, 404, 404]);
+  });
+  await check("a large list arrives in pieces as the same records the command line lists", async () => {
+    const seen = await run("window.__KESTRO__.invoke('workspace_switch', { name: 'Bulk' }).then(done, (e) => done({ error: String(e) }))");
+    await run("window.__KESTRO__.invoke('workspace_switch', { name: 'Default' }).then(() => done(true), done)");
+    const listed = listBulk();
+    assert.equal(seen.error, undefined, seen.error);
+    assert.ok(Buffer.byteLength(JSON.stringify(listed)) > 3 * 512 * 1024);
+    assert.deepEqual(seen, listed);
   });
   await check("an outside edit arrives as file-changed-on-disk", async () => {
     await run(`window.__kestroSeen = [];

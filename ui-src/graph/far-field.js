@@ -14,6 +14,19 @@ const SMALL_HALF = 12;
 // child slots holding EMPTY, another cell (>= 0) or a list of points
 // (-(first point) - 2, then along `next`).
 export function buildFarField(xs, ys, n) {
+  const tree = startFarField(xs, ys, n);
+  addToFarField(tree, 0, n);
+  return tree;
+}
+
+// buildFarField in parts: the empty tree over the positions' bounds, then
+// the points [from, to) put in, in index order, so a tree built a range at a
+// time is the same tree.
+export function addToFarField(tree, from, to) {
+  for (let i = from; i < to; i++) insert(tree, 0, i, 0);
+}
+
+export function startFarField(xs, ys, n) {
   let minX = Infinity;
   let minY = Infinity;
   let maxX = -Infinity;
@@ -30,7 +43,6 @@ export function buildFarField(xs, ys, n) {
   tree.xs = xs;
   tree.ys = ys;
   addCell(tree, (minX + maxX) / 2, (minY + maxY) / 2, half);
-  for (let i = 0; i < n; i++) insert(tree, 0, i, 0);
   return tree;
 }
 

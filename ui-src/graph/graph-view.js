@@ -341,6 +341,14 @@ export function graphFrame() {
 }
 
 function advanceLayout(hasTime) {
+  // Once the layout's time is up a step would move nothing: one under way
+  // (a step of a large graph spans many frames) is let go, so the layout
+  // rests now rather than when that step would have ended.
+  if (!graphState.dragged && motionAt(performance.now() - layout.startedAt, layout.length) === 0) {
+    layout.step = null;
+    layout.running = false;
+    return;
+  }
   const nodes = graphState.filteredNodes;
   layout.step ??= createStep(nodes, graphState.filteredEdges, { approximate: useApproximateRepulsion(nodes.length) });
   if (!layout.step.run(hasTime)) return;

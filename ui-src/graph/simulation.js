@@ -1,5 +1,5 @@
 // The graph's force simulation: repulsion within 250px, springs of rest length 90, a pull to the centre, damping and a speed cap; a step can run in slices.
-import { buildFarField, repelFrom } from "./far-field.js";
+import { addToFarField, repelFrom, startFarField } from "./far-field.js";
 
 export const REPULSION_RANGE = 250;
 export const REPULSION = 0.15;
@@ -254,33 +254,64 @@ export function stepSimulation(nodes, edges, { centreX, centreY, dragged = null,
 
 // Nodes and edges taken per look at the clock while a step runs in slices.
 const NODE_SLICE = 256;
+const TREE_SLICE = 4096;
 const EDGE_SLICE = 16384;
+
+// The parts of a step, in order.
+const START = 0;
+const TREE = 1;
+const REPEL = 2;
+const SPRINGS = 3;
+const SUMMED = 4;
 
 // One step that can be spread over several frames: run(hasTime) works until
 // hasTime() answers false, and answers true once the forces are all summed;
 // positions only change in finish(), so every slice sees the same layout.
-// With approximate set, far nodes push as groups (the quadtree), which is
-// what keeps a step of tens of thousands of nodes short.
+// With approximate set, far nodes push as groups (the quadtree, itself
+// built a slice at a time), which is what keeps a step of tens of thousands
+// of nodes short.
 export function createStep(nodes, edges, { approximate = false } = {}) {
-  let phase = 0;
+  let phase = START;
   let at = 0;
   let tree = null;
   let vxs = null;
   let vys = null;
   const n = nodes.length;
   const run = (hasTime) => {
-    if (phase === 0) {
+    if (phase === START) {
       if (approximate) {
-        const xs = Float64Array.from(nodes, (node) => node.x);
-        const ys = Float64Array.from(nodes, (node) => node.y);
-        vxs = Float64Array.from(nodes, (node) => node.vx);
-        vys = Float64Array.from(nodes, (node) => node.vy);
-        tree = buildFarField(xs, ys, n);
-      } else repelGrid(nodes);
-      phase = approximate ? 1 : 2;
+        // One plain loop: typed arrays made from the nodes through a mapping
+        // function take a good part of a frame at 100,000 nodes.
+        const xs = new Float64Array(n);
+        const ys = new Float64Array(n);
+        vxs = new Float64Array(n);
+        vys = new Float64Array(n);
+        for (let i = 0; i < n; i++) {
+          const node = nodes[i];
+          xs[i] = node.x;
+          ys[i] = node.y;
+          vxs[i] = node.vx;
+          vys[i] = node.vy;
+        }
+        tree = startFarField(xs, ys, n);
+        phase = TREE;
+      } else {
+        repelGrid(nodes);
+        phase = SPRINGS;
+      }
       at = 0;
     }
-    while (phase === 1) {
+    while (phase === TREE) {
+      if (!hasTime()) return false;
+      const to = Math.min(n, at + TREE_SLICE);
+      addToFarField(tree, at, to);
+      at = to;
+      if (at === n) {
+        phase = REPEL;
+        at = 0;
+      }
+    }
+    while (phase === REPEL) {
       if (!hasTime()) return false;
       const to = Math.min(n, at + NODE_SLICE);
       repelFrom(tree, at, to, vxs, vys, pushScale, REPULSION_RANGE);
@@ -291,16 +322,16 @@ export function createStep(nodes, edges, { approximate = false } = {}) {
           nodes[i].vy = vys[i];
         }
         tree = vxs = vys = null;
-        phase = 2;
+        phase = SPRINGS;
         at = 0;
       }
     }
-    while (phase === 2) {
+    while (phase === SPRINGS) {
       if (at > 0 && !hasTime()) return false;
       const to = Math.min(edges.length, at + EDGE_SLICE);
       pullSprings(edges, at, to);
       at = to;
-      if (at === edges.length) phase = 3;
+      if (at === edges.length) phase = SUMMED;
     }
     return true;
   };

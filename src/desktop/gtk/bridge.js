@@ -17,13 +17,85 @@
   const dropHandlers = new Set();
   const closeHandlers = new Set();
 
-  // An answer arrives as {"ok":true,"value":...} or {"ok":false,"error":"..."};
-  // a failure rejects with the text itself, never an Error.
+  // A large answer waits in the program under a one-time id and is read,
+  // compressed with gzip, from the page's own origin, by the fetch and the
+  // decoders the page had when this script ran. Its big arrays come cut
+  // into pieces (the reply's plan), parsed a few at a time between pauses,
+  // so that no task holds the page for long.
+  const fetchAnswer = window.fetch.bind(window);
+  const Body = window.Response;
+  const Gunzip = window.DecompressionStream;
+  const decoder = new window.TextDecoder();
+  const clock = window.performance;
+  const unreadable = () => Promise.reject("the answer could not be read");
+  const SLICE_MS = 8;
+  let pauses = null;
+  const waiting = [];
+  function pause(next) {
+    if (!pauses) {
+      pauses = new window.MessageChannel();
+      pauses.port1.onmessage = () => waiting.shift()();
+    }
+    waiting.push(next);
+    pauses.port2.postMessage(null);
+  }
+
+  function stored(id, plan) {
+    return fetchAnswer("kestro://localhost/.answers/" + encodeURIComponent(id), { cache: "no-store" })
+      .then((response) => (response.ok ? new Body(response.body.pipeThrough(new Gunzip("gzip"))).arrayBuffer() : unreadable()))
+      .then((buffer) => read(new Uint8Array(buffer), Array.isArray(plan) ? plan : []), unreadable);
+  }
+
+  // The value of an answer's bytes: parsed at once when nothing is cut;
+  // else first the answer with its cut arrays left empty, then each array's
+  // pieces appended in order.
+  function read(bytes, plan) {
+    const text = (from, to) => decoder.decode(bytes.subarray(from, to));
+    if (plan.length === 0) return parse(text(0, bytes.length));
+    let outline = "";
+    let at = 0;
+    for (const array of plan) {
+      outline += text(at, array.open + 1);
+      at = array.close;
+    }
+    const root = parse(outline + text(at, bytes.length));
+    const pieces = [];
+    for (const array of plan) {
+      const target = array.whole ? root : Object.getOwnPropertyDescriptor(root, array.key).value;
+      let from = array.open + 1;
+      for (const to of array.cuts.concat(array.close)) {
+        pieces.push({ target, from, to });
+        from = to + 1;
+      }
+    }
+    return new Promise((resolve, reject) => {
+      let next = 0;
+      const slice = () => {
+        try {
+          const started = clock.now();
+          do {
+            const piece = pieces[next++];
+            const items = parse("[" + text(piece.from, piece.to) + "]");
+            for (let k = 0; k < items.length; k++) piece.target[piece.target.length] = items[k];
+          } while (next < pieces.length && clock.now() - started < SLICE_MS);
+          if (next < pieces.length) pause(slice);
+          else resolve(root);
+        } catch {
+          reject("the answer could not be read");
+        }
+      };
+      slice();
+    });
+  }
+
+  // An answer arrives as {"ok":true,"value":...}, {"ok":true,"stored":"<id>",
+  // "pieces":[...]} or {"ok":false,"error":"..."}; a failure rejects with the text itself,
+  // never an Error.
   function invoke(cmd, args) {
     const message = stringify({ key: KEY, cmd: String(cmd), args: args === undefined ? {} : args });
     return post(message).then((reply) => {
       const answer = parse(reply);
-      if (answer.ok) return answer.value;
+      if (answer.ok) return typeof answer.stored === "string" ? stored(answer.stored, answer.pieces) : answer.value;
       return Promise.reject(String(answer.error));
     });
   }

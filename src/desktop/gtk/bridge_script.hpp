@@ -13,4 +13,8 @@ std::string bridge_script(std::string_view version, std::string_view secret);
 // The answer envelope the script turns into a value or a rejection text.
 std::string answer_envelope(bool ok, std::string_view value_json, std::string_view error);
 
+// The envelope of a value the script fetches itself, kept under `id`, with
+// the plan of its pieces (cut_plan_json).
+std::string stored_answer_envelope(std::string_view id, std::string_view pieces_json);
+
 }  // namespace kestro::window

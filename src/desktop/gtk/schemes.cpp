@@ -2,7 +2,10 @@
 #include "desktop/gtk/schemes.hpp"
 
 #include <array>
+#include <memory>
 #include <utility>
+
+#include "base/free_memory.hpp"
 
 namespace kestro::window {
 
@@ -13,6 +16,7 @@ namespace {
 struct SchemeContext {
   const WindowCore* core;
   FileScope* scope;
+  AnswerStore* answers;
 };
 
 void finish_with(WebKitURISchemeRequest* request, int status, const char* type, std::string body) {
@@ -42,10 +46,60 @@ std::optional<std::pair<std::string, std::string>> host_and_path(const char* uri
   return out;
 }
 
+// The body's bytes are the answer's own string, handed to the stream
+// without a copy and freed once the page has read it all.
+GBytes* bytes_owning(std::string text) {
+  auto owned = std::make_unique<std::string>(std::move(text));
+  const char* data = owned->data();
+  const std::size_t size = owned->size();
+  return g_bytes_new_with_free_func(
+      data, size,
+      [](gpointer text) {
+        std::unique_ptr<std::string>(static_cast<std::string*>(text)).reset();
+        hand_back_free_memory();
+      },
+      owned.release());
+}
+
+// The web view takes a body a few kilobytes at a time, each piece a message
+// to the page's process: a text compressed as it is read (JSON of a large
+// vault shrinks about tenfold at the fastest level) costs a tenth of them.
+constexpr int kAnswerCompression = 1;
+
+// A kept answer, read once: a second request for the same id, or one for
+// an id never handed out, is refused. The body is the answer compressed
+// with gzip as the page reads it.
+void serve_answer(WebKitURISchemeRequest* request, const SchemeContext& context,
+                  std::string_view id) {
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (method && std::string_view(method) != "GET") {
+    return refuse(request, 405, "method not allowed");
+  }
+  std::optional<std::string> json = context.answers->take(id);
+  if (!json) return refuse(request, 404, "not found");
+  GBytes* bytes = bytes_owning(std::move(*json));
+  GInputStream* plain = g_memory_input_stream_new_from_bytes(bytes);
+  GZlibCompressor* gzip = g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, kAnswerCompression);
+  GInputStream* stream = g_converter_input_stream_new(plain, G_CONVERTER(gzip));
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, -1);
+  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  webkit_uri_scheme_response_set_content_type(response, "application/gzip");
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_object_unref(gzip);
+  g_object_unref(plain);
+  g_bytes_unref(bytes);
+}
+
 void serve_interface(WebKitURISchemeRequest* request, gpointer data) {
   const auto* context = static_cast<SchemeContext*>(data);
   const auto parts = host_and_path(webkit_uri_scheme_request_get_uri(request));
   if (!parts || parts->first != "localhost") return refuse(request, 404, "not found");
+  if (parts->second.starts_with(kAnswerPath)) {
+    return serve_answer(request, *context,
+                        std::string_view(parts->second).substr(kAnswerPath.size()));
+  }
   const std::string key =
       parts->second.empty() || parts->second == "/" ? "/index.html" : parts->second;
   const std::optional<PackedAsset> packed = context->core->asset(key);
@@ -118,9 +172,10 @@ const char* content_type_for(std::string_view path) {
   return "application/octet-stream";
 }
 
-void register_schemes(WebKitWebContext* context, const WindowCore& core, FileScope& scope) {
+void register_schemes(WebKitWebContext* context, const WindowCore& core, FileScope& scope,
+                      AnswerStore& answers) {
   static SchemeContext scheme_context;
-  scheme_context = {&core, &scope};
+  scheme_context = {&core, &scope, &answers};
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   // A secure scheme makes the page a secure context (navigator.clipboard).
   webkit_security_manager_register_uri_scheme_as_secure(security, "kestro");

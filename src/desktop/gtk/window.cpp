@@ -5,9 +5,6 @@
 #include "desktop/gtk/window.hpp"
 
 #include <gtk/gtk.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
@@ -19,7 +16,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/free_memory.hpp"
 #include "base/identity.hpp"
+#include "desktop/gtk/answer_pieces.hpp"
+#include "desktop/gtk/answer_store.hpp"
 #include "desktop/gtk/bridge_script.hpp"
 #include "desktop/gtk/file_scope.hpp"
 #include "desktop/gtk/schemes.hpp"
@@ -115,6 +115,7 @@ class GtkWindowHost final : public WindowHost {
   }
 
   void on_script_message(JSCValue* value, WebKitScriptMessageReply* reply);
+  std::string reply_envelope(CommandAnswer answer);
   bool carries_secret(const nlohmann::json& message) const;
   void on_menu_item(const std::string& id) {
     if (core_.menu_chosen) core_.menu_chosen(id);
@@ -165,6 +166,7 @@ class GtkWindowHost final : public WindowHost {
 
   WindowCore core_;
   FileScope scope_;
+  AnswerStore answers_;
   GtkWidget* window_ = nullptr;
   GtkWidget* box_ = nullptr;
   GtkWidget* menu_bar_ = nullptr;
@@ -187,17 +189,6 @@ std::string value_text(JSCValue* value) {
   std::string out = text ? text : "";
   g_free(text);
   return out;
-}
-
-// A reply this long (a large vault's note list) went through several
-// copies on this thread, all freed once it is sent; the allocator keeps
-// what they took unless it is asked to hand it back.
-constexpr std::size_t kLargeReply = 1 << 20;
-
-void release_freed_memory() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
 }
 
 void reply_with(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
@@ -239,14 +230,28 @@ void GtkWindowHost::on_script_message(JSCValue* value, WebKitScriptMessageReply*
   webkit_script_message_reply_ref(reply);
   g_object_ref(context);
   core_.invoke(name, args, [this, reply, context](CommandAnswer answer) {
-    post([reply, context, answer = std::move(answer)] {
-      const bool large = answer.value_json.size() >= kLargeReply;
-      reply_with(reply, context, answer_envelope(answer.ok, answer.value_json, answer.error));
+    post([reply, context, envelope = reply_envelope(std::move(answer))] {
+      reply_with(reply, context, envelope);
       webkit_script_message_reply_unref(reply);
-      if (large) release_freed_memory();
       g_object_unref(context);
     });
   });
+}
+
+// The reply to a command message, made on the thread that answers: a large
+// value is kept for the page to fetch, the reply carrying only its id.
+std::string GtkWindowHost::reply_envelope(CommandAnswer answer) {
+  if (answer.ok && answer.value_json.size() >= kStoredAnswerFrom) {
+    const std::string pieces = cut_plan_json(cut_answer(answer.value_json, kAnswerPieceBytes));
+    if (const auto id = answers_.keep(std::move(answer.value_json))) {
+      return stored_answer_envelope(*id, pieces);
+    }
+  }
+  const bool large = answer.value_json.size() >= kStoredAnswerFrom;
+  std::string envelope = answer_envelope(answer.ok, answer.value_json, answer.error);
+  answer = {};
+  if (large) hand_back_free_memory();
+  return envelope;
 }
 
 void close_answer_cb(GObject* view, GAsyncResult* result, gpointer self) {
@@ -689,7 +694,7 @@ void GtkWindowHost::create_view() {
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data_manager);
   g_object_unref(data_manager);
-  register_schemes(context, core_, scope_);
+  register_schemes(context, core_, scope_, answers_);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const std::string script = bridge_script(core_.config.version, core_.bridge_secret);
   WebKitUserScript* user_script =
