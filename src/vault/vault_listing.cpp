@@ -91,12 +91,18 @@ namespace {
 std::optional<NoteMetaCache::FileState> file_state(const std::string& file) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) return std::nullopt;
-  constexpr std::int64_t kNs = 1000000000;
-  return NoteMetaCache::FileState{
-      static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-      static_cast<std::uint64_t>(st.st_size),
-      static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNs + st.st_mtim.tv_nsec,
-      static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNs + st.st_ctim.tv_nsec};
+  return file_state_of(st);
+}
+
+// A note read for a kept listing, with the state of the file it was read
+// from (none when it is unreadable).
+template <class Item>
+std::optional<Item> read_kept_note(const Vault& vault, const std::string& file,
+                                   std::optional<NoteMetaCache::FileState>& state) {
+  NoteMetaCache::FileState seen;
+  auto item = read_listed_note<Item>(vault, fs::path(file), &seen);
+  if (item) state = seen;
+  return item;
 }
 
 std::int64_t now_ns() {
@@ -147,7 +153,8 @@ std::vector<std::size_t> listing_order(std::size_t files, const MetaOf& meta_of)
 // listing, which is kept whole.
 std::vector<std::size_t> NoteMetaCache::keep_all_read(
     std::vector<std::string> files, const std::vector<std::optional<FileState>>& states,
-    std::int64_t started, std::uint64_t generation, const std::vector<const NoteMeta*>& metas) {
+    std::int64_t started, std::uint64_t generation, const std::vector<NoteMeta*>& metas,
+    bool take) {
   for (std::size_t i = 0; i < files.size(); ++i)
     if (!metas[i]) warn_unreadable(fs::path(files[i]));
   std::vector<std::size_t> order =
@@ -158,7 +165,10 @@ std::vector<std::size_t> NoteMetaCache::keep_all_read(
   listed.reserve(order.size());
   for (std::size_t place = 0; place < order.size(); ++place) {
     const std::size_t i = order[place];
-    listed.push_back(*metas[i]);
+    if (take)
+      listed.push_back(std::move(*metas[i]));
+    else
+      listed.push_back(*metas[i]);
     if (is_trusted(states[i], started))
       entries_.insert_or_assign(files[i], Entry{*states[i], place, generation});
   }
@@ -175,16 +185,14 @@ std::vector<Note> load_workspace_notes(const Vault& vault, NoteMetaCache& cache)
   const std::uint64_t generation = ++cache.generation_;
   std::vector<std::optional<NoteMetaCache::FileState>> states(files.size());
   std::vector<std::optional<Note>> slots(files.size());
-  parallel_for(files.size(), kFilesPerThread, [&](std::size_t i) {
-    states[i] = file_state(files[i]);
-    slots[i] = read_listed_note<Note>(vault, fs::path(files[i]));
-  });
+  parallel_for(files.size(), kFilesPerThread,
+               [&](std::size_t i) { slots[i] = read_kept_note<Note>(vault, files[i], states[i]); });
 
-  std::vector<const NoteMeta*> metas(files.size(), nullptr);
+  std::vector<NoteMeta*> metas(files.size(), nullptr);
   for (std::size_t i = 0; i < files.size(); ++i)
     if (slots[i]) metas[i] = &slots[i]->meta;
   const std::vector<std::size_t> order =
-      cache.keep_all_read(std::move(files), states, started, generation, metas);
+      cache.keep_all_read(std::move(files), states, started, generation, metas, false);
   std::vector<Note> notes;
   notes.reserve(order.size());
   for (const std::size_t i : order) notes.push_back(std::move(*slots[i]));
@@ -200,18 +208,17 @@ void visit_workspace_notes(const Vault& vault, NoteMetaCache& cache, const NoteV
   std::vector<std::optional<NoteMetaCache::FileState>> states(files.size());
   std::vector<std::optional<NoteMeta>> read(files.size());
   parallel_for_workers(files.size(), kFilesPerThread, [&](std::size_t worker, std::size_t i) {
-    states[i] = file_state(files[i]);
-    auto note = read_listed_note<Note>(vault, fs::path(files[i]));
+    auto note = read_kept_note<Note>(vault, files[i], states[i]);
     if (!note) return;
     read[i] = note->meta;
     visit(worker, i, std::move(*note));
   });
 
   // As load_workspace_notes keeps them: every file was read.
-  std::vector<const NoteMeta*> metas(files.size(), nullptr);
+  std::vector<NoteMeta*> metas(files.size(), nullptr);
   for (std::size_t i = 0; i < files.size(); ++i)
     if (read[i]) metas[i] = &*read[i];
-  (void)cache.keep_all_read(std::move(files), states, started, generation, metas);
+  (void)cache.keep_all_read(std::move(files), states, started, generation, metas, true);
 }
 
 std::shared_ptr<const std::vector<NoteMeta>> load_workspace_note_metas(const Vault& vault,

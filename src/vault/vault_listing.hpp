@@ -82,13 +82,13 @@ class NoteMetaCache {
   // entries'.
   void follow_workspace(const Vault& vault);
   // Keeps a listing that read every one of `files` (their records in
-  // `metas`, none for an unreadable file, which is logged), the entries
-  // those of the files trusted unchanged; answers the listing's order as
-  // places in `files`.
+  // `metas`, none for an unreadable file, which is logged; moved from when
+  // `take`, else copied), the entries those of the files trusted
+  // unchanged; answers the listing's order as places in `files`.
   std::vector<std::size_t> keep_all_read(std::vector<std::string> files,
                                          const std::vector<std::optional<FileState>>& states,
                                          std::int64_t started, std::uint64_t generation,
-                                         const std::vector<const NoteMeta*>& metas);
+                                         const std::vector<NoteMeta*>& metas, bool take);
   std::mutex mutex_;
   std::string workspace_;  // the workspace folder the entries belong to
   std::uint64_t generation_ = 0;
