@@ -2321,7 +2321,6 @@ function buildTree(filter, colors, previous) {
       built.notesByPath.set(String(note.path), note);
     }
     const list2 = el("div", { className: "category-notes" });
-    list2.style.setProperty("--notes-h", notes.length * NOTE_ITEM_HEIGHT + "px");
     for (let first = 0; first < notes.length; first += NOTES_PER_BLOCK) {
       const part = notes.slice(first, first + NOTES_PER_BLOCK);
       const block = el("div", { className: "note-block" });

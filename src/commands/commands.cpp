@@ -144,9 +144,15 @@ namespace commands {
 
 // --- notes ----------------------------------------------------------------
 
-Answer note_list(CommandHost& host) {
-  return in_vault_or_empty(host, [&](Vault& v) -> Answer {
-    return metas_record(*load_workspace_note_metas(v, host.note_listing()));
+// A large workspace's listing is written out as text only: no record of
+// it is built.
+Result<CommandReply> note_list(CommandHost& host) {
+  std::shared_ptr<const std::vector<NoteMeta>> listed;
+  const bool open = host.with_vault(
+      [&](Vault& v) { listed = load_workspace_note_metas(v, host.note_listing()); });
+  if (!open) return CommandReply(Json::array());
+  return CommandReply::written([listed](CommandReply::Form form) {
+    return note_metas_to_json(*listed, form == CommandReply::Form::sorted);
   });
 }
 

@@ -194,7 +194,9 @@ struct AttachmentSaveArgs {
 
 namespace commands {
 
-Result<Json> note_list(CommandHost& host);      // empty without a vault
+// The listing as text, written once the vault is let go; empty without a
+// vault.
+Result<CommandReply> note_list(CommandHost& host);
 Result<Json> note_list_all(CommandHost& host);  // empty without a vault
 Result<Json> vault_refresh(CommandHost& host);  // empty without a vault
 Result<Json> note_read(CommandHost& host, const PathArgs& args);

@@ -1,7 +1,6 @@
 #include "search/search.hpp"
 
 #include <algorithm>
-#include <iterator>
 #include <optional>
 
 #include "base/byte_find.hpp"
@@ -320,18 +319,20 @@ SearchIndex search_index_of_vault(const std::filesystem::path& root, const Vault
   SearchIndex index;
   std::vector<std::vector<Placed>> read(kMaxParallelWorkers);
   // A workspace's entries in note order: by category, then name, then walk.
+  // The entries are large to move, so their places are sorted, and each
+  // entry is moved once, into the index.
   const auto take_workspace = [&] {
-    std::vector<Placed> placed;
-    for (auto& list : read) {
-      std::move(list.begin(), list.end(), std::back_inserter(placed));
-      list.clear();
-    }
-    std::sort(placed.begin(), placed.end(),
-              [](const Placed& a, const Placed& b) { return a.walk_index < b.walk_index; });
-    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-      return comes_before_in_note_order(a.entry.note, b.entry.note);
+    std::vector<Placed*> placed;
+    for (auto& list : read)
+      for (auto& p : list) placed.push_back(&p);
+    std::sort(placed.begin(), placed.end(), [](const Placed* a, const Placed* b) {
+      if (const int c = a->entry.note.category.compare(b->entry.note.category); c != 0)
+        return c < 0;
+      if (const int c = a->entry.note.name.compare(b->entry.note.name); c != 0) return c < 0;
+      return a->walk_index < b->walk_index;
     });
-    for (auto& p : placed) index.push_back(std::move(p.entry));
+    for (Placed* p : placed) index.push_back(std::move(p->entry));
+    for (auto& list : read) list.clear();
   };
   visit_all_notes(
       root, kept, cache,

@@ -57,6 +57,10 @@ void sort_notes(std::vector<Note>& notes);
 void sort_note_metas(std::vector<NoteMeta>& metas);
 
 Json note_meta_to_record(const NoteMeta& meta);  // keys in field order
+// A list of records as compact JSON, written straight from the records: the
+// text json_compact gives for the array of their records, or with `sorted`
+// the one json_compact_sorted gives (every object's keys in byte order).
+std::string note_metas_to_json(const std::vector<NoteMeta>& metas, bool sorted = false);
 std::string note_meta_to_json(const NoteMeta& meta);
 std::string note_meta_to_pretty_json(const NoteMeta& meta);
 JsonValue note_meta_to_value(const NoteMeta& meta);

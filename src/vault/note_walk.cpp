@@ -33,7 +33,20 @@ struct FdCloser {
 
 }  // namespace
 
+NoteMetaCache::FileState file_state_of(const struct stat& st) {
+  constexpr std::int64_t kNs = 1000000000;
+  return NoteMetaCache::FileState{
+      static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+      static_cast<std::uint64_t>(st.st_size),
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNs + st.st_mtim.tv_nsec,
+      static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNs + st.st_ctim.tv_nsec};
+}
+
 Result<std::string> read_utf8_file(const fs::path& path) {
+  return read_utf8_file(path, nullptr);
+}
+
+Result<std::string> read_utf8_file(const fs::path& path, NoteMetaCache::FileState* seen) {
   // Opened without blocking and checked before reading, so that a named
   // pipe or a device file with a note's name cannot stall a listing.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -42,6 +55,9 @@ Result<std::string> read_utf8_file(const fs::path& path) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return make_error(last_os_error());
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return make_error(kNotRegularFileText);
+  // Taken before the text is read: a change made while it is read moves
+  // the file's times past what is recorded here.
+  if (seen) *seen = file_state_of(st);
   // Read straight into the text, one byte more than the size found so that
   // the end is seen at once; a file that grew meanwhile is read to its end.
   std::string text(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) + 1, '\0');

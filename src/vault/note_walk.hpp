@@ -3,6 +3,7 @@
 // it reads a note it yields. Internal to the vault module.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -88,10 +89,20 @@ std::vector<std::string> note_files_below(const std::filesystem::path& folder);
 // Logs that a note the walk yields cannot be read.
 void warn_unreadable(const std::filesystem::path& file);
 
-// A note as the walk reads it; empty when the file is unreadable.
+// A file's state as a kept listing records it.
+NoteMetaCache::FileState file_state_of(const struct stat& st);
+
+// read_utf8_file, recording in `seen` (when given) the state of the file
+// opened, as found before its text is read.
+Result<std::string> read_utf8_file(const std::filesystem::path& path,
+                                   NoteMetaCache::FileState* seen);
+
+// A note as the walk reads it; empty when the file is unreadable. `seen`
+// as for read_utf8_file.
 template <class Item>
-std::optional<Item> read_listed_note(const Vault& vault, const std::filesystem::path& file) {
-  auto text = read_utf8_file(file);
+std::optional<Item> read_listed_note(const Vault& vault, const std::filesystem::path& file,
+                                     NoteMetaCache::FileState* seen = nullptr) {
+  auto text = read_utf8_file(file, seen);
   if (!text) return std::nullopt;
   FrontmatterSplit split = split_front_matter(*text);
   NoteMeta meta = build_note_meta(vault, file, split.frontmatter);

@@ -91,12 +91,18 @@ namespace {
 std::optional<NoteMetaCache::FileState> file_state(const std::string& file) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) return std::nullopt;
-  constexpr std::int64_t kNs = 1000000000;
-  return NoteMetaCache::FileState{
-      static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-      static_cast<std::uint64_t>(st.st_size),
-      static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNs + st.st_mtim.tv_nsec,
-      static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNs + st.st_ctim.tv_nsec};
+  return file_state_of(st);
+}
+
+// A note read for a kept listing, with the state of the file it was read
+// from (none when it is unreadable).
+template <class Item>
+std::optional<Item> read_kept_note(const Vault& vault, const std::string& file,
+                                   std::optional<NoteMetaCache::FileState>& state) {
+  NoteMetaCache::FileState seen;
+  auto item = read_listed_note<Item>(vault, fs::path(file), &seen);
+  if (item) state = seen;
+  return item;
 }
 
 std::int64_t now_ns() {
@@ -124,93 +130,95 @@ void NoteMetaCache::follow_workspace(const Vault& vault) {
   workspace_ = workspace;
 }
 
+namespace {
+
+// The files of a listing in its order (by category, then name, ties in
+// walk order), among those `meta_of` gives a record for.
+template <class MetaOf>
+std::vector<std::size_t> listing_order(std::size_t files, const MetaOf& meta_of) {
+  std::vector<std::size_t> order;
+  order.reserve(files);
+  for (std::size_t i = 0; i < files; ++i)
+    if (meta_of(i)) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return comes_before_in_note_order(*meta_of(a), *meta_of(b));
+  });
+  return order;
+}
+
+}  // namespace
+
+// The listings that read every file keep what they read: the entries of
+// the files trusted unchanged, each naming its record's place in the
+// listing, which is kept whole.
+std::vector<std::size_t> NoteMetaCache::keep_all_read(
+    std::vector<std::string> files, const std::vector<std::optional<FileState>>& states,
+    std::int64_t started, std::uint64_t generation, const std::vector<NoteMeta*>& metas,
+    bool take) {
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (!metas[i]) warn_unreadable(fs::path(files[i]));
+  std::vector<std::size_t> order =
+      listing_order(files.size(), [&](std::size_t i) { return metas[i]; });
+  entries_.clear();
+  entries_.reserve(order.size());
+  std::vector<NoteMeta> listed;
+  listed.reserve(order.size());
+  for (std::size_t place = 0; place < order.size(); ++place) {
+    const std::size_t i = order[place];
+    if (take)
+      listed.push_back(std::move(*metas[i]));
+    else
+      listed.push_back(*metas[i]);
+    if (is_trusted(states[i], started))
+      entries_.insert_or_assign(files[i], Entry{*states[i], place, generation});
+  }
+  listed_ = std::make_shared<const std::vector<NoteMeta>>(std::move(listed));
+  listed_files_ = std::move(files);
+  return order;
+}
+
 std::vector<Note> load_workspace_notes(const Vault& vault, NoteMetaCache& cache) {
   std::lock_guard lock(cache.mutex_);
   cache.follow_workspace(vault);
-  const std::vector<std::string> files = note_files_below(workspace_dir(vault));
+  std::vector<std::string> files = note_files_below(workspace_dir(vault));
   const std::int64_t started = now_ns();
   const std::uint64_t generation = ++cache.generation_;
   std::vector<std::optional<NoteMetaCache::FileState>> states(files.size());
   std::vector<std::optional<Note>> slots(files.size());
-  parallel_for(files.size(), kFilesPerThread, [&](std::size_t i) {
-    states[i] = file_state(files[i]);
-    slots[i] = read_listed_note<Note>(vault, fs::path(files[i]));
-  });
+  parallel_for(files.size(), kFilesPerThread,
+               [&](std::size_t i) { slots[i] = read_kept_note<Note>(vault, files[i], states[i]); });
 
-  // Every file is read, so the cache keeps exactly what this reading saw.
-  cache.entries_.clear();
+  std::vector<NoteMeta*> metas(files.size(), nullptr);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (slots[i]) metas[i] = &slots[i]->meta;
+  const std::vector<std::size_t> order =
+      cache.keep_all_read(std::move(files), states, started, generation, metas, false);
   std::vector<Note> notes;
-  notes.reserve(files.size());
-  bool all_kept = true;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (!slots[i]) {
-      warn_unreadable(fs::path(files[i]));
-      all_kept = false;
-      continue;
-    }
-    if (is_trusted(states[i], started))
-      cache.entries_.insert_or_assign(files[i],
-                                      NoteMetaCache::Entry{*states[i], slots[i]->meta, generation});
-    else
-      all_kept = false;
-    notes.push_back(std::move(*slots[i]));
-  }
-  sort_notes(notes);
-  // The list is handed out again only while every file is held unchanged,
-  // which a file not kept now never is.
-  cache.listed_.reset();
-  cache.listed_files_.clear();
-  if (all_kept) {
-    std::vector<NoteMeta> metas;
-    metas.reserve(notes.size());
-    for (const Note& note : notes) metas.push_back(note.meta);
-    cache.listed_ = std::make_shared<const std::vector<NoteMeta>>(std::move(metas));
-    cache.listed_files_ = files;
-  }
+  notes.reserve(order.size());
+  for (const std::size_t i : order) notes.push_back(std::move(*slots[i]));
   return notes;
 }
 
 void visit_workspace_notes(const Vault& vault, NoteMetaCache& cache, const NoteVisitor& visit) {
   std::lock_guard lock(cache.mutex_);
   cache.follow_workspace(vault);
-  const std::vector<std::string> files = note_files_below(workspace_dir(vault));
+  std::vector<std::string> files = note_files_below(workspace_dir(vault));
   const std::int64_t started = now_ns();
   const std::uint64_t generation = ++cache.generation_;
   std::vector<std::optional<NoteMetaCache::FileState>> states(files.size());
-  std::vector<std::optional<NoteMeta>> metas(files.size());
+  std::vector<std::optional<NoteMeta>> read(files.size());
   parallel_for_workers(files.size(), kFilesPerThread, [&](std::size_t worker, std::size_t i) {
-    states[i] = file_state(files[i]);
-    auto note = read_listed_note<Note>(vault, fs::path(files[i]));
+    auto note = read_kept_note<Note>(vault, files[i], states[i]);
     if (!note) return;
-    metas[i] = note->meta;
+    read[i] = note->meta;
     visit(worker, i, std::move(*note));
   });
 
   // As load_workspace_notes keeps them: every file was read.
-  cache.entries_.clear();
-  std::vector<NoteMeta> listed;
-  listed.reserve(files.size());
-  bool all_kept = true;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (!metas[i]) {
-      warn_unreadable(fs::path(files[i]));
-      all_kept = false;
-      continue;
-    }
-    if (is_trusted(states[i], started))
-      cache.entries_.insert_or_assign(files[i],
-                                      NoteMetaCache::Entry{*states[i], *metas[i], generation});
-    else
-      all_kept = false;
-    listed.push_back(std::move(*metas[i]));
-  }
-  sort_note_metas(listed);
-  cache.listed_.reset();
-  cache.listed_files_.clear();
-  if (all_kept) {
-    cache.listed_ = std::make_shared<const std::vector<NoteMeta>>(std::move(listed));
-    cache.listed_files_ = files;
-  }
+  std::vector<NoteMeta*> metas(files.size(), nullptr);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (read[i]) metas[i] = &*read[i];
+  (void)cache.keep_all_read(std::move(files), states, started, generation, metas, true);
 }
 
 std::shared_ptr<const std::vector<NoteMeta>> load_workspace_note_metas(const Vault& vault,
@@ -218,13 +226,14 @@ std::shared_ptr<const std::vector<NoteMeta>> load_workspace_note_metas(const Vau
   std::lock_guard lock(cache.mutex_);
   cache.follow_workspace(vault);
   const fs::path folder = workspace_dir(vault);
-  const std::vector<std::string> files = note_files_below(folder);
+  std::vector<std::string> files = note_files_below(folder);
   const std::int64_t started = now_ns();
   const std::uint64_t generation = ++cache.generation_;
   // The map is only looked up while the threads run: each marks the entry
   // of its own file as seen, and fresh reads wait in their slots.
-  std::vector<const NoteMeta*> held(files.size(), nullptr);
-  std::vector<std::optional<NoteMetaCache::Entry>> read(files.size());
+  std::vector<NoteMetaCache::Entry*> held(files.size(), nullptr);
+  std::vector<std::optional<NoteMetaCache::Entry>> read_states(files.size());
+  std::vector<std::optional<NoteMeta>> read(files.size());
   std::vector<char> trusted(files.size(), 0);
   parallel_for(files.size(), kFilesPerThread, [&](std::size_t i) {
     const auto state = file_state(files[i]);
@@ -232,41 +241,52 @@ std::shared_ptr<const std::vector<NoteMeta>> load_workspace_note_metas(const Vau
       const auto kept = cache.entries_.find(files[i]);
       if (kept != cache.entries_.end() && kept->second.state == *state) {
         kept->second.seen = generation;
-        held[i] = &kept->second.meta;
+        held[i] = &kept->second;
         return;
       }
     }
-    auto meta = read_listed_note<NoteMeta>(vault, fs::path(files[i]));
-    if (!meta) return;
+    read[i] = read_listed_note<NoteMeta>(vault, fs::path(files[i]));
+    if (!read[i]) return;
     trusted[i] = is_trusted(state, started) ? 1 : 0;
-    read[i] = NoteMetaCache::Entry{state.value_or(NoteMetaCache::FileState{}), std::move(*meta),
-                                   generation};
+    read_states[i] =
+        NoteMetaCache::Entry{state.value_or(NoteMetaCache::FileState{}), 0, generation};
   });
 
   // Every file held unchanged: the entries were all seen, nothing is to be
   // dropped, and the list is the last one.
-  const bool all_held = std::all_of(held.begin(), held.end(), [](const NoteMeta* m) { return m; });
+  const bool all_held = std::all_of(held.begin(), held.end(), [](const auto* e) { return e; });
   if (all_held && cache.listed_ && files == cache.listed_files_) return cache.listed_;
 
-  std::vector<NoteMeta> metas;
-  metas.reserve(files.size());
+  const std::vector<NoteMeta>* last = cache.listed_.get();
+  std::vector<const NoteMeta*> metas(files.size(), nullptr);
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (held[i]) {
-      metas.push_back(*held[i]);
-    } else if (read[i]) {
-      metas.push_back(read[i]->meta);
-      if (trusted[i]) cache.entries_.insert_or_assign(files[i], std::move(*read[i]));
-    } else {
+    if (held[i])
+      metas[i] = &(*last)[held[i]->place];
+    else if (read[i])
+      metas[i] = &*read[i];
+    else
       warn_unreadable(fs::path(files[i]));
+  }
+  const std::vector<std::size_t> order =
+      listing_order(files.size(), [&](std::size_t i) { return metas[i]; });
+  std::vector<NoteMeta> listed;
+  listed.reserve(order.size());
+  for (std::size_t place = 0; place < order.size(); ++place) {
+    const std::size_t i = order[place];
+    listed.push_back(*metas[i]);
+    if (held[i]) {
+      held[i]->place = place;
+    } else if (trusted[i]) {
+      read_states[i]->place = place;
+      cache.entries_.insert_or_assign(files[i], *read_states[i]);
     }
   }
   // Gone, changed too recently or unreadable now: read again next time.
   std::erase_if(cache.entries_, [&](const auto& entry) { return entry.second.seen != generation; });
-  sort_note_metas(metas);
   // Handed out again only while every file is held, that is while each
   // file's entry is the one this list was made from.
-  cache.listed_ = std::make_shared<const std::vector<NoteMeta>>(std::move(metas));
-  cache.listed_files_ = files;
+  cache.listed_ = std::make_shared<const std::vector<NoteMeta>>(std::move(listed));
+  cache.listed_files_ = std::move(files);
   return cache.listed_;
 }
 

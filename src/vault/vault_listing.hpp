@@ -69,7 +69,7 @@ class NoteMetaCache {
   };
   struct Entry {
     FileState state;
-    NoteMeta meta;
+    std::size_t place = 0;   // of the file's record in the last listing
     std::uint64_t seen = 0;  // the last listing that found the file so
   };
 
@@ -81,12 +81,21 @@ class NoteMetaCache {
   // Forgets everything when `vault` names another workspace than the
   // entries'.
   void follow_workspace(const Vault& vault);
+  // Keeps a listing that read every one of `files` (their records in
+  // `metas`, none for an unreadable file, which is logged; moved from when
+  // `take`, else copied), the entries those of the files trusted
+  // unchanged; answers the listing's order as places in `files`.
+  std::vector<std::size_t> keep_all_read(std::vector<std::string> files,
+                                         const std::vector<std::optional<FileState>>& states,
+                                         std::int64_t started, std::uint64_t generation,
+                                         const std::vector<NoteMeta*>& metas, bool take);
   std::mutex mutex_;
   std::string workspace_;  // the workspace folder the entries belong to
   std::uint64_t generation_ = 0;
   std::unordered_map<std::string, Entry> entries_;  // by file path
-  // The last listing, and the files it was made from: handed out again
-  // while the same files are there, all unchanged.
+  // The last listing, which holds the record of every entry, and the files
+  // it was made from: handed out again while the same files are there, all
+  // unchanged.
   std::vector<std::string> listed_files_;
   std::shared_ptr<const std::vector<NoteMeta>> listed_;
 };

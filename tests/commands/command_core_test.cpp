@@ -45,7 +45,7 @@ std::vector<std::string> index_paths(const SearchIndex& index) {
 
 TEST(CommandCore, WithoutAVaultTheTableSaysWhatEachCommandAnswers) {
   RecordingHost host;
-  EXPECT_EQ(commands::note_list(host).value(), Json::array());
+  EXPECT_EQ(commands::note_list(host).value().record(), Json::array());
   EXPECT_EQ(commands::note_list_all(host).value(), Json::array());
   EXPECT_EQ(commands::vault_refresh(host).value(), Json::array());
   EXPECT_TRUE(host.logs.empty());

@@ -478,9 +478,47 @@ try {
     assert.match(readFileSync(planPath, "utf8"), /Kept Saved /);
   });
 
-  // A first launch: no profile, so the page asks for a vault before it goes on.
+  // A vault of many notes in a few categories: the sidebar makes the
+  // entries of what is in view and near it, and the rest as it is
+  // scrolled to.
   await endSession();
   const profilePath = join(process.env.KESTRO_CONFIG_DIR, "profile.json");
+  const many = join(vault, "..", "many notes");
+  const categories = ["Alpha", "Beta", "Gamma"];
+  const perCategory = 400;
+  for (const category of categories) {
+    mkdirSync(join(many, "Workspaces", "Default", category), { recursive: true });
+    for (let i = 0; i < perCategory; i++) {
+      const name = `${category} ${String(i).padStart(3, "0")}`;
+      writeFileSync(join(many, "Workspaces", "Default", category, name + ".md"), `---\ntitle: ${name}\n---\n\nText of ${name}.\n`);
+    }
+  }
+  const keptProfile = readFileSync(profilePath, "utf8");
+  writeFileSync(profilePath, JSON.stringify({ ...JSON.parse(keptProfile), vaultPath: many }));
+  await startSession();
+  await check("a sidebar of many notes makes the entries near the view, and the others once scrolled to", async () => {
+    await started();
+    const total = categories.length * perCategory;
+    const made = () => run("done(document.querySelectorAll('#note-tree .note-item').length)");
+    await sleep(500);
+    const first = await made();
+    assert.ok(first > 0 && first < total / 3, `${first} entries made at start for ${total} notes and more`);
+    const last = `Gamma/Gamma ${perCategory - 1}.md`;
+    assert.equal(await run(`done(!!document.querySelector('#note-tree [data-path="${last}"]'))`), false);
+    // Scrolled to the end, the last entries are made and open their note.
+    const title = await waitFor(`const tree = document.getElementById('note-tree');
+      tree.scrollTop = tree.scrollHeight;
+      const entry = document.querySelector('#note-tree [data-path="${last}"]');
+      const shown = document.getElementById('note-title').textContent;
+      if (entry && shown !== 'Gamma ${perCategory - 1}') entry.click();
+      done(shown === 'Gamma ${perCategory - 1}' ? shown : null)`);
+    assert.equal(title, `Gamma ${perCategory - 1}`);
+    assert.ok((await made()) < total, "every entry was made");
+  });
+  await endSession();
+  writeFileSync(profilePath, keptProfile);
+
+  // A first launch: no profile, so the page asks for a vault before it goes on.
   rmSync(profilePath, { force: true });
   await startSession();
   const fresh = join(vault, "..", "fresh vault");

@@ -81,5 +81,38 @@ TEST(NoteMetaJson, ThreeForms) {
   EXPECT_EQ(note_meta_to_pretty_json(m).substr(0, 22), "{\n  \"path\": \"P/a.md\",\n");
 }
 
+// The listing's text, written straight from the records, is the text of
+// the records' array in both key orders: for no notes, for notes whose
+// texts need escapes or are not valid UTF-8, and for more notes than one
+// writing thread takes.
+TEST(NoteMetaJson, ListTextIsTheRecordsText) {
+  std::vector<NoteMeta> many;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string n = std::to_string(i);
+    many.push_back({"C/" + n + ".md", n, "C", "T " + n,
+                    i % 3 ? std::vector<std::string>{} : std::vector<std::string>{"a", n}, "c", "u",
+                    "W"});
+  }
+  const std::vector<std::vector<NoteMeta>> cases = {
+      {},
+      {{"a \"q\"\\/\n.md", "a \"q\"", "Uncategorized", "Tab\there \u00e9\u2028", {}, "", "", "W"}},
+      {{"x\xff.md",
+        "x\xff",
+        "\xc3",
+        "\x01\x1f",
+        {"\xe2\x82", ""},
+        "2024-01-01",
+        "2024-01-02",
+        "\x7f"}},
+      many,
+  };
+  for (const auto& metas : cases) {
+    Json records = Json::array();
+    for (const auto& meta : metas) records.push_back(note_meta_to_record(meta));
+    EXPECT_EQ(note_metas_to_json(metas), json_compact(records));
+    EXPECT_EQ(note_metas_to_json(metas, true), json_compact_sorted(records));
+  }
+}
+
 }  // namespace
 }  // namespace kestro

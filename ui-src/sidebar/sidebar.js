@@ -108,18 +108,19 @@ function buildTree(filter, colors, previous) {
       el("span", { className: "category-name" }, category),
       el("span", { className: "category-count" }, String(notes.length)),
     );
-    // Until a list out of view is first laid out, its height is guessed
+    // Until a block out of view is first laid out, its height is guessed
     // from an entry's, so the scroll bar stays near its real length. The
     // entries come in blocks that are laid out only near the view, and a
     // block's entries are made only when it first comes near the view
     // (the first few at once), so a long list costs a screenful of
-    // entries, not all of them.
+    // entries, not all of them. The lists holding the blocks are always
+    // laid out: a block inside a list left out of layout has no place, and
+    // would be taken as near the view and filled with all the others.
     for (const note of notes) {
       built.visiblePaths.push(String(note.path));
       built.notesByPath.set(String(note.path), note);
     }
     const list = el("div", { className: "category-notes" });
-    list.style.setProperty("--notes-h", notes.length * NOTE_ITEM_HEIGHT + "px");
     for (let first = 0; first < notes.length; first += NOTES_PER_BLOCK) {
       const part = notes.slice(first, first + NOTES_PER_BLOCK);
       const block = el("div", { className: "note-block" });
