@@ -151,9 +151,11 @@ Result<CommandReply> note_list(CommandHost& host) {
   const bool open = host.with_vault(
       [&](Vault& v) { listed = load_workspace_note_metas(v, host.note_listing()); });
   if (!open) return CommandReply(Json::array());
-  return CommandReply::written([listed](CommandReply::Form form) {
-    return note_metas_to_json(*listed, form == CommandReply::Form::sorted);
-  });
+  auto write = [listed](CommandReply::Form form, const TextPieces& take) {
+    const std::string text = note_metas_to_json(*listed, form == CommandReply::Form::sorted);
+    take(std::span<const std::string>(&text, 1));
+  };
+  return CommandReply::written({std::move(write), /*size=*/nullptr});
 }
 
 Answer note_list_all(CommandHost& host) {
