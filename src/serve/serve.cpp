@@ -145,15 +145,10 @@ Status print_banner(const ServeConfig& config, std::uint16_t port, bool generate
 // of a big answer's size are mapped apart (the allocator would otherwise
 // raise that threshold after each big free and keep the next answer in its
 // heap), so that what an answer freed goes back to the system; the rest is
-// handed back after each big answer (release_memory_after_answer). Smaller
-// blocks come from the heap, which keeps up to that much free at its top:
-// the renderer's first block of each note read was mapped and unmapped
-// again each time (or its heap shrunk and grown), and a read beside a long
-// command queued for the process's memory map behind the command's helpers.
+// handed back after each big answer (release_memory_after_answer).
 void limit_allocator_arenas() {
   mallopt(M_ARENA_MAX, static_cast<int>(kMaxParallelWorkers));
-  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeAnswer));
-  mallopt(M_TRIM_THRESHOLD, static_cast<int>(kLargeAnswer));
+  mallopt(M_MMAP_THRESHOLD, 256 << 10);
 }
 
 // --- answers -------------------------------------------------------------
