@@ -70,6 +70,30 @@ void append_json_string_content(std::string& out, std::string_view text);
 // The size of append_json_string's text.
 std::size_t json_string_size(std::string_view text);
 
+// Many short texts as JSON strings, side by side in one buffer, each
+// escaped once: for texts a large answer names over and over (the ids of a
+// graph's edges, the paths of a link list), and a small buffer stays in
+// the cache. `text_of(item)` gives the text of each item of `items`.
+class QuotedTexts {
+ public:
+  template <class Items, class TextOf>
+  QuotedTexts(const Items& items, TextOf text_of) {
+    starts_.reserve(items.size() + 1);
+    for (const auto& item : items) {
+      starts_.push_back(text_.size());
+      append_json_string(text_, text_of(item));
+    }
+    starts_.push_back(text_.size());
+  }
+  std::string_view operator[](std::size_t i) const {
+    return std::string_view(text_).substr(starts_[i], starts_[i + 1] - starts_[i]);
+  }
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> starts_;
+};
+
 // A long text handed on in order, a batch of pieces at a time.
 using TextPieces = std::function<void(std::span<const std::string> pieces)>;
 

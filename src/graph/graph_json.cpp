@@ -85,31 +85,12 @@ class NodeValues {
   std::string scratch_;
 };
 
-// Every node's id as JSON text, side by side in one buffer: the edges name
-// the same few ids over and over, and a small buffer stays in the cache.
-class QuotedIds {
- public:
-  explicit QuotedIds(const std::vector<GraphNode>& nodes) {
-    starts_.reserve(nodes.size() + 1);
-    for (const auto& node : nodes) {
-      starts_.push_back(text_.size());
-      append_json_string(text_, node.id);
-    }
-    starts_.push_back(text_.size());
-  }
-  std::string_view operator[](std::uint32_t node) const {
-    return std::string_view(text_).substr(starts_[node], starts_[node + 1] - starts_[node]);
-  }
-
- private:
-  std::string text_;
-  std::vector<std::size_t> starts_;
-};
-
 // An edge's values as JSON texts, in record order.
 class LinkGraphEdges {
  public:
-  explicit LinkGraphEdges(const LinkGraph& graph) : graph_(graph), ids_(graph.nodes) {}
+  explicit LinkGraphEdges(const LinkGraph& graph)
+      : graph_(graph),
+        ids_(graph.nodes, [](const GraphNode& node) -> std::string_view { return node.id; }) {}
   std::size_t count() const { return graph_.edges.size(); }
   std::array<std::string_view, 3> of(std::size_t i, std::string&) const {
     const NodeEdge& edge = graph_.edges[i];
@@ -119,7 +100,7 @@ class LinkGraphEdges {
 
  private:
   const LinkGraph& graph_;
-  QuotedIds ids_;
+  QuotedTexts ids_;
   std::array<std::string, 3> relations_ = {"\"links_to\"", "\"in_category\"", "\"tagged_with\""};
 };
 

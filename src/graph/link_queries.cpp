@@ -137,27 +137,6 @@ constexpr std::array<std::string_view, 8> kMetaKeys = {"path", "name",    "categ
                                                        "tags", "created", "updated",  "workspace"};
 constexpr std::array<std::string_view, 2> kEntryKeys = {"meta", "links"};
 
-// Every note's path as JSON text, side by side in one buffer: the links
-// name the same paths over and over.
-class QuotedPaths {
- public:
-  explicit QuotedPaths(const std::vector<NoteMeta>& metas) {
-    starts_.reserve(metas.size() + 1);
-    for (const auto& meta : metas) {
-      starts_.push_back(text_.size());
-      append_json_string(text_, meta.path);
-    }
-    starts_.push_back(text_.size());
-  }
-  std::string_view operator[](std::uint32_t note) const {
-    return std::string_view(text_).substr(starts_[note], starts_[note + 1] - starts_[note]);
-  }
-
- private:
-  std::string text_;
-  std::vector<std::size_t> starts_;
-};
-
 // One entry {meta, links} (the value form: {links, meta} with the meta's
 // keys in byte order), compact, made in scratch buffers that the next
 // entry reuses.
@@ -165,7 +144,7 @@ class EntryText {
  public:
   EntryText(const NoteLinkList& list, bool sorted)
       : list_(list),
-        paths_(list.metas),
+        paths_(list.metas, [](const NoteMeta& meta) -> std::string_view { return meta.path; }),
         meta_layout_(kMetaKeys, sorted, false),
         entry_layout_(kEntryKeys, sorted, false) {}
 
@@ -226,7 +205,7 @@ class EntryText {
   }
 
   const NoteLinkList& list_;
-  QuotedPaths paths_;
+  QuotedTexts paths_;
   ObjectLayout<8> meta_layout_;
   ObjectLayout<2> entry_layout_;
 };
