@@ -57,6 +57,12 @@ CmarkArena::~CmarkArena() {
   current_arena = previous_;
 }
 
+std::size_t CmarkArena::first_chunk_for(std::size_t text_size) {
+  constexpr std::size_t kSmallest = 16 * 1024;
+  constexpr std::size_t kUnderMappedBlocks = 192 * 1024;
+  return std::clamp(text_size * 16, kSmallest, kUnderMappedBlocks);
+}
+
 cmark_mem* CmarkArena::mem() {
   return &arena_mem;
 }

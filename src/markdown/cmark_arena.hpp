@@ -21,6 +21,12 @@ class CmarkArena {
   // `first_chunk`: the bytes of the first block, zeroed ahead; a small text
   // wants less than a whole rendering.
   explicit CmarkArena(std::size_t first_chunk = kFirstChunk);
+  // The first block for a text of `text_size` bytes: a note's tree takes
+  // some ten times its text. It stays under the size from which the
+  // allocator maps a block of its own, so rendering a note takes heap
+  // memory instead of mapping and unmapping a block, which the page faults
+  // of every other thread of the process would wait for.
+  static std::size_t first_chunk_for(std::size_t text_size);
   ~CmarkArena();
   CmarkArena(const CmarkArena&) = delete;
   CmarkArena& operator=(const CmarkArena&) = delete;

@@ -385,7 +385,7 @@ bool is_allowed_inline_html(std::string_view fragment) {
 
 std::string markdown_to_html(std::string_view body) {
   if (body.empty()) return {};
-  CmarkArena arena;
+  CmarkArena arena(CmarkArena::first_chunk_for(body.size()));
   CmarkDocument doc(body, CMARK_OPT_UNSAFE, arena.mem());
   rewrite_tree(doc.root(), doc.mem());
   // The writer's buffer is on the heap, not in the arena: it grows by half
