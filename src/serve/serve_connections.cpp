@@ -419,6 +419,14 @@ class RequestStream final : public httplib::Stream {
   bool failed_ = false;
 };
 
+// The library's queue for accepted connections, run on the thread that
+// accepted them.
+class HandOverHere final : public httplib::TaskQueue {
+ public:
+  void enqueue(std::function<void()> fn) override { fn(); }
+  void shutdown() override {}
+};
+
 }  // namespace
 
 GuardedServer::GuardedServer(std::size_t threads, std::size_t body_cap)
@@ -430,8 +438,10 @@ GuardedServer::GuardedServer(std::size_t threads, std::size_t body_cap)
         Connection* raw = connection.release();
         readers_->enqueue([this, raw] { serve_one(std::unique_ptr<Connection>(raw)); });
       })) {
-  // The library's own threads only hand new connections over.
-  new_task_queue = [] { return new httplib::ThreadPool(2); };
+  // The library's listening thread hands each new connection over itself:
+  // that takes a few calls, and a connection then has one thread fewer to
+  // wait for on its way, each of which had to wake and find a processor.
+  new_task_queue = [] { return new HandOverHere(); };
 }
 
 GuardedServer::~GuardedServer() {
