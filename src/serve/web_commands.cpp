@@ -228,6 +228,7 @@ Result<CommandReply> run_web_command(std::string_view name, const Json& args, Se
                       fmt::format("unsupported command in web mode: {}", name));
   }
   ServeState::Hold hold(state, info->access);
+  writes_after_vault.clear();  // none left by a command that threw
   Result<CommandReply> reply = [&]() -> Result<CommandReply> {
     if (const WebCommandFn own = own_command(name)) return own(args, state);
     WebArgReader reader;
