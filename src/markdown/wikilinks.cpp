@@ -278,9 +278,33 @@ namespace {
 // Code comes only from backticks (spans and fences), tildes (fences) and
 // indentation of four columns or more, which needs a tab or four spaces in
 // a row: a text with none of them holds no code, and needs no parse.
+// One pass over the bytes (find_first_of would look each byte up in the
+// set with a call of its own): a backtick, a tilde, a tab, four spaces in
+// a row, or, with `angle`, a '<'.
+bool holds_code_marks(std::string_view text, bool angle) {
+  std::size_t spaces = 0;
+  for (const char c : text) {
+    switch (c) {
+      case ' ':
+        if (++spaces == 4) return true;
+        continue;
+      case '`':
+      case '~':
+      case '\t':
+        return true;
+      case '<':
+        if (angle) return true;
+        break;
+      default:
+        break;
+    }
+    spaces = 0;
+  }
+  return false;
+}
+
 bool may_hold_code(std::string_view text) {
-  return text.find_first_of("`~\t") != std::string_view::npos ||
-         text.find("    ") != std::string_view::npos;
+  return holds_code_marks(text, false);
 }
 
 std::size_t run_of(std::string_view line, std::size_t pos, char c) {
@@ -309,8 +333,7 @@ bool may_be_table_delimiter(std::string_view line) {
 // start of a block (raw HTML, a table) that changes how the lines after it
 // are read.
 bool is_plain_line(std::string_view line) {
-  return line.find_first_of("`~\t<") == std::string_view::npos &&
-         line.find("    ") == std::string_view::npos && !may_be_table_delimiter(line);
+  return !holds_code_marks(line, true) && !may_be_table_delimiter(line);
 }
 
 // The code of the most common shape of note without the parse: code only
@@ -320,7 +343,7 @@ bool is_plain_line(std::string_view line) {
 // runs to its closing line or to the end of the text. Nothing for any other
 // text, which is left to the parser.
 std::optional<std::vector<ByteRange>> top_level_fences(std::string_view text) {
-  if (text.find_first_of(std::string_view("\r\0", 2)) != std::string_view::npos)
+  if (text.find('\r') != std::string_view::npos || text.find('\0') != std::string_view::npos)
     return std::nullopt;
   std::vector<ByteRange> fences;
   std::size_t fence_width = 0;  // 0: outside a fence
