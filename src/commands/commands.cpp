@@ -338,10 +338,12 @@ Answer search_query(CommandHost& host, const QueryArgs& args) {
 
 // The graph of a large vault is written out as text only, in the form the
 // front end asks for, once the vault is let go: no record of it is built.
+// Nothing changes the built graph, so its file may be written after the
+// vault is let go too, where the front end allows it.
 Result<CommandReply> get_note_graph(CommandHost& host) {
-  return in_vault(host, [](Vault& vault) -> Result<CommandReply> {
+  return in_vault(host, [&host](Vault& vault) -> Result<CommandReply> {
     auto graph = std::make_shared<const LinkGraph>(link_graph_build(vault));
-    graph_file_write(*graph, vault);
+    host.write_after_vault([graph, vault] { graph_file_write(*graph, vault); });
     const auto form_of = [](CommandReply::Form form) {
       return form == CommandReply::Form::compact ? GraphForm::compact : GraphForm::sorted;
     };

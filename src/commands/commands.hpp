@@ -71,6 +71,11 @@ class CommandHost {
   virtual void log(std::string_view /*level*/, std::string_view /*source*/,
                    std::string_view /*message*/) {}
   virtual UpkeepOrder upkeep_order() const { return UpkeepOrder::relinked_first; }
+  // Runs `write`, a file write of a result already built that the answer
+  // does not depend on (the graph file), called while the vault is held:
+  // at once (the default), or, in a front end that lets the vault go
+  // first, once the command is done with the vault and before it answers.
+  virtual void write_after_vault(std::function<void()> write) { write(); }
 };
 
 // How a front end reads arguments from the JSON object of a call. Each

@@ -59,16 +59,31 @@ GraphNode plain_node(std::string id, std::string label, const char* type,
 // Key to the place of a note: its path, name and title, and its path
 // without ".md", lower-cased; a later note replaces an earlier one under the
 // same key, whatever the kind.
+// The keys are lower-cased and hashed on a few threads, and entered in
+// note order on one.
 PlaceTable note_keys(const std::vector<ScannedNote>& notes) {
-  PlaceTable keys(notes.size() * 4);
-  for (std::uint32_t i = 0; i < notes.size(); ++i) {
+  struct NoteKeys {
+    PackedTexts texts;
+    std::vector<std::uint32_t> hashes;
+  };
+  std::vector<NoteKeys> lowered(notes.size());
+  parallel_for(notes.size(), 1024, [&](std::size_t i) {
     const NoteMeta& meta = notes[i].meta;
     const std::string& path = meta.path;
-    keys.assign(unicode_lower(path), i);
-    keys.assign(unicode_lower(meta.name), i);
-    keys.assign(unicode_lower(meta.title), i);
+    NoteKeys& keys = lowered[i];
+    keys.texts.add(unicode_lower(path));
+    keys.texts.add(unicode_lower(meta.name));
+    keys.texts.add(unicode_lower(meta.title));
     if (path.size() >= 3 && ends_with(path, ".md"))
-      keys.assign(unicode_lower(std::string_view(path).substr(0, path.size() - 3)), i);
+      keys.texts.add(unicode_lower(std::string_view(path).substr(0, path.size() - 3)));
+    for (std::size_t k = 0; k < keys.texts.count(); ++k)
+      keys.hashes.push_back(PlaceTable::hash_of(keys.texts[k]));
+  });
+  PlaceTable keys(notes.size() * 4);
+  for (std::uint32_t i = 0; i < notes.size(); ++i) {
+    const NoteKeys& note = lowered[i];
+    for (std::size_t k = 0; k < note.texts.count(); ++k)
+      keys.assign_hashed(note.texts[k], note.hashes[k], i);
   }
   return keys;
 }
@@ -101,8 +116,9 @@ LinkGraph build_from_notes(const Vault& vault) {
   graph.workspace = vault.workspace;
   graph.nodes.reserve(notes.size());
 
-  for (std::uint32_t i = 0; i < notes.size(); ++i)
-    graph.nodes.push_back(note_node(notes[i], vault.workspace));
+  graph.nodes.resize(notes.size());
+  parallel_for(notes.size(), 1024,
+               [&](std::size_t i) { graph.nodes[i] = note_node(notes[i], vault.workspace); });
   const auto links = resolve_links(notes, note_keys(notes));
   std::size_t edge_count = 0;
   for (std::size_t i = 0; i < notes.size(); ++i)

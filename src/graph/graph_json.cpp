@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
+#include <thread>
 
 #include "base/free_memory.hpp"
 #include "base/json_writer.hpp"
@@ -240,7 +242,37 @@ std::string graph_text(const Graph& graph, const Edges& edge_values, GraphForm f
   return text;
 }
 
+// A replaced graph file, removed on a thread of its own: freeing the pages
+// of some hundreds of megabytes takes a while, and nothing needs to wait
+// for it but the next graph file write, which reuses the temporary name,
+// and the end of the process.
+class ReplacedFileRemoval {
+ public:
+  void wait() {
+    const std::lock_guard lock(mutex_);
+    if (thread_.joinable()) thread_.join();
+  }
+  void start(std::filesystem::path file) {
+    const std::lock_guard lock(mutex_);
+    if (thread_.joinable()) thread_.join();
+    thread_ = std::jthread([file = std::move(file)] {
+      std::error_code ignored;
+      std::filesystem::remove(file, ignored);
+    });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::jthread thread_;
+};
+
+ReplacedFileRemoval& replaced_file_removal() {
+  static ReplacedFileRemoval removal;
+  return removal;
+}
+
 std::filesystem::path graph_folder(const Vault& vault) {
+  replaced_file_removal().wait();
   auto folder = workspace_dir(vault) / ".kestro";
   (void)create_dirs(folder);
   return folder;
@@ -277,13 +309,21 @@ void GraphFileWriter::write(std::string_view piece) {
 }
 
 // The file is replaced whole or not at all; a temporary file left by a
-// failed write is removed.
+// failed write is removed, and so, later, is the file replaced.
 void GraphFileWriter::commit() {
   committed_ = true;
-  if (file_.commit()) {
+  bool replaced_left = false;
+  const std::error_code failed = file_.commit_exchanging(replaced_left);
+  if (replaced_left) {
+    replaced_file_removal().start(folder_ / "graph.json.tmp");
+  } else if (failed) {
     std::error_code ignored;
     std::filesystem::remove(folder_ / "graph.json.tmp", ignored);
   }
+}
+
+void graph_file_wait_for_removal() {
+  replaced_file_removal().wait();
 }
 
 void graph_file_write_text(std::string_view pretty, const Vault& vault) {

@@ -76,6 +76,11 @@ void graph_file_write(const NoteGraph& graph, const Vault& vault);
 void graph_file_write(const LinkGraph& graph, const Vault& vault);
 void graph_file_write_text(std::string_view pretty, const Vault& vault);
 
+// Waits until the file that the last graph file write replaced is gone:
+// it is removed on a thread of its own. For a process that ends without
+// tearing down.
+void graph_file_wait_for_removal();
+
 // The graph file written piece by piece by a caller that also sends the
 // same text elsewhere: the folder is made at once, and the file replaces
 // the old one whole at commit() (or when the writer goes away), or not at

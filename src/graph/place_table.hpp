@@ -38,11 +38,21 @@ class PlaceTable {
   explicit PlaceTable(std::size_t expected = 0) : slots_(capacity_for(expected)) {}
 
   // Maps `key` to `place` (below kNone), replacing what it mapped to before.
-  void assign(std::string_view key, std::uint32_t place) { slot_for(key).place = place; }
+  void assign(std::string_view key, std::uint32_t place) {
+    slot_for(key, hash_of(key)).place = place;
+  }
+  // The same with the key's hash_of worked out ahead (on another thread).
+  void assign_hashed(std::string_view key, std::uint32_t hash, std::uint32_t place) {
+    slot_for(key, hash).place = place;
+  }
+  static std::uint32_t hash_of(std::string_view key) {
+    const std::size_t hash = std::hash<std::string_view>{}(key);
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+  }
   // Maps `key` to `place` unless it maps somewhere already: the place it
   // maps to, and whether it is new.
   std::pair<std::uint32_t, bool> emplace(std::string_view key, std::uint32_t place) {
-    Slot& slot = slot_for(key);
+    Slot& slot = slot_for(key, hash_of(key));
     if (slot.place != kNone) return {slot.place, false};
     slot.place = place;
     return {place, true};
@@ -73,10 +83,6 @@ class PlaceTable {
     while (capacity < count * 2) capacity *= 2;
     return capacity;
   }
-  static std::uint32_t hash_of(std::string_view key) {
-    const std::size_t hash = std::hash<std::string_view>{}(key);
-    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
-  }
   std::size_t mask() const { return slots_.size() - 1; }
   bool matches(const Slot& slot, std::string_view key, std::uint32_t hash) const {
     return slot.hash == hash && slot.size == key.size() &&
@@ -84,9 +90,8 @@ class PlaceTable {
   }
 
   // The slot of `key`; a new one (place kNone) when it had none.
-  Slot& slot_for(std::string_view key) {
+  Slot& slot_for(std::string_view key, std::uint32_t hash) {
     if ((used_ + 1) * 2 > slots_.size()) grow();
-    const std::uint32_t hash = hash_of(key);
     std::size_t i = hash & mask();
     while (slots_[i].place != kNone && !matches(slots_[i], key, hash)) i = (i + 1) & mask();
     Slot& slot = slots_[i];

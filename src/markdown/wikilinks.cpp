@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <optional>
 
 #include "base/text.hpp"
 #include "markdown/cmark.hpp"
@@ -277,9 +278,97 @@ namespace {
 // Code comes only from backticks (spans and fences), tildes (fences) and
 // indentation of four columns or more, which needs a tab or four spaces in
 // a row: a text with none of them holds no code, and needs no parse.
+// One pass over the bytes (find_first_of would look each byte up in the
+// set with a call of its own): a backtick, a tilde, a tab, four spaces in
+// a row, or, with `angle`, a '<'.
+bool holds_code_marks(std::string_view text, bool angle) {
+  std::size_t spaces = 0;
+  for (const char c : text) {
+    switch (c) {
+      case ' ':
+        if (++spaces == 4) return true;
+        continue;
+      case '`':
+      case '~':
+      case '\t':
+        return true;
+      case '<':
+        if (angle) return true;
+        break;
+      default:
+        break;
+    }
+    spaces = 0;
+  }
+  return false;
+}
+
 bool may_hold_code(std::string_view text) {
-  return text.find_first_of("`~\t") != std::string_view::npos ||
-         text.find("    ") != std::string_view::npos;
+  return holds_code_marks(text, false);
+}
+
+std::size_t run_of(std::string_view line, std::size_t pos, char c) {
+  std::size_t n = 0;
+  while (pos + n < line.size() && line[pos + n] == c) ++n;
+  return n;
+}
+
+// A line that closes a fence of `width` backticks: at most three spaces,
+// at least `width` backticks, then only spaces and tabs.
+bool closes_fence(std::string_view line, std::size_t width) {
+  const std::size_t indent = run_of(line, 0, ' ');
+  if (indent > 3) return false;
+  const std::size_t run = run_of(line, indent, '`');
+  if (run < width) return false;
+  return line.find_first_not_of(" \t", indent + run) == std::string_view::npos;
+}
+
+// A line of a table's delimiter row, or what could pass for one.
+bool may_be_table_delimiter(std::string_view line) {
+  return line.find('|') != std::string_view::npos && line.find('-') != std::string_view::npos &&
+         line.find_first_not_of("|-: ") == std::string_view::npos;
+}
+
+// Outside fences, a line that the parser might read as code, or as the
+// start of a block (raw HTML, a table) that changes how the lines after it
+// are read.
+bool is_plain_line(std::string_view line) {
+  return !holds_code_marks(line, true) && !may_be_table_delimiter(line);
+}
+
+// The code of the most common shape of note without the parse: code only
+// in fences of backticks that open at the start of a line, every other line
+// plain (above). Such a fence opens a block whatever stands before it (no
+// container or paragraph holds a line that starts at its first column), and
+// runs to its closing line or to the end of the text. Nothing for any other
+// text, which is left to the parser.
+std::optional<std::vector<ByteRange>> top_level_fences(std::string_view text) {
+  if (text.find('\r') != std::string_view::npos || text.find('\0') != std::string_view::npos)
+    return std::nullopt;
+  std::vector<ByteRange> fences;
+  std::size_t fence_width = 0;  // 0: outside a fence
+  std::size_t fence_begin = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t newline = text.find('\n', pos);
+    const std::size_t next = newline == std::string_view::npos ? text.size() : newline + 1;
+    const std::string_view line =
+        text.substr(pos, next - pos - (newline == std::string_view::npos ? 0 : 1));
+    if (fence_width > 0) {
+      if (closes_fence(line, fence_width)) {
+        fences.push_back({fence_begin, next});
+        fence_width = 0;
+      }
+    } else if (const std::size_t run = run_of(line, 0, '`'); run >= 3) {
+      if (line.find('`', run) != std::string_view::npos) return std::nullopt;
+      fence_width = run;
+      fence_begin = pos;
+    } else if (!is_plain_line(line)) {
+      return std::nullopt;
+    }
+    pos = next;
+  }
+  if (fence_width > 0) fences.push_back({fence_begin, text.size()});
+  return fences;
 }
 
 }  // namespace
@@ -287,6 +376,11 @@ bool may_hold_code(std::string_view text) {
 std::vector<WikiLink> extract_wikilinks(std::string_view body) {
   if (body.find("[[") == std::string_view::npos) return {};
   if (!may_hold_code(body)) return scan_links(body, {});
+  if (auto fences = top_level_fences(body)) return scan_links(body, *fences);
+  return scan_links(body, code_ranges(body));
+}
+
+std::vector<WikiLink> extract_wikilinks_parsed(std::string_view body) {
   return scan_links(body, code_ranges(body));
 }
 

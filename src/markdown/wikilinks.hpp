@@ -20,6 +20,9 @@ struct WikiLink {
 // The links of `body` in text order; links inside code blocks and inline
 // code spans are left out.
 std::vector<WikiLink> extract_wikilinks(std::string_view body);
+// The same links, the code always found by the markdown parse, where
+// extract_wikilinks reads the most common shapes of code without it.
+std::vector<WikiLink> extract_wikilinks_parsed(std::string_view body);
 
 // The same scan without the markdown parse: code is not left out, so the
 // result holds every link of extract_wikilinks and maybe more. A cheap

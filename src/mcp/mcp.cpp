@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "base/text.hpp"
+#include "graph/graph.hpp"
 #include "mcp/mcp_protocol.hpp"
 #include "mcp/mcp_tools.hpp"
 
@@ -94,6 +95,9 @@ Status mcp_serve(const Vault& vault, bool read_write,
     // With no one left to read the answers there is nothing more to do.
     if (!server.answer(request)) break;
   }
+  // The process ends without tearing down: nothing of a replaced graph
+  // file may be left behind.
+  graph_file_wait_for_removal();
   return {};
 }
 

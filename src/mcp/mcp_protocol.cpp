@@ -1,7 +1,9 @@
 #include "mcp/mcp_protocol.hpp"
 
+#include <array>
 #include <cctype>
 #include <span>
+#include <thread>
 #include <variant>
 
 #include <fmt/format.h>
@@ -193,18 +195,28 @@ std::string line_start(const std::optional<Json>& id) {
   return line;
 }
 
-// Each piece escaped on a few threads, then handed on in order.
+// Each piece escaped on a few threads, then handed on in order. A batch
+// is handed on by a thread of its own while the next batch is made and
+// escaped into the other set of strings; batches go out one after the
+// other, in order.
 void write_string_pieces(const JsonRpcWrittenResult& result,
                          const std::function<void(std::string_view)>& out) {
   // The strings keep their room from batch to batch.
-  std::vector<std::string> escaped;
+  std::array<std::vector<std::string>, 2> escaped;
+  std::size_t turn = 0;
+  std::jthread sending;
   result.write([&](std::span<const std::string> pieces) {
-    if (escaped.size() < pieces.size()) escaped.resize(pieces.size());
+    std::vector<std::string>& batch = escaped[turn];
+    turn ^= 1;
+    if (batch.size() < pieces.size()) batch.resize(pieces.size());
     parallel_for(pieces.size(), 1, [&](std::size_t p) {
-      escaped[p].clear();
-      append_json_string_content(escaped[p], pieces[p]);
+      batch[p].clear();
+      append_json_string_content(batch[p], pieces[p]);
     });
-    for (std::size_t p = 0; p < pieces.size(); ++p) out(escaped[p]);
+    if (sending.joinable()) sending.join();
+    sending = std::jthread([&out, &batch, count = pieces.size()] {
+      for (std::size_t p = 0; p < count; ++p) out(batch[p]);
+    });
   });
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <span>
+#include <thread>
 #include <utility>
 
 #include <fmt/format.h>
@@ -170,11 +171,15 @@ McpToolAnswer mcp_get_note_graph(const Json&, const Vault& vault) {
   auto graph = std::make_shared<const LinkGraph>(link_graph_build(vault));
   // The file and the answer are the same text, written once, a piece at a
   // time, as the answer goes out; the file is in place before the answer
-  // line ends.
+  // line ends. Each batch of pieces goes to the file on a thread of its
+  // own while the answer takes the same batch, which stays untouched until
+  // both are done with it.
   return McpWrittenText{[graph, vault](const TextPieces& take) {
     GraphFileWriter file(vault);
     graph_text_write(*graph, GraphForm::pretty, [&](std::span<const std::string> pieces) {
-      for (const auto& piece : pieces) file.write(piece);
+      const std::jthread to_file([&] {
+        for (const auto& piece : pieces) file.write(piece);
+      });
       take(pieces);
     });
     file.commit();

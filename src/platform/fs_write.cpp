@@ -95,6 +95,24 @@ std::error_code ReplacingFile::commit() {
   return error_;
 }
 
+std::error_code ReplacingFile::commit_exchanging(bool& replaced_left) {
+  replaced_left = false;
+  if (fd_ < 0) return error_;
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0 && !error_) error_ = errno_code();
+  if (error_) return error_;
+  struct stat st {};
+  const bool is_file =
+      ::lstat(target_.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode));
+  if (is_file &&
+      ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+    replaced_left = true;
+    return {};
+  }
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) error_ = errno_code();
+  return error_;
+}
+
 std::error_code create_new_file(const fs::path& path, std::string_view contents) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return errno_code();

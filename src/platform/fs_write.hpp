@@ -33,6 +33,11 @@ class ReplacingFile {
   ReplacingFile& operator=(const ReplacingFile&) = delete;
   void write(std::string_view piece);
   std::error_code commit();
+  // As commit, but where the target is a file or a link the two trade
+  // places in one step and the replaced one is left at `temp` for the
+  // caller to remove (`replaced_left` true): a rename over a file makes the
+  // file system write the new one out before it returns.
+  std::error_code commit_exchanging(bool& replaced_left);
 
  private:
   std::filesystem::path target_;

@@ -163,6 +163,28 @@ void ReadWriteLock::unlock_shared() {
   pthread_rwlock_unlock(&lock_);
 }
 
+namespace {
+
+// The file writes the command on this thread left for after the vault.
+thread_local std::vector<std::function<void()>> writes_after_vault;
+
+void run_writes_after_vault() {
+  auto writes = std::move(writes_after_vault);
+  writes_after_vault.clear();
+  for (const auto& write : writes) write();
+}
+
+}  // namespace
+
+void ServeState::write_after_vault(std::function<void()> write) {
+  writes_after_vault.push_back(std::move(write));
+}
+
+void ServeState::Hold::let_vault_go() {
+  if (shared_.owns_lock()) shared_.unlock();
+  if (exclusive_.owns_lock()) exclusive_.unlock();
+}
+
 ServeState::Hold::Hold(ServeState& state, Access access) {
   switch (access) {
     case Access::none:
@@ -205,10 +227,17 @@ Result<CommandReply> run_web_command(std::string_view name, const Json& args, Se
     return make_error(ErrorKind::not_found,
                       fmt::format("unsupported command in web mode: {}", name));
   }
-  const ServeState::Hold hold(state, info->access);
-  if (const WebCommandFn own = own_command(name)) return own(args, state);
-  WebArgReader reader;
-  return info->run(name, args, reader, state);
+  ServeState::Hold hold(state, info->access);
+  writes_after_vault.clear();  // none left by a command that threw
+  Result<CommandReply> reply = [&]() -> Result<CommandReply> {
+    if (const WebCommandFn own = own_command(name)) return own(args, state);
+    WebArgReader reader;
+    return info->run(name, args, reader, state);
+  }();
+  // Readers and writers of the vault need not wait for the graph file.
+  hold.let_vault_go();
+  run_writes_after_vault();
+  return reply;
 }
 
 Result<std::string> web_invoke(std::string_view body, ServeState& state) {

@@ -55,6 +55,9 @@ class ServeState final : public CommandHost {
   class Hold {
    public:
     Hold(ServeState& state, Access access);
+    // Lets the vault and the index go before the hold ends; the turn at
+    // the graph file is kept.
+    void let_vault_go();
 
    private:
     std::unique_lock<std::mutex> graph_file_;
@@ -70,6 +73,9 @@ class ServeState final : public CommandHost {
   void with_index(const std::function<void(SearchIndex&)>& fn) override { fn(index_); }
   NoteMetaCache& note_listing() override { return note_listing_; }
   UpkeepOrder upkeep_order() const override { return UpkeepOrder::note_first; }
+  // Kept for the calling thread's command and run by run_web_command once
+  // the vault is let go, with the graph file's turn still held.
+  void write_after_vault(std::function<void()> write) override;
 
  private:
   ReadWriteLock lock_;

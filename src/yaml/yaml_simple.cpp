@@ -85,6 +85,30 @@ std::optional<std::string_view> list_item(std::string_view line, std::size_t ind
   return text;
 }
 
+std::string_view trim_spaces(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A one-line flow list "[a, b]" of simple texts (spaces around the items
+// and inside the brackets allowed): its items, none for "[]"; nothing for
+// anything else, an empty item or a comma at the end included.
+std::optional<std::vector<std::string_view>> flow_list_items(std::string_view value) {
+  if (value.size() < 2 || value.front() != '[' || value.back() != ']') return std::nullopt;
+  const std::string_view inner = trim_spaces(value.substr(1, value.size() - 2));
+  std::vector<std::string_view> items;
+  if (inner.empty()) return items;
+  for (std::size_t pos = 0;;) {
+    const std::size_t comma = inner.find(',', pos);
+    const std::string_view item = trim_spaces(inner.substr(pos, comma - pos));
+    if (!is_simple_text(item)) return std::nullopt;
+    items.push_back(item);
+    if (comma == std::string_view::npos) return items;
+    pos = comma + 1;
+  }
+}
+
 std::size_t leading_spaces(std::string_view line) {
   std::size_t n = 0;
   while (n < line.size() && line[n] == ' ') ++n;
@@ -109,6 +133,16 @@ std::optional<NodePtr> read_simple_yaml_mapping(std::string_view text,
     mapping.children.push_back(plain_scalar(key));
     ++nodes;
     const std::string_view rest = line.substr(colon + 1);
+    if (rest.size() > 1 && rest[0] == ' ' && rest[1] == '[') {
+      const auto items = flow_list_items(rest.substr(1));
+      if (!items) return std::nullopt;
+      YamlNode list;
+      list.kind = YamlNode::Kind::Sequence;
+      for (const std::string_view item : *items) list.children.push_back(plain_scalar(item));
+      nodes += 1 + items->size();
+      mapping.children.push_back(finish_yaml_collection(std::move(list)));
+      continue;
+    }
     if (!rest.empty()) {
       if (rest.front() != ' ' || !is_simple_text(rest.substr(1))) return std::nullopt;
       mapping.children.push_back(plain_scalar(rest.substr(1)));

@@ -1,13 +1,16 @@
 // A shortcut past libyaml for the front matter most notes carry: a mapping
-// of plain keys to plain one-line texts or block lists of them, such as
+// of plain keys to plain one-line texts, block lists of them or one-line
+// flow lists of them, such as
 //
 //   title: Road trip
 //   tags:
 //   - travel
+//   aliases: [trip, road]
 //   created: 2024-05-01
 //
-// Anything else (quotes, flow lists, comments, blank lines, non-ASCII text,
-// indicators, folded lines) is declined and left to the full reader.
+// Anything else (quotes, flow lists over several lines or with an empty
+// item, comments, blank lines, non-ASCII text, indicators, folded lines)
+// is declined and left to the full reader.
 #pragma once
 
 #include <memory>

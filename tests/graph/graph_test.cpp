@@ -5,6 +5,7 @@
 #include <unicode/uloc.h>
 
 #include <algorithm>
+#include <functional>
 #include <span>
 
 #include "base/unicode_case.hpp"
@@ -95,6 +96,30 @@ TEST_F(Graph, FileHoldsTheIndentedGraphWithoutFinalLineBreak) {
   EXPECT_EQ(text, graph_to_pretty_json(graph));
   EXPECT_NE(text.back(), '\n');
   EXPECT_FALSE(std::filesystem::exists(ws() / ".kestro" / "graph.json.tmp"));
+}
+
+// What stands at graph.json is replaced, never written through: the old
+// file is gone afterwards and a file a link points to is left alone.
+TEST_F(Graph, FileReplacesWhatStandsThere) {
+  const std::filesystem::path folder = ws() / ".kestro";
+  const std::filesystem::path outside = vault.root / "outside.txt";
+  const NoteGraph graph = graph_build(vault);
+  const std::function<void()> olds[] = {
+      [&] { test::write_text(folder / "graph.json", std::string(1 << 20, 'x')); },
+      [&] { std::filesystem::create_symlink(outside, folder / "graph.json"); },
+  };
+  for (const auto& put_old : olds) {
+    test::write_text(outside, "outside");
+    std::filesystem::create_directories(folder);
+    std::filesystem::remove(folder / "graph.json");
+    put_old();
+    graph_file_write(graph, vault);
+    graph_file_wait_for_removal();
+    EXPECT_FALSE(std::filesystem::is_symlink(folder / "graph.json"));
+    EXPECT_EQ(test::read_text(folder / "graph.json"), graph_to_pretty_json(graph));
+    EXPECT_FALSE(std::filesystem::exists(folder / "graph.json.tmp"));
+    EXPECT_EQ(test::read_text(outside), "outside");
+  }
 }
 
 TEST_F(Graph, FileWriteIgnoresFailures) {

@@ -148,5 +148,75 @@ TEST(Wikilinks, OpenFencesInContainersEndWhereTheRendererEndsThem) {
   }
 }
 
+// Fences of backticks at the start of a line are read without the markdown
+// parse where every other line is plain; whatever else stands around them,
+// the links are those the parse gives.
+TEST(Wikilinks, FencesReadWithoutTheParseGiveTheParsedLinks) {
+  const std::vector<std::string> befores = {
+      "",
+      "text [[A]]\n",
+      "- item [[A]]\n",
+      "> quote [[A]]\n",
+      "# Head\n",
+      "[^1]: note [[A]]\n",
+      "1. one [[A]]\n",
+      "Title\n===\n",
+      "---\n",
+      "a | b\n--|--\n",
+      "<div>\n",
+      "[r]: /u \"t\n",
+      "- a\n\n",
+      "    [[A]]\n\n",
+      "x `[[A]]\n",
+      "~~~\n",
+      "\t[[A]]\n",
+      "x\r\n",
+      "`` [[A]]\n",
+  };
+  const std::vector<std::string> fences = {"```",   "````",  "```js", "``` [[F]]",
+                                           "``` `", "```~~", " ```",  "```\t"};
+  const std::vector<std::string> codes = {
+      "", "[[In]]\n", "    [[In]] <b>\n", "````\n[[In]]\n", "`` [[In]]\n", "\n\n[[In]]\n"};
+  const std::vector<std::string> closers = {"```",   "````",    "``",  "   ```", "    ```",
+                                            "``` x", "```  \t", "~~~", ""};
+  const std::vector<std::string> afters = {"[[After]]",   "x [[Cross\n```\ny]]",
+                                           "- [[After]]", "```\n[[After]]",
+                                           "[[Open",      "   [[After]]"};
+  for (const std::string& before : befores) {
+    for (const std::string& fence : fences) {
+      for (const std::string& code : codes) {
+        for (const std::string& closer : closers) {
+          for (const std::string& after : afters) {
+            const std::string body = before + fence + "\n" + code + closer + "\n" + after + "\n";
+            SCOPED_TRACE(body);
+            EXPECT_EQ(extract_wikilinks(body), extract_wikilinks_parsed(body));
+          }
+        }
+      }
+    }
+  }
+}
+
+// The shapes of note that are read without the parse, next to their
+// neighbours that are not, each as the parse reads it.
+TEST(Wikilinks, PlainNotesWithFences) {
+  const std::string bodies[] = {
+      "# T\n\nword [[A]] and [[B|b]].\n\n```cpp\nint x = 0; // [[C]]\n```\n\nSee [[D]].\n",
+      "- [ ] task [[A]]\n- #tag\n\n```\n[[B]]\n```\n```\n[[C]]\n```\n[[D]]",
+      "[[A]]\n```\n[[B]]",
+      "```\n[[A]]\n```\n\n| a | b |\n|---|---|\n| [[B]] | c |\n",
+      "p\n```\n[[A]]\n```\n> q [[B]]\n```\n[[C]]\n```\n",
+      "é [[Ünï]]\n```\n[[Ö]]\n```\n[[ \u00a0Plan ]]\n",
+      "[[A\n```\nB]]\n```\n[[C]]\n",
+      "```\n```\n[[A]]\n```\n",
+      "a\n```\n[[A]]\n   ```\n[[B]]\n",
+      "<!-- x -->\n```\n[[A]]\n```\n[[B]]\n",
+  };
+  for (const std::string& body : bodies) {
+    SCOPED_TRACE(body);
+    EXPECT_EQ(extract_wikilinks(body), extract_wikilinks_parsed(body));
+  }
+}
+
 }  // namespace
 }  // namespace kestro
