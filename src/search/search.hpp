@@ -18,11 +18,12 @@
 
 namespace kestro {
 
-// One indexed note. The body is held compressed and unpacked while a query
-// looks through it; no lower-cased copy of any field is kept: the ASCII
-// letters are folded while a query compares, at the same offsets.
+// One indexed note. The record is packed (and shared with the kept listing
+// where both hold the note); the body is held compressed and unpacked while
+// a query looks through it; no lower-cased copy of any field is kept: the
+// ASCII letters are folded while a query compares, at the same offsets.
 struct SearchEntry {
-  NoteMeta note;
+  PackedMeta note;
   PackedBody body;
 };
 
