@@ -301,6 +301,11 @@ SearchEntry search_entry_of(const Note& note, Packing packing = Packing::compres
 
 }  // namespace
 
+SearchEntry::SearchEntry(PackedMeta note_in, PackedBody body_in)
+    : note(std::move(note_in)),
+      body(std::move(body_in)),
+      path_hash(std::hash<std::string_view>{}(note.path())) {}
+
 SearchIndex search_index_build(std::vector<Note> notes) {
   // Packing the bodies is the cost; it is done on a few threads, each entry
   // in its own place, so the index keeps the notes' order.
@@ -379,10 +384,28 @@ void search_index_add(SearchIndex& index, Note note) {
   index.push_back(search_entry_of(note));
 }
 
+namespace {
+
+// Whether an entry is the note's at `path` in `workspace`; most entries
+// are told apart by their path's hash alone.
+class NoteAt {
+ public:
+  NoteAt(std::string_view workspace, std::string_view path)
+      : workspace_(workspace), path_(path), hash_(std::hash<std::string_view>{}(path)) {}
+  bool operator()(const SearchEntry& entry) const {
+    return entry.path_hash == hash_ && entry.note.path() == path_ &&
+           entry.note.workspace() == workspace_;
+  }
+
+ private:
+  std::string_view workspace_, path_;
+  std::size_t hash_;
+};
+
+}  // namespace
+
 void search_index_remove(SearchIndex& index, std::string_view workspace, std::string_view path) {
-  std::erase_if(index, [&](const SearchEntry& entry) {
-    return entry.note.path() == path && entry.note.workspace() == workspace;
-  });
+  std::erase_if(index, NoteAt(workspace, path));
 }
 
 void search_index_upsert(SearchIndex& index, Note note) {
@@ -391,9 +414,7 @@ void search_index_upsert(SearchIndex& index, Note note) {
 }
 
 void search_index_replace(SearchIndex& index, Note note) {
-  const auto same = [&](const SearchEntry& entry) {
-    return entry.note.path() == note.meta.path && entry.note.workspace() == note.meta.workspace;
-  };
+  const NoteAt same(note.meta.workspace, note.meta.path);
   const auto first = std::find_if(index.begin(), index.end(), same);
   if (first == index.end()) {
     search_index_add(index, std::move(note));
