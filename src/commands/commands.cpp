@@ -147,7 +147,7 @@ namespace commands {
 // A large workspace's listing is written out as text only: no record of
 // it is built.
 Result<CommandReply> note_list(CommandHost& host) {
-  std::shared_ptr<const std::vector<NoteMeta>> listed;
+  std::shared_ptr<const std::vector<PackedMeta>> listed;
   const bool open = host.with_vault(
       [&](Vault& v) { listed = load_workspace_note_metas(v, host.note_listing()); });
   if (!open) return CommandReply(Json::array());
@@ -310,7 +310,8 @@ Answer workspace_switch(CommandHost& host, const NameArgs& args) {
       return make_error(ErrorKind::not_found, fmt::format("workspace not found: {}", args.name));
     }
     vault.workspace = args.name;
-    Json answer = metas_record(*load_workspace_note_metas(vault, host.note_listing()));
+    Json answer =
+        metas_record(unpack_note_metas(*load_workspace_note_metas(vault, host.note_listing())));
     remember_active_workspace(args.name);
     host.log("info", "vault", fmt::format("switched to workspace {}", args.name));
     return answer;

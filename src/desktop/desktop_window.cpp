@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/free_memory.hpp"
 #include "config/config.hpp"
 #include "context/context.hpp"
 #include "desktop/app_menu.hpp"
@@ -63,6 +64,7 @@ void invoke_from_page(DesktopApp& app, std::string name, const std::string& args
 }  // namespace
 
 void run_desktop(bool automation) {
+  keep_allocator_thresholds();
   // Both live until the process ends: quitting ends it without unwinding,
   // so no command is cut off by a destructor.
   static WindowDesktopHost host;

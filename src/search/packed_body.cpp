@@ -1,4 +1,4 @@
-// Compression of the index's note bodies: zstd's fastest level, whose
+// Compression of the index's note bodies: zstd's default level, whose
 // frames unpack at several gigabytes a second, on contexts kept per thread,
 // into blocks mapped from the system.
 #include "search/packed_body.hpp"
@@ -23,6 +23,11 @@ namespace {
 // Bodies shorter than this are held as they are: a frame's header would
 // eat what compression saves.
 constexpr std::size_t kSmallestPacked = 64;
+
+// With a dictionary, bodies of a few kilobytes pack about as fast at this
+// level as at the fastest, into a fifth less; the levels above it are
+// several times slower.
+constexpr int kLevel = 3;
 
 struct CompressContext {
   std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context{ZSTD_createCCtx(), &ZSTD_freeCCtx};
@@ -110,7 +115,7 @@ PackedBody::PackedBody(std::string_view text, Packing packing) : size_(text.size
                                               packer.frame.size(), text.data(), text.size(),
                                               dictionary->compress.get())
                    : ZSTD_compressCCtx(packer.context.get(), packer.frame.data(),
-                                       packer.frame.size(), text.data(), text.size(), 1);
+                                       packer.frame.size(), text.data(), text.size(), kLevel);
     if (!ZSTD_isError(written) && written < text.size()) {
       dictionary_ = dictionary;
       std::tie(block_, bytes_) = store(std::string_view(packer.frame.data(), written));
@@ -165,7 +170,7 @@ void make_body_dictionary(const std::vector<std::string_view>& samples) {
                                                  sizes.data(), static_cast<unsigned>(sizes.size()));
   if (ZDICT_isError(size)) return;  // too few or too alike: bodies are packed without one
   auto dictionary = std::make_unique<BodyDictionary>();
-  dictionary->compress.reset(ZSTD_createCDict(trained.data(), size, 1));
+  dictionary->compress.reset(ZSTD_createCDict(trained.data(), size, kLevel));
   dictionary->decompress.reset(ZSTD_createDDict(trained.data(), size));
   if (!dictionary->compress || !dictionary->decompress) return;
   made_dictionary = std::move(dictionary);

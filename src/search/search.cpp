@@ -41,26 +41,29 @@ std::uint32_t body_count(IndexedNote& note, std::string_view needle) {
   return count_folded(note.body(), needle);
 }
 bool title_contains(IndexedNote& note, std::string_view needle) {
-  return contains_folded(note.entry.note.title, needle);
+  return contains_folded(note.entry.note.title(), needle);
 }
 std::uint32_t title_count(IndexedNote& note, std::string_view needle) {
-  return count_folded(note.entry.note.title, needle);
+  return count_folded(note.entry.note.title(), needle);
 }
 bool category_contains(IndexedNote& note, std::string_view needle) {
-  return contains_folded(note.entry.note.category, needle);
+  return contains_folded(note.entry.note.category(), needle);
 }
 std::uint32_t category_count(IndexedNote& note, std::string_view needle) {
-  return count_folded(note.entry.note.category, needle);
+  return count_folded(note.entry.note.category(), needle);
 }
 bool any_tag_contains(IndexedNote& note, std::string_view needle) {
-  const auto& tags = note.entry.note.tags;
-  return std::any_of(tags.begin(), tags.end(),
-                     [&](const std::string& tag) { return contains_folded(tag, needle); });
+  const PackedMeta& meta = note.entry.note;
+  for (std::size_t i = 0, count = meta.tag_count(); i < count; ++i)
+    if (contains_folded(meta.tag(i), needle)) return true;
+  return false;
 }
 std::uint32_t tags_count(IndexedNote& note, std::string_view needle) {
-  std::uint32_t count = 0;
-  for (const auto& tag : note.entry.note.tags) count += count_folded(tag, needle);
-  return count;
+  const PackedMeta& meta = note.entry.note;
+  std::uint32_t found = 0;
+  for (std::size_t i = 0, count = meta.tag_count(); i < count; ++i)
+    found += count_folded(meta.tag(i), needle);
+  return found;
 }
 
 // The one-shot search lowers each note it reads once, into buffers of its
@@ -292,14 +295,16 @@ void keep_best(std::vector<Match>& kept, Match match, const Before& before) {
   kept.resize(kMaxSearchHits);
 }
 
-SearchEntry search_entry_of(Note note, Packing packing = Packing::compressed) {
-  SearchEntry entry;
-  entry.body = PackedBody(note.body, packing);
-  entry.note = std::move(note.meta);
-  return entry;
+SearchEntry search_entry_of(const Note& note, Packing packing = Packing::compressed) {
+  return SearchEntry{PackedMeta(note.meta), PackedBody(note.body, packing)};
 }
 
 }  // namespace
+
+SearchEntry::SearchEntry(PackedMeta note_in, PackedBody body_in)
+    : note(std::move(note_in)),
+      body(std::move(body_in)),
+      path_hash(std::hash<std::string_view>{}(note.path())) {}
 
 SearchIndex search_index_build(std::vector<Note> notes) {
   // Packing the bodies is the cost; it is done on a few threads, each entry
@@ -315,6 +320,7 @@ SearchIndex search_index_of_vault(const std::filesystem::path& root, const Vault
   struct Placed {
     std::size_t walk_index;
     SearchEntry entry;
+    std::string_view category, name;  // the entry's, for the sort
   };
   SearchIndex index;
   std::vector<std::vector<Placed>> read(kMaxParallelWorkers);
@@ -326,9 +332,8 @@ SearchIndex search_index_of_vault(const std::filesystem::path& root, const Vault
     for (auto& list : read)
       for (auto& p : list) placed.push_back(&p);
     std::sort(placed.begin(), placed.end(), [](const Placed* a, const Placed* b) {
-      if (const int c = a->entry.note.category.compare(b->entry.note.category); c != 0)
-        return c < 0;
-      if (const int c = a->entry.note.name.compare(b->entry.note.name); c != 0) return c < 0;
+      if (const int c = a->category.compare(b->category); c != 0) return c < 0;
+      if (const int c = a->name.compare(b->name); c != 0) return c < 0;
       return a->walk_index < b->walk_index;
     });
     for (Placed* p : placed) index.push_back(std::move(p->entry));
@@ -339,8 +344,10 @@ SearchIndex search_index_of_vault(const std::filesystem::path& root, const Vault
       [&](std::size_t workspace_index, const std::string&) {
         if (workspace_index > 0) take_workspace();
       },
-      [&](std::size_t worker, std::size_t walk_index, Note note) {
-        read[worker].push_back({walk_index, search_entry_of(std::move(note), packing)});
+      [&](std::size_t worker, std::size_t walk_index, PackedMeta meta, std::string body) {
+        const std::string_view category = meta.category(), name = meta.name();
+        read[worker].push_back(
+            {walk_index, SearchEntry{std::move(meta), PackedBody(body, packing)}, category, name});
       });
   take_workspace();
   return index;
@@ -374,13 +381,31 @@ std::size_t search_index_pack(SearchIndex& index, std::size_t from, std::size_t 
 }
 
 void search_index_add(SearchIndex& index, Note note) {
-  index.push_back(search_entry_of(std::move(note)));
+  index.push_back(search_entry_of(note));
 }
 
+namespace {
+
+// Whether an entry is the note's at `path` in `workspace`; most entries
+// are told apart by their path's hash alone.
+class NoteAt {
+ public:
+  NoteAt(std::string_view workspace, std::string_view path)
+      : workspace_(workspace), path_(path), hash_(std::hash<std::string_view>{}(path)) {}
+  bool operator()(const SearchEntry& entry) const {
+    return entry.path_hash == hash_ && entry.note.path() == path_ &&
+           entry.note.workspace() == workspace_;
+  }
+
+ private:
+  std::string_view workspace_, path_;
+  std::size_t hash_;
+};
+
+}  // namespace
+
 void search_index_remove(SearchIndex& index, std::string_view workspace, std::string_view path) {
-  std::erase_if(index, [&](const SearchEntry& entry) {
-    return entry.note.path == path && entry.note.workspace == workspace;
-  });
+  std::erase_if(index, NoteAt(workspace, path));
 }
 
 void search_index_upsert(SearchIndex& index, Note note) {
@@ -389,9 +414,7 @@ void search_index_upsert(SearchIndex& index, Note note) {
 }
 
 void search_index_replace(SearchIndex& index, Note note) {
-  const auto same = [&](const SearchEntry& entry) {
-    return entry.note.path == note.meta.path && entry.note.workspace == note.meta.workspace;
-  };
+  const NoteAt same(note.meta.workspace, note.meta.path);
   const auto first = std::find_if(index.begin(), index.end(), same);
   if (first == index.end()) {
     search_index_add(index, std::move(note));
@@ -399,7 +422,7 @@ void search_index_replace(SearchIndex& index, Note note) {
   }
   const std::size_t at = static_cast<std::size_t>(first - index.begin());
   index.erase(std::remove_if(first + 1, index.end(), same), index.end());
-  index[at] = search_entry_of(std::move(note));
+  index[at] = search_entry_of(note);
 }
 
 std::vector<SearchHit> search_index_query(const SearchIndex& index, std::string_view query) {
@@ -416,8 +439,10 @@ std::vector<SearchHit> search_index_query(const SearchIndex& index, const Search
   // depend on which thread scored which entry.
   const auto hit_before = [&](const Candidate& a, const Candidate& b) {
     if (a.score != b.score) return a.score > b.score;
-    if (byte_less(index[a.index].note.title, index[b.index].note.title)) return true;
-    if (byte_less(index[b.index].note.title, index[a.index].note.title)) return false;
+    const std::string_view a_title = index[a.index].note.title();
+    const std::string_view b_title = index[b.index].note.title();
+    if (byte_less(a_title, b_title)) return true;
+    if (byte_less(b_title, a_title)) return false;
     return a.index < b.index;
   };
   std::vector<WorkerCandidates> kept(kMaxParallelWorkers);
@@ -444,7 +469,8 @@ std::vector<SearchHit> search_index_query(const SearchIndex& index, const Search
   std::string buffer;
   for (const auto& c : candidates) {
     const SearchEntry& entry = index[c.index];
-    hits.push_back({entry.note, c.score, build_snippets(entry.body.unpack(buffer), needles)});
+    hits.push_back(
+        {entry.note.unpacked(), c.score, build_snippets(entry.body.unpack(buffer), needles)});
   }
   return hits;
 }

@@ -18,12 +18,19 @@
 
 namespace kestro {
 
-// One indexed note. The body is held compressed and unpacked while a query
-// looks through it; no lower-cased copy of any field is kept: the ASCII
-// letters are folded while a query compares, at the same offsets.
+// One indexed note. The record is packed (and shared with the kept listing
+// where both hold the note); the body is held compressed and unpacked while
+// a query looks through it; no lower-cased copy of any field is kept: the
+// ASCII letters are folded while a query compares, at the same offsets.
 struct SearchEntry {
-  NoteMeta note;
+  SearchEntry() = default;
+  SearchEntry(PackedMeta note_in, PackedBody body_in);
+
+  PackedMeta note;
   PackedBody body;
+  // The record's path hashed, set with it: the entries of one note are
+  // found without looking into every record.
+  std::size_t path_hash = std::hash<std::string_view>{}({});
 };
 
 // Entries in insertion order, which breaks ties between equal hits.

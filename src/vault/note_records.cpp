@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "base/json_writer.hpp"
 #include "base/text.hpp"
+#include "vault/note_meta_json.hpp"
 
 namespace kestro {
 
@@ -98,68 +98,9 @@ Json note_meta_to_record(const NoteMeta& meta) {
   return obj;
 }
 
-namespace {
-
-void write_note_meta(JsonTextWriter& out, const NoteMeta& meta, bool sorted) {
-  out.begin_object();
-  if (sorted) {
-    out.key("category");
-    out.string(meta.category);
-    out.key("created");
-    out.string(meta.created);
-    out.key("name");
-    out.string(meta.name);
-    out.key("path");
-    out.string(meta.path);
-    out.key("tags");
-    out.strings(meta.tags);
-    out.key("title");
-    out.string(meta.title);
-    out.key("updated");
-    out.string(meta.updated);
-  } else {
-    out.key("path");
-    out.string(meta.path);
-    out.key("name");
-    out.string(meta.name);
-    out.key("category");
-    out.string(meta.category);
-    out.key("title");
-    out.string(meta.title);
-    out.key("tags");
-    out.strings(meta.tags);
-    out.key("created");
-    out.string(meta.created);
-    out.key("updated");
-    out.string(meta.updated);
-  }
-  out.key("workspace");
-  out.string(meta.workspace);
-  out.end_object();
-}
-
-// About the size of the text, a little more unless strings need escapes.
-std::size_t note_metas_size_hint(const std::vector<NoteMeta>& metas) {
-  std::size_t size = 2;
-  for (const NoteMeta& meta : metas) {
-    size += 100 + meta.path.size() + meta.name.size() + meta.category.size() + meta.title.size() +
-            meta.created.size() + meta.updated.size() + meta.workspace.size();
-    for (const auto& tag : meta.tags) size += 3 + tag.size();
-  }
-  return size;
-}
-
-}  // namespace
-
 std::string note_metas_to_json(const std::vector<NoteMeta>& metas, bool sorted) {
-  JsonTextWriter out(JsonTextWriter::Form::compact);
-  out.reserve(note_metas_size_hint(metas));
-  out.begin_array();
-  out.elements(metas.size(), [&](JsonTextWriter& piece, std::size_t i) {
-    write_note_meta(piece, metas[i], sorted);
-  });
-  out.end_array();
-  return out.finish();
+  return note_meta_list_json(
+      metas.size(), [&](std::size_t i) { return NoteMetaFields(metas[i]); }, sorted);
 }
 
 std::string note_meta_to_json(const NoteMeta& meta) {

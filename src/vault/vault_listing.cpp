@@ -124,10 +124,18 @@ bool is_trusted(const std::optional<NoteMetaCache::FileState>& state, std::int64
 void NoteMetaCache::follow_workspace(const Vault& vault) {
   const std::string workspace = workspace_dir(vault).native() + '\n' + vault.workspace;
   if (workspace_ == workspace) return;
+  files_ = FileList();
   entries_.clear();
-  listed_files_.clear();
   listed_.reset();
   workspace_ = workspace;
+}
+
+const NoteMetaCache::Entry* NoteMetaCache::held_entry(const std::string& file,
+                                                      const FileState& state) const {
+  const std::size_t at = files_.find(file);
+  if (at == FileList::npos) return nullptr;
+  const Entry& entry = entries_[at];
+  return entry.place != kUntrusted && entry.state == state ? &entry : nullptr;
 }
 
 namespace {
@@ -136,13 +144,21 @@ namespace {
 // walk order), among those `meta_of` gives a record for.
 template <class MetaOf>
 std::vector<std::size_t> listing_order(std::size_t files, const MetaOf& meta_of) {
-  std::vector<std::size_t> order;
-  order.reserve(files);
+  struct Key {
+    std::string_view category, name;
+    std::size_t file;
+  };
+  std::vector<Key> keys;
+  keys.reserve(files);
   for (std::size_t i = 0; i < files; ++i)
-    if (meta_of(i)) order.push_back(i);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return comes_before_in_note_order(*meta_of(a), *meta_of(b));
+    if (const PackedMeta* meta = meta_of(i)) keys.push_back({meta->category(), meta->name(), i});
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (const int c = a.category.compare(b.category); c != 0) return c < 0;
+    return a.name.compare(b.name) < 0;
   });
+  std::vector<std::size_t> order;
+  order.reserve(keys.size());
+  for (const Key& key : keys) order.push_back(key.file);
   return order;
 }
 
@@ -152,113 +168,119 @@ std::vector<std::size_t> listing_order(std::size_t files, const MetaOf& meta_of)
 // the files trusted unchanged, each naming its record's place in the
 // listing, which is kept whole.
 std::vector<std::size_t> NoteMetaCache::keep_all_read(
-    std::vector<std::string> files, const std::vector<std::optional<FileState>>& states,
-    std::int64_t started, std::uint64_t generation, const std::vector<NoteMeta*>& metas,
-    bool take) {
+    const std::vector<std::string>& files, const std::vector<std::optional<FileState>>& states,
+    std::int64_t started, const std::vector<const PackedMeta*>& metas) {
   for (std::size_t i = 0; i < files.size(); ++i)
     if (!metas[i]) warn_unreadable(fs::path(files[i]));
   std::vector<std::size_t> order =
       listing_order(files.size(), [&](std::size_t i) { return metas[i]; });
-  entries_.clear();
-  entries_.reserve(order.size());
-  std::vector<NoteMeta> listed;
+  std::vector<Entry> entries(files.size());
+  std::vector<PackedMeta> listed;
   listed.reserve(order.size());
   for (std::size_t place = 0; place < order.size(); ++place) {
     const std::size_t i = order[place];
-    if (take)
-      listed.push_back(std::move(*metas[i]));
-    else
-      listed.push_back(*metas[i]);
-    if (is_trusted(states[i], started))
-      entries_.insert_or_assign(files[i], Entry{*states[i], place, generation});
+    listed.push_back(*metas[i]);
+    if (is_trusted(states[i], started)) entries[i] = Entry{*states[i], place};
   }
-  listed_ = std::make_shared<const std::vector<NoteMeta>>(std::move(listed));
-  listed_files_ = std::move(files);
+  listed_ = std::make_shared<const std::vector<PackedMeta>>(std::move(listed));
+  files_ = FileList(files);
+  entries_ = std::move(entries);
   return order;
 }
+
+namespace {
+
+// What a listing through the cache reads of one file: its note and the
+// note's record as the cache keeps it.
+struct KeptRead {
+  Note note;
+  PackedMeta packed;
+};
+
+std::optional<KeptRead> read_and_pack(const Vault& vault, const std::string& file,
+                                      std::optional<NoteMetaCache::FileState>& state) {
+  auto note = read_kept_note<Note>(vault, file, state);
+  if (!note) return std::nullopt;
+  PackedMeta packed(note->meta);
+  return KeptRead{std::move(*note), std::move(packed)};
+}
+
+}  // namespace
 
 std::vector<Note> load_workspace_notes(const Vault& vault, NoteMetaCache& cache) {
   std::lock_guard lock(cache.mutex_);
   cache.follow_workspace(vault);
-  std::vector<std::string> files = note_files_below(workspace_dir(vault));
+  const std::vector<std::string> files = note_files_below(workspace_dir(vault));
   const std::int64_t started = now_ns();
-  const std::uint64_t generation = ++cache.generation_;
   std::vector<std::optional<NoteMetaCache::FileState>> states(files.size());
-  std::vector<std::optional<Note>> slots(files.size());
+  std::vector<std::optional<KeptRead>> slots(files.size());
   parallel_for(files.size(), kFilesPerThread,
-               [&](std::size_t i) { slots[i] = read_kept_note<Note>(vault, files[i], states[i]); });
+               [&](std::size_t i) { slots[i] = read_and_pack(vault, files[i], states[i]); });
 
-  std::vector<NoteMeta*> metas(files.size(), nullptr);
+  std::vector<const PackedMeta*> metas(files.size(), nullptr);
   for (std::size_t i = 0; i < files.size(); ++i)
-    if (slots[i]) metas[i] = &slots[i]->meta;
-  const std::vector<std::size_t> order =
-      cache.keep_all_read(std::move(files), states, started, generation, metas, false);
+    if (slots[i]) metas[i] = &slots[i]->packed;
+  const std::vector<std::size_t> order = cache.keep_all_read(files, states, started, metas);
   std::vector<Note> notes;
   notes.reserve(order.size());
-  for (const std::size_t i : order) notes.push_back(std::move(*slots[i]));
+  for (const std::size_t i : order) notes.push_back(std::move(slots[i]->note));
   return notes;
 }
 
-void visit_workspace_notes(const Vault& vault, NoteMetaCache& cache, const NoteVisitor& visit) {
+void visit_workspace_notes(const Vault& vault, NoteMetaCache& cache,
+                           const PackedNoteVisitor& visit) {
   std::lock_guard lock(cache.mutex_);
   cache.follow_workspace(vault);
-  std::vector<std::string> files = note_files_below(workspace_dir(vault));
+  const std::vector<std::string> files = note_files_below(workspace_dir(vault));
   const std::int64_t started = now_ns();
-  const std::uint64_t generation = ++cache.generation_;
   std::vector<std::optional<NoteMetaCache::FileState>> states(files.size());
-  std::vector<std::optional<NoteMeta>> read(files.size());
+  std::vector<std::optional<PackedMeta>> read(files.size());
   parallel_for_workers(files.size(), kFilesPerThread, [&](std::size_t worker, std::size_t i) {
     auto note = read_kept_note<Note>(vault, files[i], states[i]);
     if (!note) return;
-    read[i] = note->meta;
-    visit(worker, i, std::move(*note));
+    read[i].emplace(note->meta);
+    visit(worker, i, *read[i], std::move(note->body));
   });
 
   // As load_workspace_notes keeps them: every file was read.
-  std::vector<NoteMeta*> metas(files.size(), nullptr);
+  std::vector<const PackedMeta*> metas(files.size(), nullptr);
   for (std::size_t i = 0; i < files.size(); ++i)
     if (read[i]) metas[i] = &*read[i];
-  (void)cache.keep_all_read(std::move(files), states, started, generation, metas, true);
+  (void)cache.keep_all_read(files, states, started, metas);
 }
 
-std::shared_ptr<const std::vector<NoteMeta>> load_workspace_note_metas(const Vault& vault,
-                                                                       NoteMetaCache& cache) {
+std::shared_ptr<const std::vector<PackedMeta>> load_workspace_note_metas(const Vault& vault,
+                                                                         NoteMetaCache& cache) {
   std::lock_guard lock(cache.mutex_);
   cache.follow_workspace(vault);
-  const fs::path folder = workspace_dir(vault);
-  std::vector<std::string> files = note_files_below(folder);
+  const std::vector<std::string> files = note_files_below(workspace_dir(vault));
   const std::int64_t started = now_ns();
-  const std::uint64_t generation = ++cache.generation_;
-  // The map is only looked up while the threads run: each marks the entry
-  // of its own file as seen, and fresh reads wait in their slots.
-  std::vector<NoteMetaCache::Entry*> held(files.size(), nullptr);
-  std::vector<std::optional<NoteMetaCache::Entry>> read_states(files.size());
-  std::vector<std::optional<NoteMeta>> read(files.size());
-  std::vector<char> trusted(files.size(), 0);
+  // The last listing is only looked up while the threads run: a file held
+  // unchanged names its entry there, and fresh reads wait in their slots.
+  std::vector<const NoteMetaCache::Entry*> held(files.size(), nullptr);
+  std::vector<std::optional<NoteMetaCache::FileState>> read_states(files.size());
+  std::vector<std::optional<PackedMeta>> read(files.size());
   parallel_for(files.size(), kFilesPerThread, [&](std::size_t i) {
     const auto state = file_state(files[i]);
     if (state) {
-      const auto kept = cache.entries_.find(files[i]);
-      if (kept != cache.entries_.end() && kept->second.state == *state) {
-        kept->second.seen = generation;
-        held[i] = &kept->second;
-        return;
-      }
+      held[i] = cache.held_entry(files[i], *state);
+      if (held[i]) return;
     }
-    read[i] = read_listed_note<NoteMeta>(vault, fs::path(files[i]));
-    if (!read[i]) return;
-    trusted[i] = is_trusted(state, started) ? 1 : 0;
-    read_states[i] =
-        NoteMetaCache::Entry{state.value_or(NoteMetaCache::FileState{}), 0, generation};
+    auto meta = read_listed_note<NoteMeta>(vault, fs::path(files[i]));
+    if (!meta) return;
+    read[i].emplace(*meta);
+    if (is_trusted(state, started)) read_states[i] = state;
   });
 
-  // Every file held unchanged: the entries were all seen, nothing is to be
-  // dropped, and the list is the last one.
-  const bool all_held = std::all_of(held.begin(), held.end(), [](const auto* e) { return e; });
-  if (all_held && cache.listed_ && files == cache.listed_files_) return cache.listed_;
+  // Every file held unchanged, each in its place of the last listing: the
+  // same files, and the list is the last one.
+  bool all_held = cache.listed_ && files.size() == cache.entries_.size();
+  for (std::size_t i = 0; all_held && i < files.size(); ++i)
+    all_held = held[i] == &cache.entries_[i];
+  if (all_held) return cache.listed_;
 
-  const std::vector<NoteMeta>* last = cache.listed_.get();
-  std::vector<const NoteMeta*> metas(files.size(), nullptr);
+  const std::vector<PackedMeta>* last = cache.listed_.get();
+  std::vector<const PackedMeta*> metas(files.size(), nullptr);
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (held[i])
       metas[i] = &(*last)[held[i]->place];
@@ -269,24 +291,22 @@ std::shared_ptr<const std::vector<NoteMeta>> load_workspace_note_metas(const Vau
   }
   const std::vector<std::size_t> order =
       listing_order(files.size(), [&](std::size_t i) { return metas[i]; });
-  std::vector<NoteMeta> listed;
+  // Gone, changed too recently or unreadable now: no entry, read again
+  // next time.
+  std::vector<NoteMetaCache::Entry> entries(files.size());
+  std::vector<PackedMeta> listed;
   listed.reserve(order.size());
   for (std::size_t place = 0; place < order.size(); ++place) {
     const std::size_t i = order[place];
     listed.push_back(*metas[i]);
-    if (held[i]) {
-      held[i]->place = place;
-    } else if (trusted[i]) {
-      read_states[i]->place = place;
-      cache.entries_.insert_or_assign(files[i], *read_states[i]);
-    }
+    if (held[i])
+      entries[i] = NoteMetaCache::Entry{held[i]->state, place};
+    else if (read_states[i])
+      entries[i] = NoteMetaCache::Entry{*read_states[i], place};
   }
-  // Gone, changed too recently or unreadable now: read again next time.
-  std::erase_if(cache.entries_, [&](const auto& entry) { return entry.second.seen != generation; });
-  // Handed out again only while every file is held, that is while each
-  // file's entry is the one this list was made from.
-  cache.listed_ = std::make_shared<const std::vector<NoteMeta>>(std::move(listed));
-  cache.listed_files_ = std::move(files);
+  cache.listed_ = std::make_shared<const std::vector<PackedMeta>>(std::move(listed));
+  cache.files_ = FileList(files);
+  cache.entries_ = std::move(entries);
   return cache.listed_;
 }
 

@@ -12,11 +12,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "base/result.hpp"
+#include "vault/file_list.hpp"
 #include "vault/note_records.hpp"
+#include "vault/packed_meta.hpp"
 #include "vault/vault_paths.hpp"
 
 namespace kestro {
@@ -48,6 +49,11 @@ void visit_workspace_notes(const Vault& vault, const NoteVisitor& visit);
 using NoteFileVisitor = std::function<void(std::size_t worker, std::size_t walk_index,
                                            const std::filesystem::path& file, std::string text)>;
 
+// Receives a note read for a kept listing on the thread that read it: its
+// record as the listing keeps it (sharing its block) and its body.
+using PackedNoteVisitor = std::function<void(std::size_t worker, std::size_t walk_index,
+                                             PackedMeta meta, std::string body)>;
+
 // The walk of visit_workspace_notes, handing over each note's raw text.
 void visit_workspace_note_files(const Vault& vault, const NoteFileVisitor& visit);
 
@@ -67,50 +73,58 @@ class NoteMetaCache {
     std::int64_t mtime_ns = 0, ctime_ns = 0;
     bool operator==(const FileState&) const = default;
   };
+  // What is kept of one file of the last listing.
   struct Entry {
     FileState state;
-    std::size_t place = 0;   // of the file's record in the last listing
-    std::uint64_t seen = 0;  // the last listing that found the file so
+    // The place of the file's record in the last listing, or kUntrusted
+    // when the file is read again next time.
+    std::size_t place = kUntrusted;
   };
+  static constexpr std::size_t kUntrusted = static_cast<std::size_t>(-1);
 
  private:
-  friend std::shared_ptr<const std::vector<NoteMeta>> load_workspace_note_metas(const Vault&,
-                                                                                NoteMetaCache&);
+  friend std::shared_ptr<const std::vector<PackedMeta>> load_workspace_note_metas(const Vault&,
+                                                                                  NoteMetaCache&);
   friend std::vector<Note> load_workspace_notes(const Vault&, NoteMetaCache&);
-  friend void visit_workspace_notes(const Vault&, NoteMetaCache&, const NoteVisitor&);
+  friend void visit_workspace_notes(const Vault&, NoteMetaCache&, const PackedNoteVisitor&);
   // Forgets everything when `vault` names another workspace than the
   // entries'.
   void follow_workspace(const Vault& vault);
+  // The entry of a file of the last listing that is still in `state`, or
+  // none.
+  const Entry* held_entry(const std::string& file, const FileState& state) const;
   // Keeps a listing that read every one of `files` (their records in
-  // `metas`, none for an unreadable file, which is logged; moved from when
-  // `take`, else copied), the entries those of the files trusted
-  // unchanged; answers the listing's order as places in `files`.
-  std::vector<std::size_t> keep_all_read(std::vector<std::string> files,
+  // `metas`, none for an unreadable file, which is logged), the entries
+  // those of the files trusted unchanged; answers the listing's order as
+  // places in `files`.
+  std::vector<std::size_t> keep_all_read(const std::vector<std::string>& files,
                                          const std::vector<std::optional<FileState>>& states,
-                                         std::int64_t started, std::uint64_t generation,
-                                         const std::vector<NoteMeta*>& metas, bool take);
+                                         std::int64_t started,
+                                         const std::vector<const PackedMeta*>& metas);
   std::mutex mutex_;
   std::string workspace_;  // the workspace folder the entries belong to
-  std::uint64_t generation_ = 0;
-  std::unordered_map<std::string, Entry> entries_;  // by file path
-  // The last listing, which holds the record of every entry, and the files
-  // it was made from: handed out again while the same files are there, all
-  // unchanged.
-  std::vector<std::string> listed_files_;
-  std::shared_ptr<const std::vector<NoteMeta>> listed_;
+  // The last listing: its files in walk order, the entry of each file in
+  // that order, and the records in note order, handed out again while the
+  // same files are there, all unchanged.
+  FileList files_;
+  std::vector<Entry> entries_;
+  std::shared_ptr<const std::vector<PackedMeta>> listed_;
 };
 
 // load_workspace_note_metas, reading only the files `cache` does not hold
-// unchanged; the same list, in the same order, with the same warnings.
-std::shared_ptr<const std::vector<NoteMeta>> load_workspace_note_metas(const Vault& vault,
-                                                                       NoteMetaCache& cache);
+// unchanged; the same list (packed), in the same order, with the same
+// warnings.
+std::shared_ptr<const std::vector<PackedMeta>> load_workspace_note_metas(const Vault& vault,
+                                                                         NoteMetaCache& cache);
 // load_workspace_notes, keeping in `cache` what it read, as a listing
 // through the cache keeps it: the next listing through the cache reads
 // only the files changed since.
 std::vector<Note> load_workspace_notes(const Vault& vault, NoteMetaCache& cache);
 // visit_workspace_notes, keeping in `cache` what it read, as
-// load_workspace_notes through the cache keeps it.
-void visit_workspace_notes(const Vault& vault, NoteMetaCache& cache, const NoteVisitor& visit);
+// load_workspace_notes through the cache keeps it; each record is handed
+// over packed, in the block the cache keeps.
+void visit_workspace_notes(const Vault& vault, NoteMetaCache& cache,
+                           const PackedNoteVisitor& visit);
 // The notes of one category: its text equal to `category` ignoring ASCII
 // letter case.
 std::vector<NoteMeta> retain_notes_in_category(std::vector<NoteMeta> notes,

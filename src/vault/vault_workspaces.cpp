@@ -164,23 +164,6 @@ std::vector<Note> load_all_notes_keeping(const fs::path& root, const Vault* kept
   return all;
 }
 
-// As load_all_notes_keeping, handing each note to `visit` as it is read.
-void visit_all_notes_keeping(
-    const fs::path& root, const Vault* kept, NoteMetaCache* cache,
-    const std::function<void(std::size_t, const std::string&)>& begin_workspace,
-    const NoteVisitor& visit) {
-  std::vector<std::string> names = workspace_names(root);
-  std::stable_sort(names.begin(), names.end(), workspace_name_less);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    begin_workspace(i, names[i]);
-    const Vault vault{root, names[i]};
-    if (kept != nullptr && names[i] == kept->workspace && root == kept->root)
-      visit_workspace_notes(vault, *cache, visit);
-    else
-      visit_workspace_notes(vault, visit);
-  }
-}
-
 }  // namespace
 
 std::vector<Note> load_all_notes(const fs::path& root) {
@@ -194,13 +177,30 @@ std::vector<Note> load_all_notes(const fs::path& root, const Vault& kept, NoteMe
 void visit_all_notes(const fs::path& root,
                      const std::function<void(std::size_t, const std::string&)>& begin_workspace,
                      const NoteVisitor& visit) {
-  visit_all_notes_keeping(root, nullptr, nullptr, begin_workspace, visit);
+  std::vector<std::string> names = workspace_names(root);
+  std::stable_sort(names.begin(), names.end(), workspace_name_less);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    begin_workspace(i, names[i]);
+    visit_workspace_notes(Vault{root, names[i]}, visit);
+  }
 }
 
 void visit_all_notes(const fs::path& root, const Vault& kept, NoteMetaCache& cache,
                      const std::function<void(std::size_t, const std::string&)>& begin_workspace,
-                     const NoteVisitor& visit) {
-  visit_all_notes_keeping(root, &kept, &cache, begin_workspace, visit);
+                     const PackedNoteVisitor& visit) {
+  std::vector<std::string> names = workspace_names(root);
+  std::stable_sort(names.begin(), names.end(), workspace_name_less);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    begin_workspace(i, names[i]);
+    const Vault vault{root, names[i]};
+    if (names[i] == kept.workspace && root == kept.root) {
+      visit_workspace_notes(vault, cache, visit);
+    } else {
+      visit_workspace_notes(vault, [&](std::size_t worker, std::size_t walk_index, Note note) {
+        visit(worker, walk_index, PackedMeta(note.meta), std::move(note.body));
+      });
+    }
+  }
 }
 
 Result<WorkspaceInfo> create_workspace(const fs::path& root, std::string_view name) {

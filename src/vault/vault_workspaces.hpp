@@ -67,11 +67,12 @@ void visit_all_notes(const std::filesystem::path& root,
                                               const std::string& name)>& begin_workspace,
                      const NoteVisitor& visit);
 // visit_all_notes, the workspace `kept` names read through `cache`
-// (visit_workspace_notes), as load_all_notes with the cache reads it.
+// (visit_workspace_notes), as load_all_notes with the cache reads it; every
+// record handed over packed.
 void visit_all_notes(const std::filesystem::path& root, const Vault& kept, NoteMetaCache& cache,
                      const std::function<void(std::size_t workspace_index,
                                               const std::string& name)>& begin_workspace,
-                     const NoteVisitor& visit);
+                     const PackedNoteVisitor& visit);
 // Bytes below a folder, following links to folders; a folder reached twice
 // (a link cycle, or two links to one folder) counts once. Never fails.
 std::uint64_t dir_size(const std::filesystem::path& folder);

@@ -39,7 +39,7 @@ class RecordingHost final : public CommandHost {
 
 std::vector<std::string> index_paths(const SearchIndex& index) {
   std::vector<std::string> paths;
-  for (const auto& entry : index) paths.push_back(entry.note.path);
+  for (const auto& entry : index) paths.emplace_back(entry.note.path());
   return paths;
 }
 

@@ -77,8 +77,8 @@ TEST_F(DesktopPrepareVault, AnOpenVaultIndexesEveryWorkspace) {
   EXPECT_EQ(state.plugins.front().name, "WordCount");
   bool default_seen = false, work_seen = false;
   for (const auto& entry : state.search_index) {
-    default_seen |= entry.note.workspace == "Default";
-    work_seen |= entry.note.workspace == "Work" && entry.note.path == "Plan.md";
+    default_seen |= entry.note.workspace() == "Default";
+    work_seen |= entry.note.workspace() == "Work" && entry.note.path() == "Plan.md";
   }
   EXPECT_TRUE(default_seen && work_seen);
   // "vault: {}" comes before what discovery logs.

@@ -16,7 +16,7 @@ class DesktopState : public DesktopFixture {
   std::vector<std::string> indexed(const std::string& ws) {
     std::vector<std::string> out;
     for (const auto& e : *app_->state.search_index.lock()) {
-      if (e.note.workspace == ws) out.push_back(e.note.path);
+      if (e.note.workspace() == ws) out.emplace_back(e.note.path());
     }
     return out;
   }

@@ -149,7 +149,8 @@ TEST_F(SearchOnce, TheIndexReadNoteByNoteIsTheLoadedNotesIndex) {
   }
   for (const char* query : queries)
     EXPECT_EQ(search_index_query(streamed, query), search_index_query(loaded, query)) << query;
-  EXPECT_EQ(*load_workspace_note_metas(kept, cache), load_workspace_note_metas(kept));
+  EXPECT_EQ(unpack_note_metas(*load_workspace_note_metas(kept, cache)),
+            load_workspace_note_metas(kept));
 }
 
 }  // namespace

@@ -263,11 +263,11 @@ TEST(SearchIndex, RemovalKeepsOtherWorkspacesNotes) {
   });
   search_index_upsert(index, make_note("x", "new idea", {}, "Ideas", "Ideas/x.md", "Default"));
   ASSERT_EQ(index.size(), 3u);
-  EXPECT_EQ(index[0].note.workspace, "Work");
+  EXPECT_EQ(index[0].note.workspace(), "Work");
   EXPECT_EQ(index[2].body.text(), "new idea");
   search_index_remove(index, "Work", "Ideas/x.md");
   ASSERT_EQ(index.size(), 2u);
-  EXPECT_EQ(index[0].note.path, "Ideas/y.md");
+  EXPECT_EQ(index[0].note.path(), "Ideas/y.md");
   search_index_remove(index, "Work", "Ideas/none.md");
   EXPECT_EQ(index.size(), 2u);
 }
@@ -284,7 +284,7 @@ TEST(SearchIndex, ReplaceKeepsThePlace) {
   search_index_replace(index, make_note("z", "idea z", {}, "Ideas", "Ideas/z.md", "Default"));
   std::vector<std::string> order;
   for (const SearchEntry& entry : index)
-    order.push_back(entry.note.workspace + ":" + entry.body.text());
+    order.push_back(std::string(entry.note.workspace()) + ":" + entry.body.text());
   EXPECT_EQ(order, (std::vector<std::string>{"Default:new Idea", "Work:other idea", "Default:idea",
                                              "Default:idea z"}));
   EXPECT_EQ(search_index_query(index, "IDEA")[0].snippets,

@@ -111,7 +111,55 @@ TEST(NoteMetaJson, ListTextIsTheRecordsText) {
     for (const auto& meta : metas) records.push_back(note_meta_to_record(meta));
     EXPECT_EQ(note_metas_to_json(metas), json_compact(records));
     EXPECT_EQ(note_metas_to_json(metas, true), json_compact_sorted(records));
+    std::vector<PackedMeta> packed;
+    for (const auto& meta : metas) packed.emplace_back(meta);
+    EXPECT_EQ(note_metas_to_json(packed), json_compact(records));
+    EXPECT_EQ(note_metas_to_json(packed, true), json_compact_sorted(records));
   }
+}
+
+// A packed record gives back every text as it was, whether its texts
+// repeat one another, overlap, are empty, hold NUL bytes or are too long
+// for a table of one byte per number; and it compares and sorts as the
+// record itself.
+TEST(PackedMeta, HoldsEveryRecordAsItWas) {
+  const std::string nul("a\0b", 3);
+  std::vector<std::string> many_tags;
+  for (int i = 0; i < 300; ++i) many_tags.push_back(std::to_string(i % 7));
+  const std::vector<NoteMeta> cases = {
+      {},
+      {"Projects/Plan.md",
+       "Plan",
+       "Projects",
+       "Plan",
+       {"plan", "Plan"},
+       "2024-01-01",
+       "2024-01-01",
+       "Default"},
+      {"Plan.md", "Plan", "Uncategorized", "", {"", "x", ""}, "", "2024-02-02", "Default"},
+      {"a/a.md", "a", "a", "a.md", {"a/a.md", "a"}, "a", "a", "a"},
+      {"a\\b.md", "a\\b", "Uncategorized", nul, {nul}, nul, "", "W"},
+      {"P/x.md", "x", "P", std::string(300, 't'), {}, "c", "u", "W"},
+      {"P/y.md", "y", "P", "t", {std::string(70000, 'g'), "g"}, "c", "u", "W"},
+      {"P/z.md", "z", "P", "z", many_tags, "c", "u", "W"},
+      {"P/z.md", "z", "P", "z", many_tags, "c", "u", "V"},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const PackedMeta packed(cases[i]);
+    EXPECT_EQ(packed.unpacked(), cases[i]) << i;
+    EXPECT_EQ(packed.tag_count(), cases[i].tags.size()) << i;
+    const PackedMeta copy = packed;
+    EXPECT_TRUE(copy == cases[i]) << i;
+    for (std::size_t j = 0; j < cases.size(); ++j) {
+      const bool same = cases[i] == cases[j];
+      EXPECT_EQ(packed == PackedMeta(cases[j]), same) << i << " " << j;
+      EXPECT_EQ(packed == cases[j], same) << i << " " << j;
+      EXPECT_EQ(comes_before_in_note_order(packed, PackedMeta(cases[j])),
+                comes_before_in_note_order(cases[i], cases[j]))
+          << i << " " << j;
+    }
+  }
+  EXPECT_EQ(PackedMeta().unpacked(), NoteMeta{});
 }
 
 }  // namespace

@@ -184,7 +184,8 @@ TEST_F(ListingTest, LatticeOfLinksListsEachFolderOnce) {
   // A kept listing lists as a fresh one does.
   NoteMetaCache cache;
   std::vector<std::string> kept;
-  for (const NoteMeta& meta : *load_workspace_note_metas(vault_, cache)) kept.push_back(meta.path);
+  for (const PackedMeta& meta : *load_workspace_note_metas(vault_, cache))
+    kept.emplace_back(meta.path());
   EXPECT_EQ(kept, paths);
 }
 
@@ -222,7 +223,7 @@ TEST_F(ListingTest, KeptListingFollowsEveryChange) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   NoteMetaCache cache;
   const auto same_as_fresh = [&](const char* step) {
-    const std::vector<NoteMeta> kept = *load_workspace_note_metas(vault_, cache);
+    const std::vector<NoteMeta> kept = unpack_note_metas(*load_workspace_note_metas(vault_, cache));
     const std::vector<NoteMeta> fresh = load_workspace_note_metas(vault_);
     EXPECT_EQ(kept.size(), fresh.size()) << step;
     for (std::size_t i = 0; i < std::min(kept.size(), fresh.size()); ++i)
@@ -285,10 +286,10 @@ TEST_F(ListingTest, ReadingEveryNoteFillsTheKeptListing) {
   const auto kept = load_workspace_note_metas(vault_, cache);
   EXPECT_EQ(load_workspace_note_metas(vault_, cache), kept) << "every file held: the same list";
   ASSERT_EQ(kept->size(), 2u);
-  EXPECT_EQ((*kept)[1].title, "bee") << "Sub/A.md sorts first";
+  EXPECT_EQ((*kept)[1].title(), "bee") << "Sub/A.md sorts first";
   note("B.md", "---\ntitle: sea\n---\nbody b\n");  // same size
   const auto changed = load_workspace_note_metas(vault_, cache);
-  EXPECT_EQ((*changed)[1].title, "sea");
+  EXPECT_EQ((*changed)[1].title(), "sea");
   EXPECT_EQ(again.size(), 2u);
 }
 
