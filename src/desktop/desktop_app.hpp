@@ -38,6 +38,21 @@ struct DesktopApp {
   CommandWorker worker;
   // Lets the logger's sink outlive the application without reaching it.
   std::shared_ptr<LogEventLink> log_link;
+  // The start's search index, built on a thread of its own while the page
+  // starts: what uses the index, and every command that writes, waits
+  // until it is in place.
+  class StartIndex {
+   public:
+    void building();
+    void in_place();
+    // At once when no index is being built.
+    void wait();
+
+   private:
+    std::mutex mutex_;
+    std::condition_variable placed_;
+    bool building_ = false;
+  } start_index;
   // Set when the application goes: background work stops waiting.
   struct Closing {
     std::mutex mutex;
@@ -50,10 +65,10 @@ struct DesktopApp {
   } closing;
 };
 
-// Builds the search index of the open vault's notes as the first of the
-// page's commands, while the window starts: every command the page sends
-// on the worker waits for it. The index is taken only while it is still
-// empty (an import chosen meanwhile rebuilds it from disk itself).
+// Reads the active workspace's listing, then builds the search index of
+// every note, on a thread of its own while the window starts. The page's
+// first note_list is answered from that listing as soon as it is read;
+// commands that need the index or write wait for start_index.
 void index_notes_after_start(DesktopApp& app);
 
 // Queues an event for the page; never waits.
