@@ -133,11 +133,25 @@ struct InPlaceWhenDone {
   ~InPlaceWhenDone() { index.in_place(); }
 };
 
-void build_start_index(DesktopApp& app, const Vault& vault) {
+constexpr std::chrono::milliseconds kListingShownDelay{1000};
+constexpr std::chrono::seconds kListingAwaited{4};
+
+// Until the page's first note list has been answered and a moment more,
+// or kListingAwaited at most, or the application goes.
+void wait_for_page_listing(DesktopApp& app) {
+  std::unique_lock lock(app.closing.mutex);
+  const bool listed = app.closing.changed.wait_for(
+      lock, kListingAwaited, [&] { return app.closing.now || app.closing.listed; });
+  if (!listed || app.closing.now) return;
+  (void)app.closing.changed.wait_for(lock, kListingShownDelay, [&] { return app.closing.now; });
+}
+
+void build_start_index(DesktopApp& app, const Vault& vault, bool after_first_listing) {
   InPlaceWhenDone done{app.start_index};
   // The page lists the active workspace first thing: its records, read
   // from the front matter alone, are kept for that listing.
   (void)load_workspace_note_metas(vault, *app.state.note_listing);
+  if (after_first_listing) wait_for_page_listing(app);
   // The index reads every note again, outside the kept listing, so that a
   // listing meanwhile does not wait for it.
   NoteMetaCache unkept;
@@ -147,12 +161,21 @@ void build_start_index(DesktopApp& app, const Vault& vault) {
 
 }  // namespace
 
-void index_notes_after_start(DesktopApp& app) {
+void note_list_answered(DesktopApp& app) {
+  {
+    std::lock_guard lock(app.closing.mutex);
+    if (app.closing.listed) return;
+    app.closing.listed = true;
+  }
+  app.closing.changed.notify_all();
+}
+
+void index_notes_after_start(DesktopApp& app, bool after_first_listing) {
   std::optional<Vault> vault = *app.state.active_vault.lock();
   if (!vault) return;
   app.start_index.building();
-  app.tasks.spawn([&app, vault = std::move(*vault)] {
-    build_start_index(app, vault);
+  app.tasks.spawn([&app, vault = std::move(*vault), after_first_listing] {
+    build_start_index(app, vault, after_first_listing);
     pack_start_index(app);
   });
 }

@@ -53,11 +53,13 @@ struct DesktopApp {
     std::condition_variable placed_;
     bool building_ = false;
   } start_index;
-  // Set when the application goes: background work stops waiting.
+  // Set when the application goes: background work stops waiting. Also
+  // marks the page's first note list answered.
   struct Closing {
     std::mutex mutex;
     std::condition_variable changed;
     bool now = false;
+    bool listed = false;
     bool is_now() {
       std::lock_guard lock(mutex);
       return now;
@@ -69,7 +71,14 @@ struct DesktopApp {
 // every note, on a thread of its own while the window starts. The page's
 // first note_list is answered from that listing as soon as it is read;
 // commands that need the index or write wait for start_index.
-void index_notes_after_start(DesktopApp& app);
+// With `after_first_listing`, the index is built once the page's first
+// note list has been answered and given a moment to be shown (or after a
+// few seconds without one), so that it does not take the processors from
+// the page's start.
+void index_notes_after_start(DesktopApp& app, bool after_first_listing = false);
+
+// Called once a note list has been answered.
+void note_list_answered(DesktopApp& app);
 
 // Queues an event for the page; never waits.
 void emit_event(DesktopApp& app, std::string_view name, const Json& payload);

@@ -113,6 +113,7 @@ void invoke_handler(DesktopApp& app, std::string_view name, Json args, Responder
     DesktopAnswer answer = run_command(app, *entry, args);
     const bool large = answer.body.size() >= kLargeAnswer;
     respond(std::move(answer));
+    if (entry->name == "note_list") note_list_answered(app);
     if (large) hand_back_free_memory();
   };
   if (runs_on(entry->name) == RunsOn::own_thread) {
