@@ -107,76 +107,17 @@ void pack_start_index(DesktopApp& app) {
 
 }  // namespace
 
-void DesktopApp::StartIndex::building() {
-  std::lock_guard lock(mutex_);
-  building_ = true;
-}
-
-void DesktopApp::StartIndex::in_place() {
-  {
-    std::lock_guard lock(mutex_);
-    building_ = false;
-  }
-  placed_.notify_all();
-}
-
-void DesktopApp::StartIndex::wait() {
-  std::unique_lock lock(mutex_);
-  placed_.wait(lock, [&] { return !building_; });
-}
-
-namespace {
-
-// Opens the wait for the start index however its building ends.
-struct InPlaceWhenDone {
-  DesktopApp::StartIndex& index;
-  ~InPlaceWhenDone() { index.in_place(); }
-};
-
-constexpr std::chrono::milliseconds kListingShownDelay{1000};
-constexpr std::chrono::seconds kListingAwaited{4};
-
-// Until the page's first note list has been answered and a moment more,
-// or kListingAwaited at most, or the application goes.
-void wait_for_page_listing(DesktopApp& app) {
-  std::unique_lock lock(app.closing.mutex);
-  const bool listed = app.closing.changed.wait_for(
-      lock, kListingAwaited, [&] { return app.closing.now || app.closing.listed; });
-  if (!listed || app.closing.now) return;
-  (void)app.closing.changed.wait_for(lock, kListingShownDelay, [&] { return app.closing.now; });
-}
-
-void build_start_index(DesktopApp& app, const Vault& vault, bool after_first_listing) {
-  InPlaceWhenDone done{app.start_index};
-  // The page lists the active workspace first thing: its records, read
-  // from the front matter alone, are kept for that listing.
-  (void)load_workspace_note_metas(vault, *app.state.note_listing);
-  if (after_first_listing) wait_for_page_listing(app);
-  // The index reads every note again, outside the kept listing, so that a
-  // listing meanwhile does not wait for it.
-  NoteMetaCache unkept;
-  SearchIndex index = index_start_notes(vault, unkept);
-  *app.state.search_index.lock() = std::move(index);
-}
-
-}  // namespace
-
-void note_list_answered(DesktopApp& app) {
-  {
-    std::lock_guard lock(app.closing.mutex);
-    if (app.closing.listed) return;
-    app.closing.listed = true;
-  }
-  app.closing.changed.notify_all();
-}
-
-void index_notes_after_start(DesktopApp& app, bool after_first_listing) {
-  std::optional<Vault> vault = *app.state.active_vault.lock();
-  if (!vault) return;
-  app.start_index.building();
-  app.tasks.spawn([&app, vault = std::move(*vault), after_first_listing] {
-    build_start_index(app, vault, after_first_listing);
-    pack_start_index(app);
+void index_notes_after_start(DesktopApp& app) {
+  app.worker.post([&app] {
+    std::optional<Vault> vault = *app.state.active_vault.lock();
+    if (!vault) return;
+    SearchIndex index = index_start_notes(*vault, *app.state.note_listing);
+    {
+      auto kept = app.state.search_index.lock();
+      if (!kept->empty()) return;
+      *kept = std::move(index);
+    }
+    app.tasks.spawn([&app] { pack_start_index(app); });
   });
 }
 

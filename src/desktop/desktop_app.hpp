@@ -38,28 +38,11 @@ struct DesktopApp {
   CommandWorker worker;
   // Lets the logger's sink outlive the application without reaching it.
   std::shared_ptr<LogEventLink> log_link;
-  // The start's search index, built on a thread of its own while the page
-  // starts: what uses the index, and every command that writes, waits
-  // until it is in place.
-  class StartIndex {
-   public:
-    void building();
-    void in_place();
-    // At once when no index is being built.
-    void wait();
-
-   private:
-    std::mutex mutex_;
-    std::condition_variable placed_;
-    bool building_ = false;
-  } start_index;
-  // Set when the application goes: background work stops waiting. Also
-  // marks the page's first note list answered.
+  // Set when the application goes: background work stops waiting.
   struct Closing {
     std::mutex mutex;
     std::condition_variable changed;
     bool now = false;
-    bool listed = false;
     bool is_now() {
       std::lock_guard lock(mutex);
       return now;
@@ -67,18 +50,11 @@ struct DesktopApp {
   } closing;
 };
 
-// Reads the active workspace's listing, then builds the search index of
-// every note, on a thread of its own while the window starts. The page's
-// first note_list is answered from that listing as soon as it is read;
-// commands that need the index or write wait for start_index.
-// With `after_first_listing`, the index is built once the page's first
-// note list has been answered and given a moment to be shown (or after a
-// few seconds without one), so that it does not take the processors from
-// the page's start.
-void index_notes_after_start(DesktopApp& app, bool after_first_listing = false);
-
-// Called once a note list has been answered.
-void note_list_answered(DesktopApp& app);
+// Builds the search index of the open vault's notes as the first of the
+// page's commands, while the window starts: every command the page sends
+// on the worker waits for it. The index is taken only while it is still
+// empty (an import chosen meanwhile rebuilds it from disk itself).
+void index_notes_after_start(DesktopApp& app);
 
 // Queues an event for the page; never waits.
 void emit_event(DesktopApp& app, std::string_view name, const Json& payload);

@@ -14,7 +14,6 @@ bool DesktopCommandHost::with_vault(const std::function<void(Vault&)>& fn) {
 }
 
 void DesktopCommandHost::with_index(const std::function<void(SearchIndex&)>& fn) {
-  app_.start_index.wait();
   auto index = app_.state.search_index.lock();
   fn(*index);
 }

@@ -88,14 +88,6 @@ RunsOn runs_on(std::string_view name) {
   return own ? own->runs_on : RunsOn::worker;
 }
 
-// A command that writes waits for the start's search index: its upkeep of
-// the index comes after the index is in place, and no note changes under
-// the start's reading. Readers go ahead (a search waits for the index it
-// reads).
-bool waits_for_start_index(const CommandInfo& row) {
-  return row.access == Access::writes;
-}
-
 }  // namespace
 
 bool is_desktop_command(std::string_view name) {
@@ -109,11 +101,9 @@ void invoke_handler(DesktopApp& app, std::string_view name, Json args, Responder
     return;
   }
   auto job = [&app, entry, args = std::move(args), respond = std::move(respond)] {
-    if (waits_for_start_index(*entry)) app.start_index.wait();
     DesktopAnswer answer = run_command(app, *entry, args);
     const bool large = answer.body.size() >= kLargeAnswer;
     respond(std::move(answer));
-    if (entry->name == "note_list") note_list_answered(app);
     if (large) hand_back_free_memory();
   };
   if (runs_on(entry->name) == RunsOn::own_thread) {

@@ -37,8 +37,6 @@ void report_import_error(DesktopApp& app, const std::string& text) {
 
 void run_import(DesktopApp& app, const std::vector<fs::path>& files) {
   if (files.empty()) return;
-  // The import rebuilds the index: the start's goes in place first.
-  app.start_index.wait();
   std::optional<std::string> failure;
   std::vector<std::string> imported;
   {

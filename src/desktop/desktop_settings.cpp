@@ -50,7 +50,6 @@ CommandAnswer settings_set_command(DesktopApp& app, const DesktopArgs& args) {
   swap_vault_watcher(app.state, start_vault_watcher(app, vault.root)).reset();
   *app.state.active_vault.lock() = vault;
   SearchIndex index = search_index_build(std::move(notes));
-  app.start_index.wait();
   *app.state.search_index.lock() = std::move(index);
   *app.state.plugin_registry.lock() = plugins;
   {

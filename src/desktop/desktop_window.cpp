@@ -69,9 +69,9 @@ void run_desktop(bool automation) {
   static std::unique_ptr<DesktopApp> app =
       std::make_unique<DesktopApp>(host, prepare_desktop_without_notes());
   // The notes are read while the window and its page start (the largest
-  // part of a start with many notes): the page's first note list waits
-  // only for the listing, and the index is built once the page has it.
-  index_notes_after_start(*app, true);
+  // part of a start with many notes); the page's first commands wait for
+  // them on the command worker.
+  index_notes_after_start(*app);
   const AppContext context = build_app_context_on_thread();
   auto window_module = load_module_table<window::WindowModuleTable>(window::kWindowModuleName);
   if (!window_module) fail_to_run(window_module.error());

@@ -45,8 +45,8 @@ class DesktopFixture : public CliVault {
 
   // Starts the application as the desktop start does, from the profile on
   // disk (none written when `with_profile` is false): the notes are indexed
-  // on a thread of their own, the index in place once `start` returns,
-  // unless `settle` is false.
+  // on the command worker, which has done so once `start` returns, unless
+  // `settle` is false.
   void start(bool with_profile = true, bool settle = true) {
     if (!with_profile) std::filesystem::remove(test_config_dir() / "profile.json");
     app_ = std::make_unique<DesktopApp>(
@@ -57,7 +57,7 @@ class DesktopFixture : public CliVault {
         },
         [this] { return MonotonicInstant(std::chrono::milliseconds(now_ms_.load())); });
     index_notes_after_start(*app_);
-    if (settle) app_->start_index.wait();
+    if (settle) (void)call("workspace_active");
   }
 
   DesktopAnswer call(const std::string& name, const std::string& args_json = "{}") {
