@@ -5437,9 +5437,14 @@ function guardUnsavedText() {
 }
 
 // ui-src/start/init.js
-async function loadWorkspace() {
+function askedAhead(answer) {
+  answer.catch(() => {
+  });
+  return answer;
+}
+async function loadWorkspace(asked = call("workspace_active")) {
   try {
-    state.activeWorkspace = await call("workspace_active");
+    state.activeWorkspace = await asked;
   } catch {
     return;
   }
@@ -5447,9 +5452,10 @@ async function loadWorkspace() {
   applyWorkspaceColor(state.activeWorkspace);
   loadFavorites();
 }
-async function loadNotesAndPlugins() {
-  state.notes = await call("note_list");
-  state.plugins = await call("plugin_list", { refresh: false });
+async function loadNotesAndPlugins(notesAsked = call("note_list")) {
+  const plugins = askedAhead(call("plugin_list", { refresh: false }));
+  state.notes = await notesAsked;
+  state.plugins = await plugins;
 }
 async function onPreviewClick(event) {
   const link = event.target.closest?.("a");
@@ -5615,6 +5621,9 @@ function wireHooks() {
   noteViewHooks.notesReread = keepSelectionOf;
 }
 async function startUp() {
+  const notesAsked = askedAhead(call("note_list"));
+  const settingsAsked = askedAhead(call("settings_get"));
+  const statusAsked = askedAhead(call("setup_status"));
   wireHooks();
   initEditorHighlight();
   initCalendarView();
@@ -5629,13 +5638,14 @@ async function startUp() {
     redrawForTheme($("preview")).catch(() => {
     });
   });
-  applyProfile(await call("settings_get"));
+  applyProfile(await settingsAsked);
   initHighlightCss().catch(() => {
   });
-  const status = await call("setup_status");
+  const status = await statusAsked;
   if (!status?.needsSetup) {
-    await loadNotesAndPlugins();
-    await loadWorkspace();
+    const workspaceAsked = askedAhead(call("workspace_active"));
+    await loadNotesAndPlugins(notesAsked);
+    await loadWorkspace(workspaceAsked);
   }
   updateWorkspaceLabel();
   renderSidebar();

@@ -14,6 +14,7 @@ namespace kestro {
 namespace {
 
 using test::DesktopFixture;
+using test::read_text;
 using test::write_text;
 
 class DesktopDispatch : public DesktopFixture {};
@@ -231,6 +232,55 @@ TEST_F(DesktopDispatch, TheFirstCommandsAnswerFromEveryNote) {
   for (const auto& meta : load_workspace_note_metas(Vault{vault_, "Default"}))
     fresh.push_back(note_meta_to_record(meta));
   EXPECT_EQ(ok("note_list"), json_compact(fresh));
+}
+
+// Sent while the start still reads the notes: a save is kept on disk and
+// in the index, searches answer as an index built afresh answers, and the
+// listing holds every note.
+TEST_F(DesktopDispatch, CommandsSentAtStartSeeEveryNoteAndKeepEverySave) {
+  for (int i = 0; i < 1500; ++i) {
+    write_note("Default", fmt::format("Bulk/N{:04}.md", i), fmt::format("N{:04}", i), "",
+               "2024-05-01", fmt::format("walrus number {}\n", i));
+  }
+  write_note("Default", "Plan.md", "Plan", "", "2024-05-02", "old words\n");
+  write_note("Work", "Zoo.md", "Zoo", "", "2024-05-04", "a walrus and a quokka\n");
+  start(true, false);
+  std::vector<std::future<DesktopAnswer>> answers;
+  const auto send = [&](const char* name, Json args) {
+    auto answer = std::make_shared<std::promise<DesktopAnswer>>();
+    answers.push_back(answer->get_future());
+    invoke_handler(*app_, name, std::move(args),
+                   [answer](DesktopAnswer a) { answer->set_value(std::move(a)); });
+  };
+  const std::string saved = "---\ntitle: Plan\n---\n\nquokka plans\n";
+  send("note_save", Json{{"path", "Plan.md"}, {"content", saved}});
+  send("search_query", Json{{"q", "quokka"}});
+  send("search_query", Json{{"q", "walrus"}});
+  send("note_list", Json::object());
+  std::vector<DesktopAnswer> got;
+  for (auto& answer : answers) got.push_back(answer.get());
+  for (const DesktopAnswer& a : got) ASSERT_TRUE(a.ok) << a.body;
+
+  const std::string on_disk = read_text(workspace("Default") / "Plan.md");
+  EXPECT_NE(on_disk.find("quokka plans"), std::string::npos) << on_disk;
+  std::vector<std::string> found;
+  for (const auto& hit : Json::parse(got[1].body))
+    found.push_back(hit["note"]["workspace"].get<std::string>() + ":" +
+                    hit["note"]["path"].get<std::string>());
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"Default:Plan.md", "Work:Zoo.md"}));
+  // After the save, the index answers as one built from the notes on disk.
+  const SearchIndex fresh = search_index_build(load_all_notes(vault_));
+  for (const char* q : {"walrus", "quokka", "plans", "number 7"}) {
+    EXPECT_EQ(ok("search_query", Json{{"q", q}}.dump()),
+              json_compact(search_hits_to_record(search_index_query(fresh, q))))
+        << q;
+  }
+  EXPECT_EQ(Json::parse(got[2].body).size(), kMaxSearchHits);
+  Json listed = Json::array();
+  for (const auto& meta : load_workspace_note_metas(Vault{vault_, "Default"}))
+    listed.push_back(note_meta_to_record(meta));
+  EXPECT_EQ(got[3].body, json_compact(listed));
 }
 
 TEST_F(DesktopDispatch, CommandsRunInTheOrderSent) {

@@ -496,6 +496,21 @@ try {
   const keptProfile = readFileSync(profilePath, "utf8");
   writeFileSync(profilePath, JSON.stringify({ ...JSON.parse(keptProfile), vaultPath: many }));
   await startSession();
+  await check("commands sent as the window starts: a search finds the last note read, a save is kept and found, the sidebar fills", async () => {
+    const saved = "---\ntitle: Alpha 000\n---\n\nSaved at start: okapi.\n";
+    const [last, save, found] = await run(`const k = window.__KESTRO__;
+      Promise.all([
+        k.invoke("search_query", { q: '"text of gamma ${perCategory - 1}"' }),
+        k.invoke("note_save", { path: "Alpha/Alpha 000.md", content: arguments[0] }),
+        k.invoke("search_query", { q: "okapi" }),
+      ]).then(done, (e) => done([String(e)]))`, [saved]);
+    assert.deepEqual(last.map((hit) => hit.note.path), [`Gamma/Gamma ${perCategory - 1}.md`]);
+    assert.equal(save.path, "Alpha/Alpha 000.md");
+    assert.deepEqual(found.map((hit) => hit.note.path), ["Alpha/Alpha 000.md"]);
+    assert.match(readFileSync(join(many, "Workspaces", "Default", "Alpha", "Alpha 000.md"), "utf8"), /Saved at start: okapi\./);
+    await started();
+    assert.ok(await run("done(document.querySelectorAll('#note-tree .note-item').length)") > 0);
+  });
   await check("a sidebar of many notes makes the entries near the view, and the others once scrolled to", async () => {
     await started();
     const total = categories.length * perCategory;

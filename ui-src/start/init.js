@@ -46,9 +46,16 @@ import { openWorkspaceModal, updateWorkspaceLabel } from "../workspaces/workspac
 import { onMenuAction, subscribeToEvents } from "./events.js";
 import { guardUnsavedText } from "../leave.js";
 
-async function loadWorkspace() {
+// A command asked for ahead of the step that needs it, so that its answer
+// is on its way meanwhile; a failure is handled where it is awaited.
+function askedAhead(answer) {
+  answer.catch(() => {});
+  return answer;
+}
+
+async function loadWorkspace(asked = call("workspace_active")) {
   try {
-    state.activeWorkspace = await call("workspace_active");
+    state.activeWorkspace = await asked;
   } catch {
     return; // no vault yet: the notice is shown and start-up goes on
   }
@@ -57,9 +64,10 @@ async function loadWorkspace() {
   loadFavorites();
 }
 
-async function loadNotesAndPlugins() {
-  state.notes = await call("note_list");
-  state.plugins = await call("plugin_list", { refresh: false });
+async function loadNotesAndPlugins(notesAsked = call("note_list")) {
+  const plugins = askedAhead(call("plugin_list", { refresh: false }));
+  state.notes = await notesAsked;
+  state.plugins = await plugins;
 }
 
 // Links in the preview: outside files and web addresses open with the
@@ -240,6 +248,13 @@ function wireHooks() {
 }
 
 async function startUp() {
+  // The note list, the longest answer, is asked for first and comes while
+  // the page sets itself up and the profile and the set-up state arrive;
+  // without a vault it is empty, and it is asked for again once the wizard
+  // has made one.
+  const notesAsked = askedAhead(call("note_list"));
+  const settingsAsked = askedAhead(call("settings_get"));
+  const statusAsked = askedAhead(call("setup_status"));
   wireHooks();
   initEditorHighlight();
   initCalendarView();
@@ -255,14 +270,15 @@ async function startUp() {
     applyHighlightTheme();
     redrawForTheme($("preview")).catch(() => {});
   });
-  applyProfile(await call("settings_get"));
+  applyProfile(await settingsAsked);
   initHighlightCss().catch(() => {});
   // Without a usable vault (a first start) what needs one waits for the
   // wizard, so that no command fails for want of a vault before it.
-  const status = await call("setup_status");
+  const status = await statusAsked;
   if (!status?.needsSetup) {
-    await loadNotesAndPlugins();
-    await loadWorkspace();
+    const workspaceAsked = askedAhead(call("workspace_active"));
+    await loadNotesAndPlugins(notesAsked);
+    await loadWorkspace(workspaceAsked);
   }
   updateWorkspaceLabel();
   renderSidebar();

@@ -60,6 +60,9 @@ class GtkWindowHost final : public WindowHost {
   FileScope& scope() { return scope_; }
   const WindowCore& core() const { return core_; }
 
+  // Creates the web view and starts loading the page before the
+  // application registers, so that the page's process starts meanwhile.
+  void start_page();
   void activate(GtkApplication* app);
 
   // WindowHost
@@ -744,12 +747,19 @@ void GtkWindowHost::activate(GtkApplication* app) {
   gtk_window_add_accel_group(GTK_WINDOW(window_), accel_group_);
   box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_add(GTK_CONTAINER(window_), box_);
-  create_view();
+  if (!view_) start_page();
   gtk_box_pack_end(GTK_BOX(box_), GTK_WIDGET(view_), TRUE, TRUE, 0);
+  g_object_unref(view_);  // the box holds it from now on
   g_signal_connect(window_, "delete-event", G_CALLBACK(delete_event_cb), this);
   gtk_widget_show_all(window_);
-  webkit_web_view_load_uri(view_, kPageUri);
   if (core_.started) core_.started(*this);
+}
+
+void GtkWindowHost::start_page() {
+  create_view();
+  // Kept until the window's box takes it.
+  g_object_ref_sink(view_);
+  webkit_web_view_load_uri(view_, kPageUri);
 }
 
 void activate_cb(GtkApplication* app, gpointer self) {
@@ -774,6 +784,7 @@ int run_window(WindowCore core, std::string& error) {
   static std::unique_ptr<GtkWindowHost> owner;
   owner = std::make_unique<GtkWindowHost>(std::move(core));
   GtkWindowHost* host = owner.get();
+  host->start_page();
   GtkApplication* app =
       gtk_application_new(host->core().config.application_id.c_str(), G_APPLICATION_NON_UNIQUE);
   g_signal_connect(app, "activate", G_CALLBACK(activate_cb), host);
