@@ -3631,10 +3631,21 @@ function newFilters() {
     search: ""
   };
 }
-function addGraphNodes(rawNodes, from, to, { nodeById, previous, width, height, random = Math.random }) {
+function createGraphBuilder(raw, { previous = null, width, height, random = Math.random }) {
+  const rawNodes = Array.isArray(raw.nodes) ? raw.nodes : [];
+  const rawEdges = Array.isArray(raw.edges) ? raw.edges : [];
   const minSide = Math.min(width, height);
-  for (let k = from; k < to; k++) {
-    const n2 = rawNodes[k];
+  const nodeById = /* @__PURE__ */ new Map();
+  const indexById = /* @__PURE__ */ new Map();
+  const nodes = [];
+  const edges = [];
+  const sourceAt = new Int32Array(rawEdges.length);
+  const targetAt = new Int32Array(rawEdges.length);
+  let ends = null;
+  const unseen = {};
+  let lastSource = unseen;
+  let lastSourceIndex;
+  const addNode = (n2) => {
     const id = String(n2.id);
     const type = String(n2.nodeType ?? n2.node_type ?? "");
     const old = previous?.get(id);
@@ -3646,7 +3657,7 @@ function addGraphNodes(rawNodes, from, to, { nodeById, previous, width, height, 
       x = width / 2 + Math.cos(angle) * dist;
       y = height / 2 + Math.sin(angle) * dist;
     }
-    nodeById.set(id, {
+    const node = {
       id,
       label: String(n2.label ?? id),
       nodeType: type,
@@ -3660,42 +3671,97 @@ function addGraphNodes(rawNodes, from, to, { nodeById, previous, width, height, 
       color: NODE_COLORS[type] ?? OTHER_COLOR,
       keptRound: 0
       // see filterGraph
-    });
-  }
-}
-function addGraphEdges(rawEdges, from, to, nodeById, edges) {
-  for (let k = from; k < to; k++) {
-    const e = rawEdges[k];
-    const source = nodeById.get(String(e.source));
-    const target = nodeById.get(String(e.target));
-    if (source && target) edges.push({ source, target, relation: String(e.relation ?? "") });
-  }
-}
-function addIncidentEdges(edges, from, to, incident) {
-  const add = (id, edge) => {
-    const list2 = incident.get(id);
-    if (list2) list2.push(edge);
-    else incident.set(id, [edge]);
+    };
+    const index = indexById.get(id);
+    if (index === void 0) {
+      indexById.set(id, nodes.length);
+      nodes.push(node);
+    } else nodes[index] = node;
+    nodeById.set(id, node);
   };
-  for (let k = from; k < to; k++) {
-    const edge = edges[k];
-    add(edge.source.id, edge);
-    if (edge.target !== edge.source) add(edge.target.id, edge);
+  const indexOf = (id) => indexById.get(typeof id === "string" ? id : String(id));
+  return {
+    nodeCount: rawNodes.length,
+    edgeCount: rawEdges.length,
+    addNodes(from, to) {
+      for (let k = from; k < to; k++) addNode(rawNodes[k]);
+    },
+    // Edges with an end that is no node are left out.
+    addEdges(from, to) {
+      for (let k = from; k < to; k++) {
+        const e = rawEdges[k];
+        if (e.source !== lastSource) {
+          lastSource = e.source;
+          lastSourceIndex = indexOf(e.source);
+        }
+        const source = lastSourceIndex;
+        const target = indexOf(e.target);
+        if (source === void 0 || target === void 0) continue;
+        sourceAt[edges.length] = source;
+        targetAt[edges.length] = target;
+        edges.push({ source: nodes[source], target: nodes[target], relation: String(e.relation ?? "") });
+      }
+    },
+    countEnds() {
+      ends = startEdgesAt(nodes.length, sourceAt, targetAt, edges.length);
+    },
+    addEnds(from, to) {
+      addEdgesAt(ends, sourceAt, targetAt, from, to);
+    },
+    result: () => ({ nodeById, nodes, indexById, edges, edgesAt: ends })
+  };
+}
+function startEdgesAt(nodeCount, sourceAt, targetAt, edgeCount) {
+  const start = new Int32Array(nodeCount + 1);
+  for (let k = 0; k < edgeCount; k++) {
+    start[sourceAt[k] + 1]++;
+    if (targetAt[k] !== sourceAt[k]) start[targetAt[k] + 1]++;
   }
+  for (let i = 0; i < nodeCount; i++) start[i + 1] += start[i];
+  return { start, list: new Int32Array(start[nodeCount]), next: start.slice(0, nodeCount) };
+}
+function addEdgesAt(ends, sourceAt, targetAt, from, to) {
+  const { list: list2, next } = ends;
+  for (let k = from; k < to; k++) {
+    list2[next[sourceAt[k]]++] = k;
+    if (targetAt[k] !== sourceAt[k]) list2[next[targetAt[k]]++] = k;
+  }
+}
+function edgesAtNode(graph, index) {
+  const { start, list: list2 } = graph.edgesAt;
+  const out = [];
+  if (index === void 0) return out;
+  for (let k = start[index]; k < start[index + 1]; k++) out.push(graph.edges[list2[k]]);
+  return out;
 }
 function graphNodeMatchesSearch(node, query) {
   if (!query) return true;
   return node.label.toLowerCase().includes(query) || node.id.toLowerCase().includes(query);
 }
 var filterRound = 0;
-function filterGraph(nodes, edges, filters) {
+function createGraphFilter(nodes, edges, filters) {
   const query = String(filters.search ?? "").trim().toLowerCase();
-  const kept = nodes.filter((n2) => filters.types.has(n2.nodeType) && graphNodeMatchesSearch(n2, query));
-  if (kept.length === nodes.length) return { nodes: kept, edges: edges.filter((e) => filters.edgeTypes.has(e.relation)) };
   const round = ++filterRound;
-  for (const n2 of kept) n2.keptRound = round;
-  const keptEdges = edges.filter((e) => filters.edgeTypes.has(e.relation) && e.source.keptRound === round && e.target.keptRound === round);
-  return { nodes: kept, edges: keptEdges };
+  const kept = [];
+  const keptEdges = [];
+  let everyNodeKept = null;
+  const addNodes = (from, to) => {
+    for (let k = from; k < to; k++) {
+      const n2 = nodes[k];
+      if (!filters.types.has(n2.nodeType) || !graphNodeMatchesSearch(n2, query)) continue;
+      n2.keptRound = round;
+      kept.push(n2);
+    }
+  };
+  const addEdges = (from, to) => {
+    everyNodeKept ??= kept.length === nodes.length;
+    for (let k = from; k < to; k++) {
+      const e = edges[k];
+      if (!filters.edgeTypes.has(e.relation)) continue;
+      if (everyNodeKept || e.source.keptRound === round && e.target.keptRound === round) keptEdges.push(e);
+    }
+  };
+  return { addNodes, addEdges, result: () => ({ nodes: kept, edges: keptEdges, round }) };
 }
 var graphSummary = (nodes, edges) => `${nodes} node(s), ${edges} link(s)`;
 function connectedIds(edges, id) {
@@ -4245,6 +4311,8 @@ function hitNode(nodes, x, y) {
 var graphState = {
   raw: null,
   nodeById: /* @__PURE__ */ new Map(),
+  // the values of nodeById, in the graph's order
+  nodes: [],
   edges: [],
   filteredNodes: [],
   filteredEdges: [],
@@ -4260,8 +4328,9 @@ var graphState = {
   dragged: null,
   // every node sorted by label, made once per graph: the list's order
   byLabel: [],
-  // node id to the edges at it (addIncidentEdges)
-  incident: /* @__PURE__ */ new Map()
+  // node id to its number in nodes, and the edges at each (edgesAtNode)
+  indexById: /* @__PURE__ */ new Map(),
+  edgesAt: null
 };
 var layout = { running: false, step: null, startedAt: 0, length: SETTLE_MS, dirty: false };
 var painter = null;
@@ -4304,39 +4373,49 @@ async function loadGraphData() {
 }
 async function buildGraphInSlices(raw, cancelled) {
   const { w, h } = areaSize();
-  const nodeById = /* @__PURE__ */ new Map();
-  const edges = [];
-  const rawEdges = Array.isArray(raw.edges) ? raw.edges : [];
+  const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h });
   const options2 = { cancelled };
-  const made = { nodeById, previous: graphState.nodeById, width: w, height: h };
-  if (!await loopInSlices(raw.nodes.length, 2048, (from, to) => addGraphNodes(raw.nodes, from, to, made), options2)) return false;
-  if (!await loopInSlices(rawEdges.length, 8192, (from, to) => addGraphEdges(rawEdges, from, to, nodeById, edges), options2)) return false;
-  const incident = /* @__PURE__ */ new Map();
-  if (!await loopInSlices(edges.length, 8192, (from, to) => addIncidentEdges(edges, from, to, incident), options2)) return false;
-  const byLabel = await sortInSlices([...nodeById.values()], (a, b) => labelOrder.compare(a.label, b.label), options2);
+  if (!await loopInSlices(builder.nodeCount, 2048, builder.addNodes, options2)) return false;
+  if (!await loopInSlices(builder.edgeCount, 8192, builder.addEdges, options2)) return false;
+  builder.countEnds();
+  const built = builder.result();
+  if (!await loopInSlices(built.edges.length, 65536, builder.addEnds, options2)) return false;
+  const byLabel = await sortInSlices(built.nodes, (a, b) => labelOrder.compare(a.label, b.label), options2);
   if (!byLabel || cancelled()) return false;
-  Object.assign(graphState, { raw, nodeById, edges, byLabel, incident });
-  applyGraphFilters();
+  Object.assign(graphState, { raw, ...built, byLabel });
+  await applyGraphFiltersInSlices();
+  return !cancelled();
+}
+var filterCount = 0;
+async function applyGraphFiltersInSlices() {
+  const count = ++filterCount;
+  const options2 = { cancelled: () => count !== filterCount };
+  const { nodes, edges } = graphState;
+  const filter = createGraphFilter(nodes, edges, graphState.filters);
+  if (!await loopInSlices(nodes.length, 4096, filter.addNodes, options2)) return false;
+  if (!await loopInSlices(edges.length, 32768, filter.addEdges, options2)) return false;
+  if (options2.cancelled()) return false;
+  showFiltered(filter.result());
   return true;
 }
-function applyGraphFilters() {
-  const kept = filterGraph([...graphState.nodeById.values()], graphState.edges, graphState.filters);
+function showFiltered(kept) {
   graphState.filteredNodes = kept.nodes;
   graphState.filteredEdges = kept.edges;
-  renderGraphNodeList();
+  renderGraphNodeList(kept.round);
   $("graph-summary").textContent = graphSummary(kept.nodes.length, kept.edges.length);
   layout.step = null;
   requestGraphDraw();
 }
-function refilter() {
-  applyGraphFilters();
-  nudgeLayout();
+async function refilter() {
+  if (await applyGraphFiltersInSlices()) nudgeLayout();
 }
 var labelOrder = new Intl.Collator();
 var list = { nodes: [], made: 0, items: /* @__PURE__ */ new Map(), observer: null };
-function renderGraphNodeList() {
-  const kept = new Set(graphState.filteredNodes);
-  list.nodes = graphState.byLabel.filter((node) => kept.has(node));
+function renderGraphNodeList(keptRound) {
+  if (keptRound === void 0) {
+    const kept = new Set(graphState.filteredNodes);
+    list.nodes = graphState.byLabel.filter((node) => kept.has(node));
+  } else list.nodes = graphState.byLabel.filter((node) => node.keptRound === keptRound);
   list.made = 0;
   list.items = /* @__PURE__ */ new Map();
   list.observer?.disconnect();
@@ -4381,7 +4460,7 @@ function markListSelection(previousId) {
   list.items.get(graphState.selectedId)?.classList.add("selected");
 }
 function connectedGraphIds(nodeId) {
-  return connectedIds(graphState.incident.get(nodeId) ?? [], nodeId);
+  return connectedIds(edgesAtNode(graphState, graphState.indexById.get(nodeId)), nodeId);
 }
 function selectGraphNode(nodeId, { pan = false } = {}) {
   const node = graphState.nodeById.get(nodeId);
@@ -4404,7 +4483,7 @@ function clearGraphSelection() {
 }
 function renderGraphDetailPanel(node) {
   const panel = $("graph-detail-panel");
-  const { backlinks, outgoing } = linksOf(graphState.incident.get(node.id) ?? [], node.id);
+  const { backlinks, outgoing } = linksOf(edgesAtNode(graphState, graphState.indexById.get(node.id)), node.id);
   const entry = (other) => el("li", { className: "graph-detail-link", onclick: () => selectGraphNode(other.id, { pan: true }) }, other.label);
   const parts = [
     el(
