@@ -3440,15 +3440,20 @@ function edgeMayShow(a, b, r) {
   return !(a.x < r.left && b.x < r.left || a.x > r.right && b.x > r.right || a.y < r.top && b.y < r.top || a.y > r.bottom && b.y > r.bottom);
 }
 var EDGE_SLICE = 16384;
+var planCount = 0;
 function createFramePlanner(nodes, edges, options2) {
   const { view: view2, edgeLimit = Infinity } = options2;
   const edgeArea = visibleWorld(view2, 4);
   const highlighted = options2.highlighted ?? null;
+  const lit = ++planCount;
+  if (highlighted) {
+    for (const n2 of nodes) if (highlighted.has(n2.id)) n2.litPlan = lit;
+  }
   let plain = [];
   let stride = 1;
   let seen = 0;
   let at = 0;
-  const lit = [];
+  const litEdges = [];
   const run = (hasTime) => {
     while (at < edges.length) {
       if (at > 0 && !hasTime()) return null;
@@ -3456,7 +3461,7 @@ function createFramePlanner(nodes, edges, options2) {
       for (; at < to; at++) {
         const e = edges[at];
         if (!edgeMayShow(e.source, e.target, edgeArea)) continue;
-        if (highlighted && highlighted.has(e.source.id) && highlighted.has(e.target.id)) lit.push(e);
+        if (highlighted && e.source.litPlan === lit && e.target.litPlan === lit) litEdges.push(e);
         else if (seen++ % stride === 0) {
           plain.push(e);
           if (plain.length >= 2 * edgeLimit) {
@@ -3466,37 +3471,44 @@ function createFramePlanner(nodes, edges, options2) {
         }
       }
     }
-    return planNodes(nodes, plain, lit, options2);
+    return planNodes(nodes, plain, litEdges, lit, options2);
   };
   return { run };
 }
-function planNodes(nodes, plain, lit, { view: view2, highlighted = null, selectedId = null, showLabels = true, labelLimit = Infinity, edgeLimit = Infinity }) {
+function planNodes(nodes, plain, litEdges, lit, { view: view2, highlighted = null, selectedId = null, showLabels = true, labelLimit = Infinity, edgeLimit = Infinity }) {
   const area = visibleWorld(view2, 4);
   const labelArea = visibleWorld(view2, LABEL_REACH);
-  const groups = /* @__PURE__ */ new Map();
-  const labels = [];
+  const circles = [];
+  const bright = /* @__PURE__ */ new Map();
+  const dim = /* @__PURE__ */ new Map();
+  let labels = showLabels ? [] : null;
   let selected = null;
   for (const n2 of nodes) {
-    const dimmed = Boolean(highlighted && !highlighted.has(n2.id));
+    const dimmed = highlighted !== null && n2.litPlan !== lit;
     const isSelected = n2.id === selectedId;
     const r = isSelected ? n2.radius + 2 : n2.radius;
     const inView = n2.x + r >= area.left && n2.x - r <= area.right && n2.y + r >= area.top && n2.y - r <= area.bottom;
+    const alpha = dimmed ? DIMMED_ALPHA : 1;
     if (inView) {
-      if (isSelected) selected = { node: n2, radius: r, alpha: dimmed ? DIMMED_ALPHA : 1 };
+      if (isSelected) selected = { node: n2, radius: r, alpha };
       else {
-        const alpha = dimmed ? DIMMED_ALPHA : 1;
-        const key = n2.color + "|" + alpha;
-        let group = groups.get(key);
-        if (!group) groups.set(key, group = { color: n2.color, alpha, nodes: [] });
+        const byColour = dimmed ? dim : bright;
+        let group = byColour.get(n2.color);
+        if (!group) {
+          byColour.set(n2.color, group = { color: n2.color, alpha, nodes: [] });
+          circles.push(group);
+        }
         group.nodes.push(n2);
       }
     }
-    if (!showLabels || dimmed) continue;
+    if (labels === null || dimmed) continue;
     const baseline = n2.y + r + LABEL_GAP;
     const labelShows = n2.x >= labelArea.left && n2.x <= labelArea.right && baseline + LABEL_GAP >= area.top && baseline - LABEL_GAP * 2 <= area.bottom;
-    if (labelShows) labels.push({ text: n2.label, x: n2.x, y: baseline });
+    if (!labelShows) continue;
+    if (labels.length === labelLimit) labels = null;
+    else labels.push({ text: n2.label, x: n2.x, y: baseline });
   }
-  return { edges: spreadShare(plain, edgeLimit), litEdges: lit, circles: [...groups.values()], selected, labels: labels.length > labelLimit ? [] : labels };
+  return { edges: spreadShare(plain, edgeLimit), litEdges, circles, selected, labels: labels ?? [] };
 }
 function spreadShare(items, limit) {
   if (items.length <= limit) return items;
@@ -3669,8 +3681,10 @@ function createGraphBuilder(raw, { previous = null, width, height, random = Math
       vy: 0,
       radius: NODE_RADIUS[type] ?? OTHER_RADIUS,
       color: NODE_COLORS[type] ?? OTHER_COLOR,
-      keptRound: 0
+      keptRound: 0,
       // see filterGraph
+      litPlan: 0
+      // see createFramePlanner
     };
     const index = indexById.get(id);
     if (index === void 0) {
@@ -3785,6 +3799,7 @@ function linksOf(edges, id) {
 
 // ui-src/graph/pace.js
 var FRAME_BUDGET_MS = 8;
+var RESTING_FRAME_BUDGET_MS = 24;
 var SETTLE_MS = 4200;
 var NUDGE_SETTLE_MS = 1500;
 var REST_SPEED = 0.05;
@@ -4532,8 +4547,10 @@ function wireGraphControls() {
 function sizeCanvas() {
   const { w, h } = areaSize();
   const canvas = $("graph-canvas");
+  if (canvas.width === w && canvas.height === h && graphState.width === w && graphState.height === h) return;
   canvas.width = w;
   canvas.height = h;
+  painter?.cancel();
   graphState.width = w;
   graphState.height = h;
   requestGraphDraw();
@@ -4570,7 +4587,8 @@ function scheduleGraphFrame() {
 function graphFrame() {
   runtime.graphFrame = null;
   const started = performance.now();
-  const hasTime = () => performance.now() - started < FRAME_BUDGET_MS;
+  const budget = layout.running ? FRAME_BUDGET_MS : RESTING_FRAME_BUDGET_MS;
+  const hasTime = () => performance.now() - started < budget;
   if (!painter?.busy()) {
     if (layout.running) advanceLayout(hasTime);
     if (layout.dirty) {

@@ -8,7 +8,7 @@ import { showView } from "../views.js";
 import { createFramePlanner } from "./draw-plan.js";
 import { createPainter } from "./graph-paint.js";
 import { buildGraph, connectedIds, createGraphBuilder, createGraphFilter, edgesAtNode, filterGraph, graphSummary, linksOf, newFilters } from "./model.js";
-import { EDGE_LIMIT, FRAME_BUDGET_MS, isAtRest, LABEL_LIMIT, LIST_PAGE, motionAt, NUDGE_SETTLE_MS, SETTLE_MS, useApproximateRepulsion } from "./pace.js";
+import { EDGE_LIMIT, FRAME_BUDGET_MS, isAtRest, RESTING_FRAME_BUDGET_MS, LABEL_LIMIT, LIST_PAGE, motionAt, NUDGE_SETTLE_MS, SETTLE_MS, useApproximateRepulsion } from "./pace.js";
 import { createStep } from "./simulation.js";
 import { loopInSlices, sortInSlices } from "./slices.js";
 import { centreOn, hitNode, toWorld, worldCentre, ZOOM_BUTTON, zoomAbout, WHEEL_IN, WHEEL_OUT } from "./view-math.js";
@@ -294,11 +294,15 @@ export function wireGraphControls() {
   $("graph-refresh").addEventListener("click", () => loadGraphData());
 }
 
+// A new size clears the canvas, and a drawing under way was for the old
+// one: it starts again.
 function sizeCanvas() {
   const { w, h } = areaSize();
   const canvas = $("graph-canvas");
+  if (canvas.width === w && canvas.height === h && graphState.width === w && graphState.height === h) return;
   canvas.width = w;
   canvas.height = h;
+  painter?.cancel();
   graphState.width = w;
   graphState.height = h;
   requestGraphDraw();
@@ -347,7 +351,8 @@ function scheduleGraphFrame() {
 export function graphFrame() {
   runtime.graphFrame = null;
   const started = performance.now();
-  const hasTime = () => performance.now() - started < FRAME_BUDGET_MS;
+  const budget = layout.running ? FRAME_BUDGET_MS : RESTING_FRAME_BUDGET_MS;
+  const hasTime = () => performance.now() - started < budget;
   if (!painter?.busy()) {
     if (layout.running) advanceLayout(hasTime);
     if (layout.dirty) {

@@ -72,6 +72,7 @@ export function createGraphBuilder(raw, { previous = null, width, height, random
       radius: NODE_RADIUS[type] ?? OTHER_RADIUS,
       color: NODE_COLORS[type] ?? OTHER_COLOR,
       keptRound: 0, // see filterGraph
+      litPlan: 0, // see createFramePlanner
     };
     // A repeated id takes the first one's place, as in the map.
     const index = indexById.get(id);
