@@ -136,6 +136,14 @@ test("an answer's cut arrays are read piece by piece into the same value, its ot
   const whole = [{ key: "", whole: true, open: 0, close: listText.length - 1, cuts: [listText.indexOf("},{") + 1] }];
   const second = page({ answer: () => ({ ok: true, stored: "cd", pieces: whole }), serve: () => ({ status: 200, body: listText }) });
   assert.deepEqual(plain(await second.api.invoke("note_list")), list);
+  // A body of some hundred kilobytes compressed, come in one piece.
+  const many = Array.from({ length: 40000 }, (_, i) => ({ id: `Note ${(i * 2654435761) % 4294967296}.md` }));
+  const manyText = JSON.stringify(many);
+  const cuts = [];
+  for (let at = manyText.indexOf("},{", 60000); at > 0; at = manyText.indexOf("},{", at + 60000)) cuts.push(at + 1);
+  const large = page({ answer: () => ({ ok: true, stored: "ef", size: manyText.length, pieces: [{ key: "", whole: true, open: 0, close: manyText.length - 1, cuts }] }), serve: () => ({ status: 200, body: manyText }) });
+  assert.ok(gzipSync(manyText).length > 2 * 65536 && cuts.length > 3);
+  assert.deepEqual(plain(await large.api.invoke("note_list")), many);
 });
 
 test("events, drops and the question before closing reach the handlers still subscribed", async () => {

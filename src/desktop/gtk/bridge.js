@@ -47,7 +47,34 @@
 
   function stored(id, plan, size) {
     return fetchAnswer("kestro://localhost/.answers/" + encodeURIComponent(id), { cache: "no-store" })
-      .then((response) => (response.ok ? read(response.body.pipeThrough(new Gunzip("gzip")).getReader(), isArray(plan) ? plan : [], size) : unreadable()), unreadable);
+      .then((response) => (response.ok ? read(inflated(response.body), isArray(plan) ? plan : [], size) : unreadable()), unreadable);
+  }
+
+  // A reader of the body's bytes uncompressed. The compressed bytes go to
+  // the decompressor a few kilobytes at a time, each once the bytes before
+  // are read: a body that came in one piece would be inflated in one task.
+  const INFLATE_BYTES = 65536;
+  function inflated(body) {
+    const gunzip = new Gunzip("gzip");
+    const writer = gunzip.writable.getWriter();
+    const source = body.getReader();
+    (async () => {
+      try {
+        for (;;) {
+          const { done, value } = await source.read();
+          if (done) break;
+          for (let at = 0; at < value.length; at += INFLATE_BYTES) {
+            await writer.ready;
+            writer.write(value.subarray(at, at + INFLATE_BYTES)).catch(() => {});
+          }
+        }
+        await writer.close();
+      } catch (error) {
+        writer.abort(error).catch(() => {});
+        source.cancel().catch(() => {});
+      }
+    })();
+    return gunzip.readable.getReader();
   }
 
   // The value of an answer's bytes, `size` of them when known: each cut
