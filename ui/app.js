@@ -1,5 +1,197 @@
 // Generated from ui-src/ by tests/ui/build-app.mjs (esbuild); edit ui-src/, then rebuild with `node tests/ui/build-app.mjs`.
 
+// ui-src/graph/slices.js
+async function loopInSlices(count, size, next, { budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false } = {}) {
+  let sliceStart = now2();
+  for (let from = 0; from < count; from += size) {
+    if (now2() - sliceStart >= budgetMs) {
+      await pause();
+      if (cancelled()) return false;
+      sliceStart = now2();
+    }
+    next(from, Math.min(count, from + size));
+  }
+  return true;
+}
+async function sortInSlices(items, compare, options2 = {}) {
+  let from = items.slice();
+  let to = new Array(from.length);
+  const n2 = from.length;
+  const checkEvery = 256;
+  const { budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false } = options2;
+  let sliceStart = now2();
+  let sinceCheck = 0;
+  for (let width = 1; width < n2; width *= 2) {
+    for (let left = 0; left < n2; left += 2 * width) {
+      const mid = Math.min(n2, left + width);
+      const end = Math.min(n2, left + 2 * width);
+      let a = left;
+      let b = mid;
+      let k = left;
+      while (a < mid && b < end) {
+        to[k++] = compare(from[b], from[a]) < 0 ? from[b++] : from[a++];
+        if (++sinceCheck === checkEvery) {
+          sinceCheck = 0;
+          if (now2() - sliceStart >= budgetMs) {
+            await pause();
+            if (cancelled()) return null;
+            sliceStart = now2();
+          }
+        }
+      }
+      while (a < mid) to[k++] = from[a++];
+      while (b < end) to[k++] = from[b++];
+    }
+    [from, to] = [to, from];
+  }
+  return from;
+}
+var channel = null;
+var waiting = [];
+function pauseTask() {
+  if (typeof MessageChannel !== "function") return new Promise((resolve) => setTimeout(resolve, 0));
+  if (!channel) {
+    channel = new MessageChannel();
+    channel.port1.onmessage = () => waiting.shift()?.();
+  }
+  return new Promise((resolve) => {
+    waiting.push(resolve);
+    channel.port2.postMessage(null);
+  });
+}
+
+// ui-src/answer-read.js
+var SLICED_FROM = 1024 * 1024;
+var PIECE_BYTES = 512 * 1024;
+var SCAN_BYTES = 1024 * 1024;
+var QUOTE = 34;
+var BACKSLASH = 92;
+var COMMA = 44;
+var COLON = 58;
+var OPEN_ARRAY = 91;
+var CLOSE_ARRAY = 93;
+var OPEN_OBJECT = 123;
+var CLOSE_OBJECT = 125;
+var isSpace = (c) => c === 32 || c === 10 || c === 13 || c === 9;
+function startScan(bytes, pieceBytes) {
+  let first = 0;
+  while (first < bytes.length && isSpace(bytes[first])) first++;
+  const root = bytes[first];
+  if (root !== OPEN_ARRAY && root !== OPEN_OBJECT) return null;
+  return { bytes, pieceBytes, at: first, depth: 0, inString: false, stringStart: 0, key: null, ended: false, wrong: false, array: null, arrays: [], rootIsArray: root === OPEN_ARRAY };
+}
+function scanTo(scan, until) {
+  const { bytes } = scan;
+  let { at, depth, inString } = scan;
+  for (; at < until && !scan.ended; at++) {
+    const c = bytes[at];
+    if (inString) {
+      if (c === BACKSLASH) at++;
+      else if (c === QUOTE) {
+        inString = false;
+        if (depth === 1 && !scan.rootIsArray) scan.lastString = [scan.stringStart, at + 1];
+      }
+      continue;
+    }
+    if (c === QUOTE) {
+      inString = true;
+      scan.stringStart = at;
+    } else if (c === COLON && depth === 1) scan.key = scan.lastString;
+    else if (c === OPEN_ARRAY || c === OPEN_OBJECT) {
+      depth++;
+      const isMember = c === OPEN_ARRAY && (depth === 1 && scan.rootIsArray || depth === 2 && !scan.rootIsArray);
+      if (isMember) scan.array = { key: scan.rootIsArray ? null : scan.key, open: at, close: 0, cuts: [], depth, lastCut: at };
+    } else if (c === CLOSE_ARRAY || c === CLOSE_OBJECT) {
+      depth--;
+      const array = scan.array;
+      if (array && depth === array.depth - 1) {
+        array.close = at;
+        if (at - array.open >= scan.pieceBytes) scan.arrays.push(array);
+        scan.array = null;
+      }
+      if (depth === 0) scan.ended = true;
+    } else if (c === COMMA && scan.array && depth === scan.array.depth && at - scan.array.lastCut >= scan.pieceBytes) {
+      scan.array.cuts.push(at);
+      scan.array.lastCut = at;
+    }
+  }
+  Object.assign(scan, { at, depth, inString });
+  if (scan.ended) {
+    for (let k = at; k < bytes.length; k++) if (!isSpace(bytes[k])) scan.wrong = true;
+  }
+}
+function namesOf(scan, decoder) {
+  const names = /* @__PURE__ */ new Set();
+  for (const array of scan.arrays) {
+    if (array.key === null) continue;
+    const [from, to] = array.key;
+    const raw = scan.bytes.subarray(from, to);
+    if (raw.includes(BACKSLASH)) return null;
+    array.name = decoder.decode(raw.subarray(1, raw.length - 1));
+    if (names.has(array.name)) return null;
+    names.add(array.name);
+  }
+  return names;
+}
+async function readInSlices(body, size, { budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask } = {}) {
+  const reader = body.getReader();
+  let bytes = new Uint8Array(Math.max(1, size));
+  let length = 0;
+  let sliceStart = now2();
+  for (; ; ) {
+    const { done, value } = await reader.read();
+    if (done) return bytes.subarray(0, length);
+    if (length + value.length > bytes.length) {
+      const grown = new Uint8Array(Math.max(2 * bytes.length, length + value.length));
+      grown.set(bytes.subarray(0, length));
+      bytes = grown;
+    }
+    bytes.set(value, length);
+    length += value.length;
+    if (now2() - sliceStart >= budgetMs) {
+      await pause();
+      sliceStart = now2();
+    }
+  }
+}
+async function parseInSlices(bytes, { pieceBytes = PIECE_BYTES, budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask } = {}) {
+  const decoder = new TextDecoder();
+  const text2 = (from, to) => decoder.decode(bytes.subarray(from, to));
+  let sliceStart = now2();
+  const breathe = async () => {
+    if (now2() - sliceStart < budgetMs) return;
+    await pause();
+    sliceStart = now2();
+  };
+  const scan = startScan(bytes, pieceBytes);
+  if (!scan) return JSON.parse(text2(0, bytes.length));
+  while (!scan.ended && scan.at < bytes.length) {
+    scanTo(scan, Math.min(bytes.length, scan.at + SCAN_BYTES));
+    await breathe();
+  }
+  if (!scan.ended || scan.wrong || scan.arrays.length === 0 || !namesOf(scan, decoder)) return JSON.parse(text2(0, bytes.length));
+  let outline = "";
+  let at = 0;
+  for (const array of scan.arrays) {
+    outline += text2(at, array.open + 1);
+    at = array.close;
+  }
+  let root = JSON.parse(outline + text2(at, bytes.length));
+  for (const array of scan.arrays) {
+    const items = [];
+    let from = array.open + 1;
+    for (const to of array.cuts.concat(array.close)) {
+      const parsed = JSON.parse("[" + text2(from, to) + "]");
+      for (let k = 0; k < parsed.length; k++) items.push(parsed[k]);
+      from = to + 1;
+      await breathe();
+    }
+    if (array.key === null) root = items;
+    else Object.defineProperty(root, array.name, { value: items, writable: true, enumerable: true, configurable: true });
+  }
+  return root;
+}
+
 // ui-src/web-bridge.js
 function pageToken(search) {
   return new URLSearchParams(search).get("token") ?? "";
@@ -120,7 +312,10 @@ async function invoke(cmd, args = {}) {
   if (!IS_WEB) return desktop.invoke(cmd, args);
   const { url, init: init2 } = invokeRequest(cmd, args, token);
   const response = await fetch(url, init2);
-  return readInvokeAnswer(response.ok, await response.text());
+  if (!response.ok) return readInvokeAnswer(false, await response.text());
+  const size = Number(response.headers.get("content-length"));
+  if (size >= SLICED_FROM && response.body) return parseInSlices(await readInSlices(response.body, size));
+  return readInvokeAnswer(true, await response.text());
 }
 function convertFileSrc(absPath) {
   if (!IS_WEB) return desktop.convertFileSrc(absPath);
@@ -4229,66 +4424,6 @@ function createStep(nodes, edges, { approximate = false } = {}) {
     return true;
   };
   return { run, finish: (options2) => moveNodes(nodes, options2) };
-}
-
-// ui-src/graph/slices.js
-async function loopInSlices(count, size, next, { budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false } = {}) {
-  let sliceStart = now2();
-  for (let from = 0; from < count; from += size) {
-    if (now2() - sliceStart >= budgetMs) {
-      await pause();
-      if (cancelled()) return false;
-      sliceStart = now2();
-    }
-    next(from, Math.min(count, from + size));
-  }
-  return true;
-}
-async function sortInSlices(items, compare, options2 = {}) {
-  let from = items.slice();
-  let to = new Array(from.length);
-  const n2 = from.length;
-  const checkEvery = 256;
-  const { budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false } = options2;
-  let sliceStart = now2();
-  let sinceCheck = 0;
-  for (let width = 1; width < n2; width *= 2) {
-    for (let left = 0; left < n2; left += 2 * width) {
-      const mid = Math.min(n2, left + width);
-      const end = Math.min(n2, left + 2 * width);
-      let a = left;
-      let b = mid;
-      let k = left;
-      while (a < mid && b < end) {
-        to[k++] = compare(from[b], from[a]) < 0 ? from[b++] : from[a++];
-        if (++sinceCheck === checkEvery) {
-          sinceCheck = 0;
-          if (now2() - sliceStart >= budgetMs) {
-            await pause();
-            if (cancelled()) return null;
-            sliceStart = now2();
-          }
-        }
-      }
-      while (a < mid) to[k++] = from[a++];
-      while (b < end) to[k++] = from[b++];
-    }
-    [from, to] = [to, from];
-  }
-  return from;
-}
-var channel = null;
-var waiting = [];
-function pauseTask() {
-  if (typeof MessageChannel !== "function") return new Promise((resolve) => setTimeout(resolve, 0));
-  if (!channel) {
-    channel = new MessageChannel();
-    channel.port1.onmessage = () => waiting.shift()?.();
-  }
-  return new Promise((resolve) => {
-    waiting.push(resolve);
-    channel.port2.postMessage(null);
-  });
 }
 
 // ui-src/graph/view-math.js
