@@ -3641,7 +3641,13 @@ function createFramePlanner(nodes, edges, options2) {
   const edgeArea = visibleWorld(view2, 4);
   const highlighted = options2.highlighted ?? null;
   const lit = ++planCount;
-  if (highlighted) {
+  const byId = options2.nodeById ?? null;
+  if (highlighted && byId)
+    for (const id of highlighted) {
+      const n2 = byId.get(id);
+      if (n2) n2.litPlan = lit;
+    }
+  else if (highlighted) {
     for (const n2 of nodes) if (highlighted.has(n2.id)) n2.litPlan = lit;
   }
   let plain = [];
@@ -4758,6 +4764,7 @@ function startDrawing() {
   const planner = createFramePlanner(graphState.filteredNodes, graphState.filteredEdges, {
     view: { zoom: graphState.zoom, panX: graphState.panX, panY: graphState.panY, width: graphState.width, height: graphState.height },
     highlighted: graphState.highlighted,
+    nodeById: graphState.nodeById,
     selectedId: graphState.selectedId,
     showLabels: graphState.filters.showLabels,
     labelLimit: LABEL_LIMIT,

@@ -51,8 +51,16 @@ export function createFramePlanner(nodes, edges, options) {
   const highlighted = options.highlighted ?? null;
   // The highlighted nodes carry this plan's number: a link's test is then
   // two reads of fields its ends are read for anyway, not two set look-ups.
+  // With the nodes by id at hand (nodeById), only the highlighted ones are
+  // looked at.
   const lit = ++planCount;
-  if (highlighted) for (const n of nodes) if (highlighted.has(n.id)) n.litPlan = lit;
+  const byId = options.nodeById ?? null;
+  if (highlighted && byId)
+    for (const id of highlighted) {
+      const n = byId.get(id);
+      if (n) n.litPlan = lit;
+    }
+  else if (highlighted) for (const n of nodes) if (highlighted.has(n.id)) n.litPlan = lit;
   // The plain links in view are thinned as they come: each time twice the
   // limit are kept, every other one goes and from then on only every
   // stride-th is taken, so millions of links never make a list of millions.

@@ -394,6 +394,7 @@ function startDrawing() {
   const planner = createFramePlanner(graphState.filteredNodes, graphState.filteredEdges, {
     view: { zoom: graphState.zoom, panX: graphState.panX, panY: graphState.panY, width: graphState.width, height: graphState.height },
     highlighted: graphState.highlighted,
+    nodeById: graphState.nodeById,
     selectedId: graphState.selectedId,
     showLabels: graphState.filters.showLabels,
     labelLimit: LABEL_LIMIT,
