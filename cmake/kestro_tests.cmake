@@ -106,8 +106,10 @@ target_link_libraries(plugins_tests PRIVATE PkgConfig::HTTPLIB)
 target_sources(context_tests PRIVATE ${CMAKE_SOURCE_DIR}/src/desktop/gtk/packed_asset.cpp)
 pkg_check_modules(BROTLIDEC REQUIRED IMPORTED_TARGET libbrotlidec)
 target_link_libraries(context_tests PRIVATE PkgConfig::BROTLIDEC)
-# Where the window cuts a large answer for the page: text only, no GTK.
-target_sources(desktop_tests PRIVATE ${CMAKE_SOURCE_DIR}/src/desktop/gtk/answer_pieces.cpp)
+# Where the window cuts a large answer for the page, and how it compresses
+# it: text only, no GTK.
+target_sources(desktop_tests PRIVATE ${CMAKE_SOURCE_DIR}/src/desktop/gtk/answer_pieces.cpp
+  ${CMAKE_SOURCE_DIR}/src/desktop/gtk/answer_gzip.cpp)
 
 file(GLOB_RECURSE KESTRO_SCRIPT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.test.sh)
 # npm packages installed beside the tests may carry scripts of that name.

@@ -1,4 +1,5 @@
 // The command bridge: the same five names talk to the desktop core inside the window and to the web mode's HTTP server inside a browser.
+import { parseInSlices, readInSlices, SLICED_FROM } from "./answer-read.js";
 import { invokeRequest, pageToken, readInvokeAnswer, webAssetUrl } from "./web-bridge.js";
 import { state } from "./state.js";
 
@@ -13,7 +14,12 @@ export async function invoke(cmd, args = {}) {
   if (!IS_WEB) return desktop.invoke(cmd, args);
   const { url, init } = invokeRequest(cmd, args, token);
   const response = await fetch(url, init);
-  return readInvokeAnswer(response.ok, await response.text());
+  if (!response.ok) return readInvokeAnswer(false, await response.text());
+  // A large answer (a graph of many notes) taken or parsed whole would
+  // hold the page.
+  const size = Number(response.headers.get("content-length"));
+  if (size >= SLICED_FROM && response.body) return parseInSlices(await readInSlices(response.body, size));
+  return readInvokeAnswer(true, await response.text());
 }
 
 export function convertFileSrc(absPath) {

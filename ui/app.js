@@ -1,5 +1,197 @@
 // Generated from ui-src/ by tests/ui/build-app.mjs (esbuild); edit ui-src/, then rebuild with `node tests/ui/build-app.mjs`.
 
+// ui-src/graph/slices.js
+async function loopInSlices(count, size, next, { budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false } = {}) {
+  let sliceStart = now2();
+  for (let from = 0; from < count; from += size) {
+    if (now2() - sliceStart >= budgetMs) {
+      await pause();
+      if (cancelled()) return false;
+      sliceStart = now2();
+    }
+    next(from, Math.min(count, from + size));
+  }
+  return true;
+}
+async function sortInSlices(items, compare, options2 = {}) {
+  let from = items.slice();
+  let to = new Array(from.length);
+  const n2 = from.length;
+  const checkEvery = 256;
+  const { budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false } = options2;
+  let sliceStart = now2();
+  let sinceCheck = 0;
+  for (let width = 1; width < n2; width *= 2) {
+    for (let left = 0; left < n2; left += 2 * width) {
+      const mid = Math.min(n2, left + width);
+      const end = Math.min(n2, left + 2 * width);
+      let a = left;
+      let b = mid;
+      let k = left;
+      while (a < mid && b < end) {
+        to[k++] = compare(from[b], from[a]) < 0 ? from[b++] : from[a++];
+        if (++sinceCheck === checkEvery) {
+          sinceCheck = 0;
+          if (now2() - sliceStart >= budgetMs) {
+            await pause();
+            if (cancelled()) return null;
+            sliceStart = now2();
+          }
+        }
+      }
+      while (a < mid) to[k++] = from[a++];
+      while (b < end) to[k++] = from[b++];
+    }
+    [from, to] = [to, from];
+  }
+  return from;
+}
+var channel = null;
+var waiting = [];
+function pauseTask() {
+  if (typeof MessageChannel !== "function") return new Promise((resolve) => setTimeout(resolve, 0));
+  if (!channel) {
+    channel = new MessageChannel();
+    channel.port1.onmessage = () => waiting.shift()?.();
+  }
+  return new Promise((resolve) => {
+    waiting.push(resolve);
+    channel.port2.postMessage(null);
+  });
+}
+
+// ui-src/answer-read.js
+var SLICED_FROM = 1024 * 1024;
+var PIECE_BYTES = 512 * 1024;
+var SCAN_BYTES = 1024 * 1024;
+var QUOTE = 34;
+var BACKSLASH = 92;
+var COMMA = 44;
+var COLON = 58;
+var OPEN_ARRAY = 91;
+var CLOSE_ARRAY = 93;
+var OPEN_OBJECT = 123;
+var CLOSE_OBJECT = 125;
+var isSpace = (c) => c === 32 || c === 10 || c === 13 || c === 9;
+function startScan(bytes, pieceBytes) {
+  let first = 0;
+  while (first < bytes.length && isSpace(bytes[first])) first++;
+  const root = bytes[first];
+  if (root !== OPEN_ARRAY && root !== OPEN_OBJECT) return null;
+  return { bytes, pieceBytes, at: first, depth: 0, inString: false, stringStart: 0, key: null, ended: false, wrong: false, array: null, arrays: [], rootIsArray: root === OPEN_ARRAY };
+}
+function scanTo(scan, until) {
+  const { bytes } = scan;
+  let { at, depth, inString } = scan;
+  for (; at < until && !scan.ended; at++) {
+    const c = bytes[at];
+    if (inString) {
+      if (c === BACKSLASH) at++;
+      else if (c === QUOTE) {
+        inString = false;
+        if (depth === 1 && !scan.rootIsArray) scan.lastString = [scan.stringStart, at + 1];
+      }
+      continue;
+    }
+    if (c === QUOTE) {
+      inString = true;
+      scan.stringStart = at;
+    } else if (c === COLON && depth === 1) scan.key = scan.lastString;
+    else if (c === OPEN_ARRAY || c === OPEN_OBJECT) {
+      depth++;
+      const isMember = c === OPEN_ARRAY && (depth === 1 && scan.rootIsArray || depth === 2 && !scan.rootIsArray);
+      if (isMember) scan.array = { key: scan.rootIsArray ? null : scan.key, open: at, close: 0, cuts: [], depth, lastCut: at };
+    } else if (c === CLOSE_ARRAY || c === CLOSE_OBJECT) {
+      depth--;
+      const array = scan.array;
+      if (array && depth === array.depth - 1) {
+        array.close = at;
+        if (at - array.open >= scan.pieceBytes) scan.arrays.push(array);
+        scan.array = null;
+      }
+      if (depth === 0) scan.ended = true;
+    } else if (c === COMMA && scan.array && depth === scan.array.depth && at - scan.array.lastCut >= scan.pieceBytes) {
+      scan.array.cuts.push(at);
+      scan.array.lastCut = at;
+    }
+  }
+  Object.assign(scan, { at, depth, inString });
+  if (scan.ended) {
+    for (let k = at; k < bytes.length; k++) if (!isSpace(bytes[k])) scan.wrong = true;
+  }
+}
+function namesOf(scan, decoder) {
+  const names = /* @__PURE__ */ new Set();
+  for (const array of scan.arrays) {
+    if (array.key === null) continue;
+    const [from, to] = array.key;
+    const raw = scan.bytes.subarray(from, to);
+    if (raw.includes(BACKSLASH)) return null;
+    array.name = decoder.decode(raw.subarray(1, raw.length - 1));
+    if (names.has(array.name)) return null;
+    names.add(array.name);
+  }
+  return names;
+}
+async function readInSlices(body, size, { budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask } = {}) {
+  const reader = body.getReader();
+  let bytes = new Uint8Array(Math.max(1, size));
+  let length = 0;
+  let sliceStart = now2();
+  for (; ; ) {
+    const { done, value } = await reader.read();
+    if (done) return bytes.subarray(0, length);
+    if (length + value.length > bytes.length) {
+      const grown = new Uint8Array(Math.max(2 * bytes.length, length + value.length));
+      grown.set(bytes.subarray(0, length));
+      bytes = grown;
+    }
+    bytes.set(value, length);
+    length += value.length;
+    if (now2() - sliceStart >= budgetMs) {
+      await pause();
+      sliceStart = now2();
+    }
+  }
+}
+async function parseInSlices(bytes, { pieceBytes = PIECE_BYTES, budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask } = {}) {
+  const decoder = new TextDecoder();
+  const text2 = (from, to) => decoder.decode(bytes.subarray(from, to));
+  let sliceStart = now2();
+  const breathe = async () => {
+    if (now2() - sliceStart < budgetMs) return;
+    await pause();
+    sliceStart = now2();
+  };
+  const scan = startScan(bytes, pieceBytes);
+  if (!scan) return JSON.parse(text2(0, bytes.length));
+  while (!scan.ended && scan.at < bytes.length) {
+    scanTo(scan, Math.min(bytes.length, scan.at + SCAN_BYTES));
+    await breathe();
+  }
+  if (!scan.ended || scan.wrong || scan.arrays.length === 0 || !namesOf(scan, decoder)) return JSON.parse(text2(0, bytes.length));
+  let outline = "";
+  let at = 0;
+  for (const array of scan.arrays) {
+    outline += text2(at, array.open + 1);
+    at = array.close;
+  }
+  let root = JSON.parse(outline + text2(at, bytes.length));
+  for (const array of scan.arrays) {
+    const items = [];
+    let from = array.open + 1;
+    for (const to of array.cuts.concat(array.close)) {
+      const parsed = JSON.parse("[" + text2(from, to) + "]");
+      for (let k = 0; k < parsed.length; k++) items.push(parsed[k]);
+      from = to + 1;
+      await breathe();
+    }
+    if (array.key === null) root = items;
+    else Object.defineProperty(root, array.name, { value: items, writable: true, enumerable: true, configurable: true });
+  }
+  return root;
+}
+
 // ui-src/web-bridge.js
 function pageToken(search) {
   return new URLSearchParams(search).get("token") ?? "";
@@ -120,7 +312,10 @@ async function invoke(cmd, args = {}) {
   if (!IS_WEB) return desktop.invoke(cmd, args);
   const { url, init: init2 } = invokeRequest(cmd, args, token);
   const response = await fetch(url, init2);
-  return readInvokeAnswer(response.ok, await response.text());
+  if (!response.ok) return readInvokeAnswer(false, await response.text());
+  const size = Number(response.headers.get("content-length"));
+  if (size >= SLICED_FROM && response.body) return parseInSlices(await readInSlices(response.body, size));
+  return readInvokeAnswer(true, await response.text());
 }
 function convertFileSrc(absPath) {
   if (!IS_WEB) return desktop.convertFileSrc(absPath);
@@ -3440,15 +3635,26 @@ function edgeMayShow(a, b, r) {
   return !(a.x < r.left && b.x < r.left || a.x > r.right && b.x > r.right || a.y < r.top && b.y < r.top || a.y > r.bottom && b.y > r.bottom);
 }
 var EDGE_SLICE = 16384;
+var planCount = 0;
 function createFramePlanner(nodes, edges, options2) {
   const { view: view2, edgeLimit = Infinity } = options2;
   const edgeArea = visibleWorld(view2, 4);
   const highlighted = options2.highlighted ?? null;
+  const lit = ++planCount;
+  const byId = options2.nodeById ?? null;
+  if (highlighted && byId)
+    for (const id of highlighted) {
+      const n2 = byId.get(id);
+      if (n2) n2.litPlan = lit;
+    }
+  else if (highlighted) {
+    for (const n2 of nodes) if (highlighted.has(n2.id)) n2.litPlan = lit;
+  }
   let plain = [];
   let stride = 1;
   let seen = 0;
   let at = 0;
-  const lit = [];
+  const litEdges = [];
   const run = (hasTime) => {
     while (at < edges.length) {
       if (at > 0 && !hasTime()) return null;
@@ -3456,7 +3662,7 @@ function createFramePlanner(nodes, edges, options2) {
       for (; at < to; at++) {
         const e = edges[at];
         if (!edgeMayShow(e.source, e.target, edgeArea)) continue;
-        if (highlighted && highlighted.has(e.source.id) && highlighted.has(e.target.id)) lit.push(e);
+        if (highlighted && e.source.litPlan === lit && e.target.litPlan === lit) litEdges.push(e);
         else if (seen++ % stride === 0) {
           plain.push(e);
           if (plain.length >= 2 * edgeLimit) {
@@ -3466,37 +3672,44 @@ function createFramePlanner(nodes, edges, options2) {
         }
       }
     }
-    return planNodes(nodes, plain, lit, options2);
+    return planNodes(nodes, plain, litEdges, lit, options2);
   };
   return { run };
 }
-function planNodes(nodes, plain, lit, { view: view2, highlighted = null, selectedId = null, showLabels = true, labelLimit = Infinity, edgeLimit = Infinity }) {
+function planNodes(nodes, plain, litEdges, lit, { view: view2, highlighted = null, selectedId = null, showLabels = true, labelLimit = Infinity, edgeLimit = Infinity }) {
   const area = visibleWorld(view2, 4);
   const labelArea = visibleWorld(view2, LABEL_REACH);
-  const groups = /* @__PURE__ */ new Map();
-  const labels = [];
+  const circles = [];
+  const bright = /* @__PURE__ */ new Map();
+  const dim = /* @__PURE__ */ new Map();
+  let labels = showLabels ? [] : null;
   let selected = null;
   for (const n2 of nodes) {
-    const dimmed = Boolean(highlighted && !highlighted.has(n2.id));
+    const dimmed = highlighted !== null && n2.litPlan !== lit;
     const isSelected = n2.id === selectedId;
     const r = isSelected ? n2.radius + 2 : n2.radius;
     const inView = n2.x + r >= area.left && n2.x - r <= area.right && n2.y + r >= area.top && n2.y - r <= area.bottom;
+    const alpha = dimmed ? DIMMED_ALPHA : 1;
     if (inView) {
-      if (isSelected) selected = { node: n2, radius: r, alpha: dimmed ? DIMMED_ALPHA : 1 };
+      if (isSelected) selected = { node: n2, radius: r, alpha };
       else {
-        const alpha = dimmed ? DIMMED_ALPHA : 1;
-        const key = n2.color + "|" + alpha;
-        let group = groups.get(key);
-        if (!group) groups.set(key, group = { color: n2.color, alpha, nodes: [] });
+        const byColour = dimmed ? dim : bright;
+        let group = byColour.get(n2.color);
+        if (!group) {
+          byColour.set(n2.color, group = { color: n2.color, alpha, nodes: [] });
+          circles.push(group);
+        }
         group.nodes.push(n2);
       }
     }
-    if (!showLabels || dimmed) continue;
+    if (labels === null || dimmed) continue;
     const baseline = n2.y + r + LABEL_GAP;
     const labelShows = n2.x >= labelArea.left && n2.x <= labelArea.right && baseline + LABEL_GAP >= area.top && baseline - LABEL_GAP * 2 <= area.bottom;
-    if (labelShows) labels.push({ text: n2.label, x: n2.x, y: baseline });
+    if (!labelShows) continue;
+    if (labels.length === labelLimit) labels = null;
+    else labels.push({ text: n2.label, x: n2.x, y: baseline });
   }
-  return { edges: spreadShare(plain, edgeLimit), litEdges: lit, circles: [...groups.values()], selected, labels: labels.length > labelLimit ? [] : labels };
+  return { edges: spreadShare(plain, edgeLimit), litEdges, circles, selected, labels: labels ?? [] };
 }
 function spreadShare(items, limit) {
   if (items.length <= limit) return items;
@@ -3631,10 +3844,21 @@ function newFilters() {
     search: ""
   };
 }
-function addGraphNodes(rawNodes, from, to, { nodeById, previous, width, height, random = Math.random }) {
+function createGraphBuilder(raw, { previous = null, width, height, random = Math.random }) {
+  const rawNodes = Array.isArray(raw.nodes) ? raw.nodes : [];
+  const rawEdges = Array.isArray(raw.edges) ? raw.edges : [];
   const minSide = Math.min(width, height);
-  for (let k = from; k < to; k++) {
-    const n2 = rawNodes[k];
+  const nodeById = /* @__PURE__ */ new Map();
+  const indexById = /* @__PURE__ */ new Map();
+  const nodes = [];
+  const edges = [];
+  const sourceAt = new Int32Array(rawEdges.length);
+  const targetAt = new Int32Array(rawEdges.length);
+  let ends = null;
+  const unseen = {};
+  let lastSource = unseen;
+  let lastSourceIndex;
+  const addNode = (n2) => {
     const id = String(n2.id);
     const type = String(n2.nodeType ?? n2.node_type ?? "");
     const old = previous?.get(id);
@@ -3646,7 +3870,7 @@ function addGraphNodes(rawNodes, from, to, { nodeById, previous, width, height, 
       x = width / 2 + Math.cos(angle) * dist;
       y = height / 2 + Math.sin(angle) * dist;
     }
-    nodeById.set(id, {
+    const node = {
       id,
       label: String(n2.label ?? id),
       nodeType: type,
@@ -3658,44 +3882,101 @@ function addGraphNodes(rawNodes, from, to, { nodeById, previous, width, height, 
       vy: 0,
       radius: NODE_RADIUS[type] ?? OTHER_RADIUS,
       color: NODE_COLORS[type] ?? OTHER_COLOR,
-      keptRound: 0
+      keptRound: 0,
       // see filterGraph
-    });
-  }
-}
-function addGraphEdges(rawEdges, from, to, nodeById, edges) {
-  for (let k = from; k < to; k++) {
-    const e = rawEdges[k];
-    const source = nodeById.get(String(e.source));
-    const target = nodeById.get(String(e.target));
-    if (source && target) edges.push({ source, target, relation: String(e.relation ?? "") });
-  }
-}
-function addIncidentEdges(edges, from, to, incident) {
-  const add = (id, edge) => {
-    const list2 = incident.get(id);
-    if (list2) list2.push(edge);
-    else incident.set(id, [edge]);
+      litPlan: 0
+      // see createFramePlanner
+    };
+    const index = indexById.get(id);
+    if (index === void 0) {
+      indexById.set(id, nodes.length);
+      nodes.push(node);
+    } else nodes[index] = node;
+    nodeById.set(id, node);
   };
-  for (let k = from; k < to; k++) {
-    const edge = edges[k];
-    add(edge.source.id, edge);
-    if (edge.target !== edge.source) add(edge.target.id, edge);
+  const indexOf = (id) => indexById.get(typeof id === "string" ? id : String(id));
+  return {
+    nodeCount: rawNodes.length,
+    edgeCount: rawEdges.length,
+    addNodes(from, to) {
+      for (let k = from; k < to; k++) addNode(rawNodes[k]);
+    },
+    // Edges with an end that is no node are left out.
+    addEdges(from, to) {
+      for (let k = from; k < to; k++) {
+        const e = rawEdges[k];
+        if (e.source !== lastSource) {
+          lastSource = e.source;
+          lastSourceIndex = indexOf(e.source);
+        }
+        const source = lastSourceIndex;
+        const target = indexOf(e.target);
+        if (source === void 0 || target === void 0) continue;
+        sourceAt[edges.length] = source;
+        targetAt[edges.length] = target;
+        edges.push({ source: nodes[source], target: nodes[target], relation: String(e.relation ?? "") });
+      }
+    },
+    countEnds() {
+      ends = startEdgesAt(nodes.length, sourceAt, targetAt, edges.length);
+    },
+    addEnds(from, to) {
+      addEdgesAt(ends, sourceAt, targetAt, from, to);
+    },
+    result: () => ({ nodeById, nodes, indexById, edges, edgesAt: ends })
+  };
+}
+function startEdgesAt(nodeCount, sourceAt, targetAt, edgeCount) {
+  const start = new Int32Array(nodeCount + 1);
+  for (let k = 0; k < edgeCount; k++) {
+    start[sourceAt[k] + 1]++;
+    if (targetAt[k] !== sourceAt[k]) start[targetAt[k] + 1]++;
   }
+  for (let i = 0; i < nodeCount; i++) start[i + 1] += start[i];
+  return { start, list: new Int32Array(start[nodeCount]), next: start.slice(0, nodeCount) };
+}
+function addEdgesAt(ends, sourceAt, targetAt, from, to) {
+  const { list: list2, next } = ends;
+  for (let k = from; k < to; k++) {
+    list2[next[sourceAt[k]]++] = k;
+    if (targetAt[k] !== sourceAt[k]) list2[next[targetAt[k]]++] = k;
+  }
+}
+function edgesAtNode(graph, index) {
+  const { start, list: list2 } = graph.edgesAt;
+  const out = [];
+  if (index === void 0) return out;
+  for (let k = start[index]; k < start[index + 1]; k++) out.push(graph.edges[list2[k]]);
+  return out;
 }
 function graphNodeMatchesSearch(node, query) {
   if (!query) return true;
   return node.label.toLowerCase().includes(query) || node.id.toLowerCase().includes(query);
 }
 var filterRound = 0;
-function filterGraph(nodes, edges, filters) {
+function createGraphFilter(nodes, edges, filters) {
   const query = String(filters.search ?? "").trim().toLowerCase();
-  const kept = nodes.filter((n2) => filters.types.has(n2.nodeType) && graphNodeMatchesSearch(n2, query));
-  if (kept.length === nodes.length) return { nodes: kept, edges: edges.filter((e) => filters.edgeTypes.has(e.relation)) };
   const round = ++filterRound;
-  for (const n2 of kept) n2.keptRound = round;
-  const keptEdges = edges.filter((e) => filters.edgeTypes.has(e.relation) && e.source.keptRound === round && e.target.keptRound === round);
-  return { nodes: kept, edges: keptEdges };
+  const kept = [];
+  const keptEdges = [];
+  let everyNodeKept = null;
+  const addNodes = (from, to) => {
+    for (let k = from; k < to; k++) {
+      const n2 = nodes[k];
+      if (!filters.types.has(n2.nodeType) || !graphNodeMatchesSearch(n2, query)) continue;
+      n2.keptRound = round;
+      kept.push(n2);
+    }
+  };
+  const addEdges = (from, to) => {
+    everyNodeKept ??= kept.length === nodes.length;
+    for (let k = from; k < to; k++) {
+      const e = edges[k];
+      if (!filters.edgeTypes.has(e.relation)) continue;
+      if (everyNodeKept || e.source.keptRound === round && e.target.keptRound === round) keptEdges.push(e);
+    }
+  };
+  return { addNodes, addEdges, result: () => ({ nodes: kept, edges: keptEdges, round }) };
 }
 var graphSummary = (nodes, edges) => `${nodes} node(s), ${edges} link(s)`;
 function connectedIds(edges, id) {
@@ -3719,6 +4000,7 @@ function linksOf(edges, id) {
 
 // ui-src/graph/pace.js
 var FRAME_BUDGET_MS = 8;
+var RESTING_FRAME_BUDGET_MS = 24;
 var SETTLE_MS = 4200;
 var NUDGE_SETTLE_MS = 1500;
 var REST_SPEED = 0.05;
@@ -4150,66 +4432,6 @@ function createStep(nodes, edges, { approximate = false } = {}) {
   return { run, finish: (options2) => moveNodes(nodes, options2) };
 }
 
-// ui-src/graph/slices.js
-async function loopInSlices(count, size, next, { budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false } = {}) {
-  let sliceStart = now2();
-  for (let from = 0; from < count; from += size) {
-    if (now2() - sliceStart >= budgetMs) {
-      await pause();
-      if (cancelled()) return false;
-      sliceStart = now2();
-    }
-    next(from, Math.min(count, from + size));
-  }
-  return true;
-}
-async function sortInSlices(items, compare, options2 = {}) {
-  let from = items.slice();
-  let to = new Array(from.length);
-  const n2 = from.length;
-  const checkEvery = 256;
-  const { budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false } = options2;
-  let sliceStart = now2();
-  let sinceCheck = 0;
-  for (let width = 1; width < n2; width *= 2) {
-    for (let left = 0; left < n2; left += 2 * width) {
-      const mid = Math.min(n2, left + width);
-      const end = Math.min(n2, left + 2 * width);
-      let a = left;
-      let b = mid;
-      let k = left;
-      while (a < mid && b < end) {
-        to[k++] = compare(from[b], from[a]) < 0 ? from[b++] : from[a++];
-        if (++sinceCheck === checkEvery) {
-          sinceCheck = 0;
-          if (now2() - sliceStart >= budgetMs) {
-            await pause();
-            if (cancelled()) return null;
-            sliceStart = now2();
-          }
-        }
-      }
-      while (a < mid) to[k++] = from[a++];
-      while (b < end) to[k++] = from[b++];
-    }
-    [from, to] = [to, from];
-  }
-  return from;
-}
-var channel = null;
-var waiting = [];
-function pauseTask() {
-  if (typeof MessageChannel !== "function") return new Promise((resolve) => setTimeout(resolve, 0));
-  if (!channel) {
-    channel = new MessageChannel();
-    channel.port1.onmessage = () => waiting.shift()?.();
-  }
-  return new Promise((resolve) => {
-    waiting.push(resolve);
-    channel.port2.postMessage(null);
-  });
-}
-
 // ui-src/graph/view-math.js
 var ZOOM_MIN2 = 0.2;
 var ZOOM_MAX2 = 4;
@@ -4245,6 +4467,8 @@ function hitNode(nodes, x, y) {
 var graphState = {
   raw: null,
   nodeById: /* @__PURE__ */ new Map(),
+  // the values of nodeById, in the graph's order
+  nodes: [],
   edges: [],
   filteredNodes: [],
   filteredEdges: [],
@@ -4260,8 +4484,9 @@ var graphState = {
   dragged: null,
   // every node sorted by label, made once per graph: the list's order
   byLabel: [],
-  // node id to the edges at it (addIncidentEdges)
-  incident: /* @__PURE__ */ new Map()
+  // node id to its number in nodes, and the edges at each (edgesAtNode)
+  indexById: /* @__PURE__ */ new Map(),
+  edgesAt: null
 };
 var layout = { running: false, step: null, startedAt: 0, length: SETTLE_MS, dirty: false };
 var painter = null;
@@ -4304,39 +4529,49 @@ async function loadGraphData() {
 }
 async function buildGraphInSlices(raw, cancelled) {
   const { w, h } = areaSize();
-  const nodeById = /* @__PURE__ */ new Map();
-  const edges = [];
-  const rawEdges = Array.isArray(raw.edges) ? raw.edges : [];
+  const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h });
   const options2 = { cancelled };
-  const made = { nodeById, previous: graphState.nodeById, width: w, height: h };
-  if (!await loopInSlices(raw.nodes.length, 2048, (from, to) => addGraphNodes(raw.nodes, from, to, made), options2)) return false;
-  if (!await loopInSlices(rawEdges.length, 8192, (from, to) => addGraphEdges(rawEdges, from, to, nodeById, edges), options2)) return false;
-  const incident = /* @__PURE__ */ new Map();
-  if (!await loopInSlices(edges.length, 8192, (from, to) => addIncidentEdges(edges, from, to, incident), options2)) return false;
-  const byLabel = await sortInSlices([...nodeById.values()], (a, b) => labelOrder.compare(a.label, b.label), options2);
+  if (!await loopInSlices(builder.nodeCount, 2048, builder.addNodes, options2)) return false;
+  if (!await loopInSlices(builder.edgeCount, 8192, builder.addEdges, options2)) return false;
+  builder.countEnds();
+  const built = builder.result();
+  if (!await loopInSlices(built.edges.length, 65536, builder.addEnds, options2)) return false;
+  const byLabel = await sortInSlices(built.nodes, (a, b) => labelOrder.compare(a.label, b.label), options2);
   if (!byLabel || cancelled()) return false;
-  Object.assign(graphState, { raw, nodeById, edges, byLabel, incident });
-  applyGraphFilters();
+  Object.assign(graphState, { raw, ...built, byLabel });
+  await applyGraphFiltersInSlices();
+  return !cancelled();
+}
+var filterCount = 0;
+async function applyGraphFiltersInSlices() {
+  const count = ++filterCount;
+  const options2 = { cancelled: () => count !== filterCount };
+  const { nodes, edges } = graphState;
+  const filter = createGraphFilter(nodes, edges, graphState.filters);
+  if (!await loopInSlices(nodes.length, 4096, filter.addNodes, options2)) return false;
+  if (!await loopInSlices(edges.length, 32768, filter.addEdges, options2)) return false;
+  if (options2.cancelled()) return false;
+  showFiltered(filter.result());
   return true;
 }
-function applyGraphFilters() {
-  const kept = filterGraph([...graphState.nodeById.values()], graphState.edges, graphState.filters);
+function showFiltered(kept) {
   graphState.filteredNodes = kept.nodes;
   graphState.filteredEdges = kept.edges;
-  renderGraphNodeList();
+  renderGraphNodeList(kept.round);
   $("graph-summary").textContent = graphSummary(kept.nodes.length, kept.edges.length);
   layout.step = null;
   requestGraphDraw();
 }
-function refilter() {
-  applyGraphFilters();
-  nudgeLayout();
+async function refilter() {
+  if (await applyGraphFiltersInSlices()) nudgeLayout();
 }
 var labelOrder = new Intl.Collator();
 var list = { nodes: [], made: 0, items: /* @__PURE__ */ new Map(), observer: null };
-function renderGraphNodeList() {
-  const kept = new Set(graphState.filteredNodes);
-  list.nodes = graphState.byLabel.filter((node) => kept.has(node));
+function renderGraphNodeList(keptRound) {
+  if (keptRound === void 0) {
+    const kept = new Set(graphState.filteredNodes);
+    list.nodes = graphState.byLabel.filter((node) => kept.has(node));
+  } else list.nodes = graphState.byLabel.filter((node) => node.keptRound === keptRound);
   list.made = 0;
   list.items = /* @__PURE__ */ new Map();
   list.observer?.disconnect();
@@ -4381,7 +4616,7 @@ function markListSelection(previousId) {
   list.items.get(graphState.selectedId)?.classList.add("selected");
 }
 function connectedGraphIds(nodeId) {
-  return connectedIds(graphState.incident.get(nodeId) ?? [], nodeId);
+  return connectedIds(edgesAtNode(graphState, graphState.indexById.get(nodeId)), nodeId);
 }
 function selectGraphNode(nodeId, { pan = false } = {}) {
   const node = graphState.nodeById.get(nodeId);
@@ -4404,7 +4639,7 @@ function clearGraphSelection() {
 }
 function renderGraphDetailPanel(node) {
   const panel = $("graph-detail-panel");
-  const { backlinks, outgoing } = linksOf(graphState.incident.get(node.id) ?? [], node.id);
+  const { backlinks, outgoing } = linksOf(edgesAtNode(graphState, graphState.indexById.get(node.id)), node.id);
   const entry = (other) => el("li", { className: "graph-detail-link", onclick: () => selectGraphNode(other.id, { pan: true }) }, other.label);
   const parts = [
     el(
@@ -4453,8 +4688,10 @@ function wireGraphControls() {
 function sizeCanvas() {
   const { w, h } = areaSize();
   const canvas = $("graph-canvas");
+  if (canvas.width === w && canvas.height === h && graphState.width === w && graphState.height === h) return;
   canvas.width = w;
   canvas.height = h;
+  painter?.cancel();
   graphState.width = w;
   graphState.height = h;
   requestGraphDraw();
@@ -4491,7 +4728,8 @@ function scheduleGraphFrame() {
 function graphFrame() {
   runtime.graphFrame = null;
   const started = performance.now();
-  const hasTime = () => performance.now() - started < FRAME_BUDGET_MS;
+  const budget = layout.running ? FRAME_BUDGET_MS : RESTING_FRAME_BUDGET_MS;
+  const hasTime = () => performance.now() - started < budget;
   if (!painter?.busy()) {
     if (layout.running) advanceLayout(hasTime);
     if (layout.dirty) {
@@ -4526,6 +4764,7 @@ function startDrawing() {
   const planner = createFramePlanner(graphState.filteredNodes, graphState.filteredEdges, {
     view: { zoom: graphState.zoom, panX: graphState.panX, panY: graphState.panY, width: graphState.width, height: graphState.height },
     highlighted: graphState.highlighted,
+    nodeById: graphState.nodeById,
     selectedId: graphState.selectedId,
     showLabels: graphState.filters.showLabels,
     labelLimit: LABEL_LIMIT,

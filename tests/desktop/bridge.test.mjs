@@ -14,9 +14,9 @@ const plain = (value) => JSON.parse(JSON.stringify(value));
 
 // A page whose channel answers each message with `answer(message)` and
 // records what was posted; its fetch answers `serve(url)` (a status and a
-// body, gzipped as the window sends it) and records the addresses; `top`
-// another window for a child frame.
-function page({ answer = () => ({ ok: true, value: null }), serve = () => ({ status: 404, body: "" }), top } = {}) {
+// body, gzipped as the window sends it, in pieces of `chunk` bytes) and
+// records the addresses; `top` another window for a child frame.
+function page({ answer = () => ({ ok: true, value: null }), serve = () => ({ status: 404, body: "" }), top, chunk = Infinity } = {}) {
   const posted = [];
   const errors = [];
   const fetched = [];
@@ -43,7 +43,15 @@ function page({ answer = () => ({ ok: true, value: null }), serve = () => ({ sta
       fetched.push([url, init]);
       const served = serve(url);
       if (!served) return Promise.reject(new TypeError("Load failed"));
-      return Promise.resolve(new Response(served.status === 200 ? gzipSync(served.body) : served.body, { status: served.status }));
+      if (served.status !== 200) return Promise.resolve(new Response(served.body, { status: served.status }));
+      const packed = gzipSync(served.body);
+      const body = new ReadableStream({
+        start(controller) {
+          for (let at = 0; at < packed.length; at += chunk) controller.enqueue(packed.subarray(at, Math.min(packed.length, at + chunk)));
+          controller.close();
+        },
+      });
+      return Promise.resolve(new Response(body, { status: served.status }));
     },
     webkit: {
       messageHandlers: {
@@ -111,14 +119,31 @@ test("an answer's cut arrays are read piece by piece into the same value, its ot
     { key: "nodes", whole: false, open: nodesOpen, close: at("}],", nodesOpen) + 1, cuts: [at("},{", nodesOpen) + 1, at('},{"id":"😀', nodesOpen) + 1] },
     { key: "edges", whole: false, open: edgesOpen, close: at("]],", edgesOpen) + 1, cuts: [] },
   ];
-  const { api } = page({ answer: () => ({ ok: true, stored: "ab", pieces: plan }), serve: () => ({ status: 200, body: text }) });
-  assert.deepEqual(plain(await api.invoke("get_note_graph")), value);
+  // Whole or a few bytes at a time, its size told or not.
+  for (const [chunk, size] of [[Infinity, undefined], [3, bytes.length], [1, undefined]]) {
+    const { api } = page({ answer: () => ({ ok: true, stored: "ab", size, pieces: plan }), serve: () => ({ status: 200, body: text }), chunk });
+    assert.deepEqual(plain(await api.invoke("get_note_graph")), value, `in pieces of ${chunk}`);
+  }
+  // A plan beyond the bytes that came, or naming a member that is no
+  // empty array, is refused.
+  for (const wrong of [[{ ...plan[0], close: bytes.length + 5, cuts: [] }], [{ ...plan[0], key: "tail" }]]) {
+    const { api } = page({ answer: () => ({ ok: true, stored: "ab", pieces: wrong }), serve: () => ({ status: 200, body: text }), chunk: 4 });
+    await assert.rejects(api.invoke("get_note_graph"), (e) => e === "the answer could not be read");
+  }
   // The answer itself as the cut array.
   const list = [{ n: 1 }, { n: 2 }, { n: "3,4" }];
   const listText = JSON.stringify(list);
   const whole = [{ key: "", whole: true, open: 0, close: listText.length - 1, cuts: [listText.indexOf("},{") + 1] }];
   const second = page({ answer: () => ({ ok: true, stored: "cd", pieces: whole }), serve: () => ({ status: 200, body: listText }) });
   assert.deepEqual(plain(await second.api.invoke("note_list")), list);
+  // A body of some hundred kilobytes compressed, come in one piece.
+  const many = Array.from({ length: 40000 }, (_, i) => ({ id: `Note ${(i * 2654435761) % 4294967296}.md` }));
+  const manyText = JSON.stringify(many);
+  const cuts = [];
+  for (let at = manyText.indexOf("},{", 60000); at > 0; at = manyText.indexOf("},{", at + 60000)) cuts.push(at + 1);
+  const large = page({ answer: () => ({ ok: true, stored: "ef", size: manyText.length, pieces: [{ key: "", whole: true, open: 0, close: manyText.length - 1, cuts }] }), serve: () => ({ status: 200, body: manyText }) });
+  assert.ok(gzipSync(manyText).length > 2 * 65536 && cuts.length > 3);
+  assert.deepEqual(plain(await large.api.invoke("note_list")), many);
 });
 
 test("events, drops and the question before closing reach the handlers still subscribed", async () => {

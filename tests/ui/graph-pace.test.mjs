@@ -5,7 +5,7 @@ import { createStep, repelGrid, repelPairwise, stepSimulation } from "../../ui-s
 import { isAtRest, motionAt, REST_SPEED, SETTLE_MS, useApproximateRepulsion } from "../../ui-src/graph/pace.js";
 import { createFramePlanner, paintPieces, planGraphFrame, spreadShare } from "../../ui-src/graph/draw-plan.js";
 import { loopInSlices, sortInSlices } from "../../ui-src/graph/slices.js";
-import { addIncidentEdges, connectedIds, linksOf } from "../../ui-src/graph/model.js";
+import { buildGraph, connectedIds, createGraphBuilder, createGraphFilter, edgesAtNode, filterGraph, linksOf, newFilters } from "../../ui-src/graph/model.js";
 
 function scatter(count, seed, spread) {
   let s = seed;
@@ -185,17 +185,90 @@ test("work in slices: a stable sort and ranged loops that pause on the clock and
   assert.ok(partial.length < 100, "it stopped when cancelled");
 });
 
-test("a node's own edges give the same joined nodes and links as all edges, a loop counted once", () => {
-  const nodes = scatter(40, 2, 100);
-  const edges = springsOf(nodes);
-  edges.push({ source: nodes[3], target: nodes[3], relation: "links_to" }, { source: nodes[5], target: nodes[3], relation: "tagged_with" });
-  const incident = new Map();
-  addIncidentEdges(edges, 0, 17, incident);
-  addIncidentEdges(edges, 17, edges.length, incident);
+test("a graph built in ranges is the graph built at once; a node's own edges give its joined nodes and links, a loop counted once", () => {
+  const points = scatter(40, 2, 100);
+  const raw = {
+    nodes: points.map((n) => ({ id: n.id, label: n.label, nodeType: "note" })).concat({ id: "7", label: "again", nodeType: "tag" }),
+    edges: springsOf(points)
+      .map((e) => ({ source: e.source.id, target: e.target.id, relation: e.relation }))
+      .concat({ source: "3", target: "3", relation: "links_to" }, { source: "5", target: "3", relation: "tagged_with" }, { source: "5", target: "gone", relation: "links_to" }),
+  };
+  const fixed = () => 0.5;
+  const whole = buildGraph(raw, null, 800, 600, fixed);
+  const builder = createGraphBuilder(raw, { width: 800, height: 600, random: fixed });
+  for (let from = 0; from < builder.nodeCount; from += 9) builder.addNodes(from, Math.min(builder.nodeCount, from + 9));
+  for (let from = 0; from < builder.edgeCount; from += 5) builder.addEdges(from, Math.min(builder.edgeCount, from + 5));
+  builder.countEnds();
+  const sliced = builder.result();
+  for (let from = 0; from < sliced.edges.length; from += 4) builder.addEnds(from, Math.min(sliced.edges.length, from + 4));
+  assert.deepEqual(sliced, whole);
+  const { nodeById, nodes, edges } = whole;
+  assert.deepEqual(nodes, [...nodeById.values()], "the nodes in the map's order");
+  assert.equal(nodeById.get("7").label, "again", "a repeated id takes the first one's place");
+  assert.equal(edges.length, raw.edges.length - 1, "the edge to no node is left out");
   for (const node of nodes) {
-    const own = incident.get(node.id) ?? [];
+    const own = edgesAtNode(whole, whole.indexById.get(node.id));
+    assert.deepEqual(own, edges.filter((e) => e.source === node || e.target === node), "in edge order");
     assert.deepEqual(connectedIds(own, node.id), connectedIds(edges, node.id), node.id);
     assert.deepEqual(linksOf(own, node.id), linksOf(edges, node.id), node.id);
   }
-  assert.equal(incident.get("3").filter((e) => e.source === e.target).length, 1);
+  assert.deepEqual(edgesAtNode(whole, undefined), []);
+  assert.equal(edgesAtNode(whole, whole.indexById.get("3")).filter((e) => e.source === e.target).length, 1);
+});
+
+// A graph of notes in categories with tags and links, some names sharing
+// the searched texts: every rule of the filters has something to decide.
+function noteGraph(count) {
+  const nodes = [];
+  const edges = [];
+  for (let c = 0; c < 4; c++) nodes.push({ id: "cat:Area " + c, label: "Area " + c, nodeType: "category" });
+  for (let t = 0; t < 5; t++) nodes.push({ id: "#t" + t, label: "t" + t, nodeType: "tag" });
+  for (let i = 0; i < count; i++) {
+    const id = `Area ${i % 4}/Note ${i}.md`;
+    nodes.push({ id, label: i % 6 ? "Note " + i : "Project T" + i, nodeType: "note", tags: ["t" + (i % 5)] });
+    edges.push({ source: id, target: "cat:Area " + (i % 4), relation: "in_category" }, { source: id, target: "#t" + (i % 5), relation: "tagged_with" });
+    const j = (i * 7 + 3) % count;
+    edges.push({ source: id, target: `Area ${j % 4}/Note ${j}.md`, relation: "links_to" });
+  }
+  return buildGraph({ nodes, edges }, null, 800, 600);
+}
+
+test("a filtering in ranges of any size keeps what the whole filtering keeps, in the same order", () => {
+  const small = noteGraph(12);
+  const large = noteGraph(400);
+  const cases = [
+    // [graph, search, hidden node types, hidden link types]
+    [small, "", [], []],
+    [small, "  NOTE 1 ", [], []],
+    [small, "cat:", [], []],
+    [small, "", ["tag"], []],
+    [small, "t", ["category"], ["links_to"]],
+    [small, "nothing like it", [], []],
+    [large, "", [], ["tagged_with", "in_category"]],
+    [large, "project", [], []],
+    [large, "area 2", ["note"], []],
+    [large, "#t3", [], []],
+  ];
+  for (const [{ nodeById, edges }, search, hiddenTypes, hiddenLinks] of cases) {
+    const nodes = [...nodeById.values()];
+    const filters = newFilters();
+    filters.search = search;
+    for (const type of hiddenTypes) filters.types.delete(type);
+    for (const rel of hiddenLinks) filters.edgeTypes.delete(rel);
+    // The rules themselves, plainly.
+    const query = search.trim().toLowerCase();
+    const keptNodes = nodes.filter((n) => filters.types.has(n.nodeType) && (!query || n.label.toLowerCase().includes(query) || n.id.toLowerCase().includes(query)));
+    const kept = new Set(keptNodes);
+    const keptEdges = edges.filter((e) => filters.edgeTypes.has(e.relation) && kept.has(e.source) && kept.has(e.target));
+    const whole = filterGraph(nodes, edges, filters);
+    assert.deepEqual([whole.nodes, whole.edges], [keptNodes, keptEdges], `search ${JSON.stringify(search)}`);
+    for (const size of [1, 7, 1000]) {
+      const filter = createGraphFilter(nodes, edges, filters);
+      for (let from = 0; from < nodes.length; from += size) filter.addNodes(from, Math.min(nodes.length, from + size));
+      for (let from = 0; from < edges.length; from += size) filter.addEdges(from, Math.min(edges.length, from + size));
+      const sliced = filter.result();
+      assert.deepEqual([sliced.nodes, sliced.edges], [keptNodes, keptEdges], `search ${JSON.stringify(search)} in ranges of ${size}`);
+      assert.deepEqual(nodes.filter((n) => n.keptRound === sliced.round), keptNodes, "the kept nodes carry the filtering's mark");
+    }
+  }
 });

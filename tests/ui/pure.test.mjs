@@ -3,6 +3,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { escapeRegExp, now, errorText, groupDigits } from "../../ui-src/text.js";
 import { invokeRequest, pageToken, readInvokeAnswer, webAssetUrl, workspaceRelative } from "../../ui-src/web-bridge.js";
+import { parseInSlices, readInSlices } from "../../ui-src/answer-read.js";
 import { clampZoom, paneColumns, sidebarWidth, startZoom, typedZoom, isNarrow } from "../../ui-src/layout.js";
 import { footerItems, linesToDrop } from "../../ui-src/footer-stats.js";
 import { modalIconKind } from "../../ui-src/modal-icon.js";
@@ -154,4 +155,49 @@ test("state's starting values", () => {
   }, TypeError);
   fresh.favorites = ["a.md"];
   assert.deepEqual(fresh.favorites, ["a.md"]);
+});
+
+test("a large answer read in slices is the value JSON.parse gives, cut or not", async () => {
+  const nodes = Array.from({ length: 60 }, (_, i) => ({ id: `A/Note ${i}.md`, label: i % 7 ? "N " + i : 'tricky ], [ { "quoted" \\ 😀', tags: i % 3 ? [] : ["x", "y"] }));
+  const edges = Array.from({ length: 90 }, (_, i) => ({ source: nodes[i % 60].id, target: nodes[(i * 7) % 60].id, relation: "links_to" }));
+  const texts = [
+    JSON.stringify({ workspace: "W", nodes, edges }),
+    JSON.stringify(nodes),
+    ` \n${JSON.stringify({ a: [], nodes, nested: { list: edges }, n: 1 })}\n `,
+    '{"nodes":[1,2,3,4,5,6,7,8,9,10,11,12],"nodes":[[1],[2],[3],[4],[5],[6],[7]]}',
+    '{"no\\u0064es":[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20]}',
+    '{"nodes":[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20]} x',
+    '"a text"',
+    "[]",
+  ];
+  const encoder = new TextEncoder();
+  let pauses = 0;
+  const options = { pieceBytes: 16, budgetMs: 0, pause: async () => pauses++ };
+  for (const text of texts) {
+    let expected;
+    try {
+      expected = { value: JSON.parse(text) };
+    } catch (error) {
+      expected = { error: error.name };
+    }
+    let got;
+    try {
+      got = { value: await parseInSlices(encoder.encode(text), options) };
+    } catch (error) {
+      got = { error: error.name };
+    }
+    assert.deepEqual(got, expected, text.slice(0, 60));
+  }
+  assert.ok(pauses > 10, "it paused between slices");
+  // A body taken in the pieces it comes in, shorter or longer than stated.
+  const body = encoder.encode(texts[0]);
+  for (const stated of [body.length, 10, body.length * 3]) {
+    const stream = new ReadableStream({
+      start(controller) {
+        for (let at = 0; at < body.length; at += 777) controller.enqueue(body.slice(at, at + 777));
+        controller.close();
+      },
+    });
+    assert.deepEqual(await readInSlices(stream, stated, options), body, `stated ${stated}`);
+  }
 });

@@ -281,6 +281,8 @@ test("graph frame plan: styles grouped, selection and dimming, what lies outside
   assert.deepEqual(plan.circles.map((g) => [g.color, g.alpha, g.nodes.map((n) => n.id)]), [["#3b82f6", 1, ["a", "b"]], ["#10b981", 1, ["c"]]]);
   assert.deepEqual(plan.labels.map((l) => [l.text, l.y]), [["a", 117], ["b", 117], ["c", 317]]);
   plan = planGraphFrame([a, b, c], edges, { view, highlighted: new Set(["a", "b"]), selectedId: "a" });
+  const byId = new Map([a, b, c, far, farLeft].map((n) => [n.id, n]));
+  assert.deepEqual(planGraphFrame([a, b, c], edges, { view, highlighted: new Set(["a", "b", "gone"]), nodeById: byId, selectedId: "a" }), plan, "the same plan from the nodes by id");
   assert.deepEqual([plan.litEdges.length, plan.edges.length], [1, 2]);
   assert.deepEqual([plan.selected.node.id, plan.selected.radius, plan.selected.alpha], ["a", 9, 1]);
   assert.deepEqual(plan.circles.map((g) => [g.alpha, g.nodes.map((n) => n.id)]), [[1, ["b"]], [DIMMED_ALPHA, ["c"]]]);

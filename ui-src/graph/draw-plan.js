@@ -40,6 +40,7 @@ export function planGraphFrame(nodes, edges, options) {
 
 // Links looked at between two looks at the clock.
 const EDGE_SLICE = 16384;
+let planCount = 0;
 
 // planGraphFrame in slices: run(hasTime) goes on with the links until
 // hasTime() answers false and answers null, or the plan once complete. The
@@ -48,6 +49,18 @@ export function createFramePlanner(nodes, edges, options) {
   const { view, edgeLimit = Infinity } = options;
   const edgeArea = visibleWorld(view, 4);
   const highlighted = options.highlighted ?? null;
+  // The highlighted nodes carry this plan's number: a link's test is then
+  // two reads of fields its ends are read for anyway, not two set look-ups.
+  // With the nodes by id at hand (nodeById), only the highlighted ones are
+  // looked at.
+  const lit = ++planCount;
+  const byId = options.nodeById ?? null;
+  if (highlighted && byId)
+    for (const id of highlighted) {
+      const n = byId.get(id);
+      if (n) n.litPlan = lit;
+    }
+  else if (highlighted) for (const n of nodes) if (highlighted.has(n.id)) n.litPlan = lit;
   // The plain links in view are thinned as they come: each time twice the
   // limit are kept, every other one goes and from then on only every
   // stride-th is taken, so millions of links never make a list of millions.
@@ -55,7 +68,7 @@ export function createFramePlanner(nodes, edges, options) {
   let stride = 1;
   let seen = 0;
   let at = 0;
-  const lit = [];
+  const litEdges = [];
   const run = (hasTime) => {
     while (at < edges.length) {
       if (at > 0 && !hasTime()) return null;
@@ -63,7 +76,7 @@ export function createFramePlanner(nodes, edges, options) {
       for (; at < to; at++) {
         const e = edges[at];
         if (!edgeMayShow(e.source, e.target, edgeArea)) continue;
-        if (highlighted && highlighted.has(e.source.id) && highlighted.has(e.target.id)) lit.push(e);
+        if (highlighted && e.source.litPlan === lit && e.target.litPlan === lit) litEdges.push(e);
         else if (seen++ % stride === 0) {
           plain.push(e);
           if (plain.length >= 2 * edgeLimit) {
@@ -73,38 +86,49 @@ export function createFramePlanner(nodes, edges, options) {
         }
       }
     }
-    return planNodes(nodes, plain, lit, options);
+    return planNodes(nodes, plain, litEdges, lit, options);
   };
   return { run };
 }
 
-function planNodes(nodes, plain, lit, { view, highlighted = null, selectedId = null, showLabels = true, labelLimit = Infinity, edgeLimit = Infinity }) {
+// lit: the number the highlighted nodes carry (createFramePlanner).
+function planNodes(nodes, plain, litEdges, lit, { view, highlighted = null, selectedId = null, showLabels = true, labelLimit = Infinity, edgeLimit = Infinity }) {
   const area = visibleWorld(view, 4);
   const labelArea = visibleWorld(view, LABEL_REACH);
-  const groups = new Map();
-  const labels = [];
+  // Circle groups in the order of their first node, found by colour among
+  // the bright or the dimmed ones.
+  const circles = [];
+  const bright = new Map();
+  const dim = new Map();
+  let labels = showLabels ? [] : null;
   let selected = null;
   for (const n of nodes) {
-    const dimmed = Boolean(highlighted && !highlighted.has(n.id));
+    const dimmed = highlighted !== null && n.litPlan !== lit;
     const isSelected = n.id === selectedId;
     const r = isSelected ? n.radius + 2 : n.radius;
     const inView = n.x + r >= area.left && n.x - r <= area.right && n.y + r >= area.top && n.y - r <= area.bottom;
+    const alpha = dimmed ? DIMMED_ALPHA : 1;
     if (inView) {
-      if (isSelected) selected = { node: n, radius: r, alpha: dimmed ? DIMMED_ALPHA : 1 };
+      if (isSelected) selected = { node: n, radius: r, alpha };
       else {
-        const alpha = dimmed ? DIMMED_ALPHA : 1;
-        const key = n.color + "|" + alpha;
-        let group = groups.get(key);
-        if (!group) groups.set(key, (group = { color: n.color, alpha, nodes: [] }));
+        const byColour = dimmed ? dim : bright;
+        let group = byColour.get(n.color);
+        if (!group) {
+          byColour.set(n.color, (group = { color: n.color, alpha, nodes: [] }));
+          circles.push(group);
+        }
         group.nodes.push(n);
       }
     }
-    if (!showLabels || dimmed) continue;
+    if (labels === null || dimmed) continue;
     const baseline = n.y + r + LABEL_GAP;
     const labelShows = n.x >= labelArea.left && n.x <= labelArea.right && baseline + LABEL_GAP >= area.top && baseline - LABEL_GAP * 2 <= area.bottom;
-    if (labelShows) labels.push({ text: n.label, x: n.x, y: baseline });
+    if (!labelShows) continue;
+    // Past the limit none is drawn: no need to gather more.
+    if (labels.length === labelLimit) labels = null;
+    else labels.push({ text: n.label, x: n.x, y: baseline });
   }
-  return { edges: spreadShare(plain, edgeLimit), litEdges: lit, circles: [...groups.values()], selected, labels: labels.length > labelLimit ? [] : labels };
+  return { edges: spreadShare(plain, edgeLimit), litEdges, circles, selected, labels: labels ?? [] };
 }
 
 // Every k-th item, k the smallest step that keeps at most limit of them.

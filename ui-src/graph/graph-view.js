@@ -7,8 +7,8 @@ import { toast } from "../toast.js";
 import { showView } from "../views.js";
 import { createFramePlanner } from "./draw-plan.js";
 import { createPainter } from "./graph-paint.js";
-import { addGraphEdges, addGraphNodes, addIncidentEdges, buildGraph, connectedIds, filterGraph, graphSummary, linksOf, newFilters } from "./model.js";
-import { EDGE_LIMIT, FRAME_BUDGET_MS, isAtRest, LABEL_LIMIT, LIST_PAGE, motionAt, NUDGE_SETTLE_MS, SETTLE_MS, useApproximateRepulsion } from "./pace.js";
+import { buildGraph, connectedIds, createGraphBuilder, createGraphFilter, edgesAtNode, filterGraph, graphSummary, linksOf, newFilters } from "./model.js";
+import { EDGE_LIMIT, FRAME_BUDGET_MS, isAtRest, RESTING_FRAME_BUDGET_MS, LABEL_LIMIT, LIST_PAGE, motionAt, NUDGE_SETTLE_MS, SETTLE_MS, useApproximateRepulsion } from "./pace.js";
 import { createStep } from "./simulation.js";
 import { loopInSlices, sortInSlices } from "./slices.js";
 import { centreOn, hitNode, toWorld, worldCentre, ZOOM_BUTTON, zoomAbout, WHEEL_IN, WHEEL_OUT } from "./view-math.js";
@@ -16,6 +16,8 @@ import { centreOn, hitNode, toWorld, worldCentre, ZOOM_BUTTON, zoomAbout, WHEEL_
 export const graphState = {
   raw: null,
   nodeById: new Map(),
+  // the values of nodeById, in the graph's order
+  nodes: [],
   edges: [],
   filteredNodes: [],
   filteredEdges: [],
@@ -31,8 +33,9 @@ export const graphState = {
   dragged: null,
   // every node sorted by label, made once per graph: the list's order
   byLabel: [],
-  // node id to the edges at it (addIncidentEdges)
-  incident: new Map(),
+  // node id to its number in nodes, and the edges at each (edgesAtNode)
+  indexById: new Map(),
+  edgesAt: null,
 };
 
 // The layout's progress: the step under way (it may span frames), when the
@@ -89,13 +92,9 @@ export async function loadGraphData() {
 
 export function buildGraphState(raw) {
   const { w, h } = areaSize();
-  const built = buildGraph(raw, graphState.nodeById, w, h);
-  graphState.raw = raw;
-  graphState.nodeById = built.nodeById;
-  graphState.edges = built.edges;
-  graphState.byLabel = [...built.nodeById.values()].sort((a, b) => labelOrder.compare(a.label, b.label));
-  graphState.incident = new Map();
-  addIncidentEdges(built.edges, 0, built.edges.length, graphState.incident);
+  const { nodeById, nodes, indexById, edges, edgesAt } = buildGraph(raw, graphState.nodeById, w, h);
+  const byLabel = nodes.slice().sort((a, b) => labelOrder.compare(a.label, b.label));
+  Object.assign(graphState, { raw, nodeById, nodes, indexById, edges, edgesAt, byLabel });
   applyGraphFilters();
 }
 
@@ -104,27 +103,49 @@ export function buildGraphState(raw) {
 // Answers false when cancelled (the state is then left as it was).
 async function buildGraphInSlices(raw, cancelled) {
   const { w, h } = areaSize();
-  const nodeById = new Map();
-  const edges = [];
-  const rawEdges = Array.isArray(raw.edges) ? raw.edges : [];
+  const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h });
   const options = { cancelled };
-  const made = { nodeById, previous: graphState.nodeById, width: w, height: h };
-  if (!(await loopInSlices(raw.nodes.length, 2048, (from, to) => addGraphNodes(raw.nodes, from, to, made), options))) return false;
-  if (!(await loopInSlices(rawEdges.length, 8192, (from, to) => addGraphEdges(rawEdges, from, to, nodeById, edges), options))) return false;
-  const incident = new Map();
-  if (!(await loopInSlices(edges.length, 8192, (from, to) => addIncidentEdges(edges, from, to, incident), options))) return false;
-  const byLabel = await sortInSlices([...nodeById.values()], (a, b) => labelOrder.compare(a.label, b.label), options);
+  if (!(await loopInSlices(builder.nodeCount, 2048, builder.addNodes, options))) return false;
+  if (!(await loopInSlices(builder.edgeCount, 8192, builder.addEdges, options))) return false;
+  builder.countEnds();
+  const built = builder.result();
+  if (!(await loopInSlices(built.edges.length, 65536, builder.addEnds, options))) return false;
+  const byLabel = await sortInSlices(built.nodes, (a, b) => labelOrder.compare(a.label, b.label), options);
   if (!byLabel || cancelled()) return false;
-  Object.assign(graphState, { raw, nodeById, edges, byLabel, incident });
-  applyGraphFilters();
-  return true;
+  Object.assign(graphState, { raw, ...built, byLabel });
+  // A change of the side controls meanwhile filters this graph itself.
+  await applyGraphFiltersInSlices();
+  return !cancelled();
 }
 
 export function applyGraphFilters() {
-  const kept = filterGraph([...graphState.nodeById.values()], graphState.edges, graphState.filters);
+  ++filterCount;
+  showFiltered(filterGraph(graphState.nodes, graphState.edges, graphState.filters));
+}
+
+// Each filtering counts: a later one ends an earlier one between its slices.
+let filterCount = 0;
+
+// applyGraphFilters a slice at a time, so that a large graph costs a
+// keystroke in the search box no long task; the view shows the previous
+// filtering until this one is done. Answers false when a later one
+// overtook it.
+async function applyGraphFiltersInSlices() {
+  const count = ++filterCount;
+  const options = { cancelled: () => count !== filterCount };
+  const { nodes, edges } = graphState;
+  const filter = createGraphFilter(nodes, edges, graphState.filters);
+  if (!(await loopInSlices(nodes.length, 4096, filter.addNodes, options))) return false;
+  if (!(await loopInSlices(edges.length, 32768, filter.addEdges, options))) return false;
+  if (options.cancelled()) return false;
+  showFiltered(filter.result());
+  return true;
+}
+
+function showFiltered(kept) {
   graphState.filteredNodes = kept.nodes;
   graphState.filteredEdges = kept.edges;
-  renderGraphNodeList();
+  renderGraphNodeList(kept.round);
   $("graph-summary").textContent = graphSummary(kept.nodes.length, kept.edges.length);
   // The step under way was summing forces over the old node list.
   layout.step = null;
@@ -132,9 +153,8 @@ export function applyGraphFilters() {
 }
 
 // A change of the side controls: the kept nodes find their places again.
-function refilter() {
-  applyGraphFilters();
-  nudgeLayout();
+async function refilter() {
+  if (await applyGraphFiltersInSlices()) nudgeLayout();
 }
 
 // The order of localeCompare, set up once rather than per comparison.
@@ -145,9 +165,12 @@ const labelOrder = new Intl.Collator();
 // screenful of entries, not one element each.
 const list = { nodes: [], made: 0, items: new Map(), observer: null };
 
-export function renderGraphNodeList() {
-  const kept = new Set(graphState.filteredNodes);
-  list.nodes = graphState.byLabel.filter((node) => kept.has(node));
+// keptRound: the mark of the filtering that made filteredNodes, when known.
+export function renderGraphNodeList(keptRound) {
+  if (keptRound === undefined) {
+    const kept = new Set(graphState.filteredNodes);
+    list.nodes = graphState.byLabel.filter((node) => kept.has(node));
+  } else list.nodes = graphState.byLabel.filter((node) => node.keptRound === keptRound);
   list.made = 0;
   list.items = new Map();
   list.observer?.disconnect();
@@ -198,7 +221,7 @@ function markListSelection(previousId) {
 }
 
 export function connectedGraphIds(nodeId) {
-  return connectedIds(graphState.incident.get(nodeId) ?? [], nodeId);
+  return connectedIds(edgesAtNode(graphState, graphState.indexById.get(nodeId)), nodeId);
 }
 
 export function selectGraphNode(nodeId, { pan = false } = {}) {
@@ -224,7 +247,7 @@ export function clearGraphSelection() {
 
 export function renderGraphDetailPanel(node) {
   const panel = $("graph-detail-panel");
-  const { backlinks, outgoing } = linksOf(graphState.incident.get(node.id) ?? [], node.id);
+  const { backlinks, outgoing } = linksOf(edgesAtNode(graphState, graphState.indexById.get(node.id)), node.id);
   const entry = (other) => el("li", { className: "graph-detail-link", onclick: () => selectGraphNode(other.id, { pan: true }) }, other.label);
   const parts = [
     el(
@@ -271,11 +294,15 @@ export function wireGraphControls() {
   $("graph-refresh").addEventListener("click", () => loadGraphData());
 }
 
+// A new size clears the canvas, and a drawing under way was for the old
+// one: it starts again.
 function sizeCanvas() {
   const { w, h } = areaSize();
   const canvas = $("graph-canvas");
+  if (canvas.width === w && canvas.height === h && graphState.width === w && graphState.height === h) return;
   canvas.width = w;
   canvas.height = h;
+  painter?.cancel();
   graphState.width = w;
   graphState.height = h;
   requestGraphDraw();
@@ -324,7 +351,8 @@ function scheduleGraphFrame() {
 export function graphFrame() {
   runtime.graphFrame = null;
   const started = performance.now();
-  const hasTime = () => performance.now() - started < FRAME_BUDGET_MS;
+  const budget = layout.running ? FRAME_BUDGET_MS : RESTING_FRAME_BUDGET_MS;
+  const hasTime = () => performance.now() - started < budget;
   if (!painter?.busy()) {
     if (layout.running) advanceLayout(hasTime);
     if (layout.dirty) {
@@ -366,6 +394,7 @@ function startDrawing() {
   const planner = createFramePlanner(graphState.filteredNodes, graphState.filteredEdges, {
     view: { zoom: graphState.zoom, panX: graphState.panX, panY: graphState.panY, width: graphState.width, height: graphState.height },
     highlighted: graphState.highlighted,
+    nodeById: graphState.nodeById,
     selectedId: graphState.selectedId,
     showLabels: graphState.filters.showLabels,
     labelLimit: LABEL_LIMIT,

@@ -7,13 +7,13 @@
 
 namespace kestro::window {
 
-std::optional<std::string> AnswerStore::keep(std::string&& json, Clock::time_point now) {
+std::optional<std::string> AnswerStore::keep(std::string&& body, Clock::time_point now) {
   auto id = platform::random_hex(16);
   if (!id) return std::nullopt;
   std::lock_guard lock(mutex_);
   std::erase_if(kept_,
                 [now](const auto& entry) { return now - entry.second.since > kUnreadLifetime; });
-  kept_.insert_or_assign(*id, Kept{std::move(json), now});
+  kept_.insert_or_assign(*id, Kept{std::move(body), now});
   return std::move(*id);
 }
 
@@ -21,9 +21,9 @@ std::optional<std::string> AnswerStore::take(std::string_view id) {
   std::lock_guard lock(mutex_);
   const auto found = kept_.find(id);
   if (found == kept_.end()) return std::nullopt;
-  std::string json = std::move(found->second.json);
+  std::string body = std::move(found->second.body);
   kept_.erase(found);
-  return json;
+  return body;
 }
 
 }  // namespace kestro::window

@@ -1,6 +1,6 @@
-// Command answers too large for the page's message channel: each waits here
-// under a one-time id until the page's bridge fetches it from the interface
-// scheme, at kAnswerPath followed by the id.
+// Command answers too large for the page's message channel: each waits here,
+// compressed, under a one-time id until the page's bridge fetches it from
+// the interface scheme, at kAnswerPath followed by the id.
 #pragma once
 
 #include <chrono>
@@ -37,16 +37,16 @@ class AnswerStore {
   // dropped when the next one is kept.
   static constexpr Clock::duration kUnreadLifetime = std::chrono::minutes(5);
 
-  // Keeps `json` and answers its id; none when no id could be made, and
-  // `json` is then left as it was.
-  std::optional<std::string> keep(std::string&& json, Clock::time_point now = Clock::now());
+  // Keeps `body` and answers its id; none when no id could be made, and
+  // `body` is then left as it was.
+  std::optional<std::string> keep(std::string&& body, Clock::time_point now = Clock::now());
 
-  // The answer kept under `id`, no longer kept; none for an unknown id.
+  // The body kept under `id`, no longer kept; none for an unknown id.
   std::optional<std::string> take(std::string_view id);
 
  private:
   struct Kept {
-    std::string json;
+    std::string body;
     Clock::time_point since;
   };
   std::mutex mutex_;

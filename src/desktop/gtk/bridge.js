@@ -19,15 +19,20 @@
 
   // A large answer waits in the program under a one-time id and is read,
   // compressed with gzip, from the page's own origin, by the fetch and the
-  // decoders the page had when this script ran. Its big arrays come cut
-  // into pieces (the reply's plan), parsed a few at a time between pauses,
-  // so that no task holds the page for long.
+  // decoders the page had when this script ran. Its bytes are taken as they
+  // come and its big arrays come cut into pieces (the reply's plan), each
+  // parsed once its bytes are in, all a slice at a time between pauses, so
+  // that no task holds the page for long (a stream's own steps would run
+  // through all that has arrived in one).
   const fetchAnswer = window.fetch.bind(window);
-  const Body = window.Response;
   const Gunzip = window.DecompressionStream;
   const decoder = new window.TextDecoder();
   const clock = window.performance;
-  const unreadable = () => Promise.reject("the answer could not be read");
+  const defineValue = Object.defineProperty;
+  const ownValue = (object, key) => Object.getOwnPropertyDescriptor(object, key)?.value;
+  const isArray = Array.isArray;
+  const UNREADABLE = "the answer could not be read";
+  const unreadable = () => Promise.reject(UNREADABLE);
   const SLICE_MS = 8;
   let pauses = null;
   const waiting = [];
@@ -40,48 +45,110 @@
     pauses.port2.postMessage(null);
   }
 
-  function stored(id, plan) {
+  function stored(id, plan, size) {
     return fetchAnswer("kestro://localhost/.answers/" + encodeURIComponent(id), { cache: "no-store" })
-      .then((response) => (response.ok ? new Body(response.body.pipeThrough(new Gunzip("gzip"))).arrayBuffer() : unreadable()))
-      .then((buffer) => read(new Uint8Array(buffer), Array.isArray(plan) ? plan : []), unreadable);
+      .then((response) => (response.ok ? read(inflated(response.body), isArray(plan) ? plan : [], size) : unreadable()), unreadable);
   }
 
-  // The value of an answer's bytes: parsed at once when nothing is cut;
-  // else first the answer with its cut arrays left empty, then each array's
-  // pieces appended in order.
-  function read(bytes, plan) {
+  // A reader of the body's bytes uncompressed. The compressed bytes go to
+  // the decompressor a few kilobytes at a time, each once the bytes before
+  // are read: a body that came in one piece would be inflated in one task.
+  const INFLATE_BYTES = 65536;
+  function inflated(body) {
+    const gunzip = new Gunzip("gzip");
+    const writer = gunzip.writable.getWriter();
+    const source = body.getReader();
+    (async () => {
+      try {
+        for (;;) {
+          const { done, value } = await source.read();
+          if (done) break;
+          for (let at = 0; at < value.length; at += INFLATE_BYTES) {
+            await writer.ready;
+            writer.write(value.subarray(at, at + INFLATE_BYTES)).catch(() => {});
+          }
+        }
+        await writer.close();
+      } catch (error) {
+        writer.abort(error).catch(() => {});
+        source.cancel().catch(() => {});
+      }
+    })();
+    return gunzip.readable.getReader();
+  }
+
+  // The value of an answer's bytes, `size` of them when known: each cut
+  // array's items parsed piece by piece as the bytes come; once all are in,
+  // the rest of the answer (the outline, its cut arrays left empty), whose
+  // cut arrays are then the ones read. Nothing cut: the whole parsed at the
+  // end.
+  function read(reader, plan, size) {
+    let bytes = new Uint8Array(Number.isInteger(size) && size > 0 ? size : 65536);
+    let length = 0;
     const text = (from, to) => decoder.decode(bytes.subarray(from, to));
-    if (plan.length === 0) return parse(text(0, bytes.length));
-    let outline = "";
-    let at = 0;
-    for (const array of plan) {
-      outline += text(at, array.open + 1);
-      at = array.close;
-    }
-    const root = parse(outline + text(at, bytes.length));
+    const append = (chunk) => {
+      if (length + chunk.length > bytes.length) {
+        const grown = new Uint8Array(Math.max(2 * bytes.length, length + chunk.length));
+        grown.set(bytes.subarray(0, length));
+        bytes = grown;
+      }
+      bytes.set(chunk, length);
+      length += chunk.length;
+    };
+    const items = plan.map(() => []);
     const pieces = [];
-    for (const array of plan) {
-      const target = array.whole ? root : Object.getOwnPropertyDescriptor(root, array.key).value;
+    plan.forEach((array, a) => {
       let from = array.open + 1;
       for (const to of array.cuts.concat(array.close)) {
-        pieces.push({ target, from, to });
+        pieces.push({ into: items[a], from, to });
         from = to + 1;
       }
-    }
+    });
+    let next = 0;
+    const parsePiece = () => {
+      const piece = pieces[next++];
+      const parsed = parse("[" + text(piece.from, piece.to) + "]");
+      for (let k = 0; k < parsed.length; k++) piece.into[piece.into.length] = parsed[k];
+    };
+    const outline = () => {
+      if (plan.length === 0) return parse(text(0, length));
+      let rest = "";
+      let at = 0;
+      for (const array of plan) {
+        rest += text(at, array.open + 1);
+        at = array.close;
+      }
+      let root = parse(rest + text(at, length));
+      plan.forEach((array, a) => {
+        const empty = array.whole ? root : ownValue(root, array.key);
+        if (!isArray(empty) || empty.length !== 0) throw new Error("misplaced piece");
+        if (array.whole) root = items[a];
+        else defineValue(root, array.key, { value: items[a], writable: true, enumerable: true, configurable: true });
+      });
+      return root;
+    };
     return new Promise((resolve, reject) => {
-      let next = 0;
-      const slice = () => {
+      let ended = false;
+      const slice = async () => {
         try {
-          const started = clock.now();
-          do {
-            const piece = pieces[next++];
-            const items = parse("[" + text(piece.from, piece.to) + "]");
-            for (let k = 0; k < items.length; k++) piece.target[piece.target.length] = items[k];
-          } while (next < pieces.length && clock.now() - started < SLICE_MS);
-          if (next < pieces.length) pause(slice);
-          else resolve(root);
+          let started = clock.now();
+          for (;;) {
+            if (!ended) {
+              const asked = clock.now();
+              const { done, value } = await reader.read();
+              // A read that waited resumed in a task of its own.
+              if (clock.now() - asked > 1) started = clock.now();
+              if (done) ended = true;
+              else append(value);
+            }
+            while (next < pieces.length && pieces[next].to <= length && clock.now() - started < SLICE_MS) parsePiece();
+            if (ended && next === pieces.length) return resolve(outline());
+            if (ended && pieces[next].to > length) throw new Error("cut beyond the answer");
+            if (clock.now() - started >= SLICE_MS) return pause(slice);
+          }
         } catch {
-          reject("the answer could not be read");
+          reader.cancel().catch(() => {});
+          reject(UNREADABLE);
         }
       };
       slice();
@@ -89,13 +156,13 @@
   }
 
   // An answer arrives as {"ok":true,"value":...}, {"ok":true,"stored":"<id>",
-  // "pieces":[...]} or {"ok":false,"error":"..."}; a failure rejects with the text itself,
+  // "size":<bytes>,"pieces":[...]} or {"ok":false,"error":"..."}; a failure rejects with the text itself,
   // never an Error.
   function invoke(cmd, args) {
     const message = stringify({ key: KEY, cmd: String(cmd), args: args === undefined ? {} : args });
     return post(message).then((reply) => {
       const answer = parse(reply);
-      if (answer.ok) return typeof answer.stored === "string" ? stored(answer.stored, answer.pieces) : answer.value;
+      if (answer.ok) return typeof answer.stored === "string" ? stored(answer.stored, answer.pieces, answer.size) : answer.value;
       return Promise.reject(String(answer.error));
     });
   }

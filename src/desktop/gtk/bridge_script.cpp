@@ -43,9 +43,10 @@ std::string answer_envelope(bool ok, std::string_view value_json, std::string_vi
          text.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}";
 }
 
-std::string stored_answer_envelope(std::string_view id, std::string_view pieces_json) {
-  return std::string(R"({"ok":true,"stored":")") + std::string(id) + R"(","pieces":)" +
-         std::string(pieces_json) + "}";
+std::string stored_answer_envelope(std::string_view id, std::size_t size,
+                                   std::string_view pieces_json) {
+  return std::string(R"({"ok":true,"stored":")") + std::string(id) + R"(","size":)" +
+         std::to_string(size) + R"(,"pieces":)" + std::string(pieces_json) + "}";
 }
 
 }  // namespace kestro::window

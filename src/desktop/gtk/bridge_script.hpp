@@ -1,6 +1,7 @@
 // The page-side half of the window's command bridge.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,9 @@ std::string bridge_script(std::string_view version, std::string_view secret);
 std::string answer_envelope(bool ok, std::string_view value_json, std::string_view error);
 
 // The envelope of a value the script fetches itself, kept under `id`, with
-// the plan of its pieces (cut_plan_json).
-std::string stored_answer_envelope(std::string_view id, std::string_view pieces_json);
+// its size in bytes once uncompressed and the plan of its pieces
+// (cut_plan_json).
+std::string stored_answer_envelope(std::string_view id, std::size_t size,
+                                   std::string_view pieces_json);
 
 }  // namespace kestro::window

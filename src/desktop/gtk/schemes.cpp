@@ -46,8 +46,8 @@ std::optional<std::pair<std::string, std::string>> host_and_path(const char* uri
   return out;
 }
 
-// The body's bytes are the answer's own string, handed to the stream
-// without a copy and freed once the page has read it all.
+// The body's bytes are the kept string, handed to the stream without a
+// copy and freed once the page has read it all.
 GBytes* bytes_owning(std::string text) {
   auto owned = std::make_unique<std::string>(std::move(text));
   const char* data = owned->data();
@@ -61,34 +61,27 @@ GBytes* bytes_owning(std::string text) {
       owned.release());
 }
 
-// The web view takes a body a few kilobytes at a time, each piece a message
-// to the page's process: a text compressed as it is read (JSON of a large
-// vault shrinks about tenfold at the fastest level) costs a tenth of them.
-constexpr int kAnswerCompression = 1;
-
 // A kept answer, read once: a second request for the same id, or one for
-// an id never handed out, is refused. The body is the answer compressed
-// with gzip as the page reads it.
+// an id never handed out, is refused. The body is the answer as gzip, as
+// it was kept (the web view takes a body a few kilobytes at a time, each
+// piece a message to the page's process: compressed, a tenth of them).
 void serve_answer(WebKitURISchemeRequest* request, const SchemeContext& context,
                   std::string_view id) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (method && std::string_view(method) != "GET") {
     return refuse(request, 405, "method not allowed");
   }
-  std::optional<std::string> json = context.answers->take(id);
-  if (!json) return refuse(request, 404, "not found");
-  GBytes* bytes = bytes_owning(std::move(*json));
-  GInputStream* plain = g_memory_input_stream_new_from_bytes(bytes);
-  GZlibCompressor* gzip = g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, kAnswerCompression);
-  GInputStream* stream = g_converter_input_stream_new(plain, G_CONVERTER(gzip));
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, -1);
+  std::optional<std::string> body = context.answers->take(id);
+  if (!body) return refuse(request, 404, "not found");
+  const auto size = static_cast<gint64>(body->size());
+  GBytes* bytes = bytes_owning(std::move(*body));
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
   webkit_uri_scheme_response_set_status(response, 200, nullptr);
   webkit_uri_scheme_response_set_content_type(response, "application/gzip");
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
-  g_object_unref(gzip);
-  g_object_unref(plain);
   g_bytes_unref(bytes);
 }
 

@@ -10,14 +10,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "base/free_memory.hpp"
 #include "base/identity.hpp"
+#include "desktop/gtk/answer_gzip.hpp"
 #include "desktop/gtk/answer_pieces.hpp"
 #include "desktop/gtk/answer_store.hpp"
 #include "desktop/gtk/bridge_script.hpp"
@@ -119,6 +122,7 @@ class GtkWindowHost final : public WindowHost {
 
   void on_script_message(JSCValue* value, WebKitScriptMessageReply* reply);
   std::string reply_envelope(CommandAnswer answer);
+  std::optional<std::string> keep_for_page(const std::string& json);
   bool carries_secret(const nlohmann::json& message) const;
   void on_menu_item(const std::string& id) {
     if (core_.menu_chosen) core_.menu_chosen(id);
@@ -244,17 +248,37 @@ void GtkWindowHost::on_script_message(JSCValue* value, WebKitScriptMessageReply*
 // The reply to a command message, made on the thread that answers: a large
 // value is kept for the page to fetch, the reply carrying only its id.
 std::string GtkWindowHost::reply_envelope(CommandAnswer answer) {
-  if (answer.ok && answer.value_json.size() >= kStoredAnswerFrom) {
-    const std::string pieces = cut_plan_json(cut_answer(answer.value_json, kAnswerPieceBytes));
-    if (const auto id = answers_.keep(std::move(answer.value_json))) {
-      return stored_answer_envelope(*id, pieces);
-    }
-  }
   const bool large = answer.value_json.size() >= kStoredAnswerFrom;
-  std::string envelope = answer_envelope(answer.ok, answer.value_json, answer.error);
+  std::optional<std::string> envelope;
+  if (answer.ok && large) envelope = keep_for_page(answer.value_json);
+  if (!envelope) envelope = answer_envelope(answer.ok, answer.value_json, answer.error);
   answer = {};
   if (large) hand_back_free_memory();
-  return envelope;
+  return std::move(*envelope);
+}
+
+// The answer compressed on this thread and the loop helpers while a thread
+// of its own finds the pieces, then kept; none when it could not be (the
+// reply then carries the answer itself).
+std::optional<std::string> GtkWindowHost::keep_for_page(const std::string& json) {
+  std::optional<std::string> pieces;
+  std::optional<std::string> body;
+  {
+    std::jthread cutting([&json, &pieces] {
+      try {
+        pieces = cut_plan_json(cut_answer(json, kAnswerPieceBytes));
+      } catch (const std::exception&) {
+      }
+    });
+    try {
+      body = gzip_in_parts(json);
+    } catch (const std::exception&) {
+    }
+  }
+  if (!pieces || !body) return std::nullopt;
+  const auto id = answers_.keep(std::move(*body));
+  if (!id) return std::nullopt;
+  return stored_answer_envelope(*id, json.size(), *pieces);
 }
 
 void close_answer_cb(GObject* view, GAsyncResult* result, gpointer self) {
