@@ -214,9 +214,8 @@ void add_table_row_spans(std::string_view text, const LineTable& lines, cmark_no
 
 std::vector<ByteRange> code_ranges(std::string_view text) {
   std::vector<ByteRange> ranges;
-  // The tree's many small blocks come from an arena and go with it; a
-  // note's tree takes some ten times its text.
-  CmarkArena arena(std::clamp<std::size_t>(text.size() * 16, 16 * 1024, CmarkArena::kFirstChunk));
+  // The tree's many small blocks come from an arena and go with it.
+  CmarkArena arena(CmarkArena::first_chunk_for(text.size()));
   CmarkDocument doc(text, CMARK_OPT_DEFAULT, arena.mem());
   const LineTable lines(text);
   cmark_iter* iter = cmark_iter_new(doc.root());
