@@ -135,16 +135,20 @@ void setup_app(DesktopApp& app) {
   attach_app_handle(app.log_link);
   std::vector<PluginMeta> plugins = *app.state.plugin_registry.lock();
   std::unique_ptr<VaultWatcher> replaced;
+  bool watching = false;
   {
     auto vault = app.state.active_vault.lock();
     if (*vault) {
       (void)app.host.grant_file_scope((*vault)->root);
       if (auto watcher = start_vault_watcher(app, (*vault)->root)) {
         replaced = swap_vault_watcher(app.state, std::move(watcher));
+        watching = true;
       }
     }
   }
   replaced.reset();
+  // Only with the watch on: a change after the list was made then counts.
+  if (watching) prepare_first_note_list(app);
   build_app_menu(app, plugins);
   log_info("app", "Kestro started");
 }

@@ -3,15 +3,19 @@
 // hook the window runs once its event loop has started.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/json.hpp"
 #include "desktop/app_state.hpp"
 #include "desktop/command_worker.hpp"
+#include "desktop/desktop_dispatch.hpp"
 #include "desktop/desktop_host.hpp"
 #include "desktop/desktop_prepare.hpp"
 #include "desktop/vault_watcher.hpp"
@@ -48,6 +52,19 @@ struct DesktopApp {
       return now;
     }
   } closing;
+  // Each event of the vault watcher, the application's own writes
+  // included: what was read of the vault before the count moved may be
+  // out of date.
+  std::atomic<std::uint64_t> vault_events{0};
+  // The active workspace's note list, made while the page loads, for the
+  // vault it was made from and the count of vault events before it; the
+  // page's first note_list takes it (prepare_first_note_list).
+  struct PreparedNoteList {
+    std::mutex mutex;
+    std::optional<DesktopAnswer> answer;
+    Vault vault;
+    std::uint64_t events = 0;
+  } prepared_note_list;
 };
 
 // Builds the search index of the open vault's notes as the first of the

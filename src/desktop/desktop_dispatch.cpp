@@ -6,6 +6,8 @@
 #include <array>
 #include <exception>
 #include <future>
+#include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -88,7 +90,41 @@ RunsOn runs_on(std::string_view name) {
   return own ? own->runs_on : RunsOn::worker;
 }
 
+bool same_vault(const Vault& a, const Vault& b) {
+  return a.root == b.root && a.workspace == b.workspace;
+}
+
+// The prepared note list, once, when it still lists what note_list would.
+std::optional<DesktopAnswer> take_prepared_note_list(DesktopApp& app) {
+  const std::optional<Vault> vault = *app.state.active_vault.lock();
+  auto& prepared = app.prepared_note_list;
+  std::lock_guard hold(prepared.mutex);
+  std::optional<DesktopAnswer> answer = std::exchange(prepared.answer, std::nullopt);
+  if (!answer || !vault || !same_vault(*vault, prepared.vault)) return std::nullopt;
+  if (prepared.events != app.vault_events.load()) return std::nullopt;
+  return answer;
+}
+
+void drop_prepared_note_list(DesktopApp& app) {
+  std::lock_guard hold(app.prepared_note_list.mutex);
+  app.prepared_note_list.answer.reset();
+}
+
 }  // namespace
+
+void prepare_first_note_list(DesktopApp& app) {
+  app.worker.post([&app] {
+    const std::optional<Vault> vault = *app.state.active_vault.lock();
+    if (!vault) return;
+    const std::uint64_t events = app.vault_events.load();
+    DesktopAnswer answer = run_command(app, *find_command("note_list"), Json::object());
+    if (!answer.ok) return;
+    std::lock_guard hold(app.prepared_note_list.mutex);
+    app.prepared_note_list.answer = std::move(answer);
+    app.prepared_note_list.vault = *vault;
+    app.prepared_note_list.events = events;
+  });
+}
 
 bool is_desktop_command(std::string_view name) {
   return find_command(name) != nullptr;
@@ -100,7 +136,15 @@ void invoke_handler(DesktopApp& app, std::string_view name, Json args, Responder
     respond(DesktopAnswer{false, fmt::format("Command {} not found", name)});
     return;
   }
+  // Whatever a writing command changes, the prepared list may not show.
+  if (entry->access == Access::writes) drop_prepared_note_list(app);
   auto job = [&app, entry, args = std::move(args), respond = std::move(respond)] {
+    if (entry->name == "note_list") {
+      if (std::optional<DesktopAnswer> prepared = take_prepared_note_list(app)) {
+        respond(std::move(*prepared));
+        return;
+      }
+    }
     DesktopAnswer answer = run_command(app, *entry, args);
     const bool large = answer.body.size() >= kLargeAnswer;
     respond(std::move(answer));

@@ -28,6 +28,14 @@ void invoke_handler(DesktopApp& app, std::string_view name, Json args, Responder
 // thread (tests, the benchmark).
 DesktopAnswer invoke_and_wait(DesktopApp& app, std::string_view name, Json args);
 
+// Lists the active workspace's notes on the command worker once the
+// commands queued before are done, for the page's first note_list: the
+// list is then made while the page's files load rather than after its
+// script asks. The page gets it only when nothing can have changed it
+// meanwhile: no vault event, no writing command, the same vault and
+// workspace; else its note_list lists afresh.
+void prepare_first_note_list(DesktopApp& app);
+
 // Whether `name` is one of the desktop's 46 commands.
 bool is_desktop_command(std::string_view name);
 

@@ -54,6 +54,7 @@ Json file_changed_payload(const Vault& vault, const fs::path& file) {
 }
 
 void on_vault_fs_event(DesktopApp& app, const fs::path& path, platform::WatchKind) {
+  app.vault_events.fetch_add(1);
   // Held for the whole event: a note command holds it from before its write
   // until its marks are made, so its own write is never mistaken for an
   // outside one.
@@ -70,7 +71,11 @@ VaultWatcherStarter default_vault_watcher_starter() {
         root, {[&app](const fs::path& path, platform::WatchKind kind) {
                  on_vault_fs_event(app, path, kind);
                },
-               [](const std::string& message) { log_warn("watcher", message); }});
+               [&app](const std::string& message) {
+                 // Events may have been lost.
+                 app.vault_events.fetch_add(1);
+                 log_warn("watcher", message);
+               }});
     if (!started) {
       log_error("watcher",
                 fmt::format("failed to watch path {}: {}", path_to_text(root), started.error()));

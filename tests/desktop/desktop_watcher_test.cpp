@@ -141,6 +141,47 @@ TEST_F(DesktopWatcher, OwnWritesAreSilentForThreeSeconds) {
   EXPECT_EQ(changes(), std::vector<std::string>{payload(note, "Mine.md", "Default")});
 }
 
+// The note list made at set-up, while the page loads, is the page's first
+// note_list only while it still lists what is there: after an outside
+// change, a note command or a switch of workspace the list is made afresh.
+TEST_F(DesktopWatcher, TheFirstNoteListListsWhatIsThereWhateverCameAfterSetUp) {
+  write_text(workspace("Default") / "Old.md", "# Old\n");
+  write_text(workspace("Work") / "Elsewhere.md", "x");
+  const fs::path outside = workspace("Default") / "Outside.md";
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    const char* listed;
+  } cases[] = {
+      {"nothing", [] {}, "Default"},
+      {"an outside note",
+       [&] {
+         write_text(outside, "---\ntitle: From outside\n---\n");
+         for (int i = 0; i < 1000 && host_.events_named("file-changed-on-disk").empty(); ++i)
+           std::this_thread::sleep_for(5ms);
+       },
+       "Default"},
+      {"a note created", [&] { ok("note_create", R"({"name": "Made", "category": ""})"); },
+       "Default"},
+      {"another workspace", [&] { ok("workspace_switch", R"({"name": "Work"})"); }, "Work"},
+  };
+  for (const auto& c : cases) {
+    start_watching();
+    // Queued after the list made at set-up: that list is there by now.
+    ok("settings_get");
+    c.act();
+    Json listed = Json::array();
+    for (const auto& meta : load_workspace_note_metas(Vault{vault_, c.listed}))
+      listed.push_back(note_meta_to_record(meta));
+    EXPECT_EQ(ok("note_list"), json_compact(listed)) << c.what;
+    EXPECT_EQ(ok("note_list"), json_compact(listed)) << c.what << ", asked again";
+    app_.reset();
+    fs::remove(outside);
+    fs::remove(workspace("Default") / "Made.md");
+    write_profile("Default");
+  }
+}
+
 TEST_F(DesktopWatcher, MissingRootIsLoggedOnceAndNeverRetried) {
   start_watching();
   const fs::path missing = tmp_.path() / "not-yet";
