@@ -14,7 +14,8 @@ const plain = (value) => JSON.parse(JSON.stringify(value));
 
 // A page whose channel answers each message with `answer(message)` and
 // records what was posted; its fetch answers `serve(url)` (a status and a
-// body, gzipped as the window sends it, in pieces of `chunk` bytes) and
+// body, gzipped as the window sends a large one unless `plain`, in pieces
+// of `chunk` bytes) and
 // records the addresses; `top` another window for a child frame.
 function page({ answer = () => ({ ok: true, value: null }), serve = () => ({ status: 404, body: "" }), top, chunk = Infinity } = {}) {
   const posted = [];
@@ -44,7 +45,7 @@ function page({ answer = () => ({ ok: true, value: null }), serve = () => ({ sta
       const served = serve(url);
       if (!served) return Promise.reject(new TypeError("Load failed"));
       if (served.status !== 200) return Promise.resolve(new Response(served.body, { status: served.status }));
-      const packed = gzipSync(served.body);
+      const packed = served.plain ? Buffer.from(served.body) : gzipSync(served.body);
       const body = new ReadableStream({
         start(controller) {
           for (let at = 0; at < packed.length; at += chunk) controller.enqueue(packed.subarray(at, Math.min(packed.length, at + chunk)));
@@ -104,6 +105,28 @@ test("a large answer is fetched once from the page's own origin by the fetch the
   await assert.rejects(api.invoke("get_note_graph"), (e) => e === "the answer could not be read");
   const offline = page({ answer: () => ({ ok: true, stored: "offline" }), serve: () => null });
   await assert.rejects(offline.api.invoke("note_list"), (e) => e === "the answer could not be read");
+});
+
+test("an answer kept plain is fetched once, as it is, and parsed whole", async () => {
+  const list = [{ path: "Ünïcode 漢字 😀.md", title: 'say "hi"\n' }, { path: "b.md", title: "}]," }];
+  const text = JSON.stringify(list);
+  for (const chunk of [Infinity, 3]) {
+    const kept = new Map([["ab", text]]);
+    const { api, fetched } = page({
+      answer: () => ({ ok: true, stored: "ab", size: Buffer.byteLength(text), pieces: [], plain: true }),
+      serve: (url) => {
+        const body = kept.get(url.slice("kestro://localhost/.answers/".length));
+        kept.delete("ab");
+        return body === undefined ? { status: 404, body: "not found" } : { status: 200, body, plain: true };
+      },
+      chunk,
+    });
+    assert.deepEqual(plain(await api.invoke("note_list")), list, `in pieces of ${chunk}`);
+    await assert.rejects(api.invoke("note_list"), (e) => e === "the answer could not be read");
+    assert.equal(fetched.length, 2);
+  }
+  const broken = page({ answer: () => ({ ok: true, stored: "cd", plain: true }), serve: () => ({ status: 200, body: "[1,", plain: true }) });
+  await assert.rejects(broken.api.invoke("note_list"), (e) => e === "the answer could not be read");
 });
 
 test("an answer's cut arrays are read piece by piece into the same value, its other members as they are", async () => {

@@ -213,11 +213,11 @@ try {
   writeFileSync(join(ws, "Pictures.md"), "---\ntitle: Pictures\n---\n\n" + pictures.map((n) => attachmentLinkText("_attachements/" + n)).join("\n\n") + "\n");
   writeFileSync(join(ws, "Long.md"), "---\ntitle: Long\n---\n\n" + "A line of the long note.\n\n".repeat(200));
   // Enough notes, with long titles full of what JSON writes with care, that
-  // a workspace's note list is read in several pieces.
+  // a workspace's note list comes compressed and is read in several pieces.
   const bulk = join(vault, "Workspaces", "Bulk", "Many");
   mkdirSync(bulk, { recursive: true });
   for (let i = 0; i < 4000; i++) {
-    const title = `Note ${i} "q" [a, b] {c: d} \\ é 漢 😀 `.repeat(12).trim();
+    const title = `Note ${i} "q" [a, b] {c: d} \\ é 漢 😀 `.repeat(24).trim();
     writeFileSync(join(bulk, `N${String(i).padStart(4, "0")}.md`), `---\ntitle: ${JSON.stringify(title)}\ntags: [t${i % 7}]\n---\n\nx\n`);
   }
   // The command line's first look at the workspace seeds its guide, now
@@ -281,7 +281,8 @@ try {
     assert.ok(notes.some((note) => note.path === "Plan.md"), JSON.stringify(notes));
   });
   // A note large enough that its reading is fetched by the page rather than
-  // posted back: every kind of character a JSON text escapes or spells out.
+  // posted back (as it is, not compressed): every kind of character a JSON
+  // text escapes or spells out.
   const bigText = "---\ntitle: Big\n---\n\n" +
     Array.from({ length: 8000 }, (_, i) => `Line ${i}: "quoted" \\ back\tslash é ü 漢字 😀 </script> \u2028 &amp;\n`).join("");
   writeFileSync(join(vault, "Workspaces", "Default", "Big.md"), bigText);
@@ -311,7 +312,7 @@ try {
     await run("window.__KESTRO__.invoke('workspace_switch', { name: 'Default' }).then(() => done(true), done)");
     const listed = listBulk();
     assert.equal(seen.error, undefined, seen.error);
-    assert.ok(Buffer.byteLength(JSON.stringify(listed)) > 3 * 512 * 1024);
+    assert.ok(Buffer.byteLength(JSON.stringify(listed)) > 4 * 1024 * 1024);
     assert.deepEqual(seen, listed);
   });
   await check("an outside edit arrives as file-changed-on-disk", async () => {

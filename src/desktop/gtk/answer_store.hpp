@@ -1,6 +1,6 @@
 // Command answers too large for the page's message channel: each waits here,
-// compressed, under a one-time id until the page's bridge fetches it from
-// the interface scheme, at kAnswerPath followed by the id.
+// compressed when large, under a one-time id until the page's bridge fetches
+// it from the interface scheme, at kAnswerPath followed by the id.
 #pragma once
 
 #include <chrono>
@@ -17,6 +17,11 @@ namespace kestro::window {
 // with the reply: a reply is copied several times on its way into the page,
 // a fetched body is streamed from here as it is.
 inline constexpr std::size_t kStoredAnswerFrom = 256 * 1024;
+
+// Below this size a kept answer is sent as it is, and the page parses it
+// whole once it is in: compressing, inflating and parsing it a piece at a
+// time cost more than its bytes take to arrive (a start's note list).
+inline constexpr std::size_t kPlainAnswerBelow = 4 * 1024 * 1024;
 
 // The size of the pieces the page parses a large answer's arrays in, each
 // well inside a frame.
@@ -37,16 +42,21 @@ class AnswerStore {
   // dropped when the next one is kept.
   static constexpr Clock::duration kUnreadLifetime = std::chrono::minutes(5);
 
-  // Keeps `body` and answers its id; none when no id could be made, and
-  // `body` is then left as it was.
-  std::optional<std::string> keep(std::string&& body, Clock::time_point now = Clock::now());
+  struct Answer {
+    std::string body;
+    bool gzip = true;  // the body is the answer compressed with gzip
+  };
 
-  // The body kept under `id`, no longer kept; none for an unknown id.
-  std::optional<std::string> take(std::string_view id);
+  // Keeps `answer` and answers its id; none when no id could be made, and
+  // `answer` is then left as it was.
+  std::optional<std::string> keep(Answer&& answer, Clock::time_point now = Clock::now());
+
+  // The answer kept under `id`, no longer kept; none for an unknown id.
+  std::optional<Answer> take(std::string_view id);
 
  private:
   struct Kept {
-    std::string body;
+    Answer answer;
     Clock::time_point since;
   };
   std::mutex mutex_;

@@ -26,6 +26,7 @@
   // through all that has arrived in one).
   const fetchAnswer = window.fetch.bind(window);
   const Gunzip = window.DecompressionStream;
+  const bodyText = window.Response.prototype.text;
   const decoder = new window.TextDecoder();
   const clock = window.performance;
   const defineValue = Object.defineProperty;
@@ -45,9 +46,13 @@
     pauses.port2.postMessage(null);
   }
 
-  function stored(id, plan, size) {
+  function stored(id, plan, size, plain) {
     return fetchAnswer("kestro://localhost/.answers/" + encodeURIComponent(id), { cache: "no-store" })
-      .then((response) => (response.ok ? read(inflated(response.body), isArray(plan) ? plan : [], size) : unreadable()), unreadable);
+      .then((response) => {
+        if (!response.ok) return unreadable();
+        if (plain) return bodyText.call(response).then(parse).catch(unreadable);
+        return read(inflated(response.body), isArray(plan) ? plan : [], size);
+      }, unreadable);
   }
 
   // A reader of the body's bytes uncompressed. The compressed bytes go to
@@ -162,7 +167,7 @@
     const message = stringify({ key: KEY, cmd: String(cmd), args: args === undefined ? {} : args });
     return post(message).then((reply) => {
       const answer = parse(reply);
-      if (answer.ok) return typeof answer.stored === "string" ? stored(answer.stored, answer.pieces, answer.size) : answer.value;
+      if (answer.ok) return typeof answer.stored === "string" ? stored(answer.stored, answer.pieces, answer.size, answer.plain === true) : answer.value;
       return Promise.reject(String(answer.error));
     });
   }

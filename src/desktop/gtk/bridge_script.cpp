@@ -44,9 +44,10 @@ std::string answer_envelope(bool ok, std::string_view value_json, std::string_vi
 }
 
 std::string stored_answer_envelope(std::string_view id, std::size_t size,
-                                   std::string_view pieces_json) {
+                                   std::string_view pieces_json, bool plain) {
   return std::string(R"({"ok":true,"stored":")") + std::string(id) + R"(","size":)" +
-         std::to_string(size) + R"(,"pieces":)" + std::string(pieces_json) + "}";
+         std::to_string(size) + R"(,"pieces":)" + std::string(pieces_json) +
+         (plain ? R"(,"plain":true})" : "}");
 }
 
 }  // namespace kestro::window

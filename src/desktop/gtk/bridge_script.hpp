@@ -16,8 +16,8 @@ std::string answer_envelope(bool ok, std::string_view value_json, std::string_vi
 
 // The envelope of a value the script fetches itself, kept under `id`, with
 // its size in bytes once uncompressed and the plan of its pieces
-// (cut_plan_json).
+// (cut_plan_json); a plain one is kept uncompressed and parsed whole.
 std::string stored_answer_envelope(std::string_view id, std::size_t size,
-                                   std::string_view pieces_json);
+                                   std::string_view pieces_json, bool plain = false);
 
 }  // namespace kestro::window

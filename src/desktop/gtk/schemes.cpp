@@ -62,23 +62,25 @@ GBytes* bytes_owning(std::string text) {
 }
 
 // A kept answer, read once: a second request for the same id, or one for
-// an id never handed out, is refused. The body is the answer as gzip, as
-// it was kept (the web view takes a body a few kilobytes at a time, each
-// piece a message to the page's process: compressed, a tenth of them).
+// an id never handed out, is refused. The body is the answer as it was
+// kept, a large one as gzip (the web view takes a body a few kilobytes at
+// a time, each piece a message to the page's process: compressed, a tenth
+// of them).
 void serve_answer(WebKitURISchemeRequest* request, const SchemeContext& context,
                   std::string_view id) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (method && std::string_view(method) != "GET") {
     return refuse(request, 405, "method not allowed");
   }
-  std::optional<std::string> body = context.answers->take(id);
-  if (!body) return refuse(request, 404, "not found");
-  const auto size = static_cast<gint64>(body->size());
-  GBytes* bytes = bytes_owning(std::move(*body));
+  std::optional<AnswerStore::Answer> answer = context.answers->take(id);
+  if (!answer) return refuse(request, 404, "not found");
+  const auto size = static_cast<gint64>(answer->body.size());
+  const char* type = answer->gzip ? "application/gzip" : "application/json";
+  GBytes* bytes = bytes_owning(std::move(answer->body));
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
   webkit_uri_scheme_response_set_status(response, 200, nullptr);
-  webkit_uri_scheme_response_set_content_type(response, "application/gzip");
+  webkit_uri_scheme_response_set_content_type(response, type);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);

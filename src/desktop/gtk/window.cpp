@@ -122,7 +122,7 @@ class GtkWindowHost final : public WindowHost {
 
   void on_script_message(JSCValue* value, WebKitScriptMessageReply* reply);
   std::string reply_envelope(CommandAnswer answer);
-  std::optional<std::string> keep_for_page(const std::string& json);
+  std::optional<std::string> keep_for_page(std::string& json);
   bool carries_secret(const nlohmann::json& message) const;
   void on_menu_item(const std::string& id) {
     if (core_.menu_chosen) core_.menu_chosen(id);
@@ -257,10 +257,21 @@ std::string GtkWindowHost::reply_envelope(CommandAnswer answer) {
   return std::move(*envelope);
 }
 
-// The answer compressed on this thread and the loop helpers while a thread
-// of its own finds the pieces, then kept; none when it could not be (the
-// reply then carries the answer itself).
-std::optional<std::string> GtkWindowHost::keep_for_page(const std::string& json) {
+// The answer kept as it is below kPlainAnswerBelow, else compressed on
+// this thread and the loop helpers while a thread of its own finds the
+// pieces; none when it could not be kept (`json` is then as it was, and the
+// reply carries the answer itself).
+std::optional<std::string> GtkWindowHost::keep_for_page(std::string& json) {
+  if (json.size() < kPlainAnswerBelow) {
+    const std::size_t size = json.size();
+    AnswerStore::Answer plain{std::move(json), false};
+    const auto id = answers_.keep(std::move(plain));
+    if (!id) {
+      json = std::move(plain.body);
+      return std::nullopt;
+    }
+    return stored_answer_envelope(*id, size, "[]", /*plain=*/true);
+  }
   std::optional<std::string> pieces;
   std::optional<std::string> body;
   {
@@ -276,7 +287,7 @@ std::optional<std::string> GtkWindowHost::keep_for_page(const std::string& json)
     }
   }
   if (!pieces || !body) return std::nullopt;
-  const auto id = answers_.keep(std::move(*body));
+  const auto id = answers_.keep({std::move(*body), true});
   if (!id) return std::nullopt;
   return stored_answer_envelope(*id, json.size(), *pieces);
 }
