@@ -5859,12 +5859,15 @@ function wireHooks() {
   noteViewHooks.tabsChanged = renderFavorites;
   noteViewHooks.notesReread = keepSelectionOf;
 }
+var frameDrawn = () => new Promise((resolve) => {
+  requestAnimationFrame(() => setTimeout(resolve, 0));
+  setTimeout(resolve, 100);
+});
 async function startUp() {
   const notesAsked = askedAhead(call("note_list"));
   const settingsAsked = askedAhead(call("settings_get"));
   const statusAsked = askedAhead(call("setup_status"));
   wireHooks();
-  initEditorHighlight();
   initCalendarView();
   try {
     state.appVersion = await getVersion();
@@ -5888,7 +5891,9 @@ async function startUp() {
   }
   updateWorkspaceLabel();
   renderSidebar();
-  requestAnimationFrame(() => setTimeout(() => performance.mark("kestro-sidebar-filled"), 0));
+  await frameDrawn();
+  performance.mark("kestro-sidebar-filled");
+  initEditorHighlight();
   for (const entry of await call("log_history")) logLine(entry);
   await subscribeToEvents();
   await initDragDrop();

@@ -247,6 +247,14 @@ function wireHooks() {
   noteViewHooks.notesReread = keepSelectionOf;
 }
 
+// Resolves once the next frame has been laid out and painted, or after a
+// tenth of a second in a page that draws no frames (hidden, minimised).
+const frameDrawn = () =>
+  new Promise((resolve) => {
+    requestAnimationFrame(() => setTimeout(resolve, 0));
+    setTimeout(resolve, 100);
+  });
+
 async function startUp() {
   // The note list, the longest answer, is asked for first and comes while
   // the page sets itself up and the profile and the set-up state arrive;
@@ -256,7 +264,6 @@ async function startUp() {
   const settingsAsked = askedAhead(call("settings_get"));
   const statusAsked = askedAhead(call("setup_status"));
   wireHooks();
-  initEditorHighlight();
   initCalendarView();
   try {
     state.appVersion = await getVersion();
@@ -282,8 +289,11 @@ async function startUp() {
   }
   updateWorkspaceLabel();
   renderSidebar();
-  // Set once the frame that lays out and paints the tree has gone by.
-  requestAnimationFrame(() => setTimeout(() => performance.mark("kestro-sidebar-filled"), 0));
+  // The rest of the start waits for the frame that lays out and paints the
+  // tree, so that the notes show first; the mark is set once it has gone by.
+  await frameDrawn();
+  performance.mark("kestro-sidebar-filled");
+  initEditorHighlight();
   for (const entry of await call("log_history")) logLine(entry);
   await subscribeToEvents();
   await initDragDrop();
