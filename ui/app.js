@@ -3636,7 +3636,7 @@ function edgeMayShow(a, b, r) {
 }
 var EDGE_SLICE = 16384;
 var planCount = 0;
-function createFramePlanner(nodes, edges, options2) {
+function createFramePlanner(nodes, links, options2) {
   const { view: view2, edgeLimit = Infinity } = options2;
   const edgeArea = visibleWorld(view2, 4);
   const highlighted = options2.highlighted ?? null;
@@ -3655,16 +3655,18 @@ function createFramePlanner(nodes, edges, options2) {
   let seen = 0;
   let at = 0;
   const litEdges = [];
+  const { source, target, nodes: ends } = links;
   const run = (hasTime) => {
-    while (at < edges.length) {
+    while (at < links.count) {
       if (at > 0 && !hasTime()) return null;
-      const to = Math.min(edges.length, at + EDGE_SLICE);
+      const to = Math.min(links.count, at + EDGE_SLICE);
       for (; at < to; at++) {
-        const e = edges[at];
-        if (!edgeMayShow(e.source, e.target, edgeArea)) continue;
-        if (highlighted && e.source.litPlan === lit && e.target.litPlan === lit) litEdges.push(e);
+        const a = ends[source[at]];
+        const b = ends[target[at]];
+        if (!edgeMayShow(a, b, edgeArea)) continue;
+        if (highlighted && a.litPlan === lit && b.litPlan === lit) litEdges.push(at);
         else if (seen++ % stride === 0) {
-          plain.push(e);
+          plain.push(at);
           if (plain.length >= 2 * edgeLimit) {
             plain = plain.filter((_, k) => k % 2 === 0);
             stride *= 2;
@@ -3672,11 +3674,11 @@ function createFramePlanner(nodes, edges, options2) {
         }
       }
     }
-    return planNodes(nodes, plain, litEdges, lit, options2);
+    return planNodes(nodes, links, plain, litEdges, lit, options2);
   };
   return { run };
 }
-function planNodes(nodes, plain, litEdges, lit, { view: view2, highlighted = null, selectedId = null, showLabels = true, labelLimit = Infinity, edgeLimit = Infinity }) {
+function planNodes(nodes, links, plain, litEdges, lit, { view: view2, highlighted = null, selectedId = null, showLabels = true, labelLimit = Infinity, edgeLimit = Infinity }) {
   const area = visibleWorld(view2, 4);
   const labelArea = visibleWorld(view2, LABEL_REACH);
   const circles = [];
@@ -3709,7 +3711,7 @@ function planNodes(nodes, plain, litEdges, lit, { view: view2, highlighted = nul
     if (labels.length === labelLimit) labels = null;
     else labels.push({ text: n2.label, x: n2.x, y: baseline });
   }
-  return { edges: spreadShare(plain, edgeLimit), litEdges, circles, selected, labels: labels ?? [] };
+  return { edges: spreadShare(plain, edgeLimit), litEdges, links, circles, selected, labels: labels ?? [] };
 }
 function spreadShare(items, limit) {
   if (items.length <= limit) return items;
@@ -3765,7 +3767,7 @@ function createPainter(canvas) {
         if (shapeCount(plan) <= DIRECT_LIMIT) {
           const ctx = canvas.getContext("2d");
           clearFor(ctx, canvas, job.view);
-          for (const piece of paintPieces(plan, Infinity)) paintPiece(ctx, piece);
+          for (const piece of paintPieces(plan, Infinity)) paintPiece(ctx, piece, plan.links);
           job = null;
           return;
         }
@@ -3774,10 +3776,11 @@ function createPainter(canvas) {
         job.ctx = back.getContext("2d", { willReadFrequently: true });
         clearFor(job.ctx, back, job.view);
         job.pieces = paintPieces(plan, PIECE_SIZE);
+        job.links = plan.links;
       }
       while (job.next < job.pieces.length) {
         if (!hasTime()) return;
-        paintPiece(job.ctx, job.pieces[job.next++]);
+        paintPiece(job.ctx, job.pieces[job.next++], job.links);
         job.ctx.getImageData(0, 0, 1, 1);
       }
       finish();
@@ -3793,15 +3796,18 @@ function clearFor(ctx, target, view2) {
   ctx.clearRect(0, 0, target.width, target.height);
   ctx.setTransform(view2.zoom, 0, 0, view2.zoom, view2.panX, view2.panY);
 }
-function paintPiece(ctx, piece) {
+function paintPiece(ctx, piece, links) {
   if (piece.kind === "edges") {
+    const { source, target, nodes } = links;
     ctx.globalAlpha = 1;
     ctx.strokeStyle = piece.style.color;
     ctx.lineWidth = piece.style.width;
     ctx.beginPath();
-    for (const e of piece.items) {
-      ctx.moveTo(e.source.x, e.source.y);
-      ctx.lineTo(e.target.x, e.target.y);
+    for (const k of piece.items) {
+      const a = nodes[source[k]];
+      const b = nodes[target[k]];
+      ctx.moveTo(a.x, a.y);
+      ctx.lineTo(b.x, b.y);
     }
     ctx.stroke();
   } else if (piece.kind === "circles") {
@@ -3844,20 +3850,73 @@ function newFilters() {
     search: ""
   };
 }
+function createEdgeTable(capacity = 1024) {
+  const table = {
+    count: 0,
+    source: new Int32Array(Math.max(1, capacity)),
+    target: new Int32Array(Math.max(1, capacity)),
+    relation: new Int32Array(Math.max(1, capacity)),
+    ends: [],
+    relations: []
+  };
+  const endNumbers = /* @__PURE__ */ new Map();
+  const relationNumbers = /* @__PURE__ */ new Map();
+  const number = (numbers, names, text2) => {
+    let n2 = numbers.get(text2);
+    if (n2 === void 0) {
+      n2 = names.length;
+      names.push(text2);
+      numbers.set(text2, n2);
+    }
+    return n2;
+  };
+  table.endNumber = (id) => number(endNumbers, table.ends, id);
+  table.relationNumber = (name) => number(relationNumbers, table.relations, name);
+  return table;
+}
+function pushEdge(table, source, target, relation) {
+  if (table.count === table.source.length) {
+    const grow2 = (old) => {
+      const made = new Int32Array(old.length * 2);
+      made.set(old);
+      return made;
+    };
+    table.source = grow2(table.source);
+    table.target = grow2(table.target);
+    table.relation = grow2(table.relation);
+  }
+  table.source[table.count] = source;
+  table.target[table.count] = target;
+  table.relation[table.count] = relation;
+  table.count++;
+}
+function addEdgeObjects(table, rawEdges, from, to) {
+  let lastSource = table.lastSource;
+  let lastNumber = table.lastSourceNumber;
+  for (let k = from; k < to; k++) {
+    const e = rawEdges[k];
+    if (e.source !== lastSource || lastNumber === void 0) {
+      lastSource = e.source;
+      lastNumber = table.endNumber(typeof e.source === "string" ? e.source : String(e.source));
+    }
+    pushEdge(table, lastNumber, table.endNumber(typeof e.target === "string" ? e.target : String(e.target)), table.relationNumber(String(e.relation ?? "")));
+  }
+  table.lastSource = lastSource;
+  table.lastSourceNumber = lastNumber;
+}
 function createGraphBuilder(raw, { previous = null, width, height, random = Math.random }) {
   const rawNodes = Array.isArray(raw.nodes) ? raw.nodes : [];
-  const rawEdges = Array.isArray(raw.edges) ? raw.edges : [];
+  const fromObjects = Array.isArray(raw.edges);
+  const table = fromObjects || !raw.edges?.ends ? createEdgeTable(fromObjects ? raw.edges.length : 1) : raw.edges;
+  const rawEdges = fromObjects ? raw.edges : [];
   const minSide = Math.min(width, height);
   const nodeById = /* @__PURE__ */ new Map();
   const indexById = /* @__PURE__ */ new Map();
   const nodes = [];
-  const edges = [];
-  const sourceAt = new Int32Array(rawEdges.length);
-  const targetAt = new Int32Array(rawEdges.length);
-  let ends = null;
-  const unseen = {};
-  let lastSource = unseen;
-  let lastSourceIndex;
+  const edges = { count: 0, source: null, target: null, relation: null, relations: table.relations };
+  let endNode = null;
+  let edgesAt = null;
+  let next = null;
   const addNode = (n2) => {
     const id = String(n2.id);
     const type = String(n2.nodeType ?? n2.node_type ?? "");
@@ -3894,59 +3953,97 @@ function createGraphBuilder(raw, { previous = null, width, height, random = Math
     } else nodes[index] = node;
     nodeById.set(id, node);
   };
-  const indexOf = (id) => indexById.get(typeof id === "string" ? id : String(id));
-  return {
-    nodeCount: rawNodes.length,
-    edgeCount: rawEdges.length,
-    addNodes(from, to) {
-      for (let k = from; k < to; k++) addNode(rawNodes[k]);
-    },
-    // Edges with an end that is no node are left out.
-    addEdges(from, to) {
-      for (let k = from; k < to; k++) {
-        const e = rawEdges[k];
-        if (e.source !== lastSource) {
-          lastSource = e.source;
-          lastSourceIndex = indexOf(e.source);
-        }
-        const source = lastSourceIndex;
-        const target = indexOf(e.target);
-        if (source === void 0 || target === void 0) continue;
-        sourceAt[edges.length] = source;
-        targetAt[edges.length] = target;
-        edges.push({ source: nodes[source], target: nodes[target], relation: String(e.relation ?? "") });
+  const stages = [
+    {
+      count: () => rawNodes.length,
+      size: 2048,
+      run(from, to) {
+        for (let k = from; k < to; k++) addNode(rawNodes[k]);
       }
     },
-    countEnds() {
-      ends = startEdgesAt(nodes.length, sourceAt, targetAt, edges.length);
+    { count: () => rawEdges.length, size: 8192, run: (from, to) => addEdgeObjects(table, rawEdges, from, to) },
+    {
+      count: () => table.ends.length,
+      size: 16384,
+      begin() {
+        endNode = new Int32Array(table.ends.length);
+      },
+      run(from, to) {
+        for (let e = from; e < to; e++) endNode[e] = indexById.get(table.ends[e]) ?? -1;
+      }
     },
-    addEnds(from, to) {
-      addEdgesAt(ends, sourceAt, targetAt, from, to);
+    // Edges with an end that is no node are left out.
+    {
+      count: () => table.count,
+      size: 65536,
+      begin() {
+        edges.source = new Int32Array(table.count);
+        edges.target = new Int32Array(table.count);
+        edges.relation = new Int32Array(table.count);
+      },
+      run(from, to) {
+        const { source, target, relation } = table;
+        let m = edges.count;
+        for (let k = from; k < to; k++) {
+          const s = endNode[source[k]];
+          const t = endNode[target[k]];
+          if (s < 0 || t < 0) continue;
+          edges.source[m] = s;
+          edges.target[m] = t;
+          edges.relation[m] = relation[k];
+          m++;
+        }
+        edges.count = m;
+      }
     },
-    result: () => ({ nodeById, nodes, indexById, edges, edgesAt: ends })
-  };
-}
-function startEdgesAt(nodeCount, sourceAt, targetAt, edgeCount) {
-  const start = new Int32Array(nodeCount + 1);
-  for (let k = 0; k < edgeCount; k++) {
-    start[sourceAt[k] + 1]++;
-    if (targetAt[k] !== sourceAt[k]) start[targetAt[k] + 1]++;
-  }
-  for (let i = 0; i < nodeCount; i++) start[i + 1] += start[i];
-  return { start, list: new Int32Array(start[nodeCount]), next: start.slice(0, nodeCount) };
-}
-function addEdgesAt(ends, sourceAt, targetAt, from, to) {
-  const { list: list2, next } = ends;
-  for (let k = from; k < to; k++) {
-    list2[next[sourceAt[k]]++] = k;
-    if (targetAt[k] !== sourceAt[k]) list2[next[targetAt[k]]++] = k;
-  }
+    // The edges at each node, in edge order, an edge from a node to itself
+    // once: node i's edge numbers are list[start[i]] up to list[start[i +
+    // 1]]. Counted, then filled.
+    {
+      count: () => edges.count,
+      size: 262144,
+      begin() {
+        edgesAt = { start: new Int32Array(nodes.length + 1), list: null };
+      },
+      run(from, to) {
+        const { start } = edgesAt;
+        for (let k = from; k < to; k++) {
+          start[edges.source[k] + 1]++;
+          if (edges.target[k] !== edges.source[k]) start[edges.target[k] + 1]++;
+        }
+      }
+    },
+    {
+      count: () => edges.count,
+      size: 131072,
+      begin() {
+        const { start } = edgesAt;
+        for (let i = 0; i < nodes.length; i++) start[i + 1] += start[i];
+        edgesAt.list = new Int32Array(start[nodes.length]);
+        next = start.slice(0, nodes.length);
+      },
+      run(from, to) {
+        const { list: list2 } = edgesAt;
+        for (let k = from; k < to; k++) {
+          const s = edges.source[k];
+          const t = edges.target[k];
+          list2[next[s]++] = k;
+          if (t !== s) list2[next[t]++] = k;
+        }
+      }
+    }
+  ];
+  return { stages, result: () => ({ nodeById, nodes, indexById, edges, edgesAt }) };
 }
 function edgesAtNode(graph, index) {
-  const { start, list: list2 } = graph.edgesAt;
   const out = [];
   if (index === void 0) return out;
-  for (let k = start[index]; k < start[index + 1]; k++) out.push(graph.edges[list2[k]]);
+  const { start, list: list2 } = graph.edgesAt;
+  const { source, target, relation, relations } = graph.edges;
+  for (let k = start[index]; k < start[index + 1]; k++) {
+    const e = list2[k];
+    out.push({ source: graph.nodes[source[e]], target: graph.nodes[target[e]], relation: relations[relation[e]] });
+  }
   return out;
 }
 function graphNodeMatchesSearch(node, query) {
@@ -3958,7 +4055,8 @@ function createGraphFilter(nodes, edges, filters) {
   const query = String(filters.search ?? "").trim().toLowerCase();
   const round = ++filterRound;
   const kept = [];
-  const keptEdges = [];
+  const links = { count: 0, source: new Int32Array(edges.count), target: new Int32Array(edges.count), nodes };
+  const allowed = Uint8Array.from(edges.relations ?? [], (name) => filters.edgeTypes.has(name) ? 1 : 0);
   let everyNodeKept = null;
   const addNodes = (from, to) => {
     for (let k = from; k < to; k++) {
@@ -3970,13 +4068,21 @@ function createGraphFilter(nodes, edges, filters) {
   };
   const addEdges = (from, to) => {
     everyNodeKept ??= kept.length === nodes.length;
+    const { source, target, relation } = edges;
+    let m = links.count;
     for (let k = from; k < to; k++) {
-      const e = edges[k];
-      if (!filters.edgeTypes.has(e.relation)) continue;
-      if (everyNodeKept || e.source.keptRound === round && e.target.keptRound === round) keptEdges.push(e);
+      if (allowed[relation[k]] === 0) continue;
+      const s = source[k];
+      const t = target[k];
+      if (everyNodeKept || nodes[s].keptRound === round && nodes[t].keptRound === round) {
+        links.source[m] = s;
+        links.target[m] = t;
+        m++;
+      }
     }
+    links.count = m;
   };
-  return { addNodes, addEdges, result: () => ({ nodes: kept, edges: keptEdges, round }) };
+  return { addNodes, addEdges, result: () => ({ nodes: kept, edges: links, round }) };
 }
 var graphSummary = (nodes, edges) => `${nodes} node(s), ${edges} link(s)`;
 function connectedIds(edges, id) {
@@ -4323,11 +4429,11 @@ function sortPrefix(list2, count) {
   }
 }
 var cellKey = (cx, cy) => cx * 2097152 + cy;
-function pullSprings(edges, from = 0, to = edges.length) {
+function pullSprings(links, from = 0, to = links.count) {
+  const { source, target, nodes } = links;
   for (let k = from; k < to; k++) {
-    const edge = edges[k];
-    const a = edge.source;
-    const b = edge.target;
+    const a = nodes[source[k]];
+    const b = nodes[target[k]];
     const dx = b.x - a.x;
     const dy = b.y - a.y;
     const d = Math.max(1, Math.sqrt(dx * dx + dy * dy));
@@ -4366,7 +4472,7 @@ var TREE = 1;
 var REPEL = 2;
 var SPRINGS = 3;
 var SUMMED = 4;
-function createStep(nodes, edges, { approximate = false } = {}) {
+function createStep(nodes, links, { approximate = false } = {}) {
   let phase = START;
   let at = 0;
   let tree = null;
@@ -4422,10 +4528,10 @@ function createStep(nodes, edges, { approximate = false } = {}) {
     }
     while (phase === SPRINGS) {
       if (at > 0 && !hasTime()) return false;
-      const to = Math.min(edges.length, at + EDGE_SLICE2);
-      pullSprings(edges, at, to);
+      const to = Math.min(links.count, at + EDGE_SLICE2);
+      pullSprings(links, at, to);
       at = to;
-      if (at === edges.length) phase = SUMMED;
+      if (at === links.count) phase = SUMMED;
     }
     return true;
   };
@@ -4464,14 +4570,14 @@ function hitNode(nodes, x, y) {
 }
 
 // ui-src/graph/graph-view.js
+var noEdges = { count: 0, source: new Int32Array(0), target: new Int32Array(0), relation: new Int32Array(0), relations: [] };
 var graphState = {
-  raw: null,
   nodeById: /* @__PURE__ */ new Map(),
   // the values of nodeById, in the graph's order
   nodes: [],
-  edges: [],
+  edges: noEdges,
   filteredNodes: [],
-  filteredEdges: [],
+  filteredEdges: { count: 0, source: noEdges.source, target: noEdges.target, nodes: [] },
   filters: newFilters(),
   selectedId: null,
   highlighted: null,
@@ -4531,14 +4637,14 @@ async function buildGraphInSlices(raw, cancelled) {
   const { w, h } = areaSize();
   const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h });
   const options2 = { cancelled };
-  if (!await loopInSlices(builder.nodeCount, 2048, builder.addNodes, options2)) return false;
-  if (!await loopInSlices(builder.edgeCount, 8192, builder.addEdges, options2)) return false;
-  builder.countEnds();
+  for (const stage of builder.stages) {
+    stage.begin?.();
+    if (!await loopInSlices(stage.count(), stage.size, stage.run, options2)) return false;
+  }
   const built = builder.result();
-  if (!await loopInSlices(built.edges.length, 65536, builder.addEnds, options2)) return false;
   const byLabel = await sortInSlices(built.nodes, (a, b) => labelOrder.compare(a.label, b.label), options2);
   if (!byLabel || cancelled()) return false;
-  Object.assign(graphState, { raw, ...built, byLabel });
+  Object.assign(graphState, { ...built, byLabel });
   await applyGraphFiltersInSlices();
   return !cancelled();
 }
@@ -4549,7 +4655,7 @@ async function applyGraphFiltersInSlices() {
   const { nodes, edges } = graphState;
   const filter = createGraphFilter(nodes, edges, graphState.filters);
   if (!await loopInSlices(nodes.length, 4096, filter.addNodes, options2)) return false;
-  if (!await loopInSlices(edges.length, 32768, filter.addEdges, options2)) return false;
+  if (!await loopInSlices(edges.count, 65536, filter.addEdges, options2)) return false;
   if (options2.cancelled()) return false;
   showFiltered(filter.result());
   return true;
@@ -4558,7 +4664,7 @@ function showFiltered(kept) {
   graphState.filteredNodes = kept.nodes;
   graphState.filteredEdges = kept.edges;
   renderGraphNodeList(kept.round);
-  $("graph-summary").textContent = graphSummary(kept.nodes.length, kept.edges.length);
+  $("graph-summary").textContent = graphSummary(kept.nodes.length, kept.edges.count);
   layout.step = null;
   requestGraphDraw();
 }

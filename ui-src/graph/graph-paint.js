@@ -36,7 +36,7 @@ export function createPainter(canvas) {
         if (shapeCount(plan) <= DIRECT_LIMIT) {
           const ctx = canvas.getContext("2d");
           clearFor(ctx, canvas, job.view);
-          for (const piece of paintPieces(plan, Infinity)) paintPiece(ctx, piece);
+          for (const piece of paintPieces(plan, Infinity)) paintPiece(ctx, piece, plan.links);
           job = null;
           return;
         }
@@ -45,10 +45,11 @@ export function createPainter(canvas) {
         job.ctx = back.getContext("2d", { willReadFrequently: true });
         clearFor(job.ctx, back, job.view);
         job.pieces = paintPieces(plan, PIECE_SIZE);
+        job.links = plan.links;
       }
       while (job.next < job.pieces.length) {
         if (!hasTime()) return;
-        paintPiece(job.ctx, job.pieces[job.next++]);
+        paintPiece(job.ctx, job.pieces[job.next++], job.links);
         job.ctx.getImageData(0, 0, 1, 1);
       }
       finish();
@@ -68,15 +69,18 @@ function clearFor(ctx, target, view) {
 
 // Each circle is filled on its own: one path of thousands of overlapping
 // circles costs the canvas several times more than the circles one by one.
-function paintPiece(ctx, piece) {
+function paintPiece(ctx, piece, links) {
   if (piece.kind === "edges") {
+    const { source, target, nodes } = links;
     ctx.globalAlpha = 1;
     ctx.strokeStyle = piece.style.color;
     ctx.lineWidth = piece.style.width;
     ctx.beginPath();
-    for (const e of piece.items) {
-      ctx.moveTo(e.source.x, e.source.y);
-      ctx.lineTo(e.target.x, e.target.y);
+    for (const k of piece.items) {
+      const a = nodes[source[k]];
+      const b = nodes[target[k]];
+      ctx.moveTo(a.x, a.y);
+      ctx.lineTo(b.x, b.y);
     }
     ctx.stroke();
   } else if (piece.kind === "circles") {

@@ -13,14 +13,17 @@ import { createStep } from "./simulation.js";
 import { loopInSlices, sortInSlices } from "./slices.js";
 import { centreOn, hitNode, toWorld, worldCentre, ZOOM_BUTTON, zoomAbout, WHEEL_IN, WHEEL_OUT } from "./view-math.js";
 
+// No edge is an object: the graph's edges and the filtered links are flat
+// arrays of node numbers (model.js).
+const noEdges = { count: 0, source: new Int32Array(0), target: new Int32Array(0), relation: new Int32Array(0), relations: [] };
+
 export const graphState = {
-  raw: null,
   nodeById: new Map(),
   // the values of nodeById, in the graph's order
   nodes: [],
-  edges: [],
+  edges: noEdges,
   filteredNodes: [],
-  filteredEdges: [],
+  filteredEdges: { count: 0, source: noEdges.source, target: noEdges.target, nodes: [] },
   filters: newFilters(),
   selectedId: null,
   highlighted: null,
@@ -94,7 +97,7 @@ export function buildGraphState(raw) {
   const { w, h } = areaSize();
   const { nodeById, nodes, indexById, edges, edgesAt } = buildGraph(raw, graphState.nodeById, w, h);
   const byLabel = nodes.slice().sort((a, b) => labelOrder.compare(a.label, b.label));
-  Object.assign(graphState, { raw, nodeById, nodes, indexById, edges, edgesAt, byLabel });
+  Object.assign(graphState, { nodeById, nodes, indexById, edges, edgesAt, byLabel });
   applyGraphFilters();
 }
 
@@ -105,14 +108,14 @@ async function buildGraphInSlices(raw, cancelled) {
   const { w, h } = areaSize();
   const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h });
   const options = { cancelled };
-  if (!(await loopInSlices(builder.nodeCount, 2048, builder.addNodes, options))) return false;
-  if (!(await loopInSlices(builder.edgeCount, 8192, builder.addEdges, options))) return false;
-  builder.countEnds();
+  for (const stage of builder.stages) {
+    stage.begin?.();
+    if (!(await loopInSlices(stage.count(), stage.size, stage.run, options))) return false;
+  }
   const built = builder.result();
-  if (!(await loopInSlices(built.edges.length, 65536, builder.addEnds, options))) return false;
   const byLabel = await sortInSlices(built.nodes, (a, b) => labelOrder.compare(a.label, b.label), options);
   if (!byLabel || cancelled()) return false;
-  Object.assign(graphState, { raw, ...built, byLabel });
+  Object.assign(graphState, { ...built, byLabel });
   // A change of the side controls meanwhile filters this graph itself.
   await applyGraphFiltersInSlices();
   return !cancelled();
@@ -136,7 +139,7 @@ async function applyGraphFiltersInSlices() {
   const { nodes, edges } = graphState;
   const filter = createGraphFilter(nodes, edges, graphState.filters);
   if (!(await loopInSlices(nodes.length, 4096, filter.addNodes, options))) return false;
-  if (!(await loopInSlices(edges.length, 32768, filter.addEdges, options))) return false;
+  if (!(await loopInSlices(edges.count, 65536, filter.addEdges, options))) return false;
   if (options.cancelled()) return false;
   showFiltered(filter.result());
   return true;
@@ -146,7 +149,7 @@ function showFiltered(kept) {
   graphState.filteredNodes = kept.nodes;
   graphState.filteredEdges = kept.edges;
   renderGraphNodeList(kept.round);
-  $("graph-summary").textContent = graphSummary(kept.nodes.length, kept.edges.length);
+  $("graph-summary").textContent = graphSummary(kept.nodes.length, kept.edges.count);
   // The step under way was summing forces over the old node list.
   layout.step = null;
   requestGraphDraw();

@@ -205,11 +205,13 @@ function sortPrefix(list, count) {
 // Cells as one number; the graph stays far inside +-2^20 cells of 250px.
 const cellKey = (cx, cy) => cx * 2097152 + cy;
 
-export function pullSprings(edges, from = 0, to = edges.length) {
+// The springs of links [from, to) of a link list ({ count, source, target,
+// nodes }: link k joins nodes[source[k]] and nodes[target[k]]).
+export function pullSprings(links, from = 0, to = links.count) {
+  const { source, target, nodes } = links;
   for (let k = from; k < to; k++) {
-    const edge = edges[k];
-    const a = edge.source;
-    const b = edge.target;
+    const a = nodes[source[k]];
+    const b = nodes[target[k]];
     const dx = b.x - a.x;
     const dy = b.y - a.y;
     const d = Math.max(1, Math.sqrt(dx * dx + dy * dy));
@@ -245,10 +247,11 @@ export function moveNodes(nodes, { centreX, centreY, dragged = null, motion = 1 
   return longest;
 }
 
-// One frame: forces, then every node but the dragged one moves.
-export function stepSimulation(nodes, edges, { centreX, centreY, dragged = null, repel = repelGrid }) {
+// One frame: forces, then every node but the dragged one moves; links is a
+// link list (pullSprings).
+export function stepSimulation(nodes, links, { centreX, centreY, dragged = null, repel = repelGrid }) {
   repel(nodes);
-  pullSprings(edges);
+  pullSprings(links);
   moveNodes(nodes, { centreX, centreY, dragged });
 }
 
@@ -270,7 +273,7 @@ const SUMMED = 4;
 // With approximate set, far nodes push as groups (the quadtree, itself
 // built a slice at a time), which is what keeps a step of tens of thousands
 // of nodes short.
-export function createStep(nodes, edges, { approximate = false } = {}) {
+export function createStep(nodes, links, { approximate = false } = {}) {
   let phase = START;
   let at = 0;
   let tree = null;
@@ -328,10 +331,10 @@ export function createStep(nodes, edges, { approximate = false } = {}) {
     }
     while (phase === SPRINGS) {
       if (at > 0 && !hasTime()) return false;
-      const to = Math.min(edges.length, at + EDGE_SLICE);
-      pullSprings(edges, at, to);
+      const to = Math.min(links.count, at + EDGE_SLICE);
+      pullSprings(links, at, to);
       at = to;
-      if (at === edges.length) phase = SUMMED;
+      if (at === links.count) phase = SUMMED;
     }
     return true;
   };
