@@ -308,13 +308,16 @@ var runtime = Object.seal({ graphFrame: null, graphFrameMs: null, graphAtRest: f
 var desktop = typeof window !== "undefined" ? window.__KESTRO__ : void 0;
 var IS_WEB = !desktop;
 var token = IS_WEB && typeof location !== "undefined" ? pageToken(location.search) : "";
-async function invoke(cmd, args = {}) {
+async function invoke(cmd, args = {}, { bytes = false } = {}) {
   if (!IS_WEB) return desktop.invoke(cmd, args);
   const { url, init: init2 } = invokeRequest(cmd, args, token);
   const response = await fetch(url, init2);
   if (!response.ok) return readInvokeAnswer(false, await response.text());
   const size = Number(response.headers.get("content-length"));
-  if (size >= SLICED_FROM && response.body) return parseInSlices(await readInSlices(response.body, size));
+  if (size >= SLICED_FROM && response.body) {
+    const body = await readInSlices(response.body, size);
+    return bytes ? body : parseInSlices(body);
+  }
   return readInvokeAnswer(true, await response.text());
 }
 function convertFileSrc(absPath) {
@@ -631,9 +634,9 @@ function toast(message, isError = false) {
 }
 
 // ui-src/call.js
-async function call(cmd, args = {}) {
+async function call(cmd, args = {}, options2 = void 0) {
   try {
-    return await invoke(cmd, args);
+    return await invoke(cmd, args, options2);
   } catch (err) {
     const text2 = errorText(err);
     toast(text2, true);
@@ -3734,109 +3737,6 @@ function paintPieces(plan, size) {
 }
 var shapeCount = (plan) => plan.edges.length + plan.litEdges.length + plan.circles.reduce((sum, group) => sum + group.nodes.length, 0) + plan.labels.length + (plan.selected ? 1 : 0);
 
-// ui-src/graph/graph-paint.js
-var DIRECT_LIMIT = 6e3;
-var PIECE_SIZE = 1e3;
-function createPainter(canvas) {
-  let job = null;
-  let back = null;
-  const finish = () => {
-    const ctx = canvas.getContext("2d");
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.globalAlpha = 1;
-    ctx.clearRect(0, 0, canvas.width, canvas.height);
-    ctx.drawImage(back, 0, 0);
-    job = null;
-  };
-  return {
-    busy: () => job !== null,
-    // Starts the drawing of the planner's plan under view ({ zoom, panX,
-    // panY }); the plan itself may take slices (createFramePlanner).
-    start(planner, view2) {
-      job = { planner, view: view2, ctx: null, pieces: null, next: 0 };
-    },
-    // Plans and paints while hasTime() allows; shows the drawing once
-    // complete. The canvas records its commands and rasterises them later:
-    // reading a pixel back makes each piece's raster happen now, inside the
-    // budget.
-    proceed(hasTime) {
-      if (!job) return;
-      if (!job.pieces) {
-        const plan = job.planner.run(hasTime);
-        if (!plan) return;
-        if (shapeCount(plan) <= DIRECT_LIMIT) {
-          const ctx = canvas.getContext("2d");
-          clearFor(ctx, canvas, job.view);
-          for (const piece of paintPieces(plan, Infinity)) paintPiece(ctx, piece, plan.links);
-          job = null;
-          return;
-        }
-        back ??= document.createElement("canvas");
-        if (back.width !== canvas.width || back.height !== canvas.height) Object.assign(back, { width: canvas.width, height: canvas.height });
-        job.ctx = back.getContext("2d", { willReadFrequently: true });
-        clearFor(job.ctx, back, job.view);
-        job.pieces = paintPieces(plan, PIECE_SIZE);
-        job.links = plan.links;
-      }
-      while (job.next < job.pieces.length) {
-        if (!hasTime()) return;
-        paintPiece(job.ctx, job.pieces[job.next++], job.links);
-        job.ctx.getImageData(0, 0, 1, 1);
-      }
-      finish();
-    },
-    cancel() {
-      job = null;
-    }
-  };
-}
-function clearFor(ctx, target, view2) {
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.globalAlpha = 1;
-  ctx.clearRect(0, 0, target.width, target.height);
-  ctx.setTransform(view2.zoom, 0, 0, view2.zoom, view2.panX, view2.panY);
-}
-function paintPiece(ctx, piece, links) {
-  if (piece.kind === "edges") {
-    const { source, target, nodes } = links;
-    ctx.globalAlpha = 1;
-    ctx.strokeStyle = piece.style.color;
-    ctx.lineWidth = piece.style.width;
-    ctx.beginPath();
-    for (const k of piece.items) {
-      const a = nodes[source[k]];
-      const b = nodes[target[k]];
-      ctx.moveTo(a.x, a.y);
-      ctx.lineTo(b.x, b.y);
-    }
-    ctx.stroke();
-  } else if (piece.kind === "circles") {
-    ctx.globalAlpha = piece.style.alpha;
-    ctx.fillStyle = piece.style.color;
-    for (const n2 of piece.items) {
-      ctx.beginPath();
-      ctx.arc(n2.x, n2.y, n2.radius, 0, Math.PI * 2);
-      ctx.fill();
-    }
-  } else if (piece.kind === "selected") {
-    const { node, radius, alpha } = piece.items[0];
-    ctx.globalAlpha = alpha;
-    ctx.fillStyle = node.color;
-    ctx.beginPath();
-    ctx.arc(node.x, node.y, radius, 0, Math.PI * 2);
-    ctx.fill();
-    ctx.strokeStyle = "#0284c7";
-    ctx.lineWidth = 2.5;
-    ctx.stroke();
-  } else {
-    ctx.globalAlpha = 1;
-    ctx.font = "10px sans-serif";
-    ctx.textAlign = "center";
-    ctx.fillStyle = "#6b7280";
-    for (const label of piece.items) ctx.fillText(label.text, label.x, label.y);
-  }
-}
-
 // ui-src/graph/model.js
 var NODE_COLORS = { note: "#3b82f6", tag: "#10b981", category: "#f59e0b" };
 var NODE_RADIUS = { note: 7, tag: 5, category: 9 };
@@ -4102,6 +4002,414 @@ function linksOf(edges, id) {
     if (e.source.id === id) outgoing.push(e.target);
   }
   return { backlinks, outgoing };
+}
+
+// ui-src/graph/graph-answer.js
+var QUOTE2 = 34;
+var BACKSLASH2 = 92;
+var COMMA2 = 44;
+var COLON2 = 58;
+var OPEN_ARRAY2 = 91;
+var CLOSE_ARRAY2 = 93;
+var OPEN_OBJECT2 = 123;
+var CLOSE_OBJECT2 = 125;
+var isSpace2 = (c) => c === 32 || c === 10 || c === 13 || c === 9;
+var PIECE_BYTES2 = 512 * 1024;
+var SCAN_BYTES2 = 256 * 1024;
+var EDGES_PER_LOOK = 1024;
+var UNEXPECTED = /* @__PURE__ */ Symbol("unexpected");
+async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES2, budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false } = {}) {
+  try {
+    return await readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, cancelled });
+  } catch (error) {
+    if (error !== UNEXPECTED) throw error;
+  }
+  const parsed = await parseInSlices(bytes, { pieceBytes, budgetMs, now: now2, pause });
+  return cancelled() ? null : parsed;
+}
+async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, cancelled }) {
+  const n2 = bytes.length;
+  const decoder = new TextDecoder();
+  const text2 = (from, to) => decoder.decode(bytes.subarray(from, to));
+  let sliceStart = now2();
+  let stopped = false;
+  const breathe = async () => {
+    if (now2() - sliceStart < budgetMs) return false;
+    await pause();
+    sliceStart = now2();
+    stopped = cancelled();
+    return stopped;
+  };
+  const space = (p) => {
+    while (p < n2 && isSpace2(bytes[p])) p++;
+    return p;
+  };
+  const expect = (p, c) => {
+    if (bytes[p] !== c) throw UNEXPECTED;
+    return p + 1;
+  };
+  const root = {};
+  const seen = /* @__PURE__ */ new Set();
+  let at = expect(space(0), OPEN_OBJECT2);
+  at = space(at);
+  if (bytes[at] === CLOSE_OBJECT2) throw UNEXPECTED;
+  for (; ; ) {
+    const keyEnd = stringEnd(bytes, at, n2);
+    if (bytes[at] !== QUOTE2 || keyEnd < 0) throw UNEXPECTED;
+    const key = JSON.parse(text2(at, keyEnd));
+    if (seen.has(key)) throw UNEXPECTED;
+    seen.add(key);
+    at = space(expect(space(keyEnd), COLON2));
+    let value;
+    if ((key === "edges" || key === "nodes") && bytes[at] === OPEN_ARRAY2) {
+      const read = key === "edges" ? await readEdges(at) : await readItems(at);
+      if (stopped) return null;
+      ({ value, at } = read);
+    } else {
+      const end = valueEnd(bytes, at, n2);
+      if (end < 0) throw UNEXPECTED;
+      value = JSON.parse(text2(at, end));
+      at = end;
+    }
+    Object.defineProperty(root, key, { value, writable: true, enumerable: true, configurable: true });
+    at = space(at);
+    if (bytes[at] === CLOSE_OBJECT2) break;
+    at = space(expect(at, COMMA2));
+  }
+  if (space(at + 1) !== n2 || !seen.has("edges") || !seen.has("nodes")) throw UNEXPECTED;
+  return root;
+  async function readItems(open2) {
+    const cuts = [];
+    let lastCut = open2;
+    let depth = 0;
+    let p = open2;
+    let close = -1;
+    while (close < 0) {
+      if (p >= n2) throw UNEXPECTED;
+      const stop = Math.min(n2, p + SCAN_BYTES2);
+      for (; p < stop; p++) {
+        const c = bytes[p];
+        if (c === QUOTE2) {
+          const end = stringEnd(bytes, p, n2);
+          if (end < 0) throw UNEXPECTED;
+          p = end - 1;
+        } else if (c === OPEN_ARRAY2 || c === OPEN_OBJECT2) depth++;
+        else if (c === CLOSE_ARRAY2 || c === CLOSE_OBJECT2) {
+          if (--depth === 0) {
+            close = p;
+            break;
+          }
+        } else if (c === COMMA2 && depth === 1 && p - lastCut >= pieceBytes) {
+          cuts.push(p);
+          lastCut = p;
+        }
+      }
+      if (await breathe()) return null;
+    }
+    const items = [];
+    let from = open2 + 1;
+    for (const to of cuts.concat(close)) {
+      const parsed = JSON.parse("[" + text2(from, to) + "]");
+      for (let k = 0; k < parsed.length; k++) items.push(parsed[k]);
+      from = to + 1;
+      if (await breathe()) return null;
+    }
+    return { value: items, at: close + 1 };
+  }
+  async function readEdges(open2) {
+    const table = createEdgeTable(Math.max(1024, Math.floor(n2 / 96)));
+    const decode = (from, to) => decoder.decode(bytes.subarray(from, to));
+    const ends = byteNames(bytes, table.ends, decode);
+    const relations = byteNames(bytes, table.relations, decode);
+    let lastFrom = -1;
+    let lastTo = -1;
+    let lastSource = -1;
+    let lastRelationFrom = -1;
+    let lastRelationTo = -1;
+    let lastRelation = -1;
+    const edge = { source: -1, sourceEnd: 0, target: -1, targetEnd: 0, relation: -1, relationEnd: 0 };
+    let p = space(open2 + 1);
+    if (bytes[p] === CLOSE_ARRAY2) return { value: table, at: p + 1 };
+    for (let count = 1; ; count++) {
+      const end = readEdge(bytes, p, n2, edge);
+      if (end < 0) {
+        const whole = valueEnd(bytes, p, n2);
+        if (whole < 0) throw UNEXPECTED;
+        addEdgeObjects(table, [JSON.parse(text2(p, whole))], 0, 1);
+        p = whole;
+      } else {
+        let source;
+        if (edge.sourceEnd - edge.source === lastTo - lastFrom && sameBytes(bytes, edge.source, lastFrom, lastTo - lastFrom)) source = lastSource;
+        else {
+          source = ends.number(edge.source, edge.sourceEnd);
+          lastFrom = edge.source;
+          lastTo = edge.sourceEnd;
+          lastSource = source;
+        }
+        const target = ends.number(edge.target, edge.targetEnd);
+        let relation;
+        if (edge.relation < 0) relation = table.relationNumber("");
+        else if (edge.relationEnd - edge.relation === lastRelationTo - lastRelationFrom && sameBytes(bytes, edge.relation, lastRelationFrom, lastRelationTo - lastRelationFrom)) relation = lastRelation;
+        else {
+          relation = relations.number(edge.relation, edge.relationEnd);
+          lastRelationFrom = edge.relation;
+          lastRelationTo = edge.relationEnd;
+          lastRelation = relation;
+        }
+        pushEdge(table, source, target, relation);
+        p = end;
+      }
+      p = space(p);
+      if (bytes[p] === CLOSE_ARRAY2) return { value: table, at: p + 1 };
+      p = space(expect(p, COMMA2));
+      if (count % EDGES_PER_LOOK === 0 && await breathe()) return null;
+    }
+  }
+}
+var SOURCE = [115, 111, 117, 114, 99, 101];
+var TARGET = [116, 97, 114, 103, 101, 116];
+var RELATION = [114, 101, 108, 97, 116, 105, 111, 110];
+function isKey(bytes, from, length, name) {
+  if (length !== name.length) return false;
+  for (let k = 0; k < length; k++) if (bytes[from + k] !== name[k]) return false;
+  return true;
+}
+function readEdge(bytes, p, n2, edge) {
+  if (bytes[p] !== OPEN_OBJECT2) return -1;
+  edge.source = edge.target = edge.relation = -1;
+  p++;
+  for (; ; ) {
+    while (p < n2 && isSpace2(bytes[p])) p++;
+    if (bytes[p] !== QUOTE2) return -1;
+    const keyFrom = ++p;
+    while (p < n2 && bytes[p] !== QUOTE2) {
+      if (bytes[p] === BACKSLASH2) return -1;
+      p++;
+    }
+    if (p >= n2) return -1;
+    const keyLength = p - keyFrom;
+    p++;
+    while (p < n2 && isSpace2(bytes[p])) p++;
+    if (bytes[p] !== COLON2) return -1;
+    p++;
+    while (p < n2 && isSpace2(bytes[p])) p++;
+    const first = bytes[keyFrom];
+    const which = first === 115 && isKey(bytes, keyFrom, keyLength, SOURCE) ? 1 : first === 116 && isKey(bytes, keyFrom, keyLength, TARGET) ? 2 : first === 114 && isKey(bytes, keyFrom, keyLength, RELATION) ? 3 : 0;
+    if (which === 0) {
+      p = valueEnd(bytes, p, n2);
+      if (p < 0) return -1;
+    } else {
+      if (bytes[p] !== QUOTE2) return -1;
+      const from = ++p;
+      for (; ; ) {
+        if (p >= n2) return -1;
+        const c = bytes[p];
+        if (c === QUOTE2) break;
+        if (c === BACKSLASH2 || c < 32) return -1;
+        p++;
+      }
+      if (which === 1) {
+        edge.source = from;
+        edge.sourceEnd = p;
+      } else if (which === 2) {
+        edge.target = from;
+        edge.targetEnd = p;
+      } else {
+        edge.relation = from;
+        edge.relationEnd = p;
+      }
+      p++;
+    }
+    while (p < n2 && isSpace2(bytes[p])) p++;
+    if (bytes[p] === CLOSE_OBJECT2) break;
+    if (bytes[p] !== COMMA2) return -1;
+    p++;
+  }
+  return edge.source < 0 || edge.target < 0 ? -1 : p + 1;
+}
+function stringEnd(bytes, p, n2) {
+  for (p++; p < n2; p++) {
+    const c = bytes[p];
+    if (c === BACKSLASH2) p++;
+    else if (c === QUOTE2) return p + 1;
+  }
+  return -1;
+}
+function valueEnd(bytes, p, n2) {
+  let depth = 0;
+  for (; p < n2; p++) {
+    const c = bytes[p];
+    if (c === QUOTE2) {
+      const end = stringEnd(bytes, p, n2);
+      if (end < 0) return -1;
+      if (depth === 0) return end;
+      p = end - 1;
+    } else if (c === OPEN_ARRAY2 || c === OPEN_OBJECT2) depth++;
+    else if (c === CLOSE_ARRAY2 || c === CLOSE_OBJECT2) {
+      if (depth === 0) return p;
+      if (--depth === 0) return p + 1;
+    } else if (depth === 0 && (c === COMMA2 || isSpace2(c))) return p;
+  }
+  return depth === 0 ? p : -1;
+}
+function sameBytes(bytes, a, b, length) {
+  for (let k = 0; k < length; k++) if (bytes[a + k] !== bytes[b + k]) return false;
+  return true;
+}
+function byteNames(bytes, names, decode) {
+  let size = 4096;
+  let slots = new Int32Array(size);
+  let starts = new Int32Array(1024);
+  let lengths = new Int32Array(1024);
+  let hashes = new Int32Array(1024);
+  let numbers = new Int32Array(1024);
+  let count = 0;
+  const grow2 = (old) => {
+    const made = new Int32Array(old.length * 2);
+    made.set(old);
+    return made;
+  };
+  const place = (hash) => {
+    let i = hash & size - 1;
+    while (slots[i] !== 0) i = i + 1 & size - 1;
+    return i;
+  };
+  const number = (from, to) => {
+    const length = to - from;
+    let hash = 2166136261 ^ length;
+    for (let k = from; k < to; k++) hash = Math.imul(hash ^ bytes[k], 16777619);
+    let i = hash & size - 1;
+    for (; ; ) {
+      const slot = slots[i];
+      if (slot === 0) break;
+      const e2 = slot - 1;
+      if (hashes[e2] === hash && lengths[e2] === length && sameBytes(bytes, starts[e2], from, length)) return numbers[e2];
+      i = i + 1 & size - 1;
+    }
+    if (count === starts.length) {
+      starts = grow2(starts);
+      lengths = grow2(lengths);
+      hashes = grow2(hashes);
+      numbers = grow2(numbers);
+    }
+    const e = count++;
+    starts[e] = from;
+    lengths[e] = length;
+    hashes[e] = hash;
+    numbers[e] = names.length;
+    names.push(decode(from, to));
+    slots[i] = e + 1;
+    if (count * 2 > size) {
+      size *= 2;
+      slots = new Int32Array(size);
+      for (let k = 0; k < count; k++) slots[place(hashes[k])] = k + 1;
+    }
+    return numbers[e];
+  };
+  return { number };
+}
+
+// ui-src/graph/graph-paint.js
+var DIRECT_LIMIT = 6e3;
+var PIECE_SIZE = 1e3;
+function createPainter(canvas) {
+  let job = null;
+  let back = null;
+  const finish = () => {
+    const ctx = canvas.getContext("2d");
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    ctx.clearRect(0, 0, canvas.width, canvas.height);
+    ctx.drawImage(back, 0, 0);
+    job = null;
+  };
+  return {
+    busy: () => job !== null,
+    // Starts the drawing of the planner's plan under view ({ zoom, panX,
+    // panY }); the plan itself may take slices (createFramePlanner).
+    start(planner, view2) {
+      job = { planner, view: view2, ctx: null, pieces: null, next: 0 };
+    },
+    // Plans and paints while hasTime() allows; shows the drawing once
+    // complete. The canvas records its commands and rasterises them later:
+    // reading a pixel back makes each piece's raster happen now, inside the
+    // budget.
+    proceed(hasTime) {
+      if (!job) return;
+      if (!job.pieces) {
+        const plan = job.planner.run(hasTime);
+        if (!plan) return;
+        if (shapeCount(plan) <= DIRECT_LIMIT) {
+          const ctx = canvas.getContext("2d");
+          clearFor(ctx, canvas, job.view);
+          for (const piece of paintPieces(plan, Infinity)) paintPiece(ctx, piece, plan.links);
+          job = null;
+          return;
+        }
+        back ??= document.createElement("canvas");
+        if (back.width !== canvas.width || back.height !== canvas.height) Object.assign(back, { width: canvas.width, height: canvas.height });
+        job.ctx = back.getContext("2d", { willReadFrequently: true });
+        clearFor(job.ctx, back, job.view);
+        job.pieces = paintPieces(plan, PIECE_SIZE);
+        job.links = plan.links;
+      }
+      while (job.next < job.pieces.length) {
+        if (!hasTime()) return;
+        paintPiece(job.ctx, job.pieces[job.next++], job.links);
+        job.ctx.getImageData(0, 0, 1, 1);
+      }
+      finish();
+    },
+    cancel() {
+      job = null;
+    }
+  };
+}
+function clearFor(ctx, target, view2) {
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.globalAlpha = 1;
+  ctx.clearRect(0, 0, target.width, target.height);
+  ctx.setTransform(view2.zoom, 0, 0, view2.zoom, view2.panX, view2.panY);
+}
+function paintPiece(ctx, piece, links) {
+  if (piece.kind === "edges") {
+    const { source, target, nodes } = links;
+    ctx.globalAlpha = 1;
+    ctx.strokeStyle = piece.style.color;
+    ctx.lineWidth = piece.style.width;
+    ctx.beginPath();
+    for (const k of piece.items) {
+      const a = nodes[source[k]];
+      const b = nodes[target[k]];
+      ctx.moveTo(a.x, a.y);
+      ctx.lineTo(b.x, b.y);
+    }
+    ctx.stroke();
+  } else if (piece.kind === "circles") {
+    ctx.globalAlpha = piece.style.alpha;
+    ctx.fillStyle = piece.style.color;
+    for (const n2 of piece.items) {
+      ctx.beginPath();
+      ctx.arc(n2.x, n2.y, n2.radius, 0, Math.PI * 2);
+      ctx.fill();
+    }
+  } else if (piece.kind === "selected") {
+    const { node, radius, alpha } = piece.items[0];
+    ctx.globalAlpha = alpha;
+    ctx.fillStyle = node.color;
+    ctx.beginPath();
+    ctx.arc(node.x, node.y, radius, 0, Math.PI * 2);
+    ctx.fill();
+    ctx.strokeStyle = "#0284c7";
+    ctx.lineWidth = 2.5;
+    ctx.stroke();
+  } else {
+    ctx.globalAlpha = 1;
+    ctx.font = "10px sans-serif";
+    ctx.textAlign = "center";
+    ctx.fillStyle = "#6b7280";
+    for (const label of piece.items) ctx.fillText(label.text, label.x, label.y);
+  }
 }
 
 // ui-src/graph/pace.js
@@ -4617,19 +4925,22 @@ var loadCount = 0;
 async function loadGraphData() {
   const load = ++loadCount;
   $("graph-summary").textContent = "Loading graph…";
+  const cancelled = () => load !== loadCount || runtime.view !== "graph";
   let raw;
   try {
-    raw = await call("get_note_graph");
+    raw = await call("get_note_graph", {}, { bytes: true });
+    if (raw instanceof Uint8Array) raw = await readGraphAnswer(raw, { cancelled });
   } catch (err) {
     console.error("Failed to load note graph:", err);
     toast("Failed to load note graph", true);
     return;
   }
+  if (cancelled()) return;
   if (!raw || !Array.isArray(raw.nodes)) {
     $("graph-summary").textContent = "0 nodes";
     return;
   }
-  if (!await buildGraphInSlices(raw, () => load !== loadCount || runtime.view !== "graph")) return;
+  if (!await buildGraphInSlices(raw, cancelled)) return;
   if (!graphState.wired) wireGraphControls();
   startGraphSimulation();
 }

@@ -6,6 +6,7 @@ import { runtime } from "../state.js";
 import { toast } from "../toast.js";
 import { showView } from "../views.js";
 import { createFramePlanner } from "./draw-plan.js";
+import { readGraphAnswer } from "./graph-answer.js";
 import { createPainter } from "./graph-paint.js";
 import { buildGraph, connectedIds, createGraphBuilder, createGraphFilter, edgesAtNode, filterGraph, graphSummary, linksOf, newFilters } from "./model.js";
 import { EDGE_LIMIT, FRAME_BUDGET_MS, isAtRest, RESTING_FRAME_BUDGET_MS, LABEL_LIMIT, LIST_PAGE, motionAt, NUDGE_SETTLE_MS, SETTLE_MS, useApproximateRepulsion } from "./pace.js";
@@ -76,19 +77,25 @@ let loadCount = 0;
 export async function loadGraphData() {
   const load = ++loadCount;
   $("graph-summary").textContent = "Loading graph…";
+  const cancelled = () => load !== loadCount || runtime.view !== "graph";
   let raw;
   try {
-    raw = await call("get_note_graph");
+    // A large answer's edges are read from its bytes: parsed as objects,
+    // millions of them, they would fill the heap and stop the page for
+    // its collection.
+    raw = await call("get_note_graph", {}, { bytes: true });
+    if (raw instanceof Uint8Array) raw = await readGraphAnswer(raw, { cancelled });
   } catch (err) {
     console.error("Failed to load note graph:", err);
     toast("Failed to load note graph", true);
     return;
   }
+  if (cancelled()) return;
   if (!raw || !Array.isArray(raw.nodes)) {
     $("graph-summary").textContent = "0 nodes";
     return;
   }
-  if (!(await buildGraphInSlices(raw, () => load !== loadCount || runtime.view !== "graph"))) return;
+  if (!(await buildGraphInSlices(raw, cancelled))) return;
   if (!graphState.wired) wireGraphControls();
   startGraphSimulation();
 }
