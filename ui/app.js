@@ -4309,61 +4309,241 @@ function byteNames(bytes, names, decode) {
   return { number };
 }
 
+// ui-src/graph/raster.js
+var wordOf = (bytes) => new Uint32Array(new Uint8Array(bytes).buffer)[0];
+function createRaster(width, height, data = new Uint8ClampedArray(width * height * 4)) {
+  return { width, height, data, pixels: new Uint32Array(data.buffer, data.byteOffset, width * height), cover: new Uint8Array(width * height) };
+}
+function clearRaster(raster) {
+  raster.pixels.fill(0);
+  raster.cover.fill(0);
+}
+function parseColour(text2) {
+  const hex = /^#([0-9a-f]{6})$/i.exec(text2);
+  if (hex) {
+    const v = parseInt(hex[1], 16);
+    return { r: v >> 16, g: v >> 8 & 255, b: v & 255, a: 1 };
+  }
+  const rgba = /^rgba?\(\s*([\d.]+)\s*,\s*([\d.]+)\s*,\s*([\d.]+)\s*(?:,\s*([\d.]+)\s*)?\)$/i.exec(text2);
+  if (!rgba) throw new Error("not a colour: " + text2);
+  return { r: Number(rgba[1]), g: Number(rgba[2]), b: Number(rgba[3]), a: rgba[4] === void 0 ? 1 : Number(rgba[4]) };
+}
+function blend(pixels, i, rb, ga, k) {
+  const p = pixels[i];
+  const keep = 256 - k;
+  pixels[i] = ((p & 16711935) * keep + rb * k >>> 8 & 16711935 | (p >>> 8 & 16711935) * keep + ga * k & 4278255360) >>> 0;
+}
+function lanes({ r, g, b }) {
+  const word = wordOf([r, g, b, 255]);
+  return { rb: word & 16711935, ga: word >>> 8 & 16711935 };
+}
+function coverLines(raster, links, numbers, from, to, view2, lineWidth) {
+  const { width, height, cover } = raster;
+  const { source, target, nodes } = links;
+  const { zoom: zoom2, panX, panY } = view2;
+  const half = lineWidth * zoom2 / 2;
+  const reach = half + 1;
+  for (let k = from; k < to; k++) {
+    const a = nodes[source[numbers[k]]];
+    const b = nodes[target[numbers[k]]];
+    let x0 = a.x * zoom2 + panX;
+    let y0 = a.y * zoom2 + panY;
+    let x1 = b.x * zoom2 + panX;
+    let y1 = b.y * zoom2 + panY;
+    const dx = x1 - x0;
+    const dy = y1 - y0;
+    span2[0] = 0;
+    span2[1] = 1;
+    if (!clip(-dx, x0 + reach) || !clip(dx, width + reach - x0) || !clip(-dy, y0 + reach) || !clip(dy, height + reach - y0)) continue;
+    const t0 = span2[0];
+    const t1 = span2[1];
+    x1 = x0 + dx * t1;
+    y1 = y0 + dy * t1;
+    x0 += dx * t0;
+    y0 += dy * t0;
+    const length = Math.hypot(dx, dy);
+    if (length === 0) continue;
+    if (Math.abs(dx) >= Math.abs(dy)) coverRun(cover, width, height, x0, y0, x1, y1, Math.abs(dx) / length, half, false);
+    else coverRun(cover, height, width, y0, x0, y1, x1, Math.abs(dy) / length, half, true);
+  }
+}
+var span2 = new Float64Array(2);
+function clip(p, q) {
+  if (p === 0) return q >= 0;
+  const t = q / p;
+  if (p < 0) {
+    if (t > span2[1]) return false;
+    if (t > span2[0]) span2[0] = t;
+  } else {
+    if (t < span2[0]) return false;
+    if (t < span2[1]) span2[1] = t;
+  }
+  return true;
+}
+function coverRun(cover, uSize, vSize, u0, v0, u1, v1, cos, half, swapped) {
+  if (u1 < u0) {
+    [u0, u1] = [u1, u0];
+    [v0, v1] = [v1, v0];
+  }
+  const slope = u1 === u0 ? 0 : (v1 - v0) / (u1 - u0);
+  const spread = (half + 0.5) / cos;
+  const first = Math.max(0, Math.floor(u0));
+  const last = Math.min(uSize - 1, Math.floor(u1));
+  for (let u = first; u <= last; u++) {
+    const centre = v0 + (u + 0.5 - u0) * slope;
+    const vFirst = Math.max(0, Math.floor(centre - spread));
+    const vLast = Math.min(vSize - 1, Math.floor(centre + spread));
+    for (let v = vFirst; v <= vLast; v++) {
+      const d = Math.abs(v + 0.5 - centre) * cos;
+      const share = Math.min(d + 0.5, half) - Math.max(d - 0.5, -half);
+      if (share <= 0) continue;
+      const c = share >= 1 ? 255 : share * 255 + 0.5 | 0;
+      const i = swapped ? u * vSize + v : v * uSize + u;
+      if (c > cover[i]) cover[i] = c;
+    }
+  }
+}
+function blendCover(raster, colour, rowFrom, rowTo) {
+  const { width, pixels, cover } = raster;
+  const { rb, ga } = lanes(colour);
+  const strength = colour.a * 256;
+  for (let i = rowFrom * width, end = rowTo * width; i < end; i++) {
+    const c = cover[i];
+    if (c === 0) continue;
+    cover[i] = 0;
+    blend(pixels, i, rb, ga, (c * strength + 127) / 255 | 0);
+  }
+}
+function fillCircles(raster, nodes, from, to, view2, colour, alpha) {
+  const { width, height, pixels } = raster;
+  const { zoom: zoom2, panX, panY } = view2;
+  const { rb, ga } = lanes(colour);
+  const full2 = Math.round(alpha * 256);
+  for (let k = from; k < to; k++) {
+    const n2 = nodes[k];
+    const cx = n2.x * zoom2 + panX;
+    const cy = n2.y * zoom2 + panY;
+    const r = n2.radius * zoom2;
+    const outer = r + 0.5;
+    if (cx + outer < 0 || cy + outer < 0 || cx - outer > width || cy - outer > height) continue;
+    const inner = Math.max(0, r - 0.5);
+    const yFirst = Math.max(0, Math.floor(cy - outer));
+    const yLast = Math.min(height - 1, Math.floor(cy + outer));
+    for (let y = yFirst; y <= yLast; y++) {
+      const dy = y + 0.5 - cy;
+      const dy2 = dy * dy;
+      if (dy2 >= outer * outer) continue;
+      const reach = Math.sqrt(outer * outer - dy2);
+      const xFirst = Math.max(0, Math.ceil(cx - reach - 0.5));
+      const xLast = Math.min(width - 1, Math.floor(cx + reach - 0.5));
+      const core = dy2 < inner * inner ? Math.sqrt(inner * inner - dy2) : -1;
+      const row = y * width;
+      for (let x = xFirst; x <= xLast; x++) {
+        const dx = x + 0.5 - cx;
+        if (core >= 0 && dx >= -core && dx <= core) {
+          blend(pixels, row + x, rb, ga, full2);
+          continue;
+        }
+        const inside = outer - Math.sqrt(dx * dx + dy2);
+        if (inside <= 0) continue;
+        blend(pixels, row + x, rb, ga, inside >= 1 ? full2 : inside * full2 + 0.5 | 0);
+      }
+    }
+  }
+}
+function unpremultiply(raster, rowFrom, rowTo) {
+  const { width, data } = raster;
+  for (let i = rowFrom * width * 4, end = rowTo * width * 4; i < end; i += 4) {
+    const a = data[i + 3];
+    if (a === 0 || a === 255) continue;
+    const scale = 255 / a;
+    data[i] *= scale;
+    data[i + 1] *= scale;
+    data[i + 2] *= scale;
+  }
+}
+
 // ui-src/graph/graph-paint.js
 var DIRECT_LIMIT = 6e3;
-var PIECE_SIZE = 1e3;
+var LINES_PER_LOOK = 256;
+var CIRCLES_PER_LOOK = 1024;
+var ROWS_PER_LOOK = 64;
 function createPainter(canvas) {
   let job = null;
-  let back = null;
-  const finish = () => {
-    const ctx = canvas.getContext("2d");
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.globalAlpha = 1;
-    ctx.clearRect(0, 0, canvas.width, canvas.height);
-    ctx.drawImage(back, 0, 0);
-    job = null;
+  let raster = null;
+  let image = null;
+  const rasterFor = () => {
+    if (!raster || raster.width !== canvas.width || raster.height !== canvas.height) {
+      image = new ImageData(Math.max(1, canvas.width), Math.max(1, canvas.height));
+      raster = createRaster(image.width, image.height, image.data);
+    } else clearRaster(raster);
+    return raster;
   };
   return {
     busy: () => job !== null,
     // Starts the drawing of the planner's plan under view ({ zoom, panX,
     // panY }); the plan itself may take slices (createFramePlanner).
     start(planner, view2) {
-      job = { planner, view: view2, ctx: null, pieces: null, next: 0 };
+      job = { planner, view: view2, plan: null, steps: null, next: 0, at: 0 };
     },
     // Plans and paints while hasTime() allows; shows the drawing once
-    // complete. The canvas records its commands and rasterises them later:
-    // reading a pixel back makes each piece's raster happen now, inside the
-    // budget.
+    // complete, the links and circles from the raster, then the selected
+    // node and the labels by the canvas.
     proceed(hasTime) {
       if (!job) return;
-      if (!job.pieces) {
+      if (!job.steps) {
         const plan = job.planner.run(hasTime);
         if (!plan) return;
         if (shapeCount(plan) <= DIRECT_LIMIT) {
-          const ctx = canvas.getContext("2d");
-          clearFor(ctx, canvas, job.view);
-          for (const piece of paintPieces(plan, Infinity)) paintPiece(ctx, piece, plan.links);
+          const ctx2 = canvas.getContext("2d");
+          clearFor(ctx2, canvas, job.view);
+          for (const piece of paintPieces(plan, Infinity)) paintPiece(ctx2, piece, plan.links);
           job = null;
           return;
         }
-        back ??= document.createElement("canvas");
-        if (back.width !== canvas.width || back.height !== canvas.height) Object.assign(back, { width: canvas.width, height: canvas.height });
-        job.ctx = back.getContext("2d", { willReadFrequently: true });
-        clearFor(job.ctx, back, job.view);
-        job.pieces = paintPieces(plan, PIECE_SIZE);
-        job.links = plan.links;
+        job.plan = plan;
+        job.steps = rasterSteps(plan, rasterFor(), job.view);
       }
-      while (job.next < job.pieces.length) {
-        if (!hasTime()) return;
-        paintPiece(job.ctx, job.pieces[job.next++], job.links);
-        job.ctx.getImageData(0, 0, 1, 1);
+      while (job.next < job.steps.length) {
+        const step = job.steps[job.next];
+        while (job.at < step.count) {
+          if (!hasTime()) return;
+          const to = Math.min(step.count, job.at + step.size);
+          step.run(job.at, to);
+          job.at = to;
+        }
+        job.next++;
+        job.at = 0;
       }
-      finish();
+      const ctx = canvas.getContext("2d");
+      ctx.putImageData(image, 0, 0);
+      ctx.setTransform(job.view.zoom, 0, 0, job.view.zoom, job.view.panX, job.view.panY);
+      for (const piece of paintPieces({ ...job.plan, edges: [], litEdges: [], circles: [] }, Infinity)) paintPiece(ctx, piece, job.plan.links);
+      job = null;
     },
     cancel() {
       job = null;
     }
   };
+}
+function rasterSteps(plan, raster, view2) {
+  const steps = [];
+  const rows2 = (run) => steps.push({ count: raster.height, size: ROWS_PER_LOOK, run });
+  for (const [numbers, style] of [
+    [plan.edges, EDGE_STYLE],
+    [plan.litEdges, LIT_EDGE_STYLE]
+  ]) {
+    if (numbers.length === 0) continue;
+    const colour = parseColour(style.color);
+    steps.push({ count: numbers.length, size: LINES_PER_LOOK, run: (from, to) => coverLines(raster, plan.links, numbers, from, to, view2, style.width) });
+    rows2((from, to) => blendCover(raster, colour, from, to));
+  }
+  for (const group of plan.circles) {
+    const colour = parseColour(group.color);
+    steps.push({ count: group.nodes.length, size: CIRCLES_PER_LOOK, run: (from, to) => fillCircles(raster, group.nodes, from, to, view2, colour, group.alpha) });
+  }
+  rows2((from, to) => unpremultiply(raster, from, to));
+  return steps;
 }
 function clearFor(ctx, target, view2) {
   ctx.setTransform(1, 0, 0, 1, 0, 0);
