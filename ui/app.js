@@ -3804,6 +3804,25 @@ function addEdgeObjects(table, rawEdges, from, to) {
   table.lastSource = lastSource;
   table.lastSourceNumber = lastNumber;
 }
+var NO_TAGS = Object.freeze([]);
+var isText = (value) => typeof value === "string";
+var GraphNode = class {
+  constructor(n2) {
+    this.id = String(n2.id);
+    this.label = String(n2.label ?? this.id);
+    this.nodeType = String(n2.nodeType ?? n2.node_type ?? "");
+    this.category = n2.category ?? null;
+    this.tags = !Array.isArray(n2.tags) || n2.tags.length === 0 ? NO_TAGS : n2.tags.every(isText) ? n2.tags : n2.tags.map(String);
+    this.x = NaN;
+    this.y = NaN;
+    this.vx = 0;
+    this.vy = 0;
+    this.radius = NODE_RADIUS[this.nodeType] ?? OTHER_RADIUS;
+    this.color = NODE_COLORS[this.nodeType] ?? OTHER_COLOR;
+    this.keptRound = 0;
+    this.litPlan = 0;
+  }
+};
 function createGraphBuilder(raw, { previous = null, width, height, random = Math.random }) {
   const rawNodes = Array.isArray(raw.nodes) ? raw.nodes : [];
   const fromObjects = Array.isArray(raw.edges);
@@ -3818,34 +3837,18 @@ function createGraphBuilder(raw, { previous = null, width, height, random = Math
   let edgesAt = null;
   let next = null;
   const addNode = (n2) => {
-    const id = String(n2.id);
-    const type = String(n2.nodeType ?? n2.node_type ?? "");
-    const old = previous?.get(id);
-    let x, y;
-    if (old) ({ x, y } = old);
-    else {
+    const node = n2 instanceof GraphNode ? n2 : new GraphNode(n2);
+    const old = previous?.get(node.id);
+    if (old) {
+      node.x = old.x;
+      node.y = old.y;
+    } else {
       const angle = random() * Math.PI * 2;
       const dist = 80 + random() * (minSide / 3);
-      x = width / 2 + Math.cos(angle) * dist;
-      y = height / 2 + Math.sin(angle) * dist;
+      node.x = width / 2 + Math.cos(angle) * dist;
+      node.y = height / 2 + Math.sin(angle) * dist;
     }
-    const node = {
-      id,
-      label: String(n2.label ?? id),
-      nodeType: type,
-      category: n2.category ?? null,
-      tags: Array.isArray(n2.tags) ? n2.tags.map(String) : [],
-      x,
-      y,
-      vx: 0,
-      vy: 0,
-      radius: NODE_RADIUS[type] ?? OTHER_RADIUS,
-      color: NODE_COLORS[type] ?? OTHER_COLOR,
-      keptRound: 0,
-      // see filterGraph
-      litPlan: 0
-      // see createFramePlanner
-    };
+    const id = node.id;
     const index = indexById.get(id);
     if (index === void 0) {
       indexById.set(id, nodes.length);
@@ -4018,16 +4021,16 @@ var PIECE_BYTES2 = 512 * 1024;
 var SCAN_BYTES2 = 256 * 1024;
 var EDGES_PER_LOOK = 1024;
 var UNEXPECTED = /* @__PURE__ */ Symbol("unexpected");
-async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES2, budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false } = {}) {
+async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES2, budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false, node = (n2) => n2 } = {}) {
   try {
-    return await readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, cancelled });
+    return await readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, cancelled, node });
   } catch (error) {
     if (error !== UNEXPECTED) throw error;
   }
   const parsed = await parseInSlices(bytes, { pieceBytes, budgetMs, now: now2, pause });
   return cancelled() ? null : parsed;
 }
-async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, cancelled }) {
+async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, cancelled, node }) {
   const n2 = bytes.length;
   const decoder = new TextDecoder();
   const text2 = (from, to) => decoder.decode(bytes.subarray(from, to));
@@ -4062,7 +4065,7 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
     at = space(expect(space(keyEnd), COLON2));
     let value;
     if ((key === "edges" || key === "nodes") && bytes[at] === OPEN_ARRAY2) {
-      const read = key === "edges" ? await readEdges(at) : await readItems(at);
+      const read = key === "edges" ? await readEdges(at) : await readItems(at, node);
       if (stopped) return null;
       ({ value, at } = read);
     } else {
@@ -4078,7 +4081,7 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
   }
   if (space(at + 1) !== n2 || !seen.has("edges") || !seen.has("nodes")) throw UNEXPECTED;
   return root;
-  async function readItems(open2) {
+  async function readItems(open2, map) {
     const cuts = [];
     let lastCut = open2;
     let depth = 0;
@@ -4110,7 +4113,7 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
     let from = open2 + 1;
     for (const to of cuts.concat(close)) {
       const parsed = JSON.parse("[" + text2(from, to) + "]");
-      for (let k = 0; k < parsed.length; k++) items.push(parsed[k]);
+      for (let k = 0; k < parsed.length; k++) items.push(map(parsed[k]));
       from = to + 1;
       if (await breathe()) return null;
     }
@@ -5109,7 +5112,7 @@ async function loadGraphData() {
   let raw;
   try {
     raw = await call("get_note_graph", {}, { bytes: true });
-    if (raw instanceof Uint8Array) raw = await readGraphAnswer(raw, { cancelled });
+    if (raw instanceof Uint8Array) raw = await readGraphAnswer(raw, { cancelled, node: (n2) => new GraphNode(n2) });
   } catch (err) {
     console.error("Failed to load note graph:", err);
     toast("Failed to load note graph", true);

@@ -2,7 +2,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readGraphAnswer } from "../../ui-src/graph/graph-answer.js";
-import { buildGraph } from "../../ui-src/graph/model.js";
+import { buildGraph, GraphNode } from "../../ui-src/graph/model.js";
 import { edgeObjects } from "./graph-links.mjs";
 
 const bytesOf = (text) => new TextEncoder().encode(text);
@@ -75,14 +75,19 @@ test("the graph read from an answer's bytes is the graph of its parsed objects, 
   ];
   for (const [name, text] of texts) {
     const expected = JSON.parse(text);
-    for (const pieceBytes of [64, 1 << 20]) {
-      const read = await readGraphAnswer(bytesOf(text), { pieceBytes, ...slicing().options });
+    for (const [pieceBytes, node] of [
+      [64, undefined],
+      [1 << 20, undefined],
+      [256, (n) => new GraphNode(n)],
+    ]) {
+      const read = await readGraphAnswer(bytesOf(text), { pieceBytes, node, ...slicing().options });
       if (!expected || !Array.isArray(expected.nodes)) {
         assert.deepEqual(read, expected, name);
         continue;
       }
       assert.deepEqual(graphOf(read), graphOf(expected), `${name}, pieces of ${pieceBytes}`);
-      for (const key of Object.keys(expected)) if (key !== "edges") assert.deepEqual(read[key], expected[key], `${name}: ${key}`);
+      for (const key of Object.keys(expected)) if (key !== "edges" && (key !== "nodes" || !node)) assert.deepEqual(read[key], expected[key], `${name}: ${key}`);
+      if (node && read.edges?.ends) assert.ok(read.nodes.every((n) => n instanceof GraphNode), `${name}: each node made as it was parsed`);
       assert.deepEqual(Object.keys(read), Object.keys(expected), `${name}: the members in order`);
     }
   }

@@ -25,14 +25,15 @@ const UNEXPECTED = Symbol("unexpected");
 /**
  * The answer in `bytes` as { nodes, edges, ...its other members }, edges
  * an edge table (model.js) of the same edges JSON.parse would give, in
- * order. Nodes and other members are as JSON.parse gives them. A text not
+ * order. Other members are as JSON.parse gives them, and so are the nodes,
+ * each then passed through node() as soon as its piece is parsed. A text not
  * laid out as an object with arrays "nodes" and "edges" is parsed whole
  * (answer-read.js), its edges then objects; a text that is no JSON throws
  * as JSON.parse does. Answers null when cancelled() says to stop.
  */
-export async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES, budgetMs = 8, now = () => performance.now(), pause = pauseTask, cancelled = () => false } = {}) {
+export async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES, budgetMs = 8, now = () => performance.now(), pause = pauseTask, cancelled = () => false, node = (n) => n } = {}) {
   try {
-    return await readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled });
+    return await readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled, node });
   } catch (error) {
     if (error !== UNEXPECTED) throw error;
   }
@@ -40,7 +41,7 @@ export async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES, budgetM
   return cancelled() ? null : parsed;
 }
 
-async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled }) {
+async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled, node }) {
   const n = bytes.length;
   const decoder = new TextDecoder();
   const text = (from, to) => decoder.decode(bytes.subarray(from, to));
@@ -79,7 +80,7 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled 
     at = space(expect(space(keyEnd), COLON));
     let value;
     if ((key === "edges" || key === "nodes") && bytes[at] === OPEN_ARRAY) {
-      const read = key === "edges" ? await readEdges(at) : await readItems(at);
+      const read = key === "edges" ? await readEdges(at) : await readItems(at, node);
       if (stopped) return null;
       ({ value, at } = read);
     } else {
@@ -97,8 +98,8 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled 
   return root;
 
   // An array's items parsed as JSON in pieces of about pieceBytes, cut
-  // between items.
-  async function readItems(open) {
+  // between items, each passed through map.
+  async function readItems(open, map) {
     const cuts = [];
     let lastCut = open;
     let depth = 0;
@@ -130,7 +131,7 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled 
     let from = open + 1;
     for (const to of cuts.concat(close)) {
       const parsed = JSON.parse("[" + text(from, to) + "]");
-      for (let k = 0; k < parsed.length; k++) items.push(parsed[k]);
+      for (let k = 0; k < parsed.length; k++) items.push(map(parsed[k]));
       from = to + 1;
       if (await breathe()) return null;
     }

@@ -8,7 +8,7 @@ import { showView } from "../views.js";
 import { createFramePlanner } from "./draw-plan.js";
 import { readGraphAnswer } from "./graph-answer.js";
 import { createPainter } from "./graph-paint.js";
-import { buildGraph, connectedIds, createGraphBuilder, createGraphFilter, edgesAtNode, filterGraph, graphSummary, linksOf, newFilters } from "./model.js";
+import { buildGraph, connectedIds, createGraphBuilder, GraphNode, createGraphFilter, edgesAtNode, filterGraph, graphSummary, linksOf, newFilters } from "./model.js";
 import { EDGE_LIMIT, FRAME_BUDGET_MS, isAtRest, RESTING_FRAME_BUDGET_MS, LABEL_LIMIT, LIST_PAGE, motionAt, NUDGE_SETTLE_MS, SETTLE_MS, useApproximateRepulsion } from "./pace.js";
 import { createStep } from "./simulation.js";
 import { loopInSlices, sortInSlices } from "./slices.js";
@@ -84,7 +84,7 @@ export async function loadGraphData() {
     // millions of them, they would fill the heap and stop the page for
     // its collection.
     raw = await call("get_note_graph", {}, { bytes: true });
-    if (raw instanceof Uint8Array) raw = await readGraphAnswer(raw, { cancelled });
+    if (raw instanceof Uint8Array) raw = await readGraphAnswer(raw, { cancelled, node: (n) => new GraphNode(n) });
   } catch (err) {
     console.error("Failed to load note graph:", err);
     toast("Failed to load note graph", true);

@@ -83,6 +83,36 @@ export function addEdgeObjects(table, rawEdges, from, to) {
   table.lastSourceNumber = lastNumber;
 }
 
+const NO_TAGS = Object.freeze([]);
+const isText = (value) => typeof value === "string";
+
+/**
+ * A node of the view: the fields of the answer's node that it shows, its
+ * place and speed, and the marks of the filtering (keptRound, see
+ * filterGraph) and the drawing (litPlan, see createFramePlanner) that last
+ * took it in. Made from the answer's node, whose texts and tags it keeps:
+ * an answer's node objects can then be let go as soon as they are parsed
+ * (graph-answer.js), before the collector has to move them.
+ */
+export class GraphNode {
+  constructor(n) {
+    this.id = String(n.id);
+    this.label = String(n.label ?? this.id);
+    this.nodeType = String(n.nodeType ?? n.node_type ?? "");
+    this.category = n.category ?? null;
+    this.tags = !Array.isArray(n.tags) || n.tags.length === 0 ? NO_TAGS : n.tags.every(isText) ? n.tags : n.tags.map(String);
+    // Placed by the graph's builder.
+    this.x = NaN;
+    this.y = NaN;
+    this.vx = 0;
+    this.vy = 0;
+    this.radius = NODE_RADIUS[this.nodeType] ?? OTHER_RADIUS;
+    this.color = NODE_COLORS[this.nodeType] ?? OTHER_COLOR;
+    this.keptRound = 0;
+    this.litPlan = 0;
+  }
+}
+
 // Nodes keep the place they had in the previous state; new ones are scattered
 // around the centre at 80 plus up to a third of the smaller side. Answers
 // the nodes by id and in order, each node's number in that order, the
@@ -102,7 +132,9 @@ export function buildGraph(raw, previous, width, height, random = Math.random) {
  * buildGraph as stages, each a loop over a range of numbers, so a large
  * graph can be built a slice at a time: { count(), size, run(from, to),
  * begin?() } in order, begin (short) before the stage's first range. raw
- * is { nodes, edges }, its edges the answer's objects or an edge table.
+ * is { nodes, edges }: its nodes the answer's objects or GraphNodes made
+ * from them (which it places and takes as they are), its edges the
+ * answer's objects or an edge table.
  */
 export function createGraphBuilder(raw, { previous = null, width, height, random = Math.random }) {
   const rawNodes = Array.isArray(raw.nodes) ? raw.nodes : [];
@@ -119,32 +151,18 @@ export function createGraphBuilder(raw, { previous = null, width, height, random
   let edgesAt = null;
   let next = null;
   const addNode = (n) => {
-    const id = String(n.id);
-    const type = String(n.nodeType ?? n.node_type ?? "");
-    const old = previous?.get(id);
-    let x, y;
-    if (old) ({ x, y } = old);
-    else {
+    const node = n instanceof GraphNode ? n : new GraphNode(n);
+    const old = previous?.get(node.id);
+    if (old) {
+      node.x = old.x;
+      node.y = old.y;
+    } else {
       const angle = random() * Math.PI * 2;
       const dist = 80 + random() * (minSide / 3);
-      x = width / 2 + Math.cos(angle) * dist;
-      y = height / 2 + Math.sin(angle) * dist;
+      node.x = width / 2 + Math.cos(angle) * dist;
+      node.y = height / 2 + Math.sin(angle) * dist;
     }
-    const node = {
-      id,
-      label: String(n.label ?? id),
-      nodeType: type,
-      category: n.category ?? null,
-      tags: Array.isArray(n.tags) ? n.tags.map(String) : [],
-      x,
-      y,
-      vx: 0,
-      vy: 0,
-      radius: NODE_RADIUS[type] ?? OTHER_RADIUS,
-      color: NODE_COLORS[type] ?? OTHER_COLOR,
-      keptRound: 0, // see filterGraph
-      litPlan: 0, // see createFramePlanner
-    };
+    const id = node.id;
     // A repeated id takes the first one's place, as in the map.
     const index = indexById.get(id);
     if (index === undefined) {
