@@ -2585,6 +2585,7 @@ function markItem(built, path, item) {
   if (active || selected) built.marked.add(path);
 }
 function fillBlock(block, notes, built, reuse) {
+  block.classList.add("filled");
   block.append(...notes.map((note) => noteItem(note, built, reuse)));
 }
 function fillPendingBlock(block) {
