@@ -3807,24 +3807,26 @@ function addEdgeObjects(table, rawEdges, from, to) {
 }
 var NO_TAGS = Object.freeze([]);
 var isText = (value) => typeof value === "string";
-var GraphNode = class {
-  constructor(n2) {
-    this.id = String(n2.id);
-    this.label = String(n2.label ?? this.id);
-    this.nodeType = String(n2.nodeType ?? n2.node_type ?? "");
-    this.category = n2.category ?? null;
-    this.tags = !Array.isArray(n2.tags) || n2.tags.length === 0 ? NO_TAGS : n2.tags.every(isText) ? n2.tags : n2.tags.map(String);
-    this.x = NaN;
-    this.y = NaN;
-    this.vx = 0;
-    this.vy = 0;
-    this.radius = NODE_RADIUS[this.nodeType] ?? OTHER_RADIUS;
-    this.color = NODE_COLORS[this.nodeType] ?? OTHER_COLOR;
-    this.keptRound = 0;
-    this.litPlan = 0;
-  }
-};
-function createGraphBuilder(raw, { previous = null, width, height, random = Math.random }) {
+function adoptNode(n2) {
+  if (n2 === null || typeof n2 !== "object") throw new TypeError("a graph node is no object");
+  if (!isText(n2.id)) n2.id = String(n2.id);
+  if (!isText(n2.label)) n2.label = String(n2.label ?? n2.id);
+  const type = n2.nodeType ?? n2.node_type ?? "";
+  if (!isText(n2.nodeType) || type !== n2.nodeType) n2.nodeType = String(type);
+  n2.category ??= null;
+  if (!Array.isArray(n2.tags) || n2.tags.length === 0) n2.tags = NO_TAGS;
+  else if (!n2.tags.every(isText)) n2.tags = n2.tags.map(String);
+  n2.x = NaN;
+  n2.y = NaN;
+  n2.vx = 0;
+  n2.vy = 0;
+  n2.radius = NODE_RADIUS[n2.nodeType] ?? OTHER_RADIUS;
+  n2.color = NODE_COLORS[n2.nodeType] ?? OTHER_COLOR;
+  n2.keptRound = 0;
+  n2.litPlan = 0;
+  return n2;
+}
+function createGraphBuilder(raw, { previous = null, width, height, random = Math.random, adopted = false }) {
   const rawNodes = Array.isArray(raw.nodes) ? raw.nodes : [];
   const fromObjects = Array.isArray(raw.edges);
   const table = fromObjects || !raw.edges?.ends ? createEdgeTable(fromObjects ? raw.edges.length : 1) : raw.edges;
@@ -3838,7 +3840,7 @@ function createGraphBuilder(raw, { previous = null, width, height, random = Math
   let edgesAt = null;
   let next = null;
   const addNode = (n2) => {
-    const node = n2 instanceof GraphNode ? n2 : new GraphNode(n2);
+    const node = adopted ? n2 : adoptNode(n2 === null || typeof n2 !== "object" ? n2 : { ...n2 });
     const old = previous?.get(node.id);
     if (old) {
       node.x = old.x;
@@ -4029,7 +4031,20 @@ async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES2, budgetMs = 8,
     if (error !== UNEXPECTED) throw error;
   }
   const parsed = await parseInSlices(bytes, { pieceBytes, budgetMs, now: now2, pause });
-  return cancelled() ? null : parsed;
+  if (cancelled()) return null;
+  if (Array.isArray(parsed?.nodes)) {
+    const { nodes } = parsed;
+    let sliceStart = now2();
+    for (let k = 0; k < nodes.length; k++) {
+      nodes[k] = node(nodes[k]);
+      if (k % 1024 === 1023 && now2() - sliceStart >= budgetMs) {
+        await pause();
+        if (cancelled()) return null;
+        sliceStart = now2();
+      }
+    }
+  }
+  return parsed;
 }
 async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, cancelled, node }) {
   const n2 = bytes.length;
@@ -4112,8 +4127,13 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
     }
     const items = [];
     let from = open2 + 1;
+    let piece = new Uint8Array(0);
     for (const to of cuts.concat(close)) {
-      const parsed = JSON.parse("[" + text2(from, to) + "]");
+      if (piece.length < to - from + 2) piece = new Uint8Array(to - from + 2);
+      piece[0] = OPEN_ARRAY2;
+      piece.set(bytes.subarray(from, to), 1);
+      piece[to - from + 1] = CLOSE_ARRAY2;
+      const parsed = JSON.parse(decoder.decode(piece.subarray(0, to - from + 2)));
       for (let k = 0; k < parsed.length; k++) items.push(map(parsed[k]));
       from = to + 1;
       if (await breathe()) return null;
@@ -5111,9 +5131,13 @@ async function loadGraphData() {
   $("graph-summary").textContent = "Loading graph…";
   const cancelled = () => load !== loadCount || runtime.view !== "graph";
   let raw;
+  let adopted = false;
   try {
     raw = await call("get_note_graph", {}, { bytes: true });
-    if (raw instanceof Uint8Array) raw = await readGraphAnswer(raw, { cancelled, node: (n2) => new GraphNode(n2) });
+    if (raw instanceof Uint8Array) {
+      raw = await readGraphAnswer(raw, { cancelled, node: adoptNode });
+      adopted = true;
+    }
   } catch (err) {
     console.error("Failed to load note graph:", err);
     toast("Failed to load note graph", true);
@@ -5124,13 +5148,13 @@ async function loadGraphData() {
     $("graph-summary").textContent = "0 nodes";
     return;
   }
-  if (!await buildGraphInSlices(raw, cancelled)) return;
+  if (!await buildGraphInSlices(raw, cancelled, adopted)) return;
   if (!graphState.wired) wireGraphControls();
   startGraphSimulation();
 }
-async function buildGraphInSlices(raw, cancelled) {
+async function buildGraphInSlices(raw, cancelled, adopted) {
   const { w, h } = areaSize();
-  const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h });
+  const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h, adopted });
   const options2 = { cancelled };
   for (const stage of builder.stages) {
     stage.begin?.();

@@ -2,16 +2,29 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readGraphAnswer } from "../../ui-src/graph/graph-answer.js";
-import { buildGraph, GraphNode } from "../../ui-src/graph/model.js";
+import { adoptNode, buildGraph, createGraphBuilder } from "../../ui-src/graph/model.js";
 import { edgeObjects } from "./graph-links.mjs";
 
 const bytesOf = (text) => new TextEncoder().encode(text);
 const fixed = () => 0.5;
 
-// What the view takes from an answer: its nodes and every kept edge by ids.
-function graphOf(answer) {
-  const graph = buildGraph(answer, null, 800, 600, fixed);
-  return { nodes: graph.nodes, edges: edgeObjects(graph).map((e) => [e.source.id, e.target.id, e.relation]) };
+// What the view takes from an answer: its nodes and every kept edge by
+// ids; adopted: its nodes made by adoptNode as they were read.
+function graphOf(answer, adopted = false) {
+  let graph = buildGraph(answer, null, 800, 600, fixed);
+  if (adopted) {
+    const builder = createGraphBuilder(answer, { width: 800, height: 600, random: fixed, adopted });
+    for (const stage of builder.stages) {
+      stage.begin?.();
+      stage.run(0, stage.count());
+    }
+    graph = builder.result();
+    assert.ok(
+      graph.nodes.every((n) => answer.nodes.includes(n)),
+      "the nodes read are the graph's",
+    );
+  }
+  return { nodes: graph.nodes.map((n) => ({ ...n })), edges: edgeObjects(graph).map((e) => [e.source.id, e.target.id, e.relation]) };
 }
 
 // A clock that moves 1 ms at every look, and a pause that counts.
@@ -78,16 +91,15 @@ test("the graph read from an answer's bytes is the graph of its parsed objects, 
     for (const [pieceBytes, node] of [
       [64, undefined],
       [1 << 20, undefined],
-      [256, (n) => new GraphNode(n)],
+      [256, adoptNode],
     ]) {
       const read = await readGraphAnswer(bytesOf(text), { pieceBytes, node, ...slicing().options });
       if (!expected || !Array.isArray(expected.nodes)) {
         assert.deepEqual(read, expected, name);
         continue;
       }
-      assert.deepEqual(graphOf(read), graphOf(expected), `${name}, pieces of ${pieceBytes}`);
+      assert.deepEqual(graphOf(read, Boolean(node)), graphOf(expected), `${name}, pieces of ${pieceBytes}`);
       for (const key of Object.keys(expected)) if (key !== "edges" && (key !== "nodes" || !node)) assert.deepEqual(read[key], expected[key], `${name}: ${key}`);
-      if (node && read.edges?.ends) assert.ok(read.nodes.every((n) => n instanceof GraphNode), `${name}: each node made as it was parsed`);
       assert.deepEqual(Object.keys(read), Object.keys(expected), `${name}: the members in order`);
     }
   }

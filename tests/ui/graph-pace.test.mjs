@@ -5,7 +5,7 @@ import { createStep, repelGrid, repelPairwise, stepSimulation } from "../../ui-s
 import { isAtRest, motionAt, REST_SPEED, SETTLE_MS, useApproximateRepulsion } from "../../ui-src/graph/pace.js";
 import { createFramePlanner, paintPieces, planGraphFrame, spreadShare } from "../../ui-src/graph/draw-plan.js";
 import { loopInSlices, sortInSlices } from "../../ui-src/graph/slices.js";
-import { buildGraph, connectedIds, createEdgeTable, GraphNode, createGraphBuilder, createGraphFilter, edgesAtNode, filterGraph, linksOf, newFilters, pushEdge } from "../../ui-src/graph/model.js";
+import { adoptNode, buildGraph, connectedIds, createEdgeTable, createGraphBuilder, createGraphFilter, edgesAtNode, filterGraph, linksOf, newFilters, pushEdge } from "../../ui-src/graph/model.js";
 import { edgeObjects, linksBetween, pairsOf } from "./graph-links.mjs";
 
 function scatter(count, seed, spread) {
@@ -200,14 +200,14 @@ test("a graph built in ranges is the graph built at once, from edge objects or a
   const table = createEdgeTable(2);
   for (const e of raw.edges.slice().reverse()) table.endNumber(String(e.target));
   for (const e of raw.edges) pushEdge(table, table.endNumber(String(e.source)), table.endNumber(String(e.target)), table.relationNumber(String(e.relation ?? "")));
-  const made = raw.nodes.map((n) => new GraphNode(n));
+  const made = raw.nodes.map((n) => adoptNode({ ...n }));
   for (const [nodes, edges, size] of [
     [raw.nodes, raw.edges, 1],
     [raw.nodes, raw.edges, 5],
     [raw.nodes, table, 3],
     [made, table, 1000],
   ]) {
-    const builder = createGraphBuilder({ nodes, edges }, { width: 800, height: 600, random: fixed });
+    const builder = createGraphBuilder({ nodes, edges }, { width: 800, height: 600, random: fixed, adopted: nodes === made });
     for (const stage of builder.stages) {
       stage.begin?.();
       for (let from = 0; from < stage.count(); from += size) stage.run(from, Math.min(stage.count(), from + size));
@@ -215,7 +215,7 @@ test("a graph built in ranges is the graph built at once, from edge objects or a
     const sliced = builder.result();
     assert.deepEqual([sliced.nodes, sliced.indexById, sliced.edgesAt], [whole.nodes, whole.indexById, whole.edgesAt], `in ranges of ${size}`);
     assert.deepEqual(edgeObjects(sliced), edgeObjects(whole), `in ranges of ${size}`);
-    if (nodes === made) assert.ok(sliced.nodes.every((n) => made.includes(n)), "nodes made beforehand are taken as they are");
+    if (nodes === made) assert.ok(sliced.nodes.every((n) => made.includes(n)), "adopted nodes are taken as they are");
   }
   const { nodeById, nodes } = whole;
   const edges = edgeObjects(whole);

@@ -38,7 +38,20 @@ export async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES, budgetM
     if (error !== UNEXPECTED) throw error;
   }
   const parsed = await parseInSlices(bytes, { pieceBytes, budgetMs, now, pause });
-  return cancelled() ? null : parsed;
+  if (cancelled()) return null;
+  if (Array.isArray(parsed?.nodes)) {
+    const { nodes } = parsed;
+    let sliceStart = now();
+    for (let k = 0; k < nodes.length; k++) {
+      nodes[k] = node(nodes[k]);
+      if (k % 1024 === 1023 && now() - sliceStart >= budgetMs) {
+        await pause();
+        if (cancelled()) return null;
+        sliceStart = now();
+      }
+    }
+  }
+  return parsed;
 }
 
 async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled, node }) {
@@ -129,8 +142,15 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled,
     }
     const items = [];
     let from = open + 1;
+    // Each piece's bytes between brackets of its own, decoded as one text:
+    // a piece and its brackets joined would be copied once more.
+    let piece = new Uint8Array(0);
     for (const to of cuts.concat(close)) {
-      const parsed = JSON.parse("[" + text(from, to) + "]");
+      if (piece.length < to - from + 2) piece = new Uint8Array(to - from + 2);
+      piece[0] = OPEN_ARRAY;
+      piece.set(bytes.subarray(from, to), 1);
+      piece[to - from + 1] = CLOSE_ARRAY;
+      const parsed = JSON.parse(decoder.decode(piece.subarray(0, to - from + 2)));
       for (let k = 0; k < parsed.length; k++) items.push(map(parsed[k]));
       from = to + 1;
       if (await breathe()) return null;

@@ -8,7 +8,7 @@ import { showView } from "../views.js";
 import { createFramePlanner } from "./draw-plan.js";
 import { readGraphAnswer } from "./graph-answer.js";
 import { createPainter } from "./graph-paint.js";
-import { buildGraph, connectedIds, createGraphBuilder, GraphNode, createGraphFilter, edgesAtNode, filterGraph, graphSummary, linksOf, newFilters } from "./model.js";
+import { adoptNode, buildGraph, connectedIds, createGraphBuilder, createGraphFilter, edgesAtNode, filterGraph, graphSummary, linksOf, newFilters } from "./model.js";
 import { EDGE_LIMIT, FRAME_BUDGET_MS, isAtRest, RESTING_FRAME_BUDGET_MS, LABEL_LIMIT, LIST_PAGE, motionAt, NUDGE_SETTLE_MS, SETTLE_MS, useApproximateRepulsion } from "./pace.js";
 import { createStep } from "./simulation.js";
 import { loopInSlices, sortInSlices } from "./slices.js";
@@ -79,12 +79,16 @@ export async function loadGraphData() {
   $("graph-summary").textContent = "Loading graph…";
   const cancelled = () => load !== loadCount || runtime.view !== "graph";
   let raw;
+  let adopted = false;
   try {
     // A large answer's edges are read from its bytes: parsed as objects,
     // millions of them, they would fill the heap and stop the page for
     // its collection.
     raw = await call("get_note_graph", {}, { bytes: true });
-    if (raw instanceof Uint8Array) raw = await readGraphAnswer(raw, { cancelled, node: (n) => new GraphNode(n) });
+    if (raw instanceof Uint8Array) {
+      raw = await readGraphAnswer(raw, { cancelled, node: adoptNode });
+      adopted = true;
+    }
   } catch (err) {
     console.error("Failed to load note graph:", err);
     toast("Failed to load note graph", true);
@@ -95,7 +99,7 @@ export async function loadGraphData() {
     $("graph-summary").textContent = "0 nodes";
     return;
   }
-  if (!(await buildGraphInSlices(raw, cancelled))) return;
+  if (!(await buildGraphInSlices(raw, cancelled, adopted))) return;
   if (!graphState.wired) wireGraphControls();
   startGraphSimulation();
 }
@@ -111,9 +115,9 @@ export function buildGraphState(raw) {
 // buildGraphState for a graph of any size: the nodes, the edges and the
 // list's order are made a slice at a time, so the page answers meanwhile.
 // Answers false when cancelled (the state is then left as it was).
-async function buildGraphInSlices(raw, cancelled) {
+async function buildGraphInSlices(raw, cancelled, adopted) {
   const { w, h } = areaSize();
-  const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h });
+  const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h, adopted });
   const options = { cancelled };
   for (const stage of builder.stages) {
     stage.begin?.();

@@ -87,30 +87,34 @@ const NO_TAGS = Object.freeze([]);
 const isText = (value) => typeof value === "string";
 
 /**
- * A node of the view: the fields of the answer's node that it shows, its
- * place and speed, and the marks of the filtering (keptRound, see
- * filterGraph) and the drawing (litPlan, see createFramePlanner) that last
- * took it in. Made from the answer's node, whose texts and tags it keeps:
- * an answer's node objects can then be let go as soon as they are parsed
- * (graph-answer.js), before the collector has to move them.
+ * The answer's node object n made into a node of the view, in place: the
+ * fields the view shows as texts (tags as a list of texts), and its own
+ * fields added: its place and speed (placed by the graph's builder) and
+ * the marks of the filtering (keptRound, see filterGraph) and the drawing
+ * (litPlan, see createFramePlanner) that last took it in. Only an object
+ * parsed a moment ago and held by nothing else is to be made over so
+ * (graph-answer.js): a large text's objects are parsed straight into the
+ * collector's old generation, and kept as they are they never have to be
+ * moved. buildGraph makes its nodes from copies.
  */
-export class GraphNode {
-  constructor(n) {
-    this.id = String(n.id);
-    this.label = String(n.label ?? this.id);
-    this.nodeType = String(n.nodeType ?? n.node_type ?? "");
-    this.category = n.category ?? null;
-    this.tags = !Array.isArray(n.tags) || n.tags.length === 0 ? NO_TAGS : n.tags.every(isText) ? n.tags : n.tags.map(String);
-    // Placed by the graph's builder.
-    this.x = NaN;
-    this.y = NaN;
-    this.vx = 0;
-    this.vy = 0;
-    this.radius = NODE_RADIUS[this.nodeType] ?? OTHER_RADIUS;
-    this.color = NODE_COLORS[this.nodeType] ?? OTHER_COLOR;
-    this.keptRound = 0;
-    this.litPlan = 0;
-  }
+export function adoptNode(n) {
+  if (n === null || typeof n !== "object") throw new TypeError("a graph node is no object");
+  if (!isText(n.id)) n.id = String(n.id);
+  if (!isText(n.label)) n.label = String(n.label ?? n.id);
+  const type = n.nodeType ?? n.node_type ?? "";
+  if (!isText(n.nodeType) || type !== n.nodeType) n.nodeType = String(type);
+  n.category ??= null;
+  if (!Array.isArray(n.tags) || n.tags.length === 0) n.tags = NO_TAGS;
+  else if (!n.tags.every(isText)) n.tags = n.tags.map(String);
+  n.x = NaN;
+  n.y = NaN;
+  n.vx = 0;
+  n.vy = 0;
+  n.radius = NODE_RADIUS[n.nodeType] ?? OTHER_RADIUS;
+  n.color = NODE_COLORS[n.nodeType] ?? OTHER_COLOR;
+  n.keptRound = 0;
+  n.litPlan = 0;
+  return n;
 }
 
 // Nodes keep the place they had in the previous state; new ones are scattered
@@ -132,11 +136,11 @@ export function buildGraph(raw, previous, width, height, random = Math.random) {
  * buildGraph as stages, each a loop over a range of numbers, so a large
  * graph can be built a slice at a time: { count(), size, run(from, to),
  * begin?() } in order, begin (short) before the stage's first range. raw
- * is { nodes, edges }: its nodes the answer's objects or GraphNodes made
- * from them (which it places and takes as they are), its edges the
- * answer's objects or an edge table.
+ * is { nodes, edges }: its nodes the answer's objects (copied) or, with
+ * adopted set, nodes made of them by adoptNode (placed and taken as they
+ * are); its edges the answer's objects or an edge table.
  */
-export function createGraphBuilder(raw, { previous = null, width, height, random = Math.random }) {
+export function createGraphBuilder(raw, { previous = null, width, height, random = Math.random, adopted = false }) {
   const rawNodes = Array.isArray(raw.nodes) ? raw.nodes : [];
   const fromObjects = Array.isArray(raw.edges);
   const table = fromObjects || !raw.edges?.ends ? createEdgeTable(fromObjects ? raw.edges.length : 1) : raw.edges;
@@ -151,7 +155,7 @@ export function createGraphBuilder(raw, { previous = null, width, height, random
   let edgesAt = null;
   let next = null;
   const addNode = (n) => {
-    const node = n instanceof GraphNode ? n : new GraphNode(n);
+    const node = adopted ? n : adoptNode(n === null || typeof n !== "object" ? n : { ...n });
     const old = previous?.get(node.id);
     if (old) {
       node.x = old.x;
