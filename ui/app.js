@@ -3635,11 +3635,16 @@ function visibleWorld({ zoom: zoom2, panX, panY, width, height }, margin = 0) {
     bottom: (height + margin - panY) / zoom2
   };
 }
-function edgeMayShow(a, b, r) {
-  return !(a.x < r.left && b.x < r.left || a.x > r.right && b.x > r.right || a.y < r.top && b.y < r.top || a.y > r.bottom && b.y > r.bottom);
+function edgeMayShow(ax, ay, bx, by, r) {
+  return !(ax < r.left && bx < r.left || ax > r.right && bx > r.right || ay < r.top && by < r.top || ay > r.bottom && by > r.bottom);
 }
 var EDGE_SLICE = 16384;
 var planCount = 0;
+var places = { n: -1, xs: null, ys: null, lits: null };
+function placesFor(n2) {
+  if (places.n !== n2) Object.assign(places, { n: n2, xs: new Float64Array(n2), ys: new Float64Array(n2), lits: new Uint8Array(n2) });
+  return places;
+}
 function createFramePlanner(nodes, links, options2) {
   const { view: view2, edgeLimit = Infinity } = options2;
   const edgeArea = visibleWorld(view2, 4);
@@ -3660,15 +3665,27 @@ function createFramePlanner(nodes, links, options2) {
   let at = 0;
   const litEdges = [];
   const { source, target, nodes: ends } = links;
+  let xs = null;
+  let ys = null;
+  let lits = null;
   const run = (hasTime) => {
+    if (!xs) {
+      ({ xs, ys, lits } = placesFor(ends.length));
+      for (let i = 0; i < ends.length; i++) {
+        const n2 = ends[i];
+        xs[i] = n2.x;
+        ys[i] = n2.y;
+        lits[i] = highlighted && n2.litPlan === lit ? 1 : 0;
+      }
+    }
     while (at < links.count) {
       if (at > 0 && !hasTime()) return null;
       const to = Math.min(links.count, at + EDGE_SLICE);
       for (; at < to; at++) {
-        const a = ends[source[at]];
-        const b = ends[target[at]];
-        if (!edgeMayShow(a, b, edgeArea)) continue;
-        if (highlighted && a.litPlan === lit && b.litPlan === lit) litEdges.push(at);
+        const s = source[at];
+        const t = target[at];
+        if (!edgeMayShow(xs[s], ys[s], xs[t], ys[t], edgeArea)) continue;
+        if (lits[s] === 1 && lits[t] === 1) litEdges.push(at);
         else if (seen++ % stride === 0) {
           plain.push(at);
           if (plain.length >= 2 * edgeLimit) {
@@ -4618,7 +4635,7 @@ function paintPiece(ctx, piece, links) {
 
 // ui-src/graph/pace.js
 var FRAME_BUDGET_MS = 8;
-var RESTING_FRAME_BUDGET_MS = 24;
+var RESTING_FRAME_BUDGET_MS = 16;
 var SETTLE_MS = 4200;
 var NUDGE_SETTLE_MS = 1500;
 var REST_SPEED = 0.05;
@@ -4649,7 +4666,7 @@ var SMALL_HALF = 12;
 function addToFarField(tree, from, to) {
   for (let i = from; i < to; i++) insert(tree, 0, i, 0);
 }
-function startFarField(xs, ys, n2) {
+function startFarField(xs, ys, n2, spent = null) {
   let minX = Infinity;
   let minY = Infinity;
   let maxX = -Infinity;
@@ -4661,8 +4678,8 @@ function startFarField(xs, ys, n2) {
     if (ys[i] > maxY) maxY = ys[i];
   }
   const half = Math.max(maxX - minX, maxY - minY, 1) / 2 + 1;
-  const tree = newTree(Math.max(64, n2 >> 1));
-  tree.next = new Int32Array(n2).fill(EMPTY);
+  const tree = spent && spent.next.length >= n2 ? clearTree(spent) : newTree(Math.max(64, n2 >> 1));
+  tree.next = tree.next?.length >= n2 ? tree.next.fill(EMPTY, 0, n2) : new Int32Array(n2).fill(EMPTY);
   tree.xs = xs;
   tree.ys = ys;
   addCell(tree, (minX + maxX) / 2, (minY + maxY) / 2, half);
@@ -4680,6 +4697,12 @@ function newTree(capacity) {
     sumX: new Float64Array(capacity),
     sumY: new Float64Array(capacity)
   };
+}
+function clearTree(tree) {
+  tree.child.fill(EMPTY, 0, tree.count * 4);
+  for (const key of ["mass", "sumX", "sumY"]) tree[key].fill(0, 0, tree.count);
+  tree.count = 0;
+  return tree;
 }
 function grow(tree) {
   const capacity = tree.capacity * 2;
@@ -4976,7 +4999,7 @@ function moveNodes(nodes, { centreX, centreY, dragged = null, motion = 1 }) {
   }
   return longest;
 }
-var NODE_SLICE = 256;
+var NODE_SLICE = 32;
 var TREE_SLICE = 4096;
 var EDGE_SLICE2 = 16384;
 var START = 0;
@@ -4984,6 +5007,11 @@ var TREE = 1;
 var REPEL = 2;
 var SPRINGS = 3;
 var SUMMED = 4;
+var arrays = { n: -1, xs: null, ys: null, vxs: null, vys: null, tree: null };
+function arraysFor(n2) {
+  if (arrays.n !== n2) Object.assign(arrays, { n: n2, xs: new Float64Array(n2), ys: new Float64Array(n2), vxs: new Float64Array(n2), vys: new Float64Array(n2) });
+  return arrays;
+}
 function createStep(nodes, links, { approximate = false } = {}) {
   let phase = START;
   let at = 0;
@@ -4994,10 +5022,8 @@ function createStep(nodes, links, { approximate = false } = {}) {
   const run = (hasTime) => {
     if (phase === START) {
       if (approximate) {
-        const xs = new Float64Array(n2);
-        const ys = new Float64Array(n2);
-        vxs = new Float64Array(n2);
-        vys = new Float64Array(n2);
+        const { xs, ys } = arraysFor(n2);
+        ({ vxs, vys } = arrays);
         for (let i = 0; i < n2; i++) {
           const node = nodes[i];
           xs[i] = node.x;
@@ -5005,7 +5031,8 @@ function createStep(nodes, links, { approximate = false } = {}) {
           vxs[i] = node.vx;
           vys[i] = node.vy;
         }
-        tree = startFarField(xs, ys, n2);
+        tree = startFarField(xs, ys, n2, arrays.tree);
+        arrays.tree = tree;
         phase = TREE;
       } else {
         repelGrid(nodes);

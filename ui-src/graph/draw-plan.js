@@ -19,8 +19,8 @@ export function visibleWorld({ zoom, panX, panY, width, height }, margin = 0) {
 }
 
 // An edge can cross the view unless both its ends lie beyond the same side.
-function edgeMayShow(a, b, r) {
-  return !((a.x < r.left && b.x < r.left) || (a.x > r.right && b.x > r.right) || (a.y < r.top && b.y < r.top) || (a.y > r.bottom && b.y > r.bottom));
+function edgeMayShow(ax, ay, bx, by, r) {
+  return !((ax < r.left && bx < r.left) || (ax > r.right && bx > r.right) || (ay < r.top && by < r.top) || (ay > r.bottom && by > r.bottom));
 }
 
 /**
@@ -44,6 +44,15 @@ export function planGraphFrame(nodes, links, options) {
 // Links looked at between two looks at the clock.
 const EDGE_SLICE = 16384;
 let planCount = 0;
+
+// The ends' places, kept from one plan to the next (a plan let go is not
+// run again): allocated anew, megabytes a drawing would have the collector
+// stop the page to account for them.
+const places = { n: -1, xs: null, ys: null, lits: null };
+function placesFor(n) {
+  if (places.n !== n) Object.assign(places, { n, xs: new Float64Array(n), ys: new Float64Array(n), lits: new Uint8Array(n) });
+  return places;
+}
 
 // planGraphFrame in slices: run(hasTime) goes on with the links until
 // hasTime() answers false and answers null, or the plan once complete. The
@@ -73,15 +82,29 @@ export function createFramePlanner(nodes, links, options) {
   let at = 0;
   const litEdges = [];
   const { source, target, nodes: ends } = links;
+  // The ends' places and marks in flat arrays, read once: millions of links
+  // then read numbers next to each other instead of two objects each.
+  let xs = null;
+  let ys = null;
+  let lits = null;
   const run = (hasTime) => {
+    if (!xs) {
+      ({ xs, ys, lits } = placesFor(ends.length));
+      for (let i = 0; i < ends.length; i++) {
+        const n = ends[i];
+        xs[i] = n.x;
+        ys[i] = n.y;
+        lits[i] = highlighted && n.litPlan === lit ? 1 : 0;
+      }
+    }
     while (at < links.count) {
       if (at > 0 && !hasTime()) return null;
       const to = Math.min(links.count, at + EDGE_SLICE);
       for (; at < to; at++) {
-        const a = ends[source[at]];
-        const b = ends[target[at]];
-        if (!edgeMayShow(a, b, edgeArea)) continue;
-        if (highlighted && a.litPlan === lit && b.litPlan === lit) litEdges.push(at);
+        const s = source[at];
+        const t = target[at];
+        if (!edgeMayShow(xs[s], ys[s], xs[t], ys[t], edgeArea)) continue;
+        if (lits[s] === 1 && lits[t] === 1) litEdges.push(at);
         else if (seen++ % stride === 0) {
           plain.push(at);
           if (plain.length >= 2 * edgeLimit) {

@@ -256,7 +256,9 @@ export function stepSimulation(nodes, links, { centreX, centreY, dragged = null,
 }
 
 // Nodes and edges taken per look at the clock while a step runs in slices.
-const NODE_SLICE = 256;
+// In a dense layout a node has thousands of others within reach: a few
+// dozen nodes already take a millisecond.
+const NODE_SLICE = 32;
 const TREE_SLICE = 4096;
 const EDGE_SLICE = 16384;
 
@@ -266,6 +268,16 @@ const TREE = 1;
 const REPEL = 2;
 const SPRINGS = 3;
 const SUMMED = 4;
+
+// The grouped step's arrays, kept from one step to the next: a layout of
+// 100,000 nodes would otherwise allocate megabytes a step, and the
+// collector would stop the page to account for them. One step runs at a
+// time; a step let go is not run again.
+const arrays = { n: -1, xs: null, ys: null, vxs: null, vys: null, tree: null };
+function arraysFor(n) {
+  if (arrays.n !== n) Object.assign(arrays, { n, xs: new Float64Array(n), ys: new Float64Array(n), vxs: new Float64Array(n), vys: new Float64Array(n) });
+  return arrays;
+}
 
 // One step that can be spread over several frames: run(hasTime) works until
 // hasTime() answers false, and answers true once the forces are all summed;
@@ -285,10 +297,8 @@ export function createStep(nodes, links, { approximate = false } = {}) {
       if (approximate) {
         // One plain loop: typed arrays made from the nodes through a mapping
         // function take a good part of a frame at 100,000 nodes.
-        const xs = new Float64Array(n);
-        const ys = new Float64Array(n);
-        vxs = new Float64Array(n);
-        vys = new Float64Array(n);
+        const { xs, ys } = arraysFor(n);
+        ({ vxs, vys } = arrays);
         for (let i = 0; i < n; i++) {
           const node = nodes[i];
           xs[i] = node.x;
@@ -296,7 +306,8 @@ export function createStep(nodes, links, { approximate = false } = {}) {
           vxs[i] = node.vx;
           vys[i] = node.vy;
         }
-        tree = startFarField(xs, ys, n);
+        tree = startFarField(xs, ys, n, arrays.tree);
+        arrays.tree = tree;
         phase = TREE;
       } else {
         repelGrid(nodes);
