@@ -1,13 +1,12 @@
 // Generated from ui-src/ by tests/ui/build-app.mjs (esbuild); edit ui-src/, then rebuild with `node tests/ui/build-app.mjs`.
 
 // ui-src/graph/slices.js
-async function loopInSlices(count, size, next, { budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false } = {}) {
-  let sliceStart = now2();
+async function loopInSlices(count, size, next, { budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false, slice = { start: now2() } } = {}) {
   for (let from = 0; from < count; from += size) {
-    if (now2() - sliceStart >= budgetMs) {
+    if (now2() - slice.start >= budgetMs) {
       await pause();
       if (cancelled()) return false;
-      sliceStart = now2();
+      slice.start = now2();
     }
     next(from, Math.min(count, from + size));
   }
@@ -18,8 +17,7 @@ async function sortInSlices(items, compare, options2 = {}) {
   let to = new Array(from.length);
   const n2 = from.length;
   const checkEvery = 256;
-  const { budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false } = options2;
-  let sliceStart = now2();
+  const { budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false, slice = { start: now2() } } = options2;
   let sinceCheck = 0;
   for (let width = 1; width < n2; width *= 2) {
     for (let left = 0; left < n2; left += 2 * width) {
@@ -32,10 +30,10 @@ async function sortInSlices(items, compare, options2 = {}) {
         to[k++] = compare(from[b], from[a]) < 0 ? from[b++] : from[a++];
         if (++sinceCheck === checkEvery) {
           sinceCheck = 0;
-          if (now2() - sliceStart >= budgetMs) {
+          if (now2() - slice.start >= budgetMs) {
             await pause();
             if (cancelled()) return null;
-            sliceStart = now2();
+            slice.start = now2();
           }
         }
       }
@@ -5177,12 +5175,14 @@ async function loadGraphData() {
   }
   if (!await buildGraphInSlices(raw, cancelled, adopted)) return;
   if (!graphState.wired) wireGraphControls();
+  await new Promise((resolve) => requestAnimationFrame(() => pauseTask().then(resolve)));
+  if (cancelled()) return;
   startGraphSimulation();
 }
 async function buildGraphInSlices(raw, cancelled, adopted) {
   const { w, h } = areaSize();
   const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h, adopted });
-  const options2 = { cancelled };
+  const options2 = { cancelled, slice: { start: performance.now() } };
   for (const stage of builder.stages) {
     stage.begin?.();
     if (!await loopInSlices(stage.count(), stage.size, stage.run, options2)) return false;
@@ -5191,13 +5191,13 @@ async function buildGraphInSlices(raw, cancelled, adopted) {
   const byLabel = await sortInSlices(built.nodes, (a, b) => labelOrder.compare(a.label, b.label), options2);
   if (!byLabel || cancelled()) return false;
   Object.assign(graphState, { ...built, byLabel });
-  await applyGraphFiltersInSlices();
+  await applyGraphFiltersInSlices(options2.slice);
   return !cancelled();
 }
 var filterCount = 0;
-async function applyGraphFiltersInSlices() {
+async function applyGraphFiltersInSlices(slice = { start: performance.now() }) {
   const count = ++filterCount;
-  const options2 = { cancelled: () => count !== filterCount };
+  const options2 = { cancelled: () => count !== filterCount, slice };
   const { nodes, edges } = graphState;
   const filter = createGraphFilter(nodes, edges, graphState.filters);
   if (!await loopInSlices(nodes.length, 4096, filter.addNodes, options2)) return false;

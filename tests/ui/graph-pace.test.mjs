@@ -184,6 +184,18 @@ test("work in slices: a stable sort and ranged loops that pause on the clock and
   const done = await loopInSlices(1000, 10, (from) => partial.push(from), { now: clock(), budgetMs: 2, pause: async () => calls++, cancelled: () => calls > 2 });
   assert.equal(done, false);
   assert.ok(partial.length < 100, "it stopped when cancelled");
+  // Loops one after the other in a shared slice: the second goes on with
+  // the time the first has used, alone it starts afresh.
+  for (const [shared, expected] of [
+    [true, 1],
+    [false, 0],
+  ]) {
+    const now = clock();
+    let paused = 0;
+    const slice = { start: now() };
+    for (let k = 0; k < 2; k++) await loopInSlices(3, 1, () => {}, { now, budgetMs: 5, pause: async () => paused++, ...(shared ? { slice } : {}) });
+    assert.equal(paused, expected, shared ? "shared" : "alone");
+  }
 });
 
 test("a graph built in ranges is the graph built at once, from edge objects or an edge table; a node's own edges give its joined nodes and links, a loop counted once", () => {

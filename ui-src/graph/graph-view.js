@@ -11,7 +11,7 @@ import { createPainter } from "./graph-paint.js";
 import { adoptNode, buildGraph, connectedIds, createGraphBuilder, createGraphFilter, edgesAtNode, filterGraph, graphSummary, linksOf, newFilters } from "./model.js";
 import { EDGE_LIMIT, FRAME_BUDGET_MS, isAtRest, RESTING_FRAME_BUDGET_MS, LABEL_LIMIT, LIST_PAGE, motionAt, NUDGE_SETTLE_MS, SETTLE_MS, useApproximateRepulsion } from "./pace.js";
 import { createStep } from "./simulation.js";
-import { loopInSlices, sortInSlices } from "./slices.js";
+import { loopInSlices, pauseTask, sortInSlices } from "./slices.js";
 import { centreOn, hitNode, toWorld, worldCentre, ZOOM_BUTTON, zoomAbout, WHEEL_IN, WHEEL_OUT } from "./view-math.js";
 
 // No edge is an object: the graph's edges and the filtered links are flat
@@ -101,6 +101,10 @@ export async function loadGraphData() {
   }
   if (!(await buildGraphInSlices(raw, cancelled, adopted))) return;
   if (!graphState.wired) wireGraphControls();
+  // The list just made is laid out with the next frame: the canvas's size
+  // is read after it, not forced out in the same task.
+  await new Promise((resolve) => requestAnimationFrame(() => pauseTask().then(resolve)));
+  if (cancelled()) return;
   startGraphSimulation();
 }
 
@@ -118,7 +122,8 @@ export function buildGraphState(raw) {
 async function buildGraphInSlices(raw, cancelled, adopted) {
   const { w, h } = areaSize();
   const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h, adopted });
-  const options = { cancelled };
+  // One slice's budget for every stage, the sort and the filtering.
+  const options = { cancelled, slice: { start: performance.now() } };
   for (const stage of builder.stages) {
     stage.begin?.();
     if (!(await loopInSlices(stage.count(), stage.size, stage.run, options))) return false;
@@ -128,7 +133,7 @@ async function buildGraphInSlices(raw, cancelled, adopted) {
   if (!byLabel || cancelled()) return false;
   Object.assign(graphState, { ...built, byLabel });
   // A change of the side controls meanwhile filters this graph itself.
-  await applyGraphFiltersInSlices();
+  await applyGraphFiltersInSlices(options.slice);
   return !cancelled();
 }
 
@@ -144,9 +149,9 @@ let filterCount = 0;
 // keystroke in the search box no long task; the view shows the previous
 // filtering until this one is done. Answers false when a later one
 // overtook it.
-async function applyGraphFiltersInSlices() {
+async function applyGraphFiltersInSlices(slice = { start: performance.now() }) {
   const count = ++filterCount;
-  const options = { cancelled: () => count !== filterCount };
+  const options = { cancelled: () => count !== filterCount, slice };
   const { nodes, edges } = graphState;
   const filter = createGraphFilter(nodes, edges, graphState.filters);
   if (!(await loopInSlices(nodes.length, 4096, filter.addNodes, options))) return false;
