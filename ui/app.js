@@ -4507,10 +4507,19 @@ var DIRECT_LIMIT = 6e3;
 var LINES_PER_LOOK = 256;
 var CIRCLES_PER_LOOK = 1024;
 var ROWS_PER_LOOK = 64;
+var LABELS_PER_LOOK = 200;
 function createPainter(canvas) {
   let job = null;
   let raster = null;
   let image = null;
+  let labelLayer = null;
+  const labelsFor = (view2) => {
+    labelLayer ??= document.createElement("canvas");
+    if (labelLayer.width !== canvas.width || labelLayer.height !== canvas.height) Object.assign(labelLayer, { width: canvas.width, height: canvas.height });
+    const ctx = labelLayer.getContext("2d", { willReadFrequently: true });
+    clearFor(ctx, labelLayer, view2);
+    return ctx;
+  };
   const rasterFor = () => {
     if (!raster || raster.width !== canvas.width || raster.height !== canvas.height) {
       image = new ImageData(Math.max(1, canvas.width), Math.max(1, canvas.height));
@@ -4526,8 +4535,8 @@ function createPainter(canvas) {
       job = { planner, view: view2, plan: null, steps: null, next: 0, at: 0 };
     },
     // Plans and paints while hasTime() allows; shows the drawing once
-    // complete, the links and circles from the raster, then the selected
-    // node and the labels by the canvas.
+    // complete: the links and circles from the raster, the selected node by
+    // the canvas, then the labels' layer.
     proceed(hasTime) {
       if (!job) return;
       if (!job.steps) {
@@ -4542,6 +4551,10 @@ function createPainter(canvas) {
         }
         job.plan = plan;
         job.steps = rasterSteps(plan, rasterFor(), job.view);
+        if (plan.labels.length) {
+          const ctx2 = labelsFor(job.view);
+          job.steps.push({ count: plan.labels.length, size: LABELS_PER_LOOK, run: (from, to) => (paintPiece(ctx2, { kind: "labels", items: plan.labels.slice(from, to) }), ctx2.getImageData(0, 0, 1, 1)) });
+        }
       }
       while (job.next < job.steps.length) {
         const step = job.steps[job.next];
@@ -4557,7 +4570,12 @@ function createPainter(canvas) {
       const ctx = canvas.getContext("2d");
       ctx.putImageData(image, 0, 0);
       ctx.setTransform(job.view.zoom, 0, 0, job.view.zoom, job.view.panX, job.view.panY);
-      for (const piece of paintPieces({ ...job.plan, edges: [], litEdges: [], circles: [] }, Infinity)) paintPiece(ctx, piece, job.plan.links);
+      for (const piece of paintPieces({ ...job.plan, edges: [], litEdges: [], circles: [], labels: [] }, Infinity)) paintPiece(ctx, piece, job.plan.links);
+      if (job.plan.labels.length) {
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.globalAlpha = 1;
+        ctx.drawImage(labelLayer, 0, 0);
+      }
       job = null;
     },
     cancel() {

@@ -4,15 +4,26 @@ import { blendCover, clearRaster, coverLines, createRaster, fillCircles, parseCo
 
 // Up to this many shapes a drawing goes straight to the canvas.
 export const DIRECT_LIMIT = 6000;
-// Lines, circles and rows of pixels done between two looks at the clock.
+// Lines, circles, rows of pixels and labels done between two looks at the clock.
 const LINES_PER_LOOK = 256;
 const CIRCLES_PER_LOOK = 1024;
 const ROWS_PER_LOOK = 64;
+const LABELS_PER_LOOK = 200;
 
 export function createPainter(canvas) {
   let job = null;
   let raster = null;
   let image = null;
+  // The labels of a drawing in parts, written into a layer of their own a
+  // slice at a time and laid over the drawing once it is shown.
+  let labelLayer = null;
+  const labelsFor = (view) => {
+    labelLayer ??= document.createElement("canvas");
+    if (labelLayer.width !== canvas.width || labelLayer.height !== canvas.height) Object.assign(labelLayer, { width: canvas.width, height: canvas.height });
+    const ctx = labelLayer.getContext("2d", { willReadFrequently: true });
+    clearFor(ctx, labelLayer, view);
+    return ctx;
+  };
   const rasterFor = () => {
     if (!raster || raster.width !== canvas.width || raster.height !== canvas.height) {
       image = new ImageData(Math.max(1, canvas.width), Math.max(1, canvas.height));
@@ -28,8 +39,8 @@ export function createPainter(canvas) {
       job = { planner, view, plan: null, steps: null, next: 0, at: 0 };
     },
     // Plans and paints while hasTime() allows; shows the drawing once
-    // complete, the links and circles from the raster, then the selected
-    // node and the labels by the canvas.
+    // complete: the links and circles from the raster, the selected node by
+    // the canvas, then the labels' layer.
     proceed(hasTime) {
       if (!job) return;
       if (!job.steps) {
@@ -44,6 +55,12 @@ export function createPainter(canvas) {
         }
         job.plan = plan;
         job.steps = rasterSteps(plan, rasterFor(), job.view);
+        if (plan.labels.length) {
+          const ctx = labelsFor(job.view);
+          // The canvas records the text and writes it later: reading a
+          // pixel back has each slice's text written within the slice.
+          job.steps.push({ count: plan.labels.length, size: LABELS_PER_LOOK, run: (from, to) => (paintPiece(ctx, { kind: "labels", items: plan.labels.slice(from, to) }), ctx.getImageData(0, 0, 1, 1)) });
+        }
       }
       while (job.next < job.steps.length) {
         const step = job.steps[job.next];
@@ -59,7 +76,12 @@ export function createPainter(canvas) {
       const ctx = canvas.getContext("2d");
       ctx.putImageData(image, 0, 0);
       ctx.setTransform(job.view.zoom, 0, 0, job.view.zoom, job.view.panX, job.view.panY);
-      for (const piece of paintPieces({ ...job.plan, edges: [], litEdges: [], circles: [] }, Infinity)) paintPiece(ctx, piece, job.plan.links);
+      for (const piece of paintPieces({ ...job.plan, edges: [], litEdges: [], circles: [], labels: [] }, Infinity)) paintPiece(ctx, piece, job.plan.links);
+      if (job.plan.labels.length) {
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.globalAlpha = 1;
+        ctx.drawImage(labelLayer, 0, 0);
+      }
       job = null;
     },
     cancel() {
