@@ -10,7 +10,9 @@ export const IS_WEB = !desktop;
 
 const token = IS_WEB && typeof location !== "undefined" ? pageToken(location.search) : "";
 
-export async function invoke(cmd, args = {}) {
+// With `bytes` set, a large answer of the web mode comes as its bytes
+// (a Uint8Array) for the caller to read; any other answer is parsed.
+export async function invoke(cmd, args = {}, { bytes = false } = {}) {
   if (!IS_WEB) return desktop.invoke(cmd, args);
   const { url, init } = invokeRequest(cmd, args, token);
   const response = await fetch(url, init);
@@ -18,7 +20,10 @@ export async function invoke(cmd, args = {}) {
   // A large answer (a graph of many notes) taken or parsed whole would
   // hold the page.
   const size = Number(response.headers.get("content-length"));
-  if (size >= SLICED_FROM && response.body) return parseInSlices(await readInSlices(response.body, size));
+  if (size >= SLICED_FROM && response.body) {
+    const body = await readInSlices(response.body, size);
+    return bytes ? body : parseInSlices(body);
+  }
   return readInvokeAnswer(true, await response.text());
 }
 

@@ -9,9 +9,10 @@ import { toast } from "./toast.js";
 
 // Runs a command; a failure becomes an error notice and a console line, then
 // goes on to the caller, whose remaining steps it skips unless caught.
-export async function call(cmd, args = {}) {
+// options go to invoke.
+export async function call(cmd, args = {}, options = undefined) {
   try {
-    return await invoke(cmd, args);
+    return await invoke(cmd, args, options);
   } catch (err) {
     const text = errorText(err);
     toast(text, true);

@@ -1,13 +1,12 @@
 // Generated from ui-src/ by tests/ui/build-app.mjs (esbuild); edit ui-src/, then rebuild with `node tests/ui/build-app.mjs`.
 
 // ui-src/graph/slices.js
-async function loopInSlices(count, size, next, { budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false } = {}) {
-  let sliceStart = now2();
+async function loopInSlices(count, size, next, { budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false, slice = { start: now2() } } = {}) {
   for (let from = 0; from < count; from += size) {
-    if (now2() - sliceStart >= budgetMs) {
+    if (now2() - slice.start >= budgetMs) {
       await pause();
       if (cancelled()) return false;
-      sliceStart = now2();
+      slice.start = now2();
     }
     next(from, Math.min(count, from + size));
   }
@@ -18,8 +17,7 @@ async function sortInSlices(items, compare, options2 = {}) {
   let to = new Array(from.length);
   const n2 = from.length;
   const checkEvery = 256;
-  const { budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false } = options2;
-  let sliceStart = now2();
+  const { budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false, slice = { start: now2() } } = options2;
   let sinceCheck = 0;
   for (let width = 1; width < n2; width *= 2) {
     for (let left = 0; left < n2; left += 2 * width) {
@@ -32,10 +30,10 @@ async function sortInSlices(items, compare, options2 = {}) {
         to[k++] = compare(from[b], from[a]) < 0 ? from[b++] : from[a++];
         if (++sinceCheck === checkEvery) {
           sinceCheck = 0;
-          if (now2() - sliceStart >= budgetMs) {
+          if (now2() - slice.start >= budgetMs) {
             await pause();
             if (cancelled()) return null;
-            sliceStart = now2();
+            slice.start = now2();
           }
         }
       }
@@ -308,13 +306,16 @@ var runtime = Object.seal({ graphFrame: null, graphFrameMs: null, graphAtRest: f
 var desktop = typeof window !== "undefined" ? window.__KESTRO__ : void 0;
 var IS_WEB = !desktop;
 var token = IS_WEB && typeof location !== "undefined" ? pageToken(location.search) : "";
-async function invoke(cmd, args = {}) {
+async function invoke(cmd, args = {}, { bytes = false } = {}) {
   if (!IS_WEB) return desktop.invoke(cmd, args);
   const { url, init: init2 } = invokeRequest(cmd, args, token);
   const response = await fetch(url, init2);
   if (!response.ok) return readInvokeAnswer(false, await response.text());
   const size = Number(response.headers.get("content-length"));
-  if (size >= SLICED_FROM && response.body) return parseInSlices(await readInSlices(response.body, size));
+  if (size >= SLICED_FROM && response.body) {
+    const body = await readInSlices(response.body, size);
+    return bytes ? body : parseInSlices(body);
+  }
   return readInvokeAnswer(true, await response.text());
 }
 function convertFileSrc(absPath) {
@@ -631,9 +632,9 @@ function toast(message, isError = false) {
 }
 
 // ui-src/call.js
-async function call(cmd, args = {}) {
+async function call(cmd, args = {}, options2 = void 0) {
   try {
-    return await invoke(cmd, args);
+    return await invoke(cmd, args, options2);
   } catch (err) {
     const text2 = errorText(err);
     toast(text2, true);
@@ -2582,6 +2583,7 @@ function markItem(built, path, item) {
   if (active || selected) built.marked.add(path);
 }
 function fillBlock(block, notes, built, reuse) {
+  block.classList.add("filled");
   block.append(...notes.map((note) => noteItem(note, built, reuse)));
 }
 function fillPendingBlock(block) {
@@ -3631,12 +3633,17 @@ function visibleWorld({ zoom: zoom2, panX, panY, width, height }, margin = 0) {
     bottom: (height + margin - panY) / zoom2
   };
 }
-function edgeMayShow(a, b, r) {
-  return !(a.x < r.left && b.x < r.left || a.x > r.right && b.x > r.right || a.y < r.top && b.y < r.top || a.y > r.bottom && b.y > r.bottom);
+function edgeMayShow(ax, ay, bx, by, r) {
+  return !(ax < r.left && bx < r.left || ax > r.right && bx > r.right || ay < r.top && by < r.top || ay > r.bottom && by > r.bottom);
 }
 var EDGE_SLICE = 16384;
 var planCount = 0;
-function createFramePlanner(nodes, edges, options2) {
+var places = { n: -1, xs: null, ys: null, lits: null };
+function placesFor(n2) {
+  if (places.n !== n2) Object.assign(places, { n: n2, xs: new Float64Array(n2), ys: new Float64Array(n2), lits: new Uint8Array(n2) });
+  return places;
+}
+function createFramePlanner(nodes, links, options2) {
   const { view: view2, edgeLimit = Infinity } = options2;
   const edgeArea = visibleWorld(view2, 4);
   const highlighted = options2.highlighted ?? null;
@@ -3655,16 +3662,30 @@ function createFramePlanner(nodes, edges, options2) {
   let seen = 0;
   let at = 0;
   const litEdges = [];
+  const { source, target, nodes: ends } = links;
+  let xs = null;
+  let ys = null;
+  let lits = null;
   const run = (hasTime) => {
-    while (at < edges.length) {
+    if (!xs) {
+      ({ xs, ys, lits } = placesFor(ends.length));
+      for (let i = 0; i < ends.length; i++) {
+        const n2 = ends[i];
+        xs[i] = n2.x;
+        ys[i] = n2.y;
+        lits[i] = highlighted && n2.litPlan === lit ? 1 : 0;
+      }
+    }
+    while (at < links.count) {
       if (at > 0 && !hasTime()) return null;
-      const to = Math.min(edges.length, at + EDGE_SLICE);
+      const to = Math.min(links.count, at + EDGE_SLICE);
       for (; at < to; at++) {
-        const e = edges[at];
-        if (!edgeMayShow(e.source, e.target, edgeArea)) continue;
-        if (highlighted && e.source.litPlan === lit && e.target.litPlan === lit) litEdges.push(e);
+        const s = source[at];
+        const t = target[at];
+        if (!edgeMayShow(xs[s], ys[s], xs[t], ys[t], edgeArea)) continue;
+        if (lits[s] === 1 && lits[t] === 1) litEdges.push(at);
         else if (seen++ % stride === 0) {
-          plain.push(e);
+          plain.push(at);
           if (plain.length >= 2 * edgeLimit) {
             plain = plain.filter((_, k) => k % 2 === 0);
             stride *= 2;
@@ -3672,11 +3693,11 @@ function createFramePlanner(nodes, edges, options2) {
         }
       }
     }
-    return planNodes(nodes, plain, litEdges, lit, options2);
+    return planNodes(nodes, links, plain, litEdges, lit, options2);
   };
   return { run };
 }
-function planNodes(nodes, plain, litEdges, lit, { view: view2, highlighted = null, selectedId = null, showLabels = true, labelLimit = Infinity, edgeLimit = Infinity }) {
+function planNodes(nodes, links, plain, litEdges, lit, { view: view2, highlighted = null, selectedId = null, showLabels = true, labelLimit = Infinity, edgeLimit = Infinity }) {
   const area = visibleWorld(view2, 4);
   const labelArea = visibleWorld(view2, LABEL_REACH);
   const circles = [];
@@ -3709,7 +3730,7 @@ function planNodes(nodes, plain, litEdges, lit, { view: view2, highlighted = nul
     if (labels.length === labelLimit) labels = null;
     else labels.push({ text: n2.label, x: n2.x, y: baseline });
   }
-  return { edges: spreadShare(plain, edgeLimit), litEdges, circles, selected, labels: labels ?? [] };
+  return { edges: spreadShare(plain, edgeLimit), litEdges, links, circles, selected, labels: labels ?? [] };
 }
 function spreadShare(items, limit) {
   if (items.length <= limit) return items;
@@ -3732,60 +3753,854 @@ function paintPieces(plan, size) {
 }
 var shapeCount = (plan) => plan.edges.length + plan.litEdges.length + plan.circles.reduce((sum, group) => sum + group.nodes.length, 0) + plan.labels.length + (plan.selected ? 1 : 0);
 
+// ui-src/graph/model.js
+var NODE_COLORS = { note: "#3b82f6", tag: "#10b981", category: "#f59e0b" };
+var NODE_RADIUS = { note: 7, tag: 5, category: 9 };
+var OTHER_COLOR = "#9ca3af";
+var OTHER_RADIUS = 6;
+function newFilters() {
+  return {
+    types: /* @__PURE__ */ new Set(["note", "tag", "category"]),
+    edgeTypes: /* @__PURE__ */ new Set(["links_to", "tagged_with", "in_category"]),
+    showLabels: true,
+    search: ""
+  };
+}
+function createEdgeTable(capacity = 1024) {
+  const table = {
+    count: 0,
+    source: new Int32Array(Math.max(1, capacity)),
+    target: new Int32Array(Math.max(1, capacity)),
+    relation: new Int32Array(Math.max(1, capacity)),
+    ends: [],
+    relations: []
+  };
+  const endNumbers = /* @__PURE__ */ new Map();
+  const relationNumbers = /* @__PURE__ */ new Map();
+  const number = (numbers, names, text2) => {
+    let n2 = numbers.get(text2);
+    if (n2 === void 0) {
+      n2 = names.length;
+      names.push(text2);
+      numbers.set(text2, n2);
+    }
+    return n2;
+  };
+  table.endNumber = (id) => number(endNumbers, table.ends, id);
+  table.relationNumber = (name) => number(relationNumbers, table.relations, name);
+  return table;
+}
+function pushEdge(table, source, target, relation) {
+  if (table.count === table.source.length) {
+    const grow2 = (old) => {
+      const made = new Int32Array(old.length * 2);
+      made.set(old);
+      return made;
+    };
+    table.source = grow2(table.source);
+    table.target = grow2(table.target);
+    table.relation = grow2(table.relation);
+  }
+  table.source[table.count] = source;
+  table.target[table.count] = target;
+  table.relation[table.count] = relation;
+  table.count++;
+}
+function addEdgeObjects(table, rawEdges, from, to) {
+  let lastSource = table.lastSource;
+  let lastNumber = table.lastSourceNumber;
+  for (let k = from; k < to; k++) {
+    const e = rawEdges[k];
+    if (e.source !== lastSource || lastNumber === void 0) {
+      lastSource = e.source;
+      lastNumber = table.endNumber(typeof e.source === "string" ? e.source : String(e.source));
+    }
+    pushEdge(table, lastNumber, table.endNumber(typeof e.target === "string" ? e.target : String(e.target)), table.relationNumber(String(e.relation ?? "")));
+  }
+  table.lastSource = lastSource;
+  table.lastSourceNumber = lastNumber;
+}
+var NO_TAGS = Object.freeze([]);
+var isText = (value) => typeof value === "string";
+function adoptNode(n2) {
+  if (n2 === null || typeof n2 !== "object") throw new TypeError("a graph node is no object");
+  if (!isText(n2.id)) n2.id = String(n2.id);
+  if (!isText(n2.label)) n2.label = String(n2.label ?? n2.id);
+  const type = n2.nodeType ?? n2.node_type ?? "";
+  if (!isText(n2.nodeType) || type !== n2.nodeType) n2.nodeType = String(type);
+  n2.category ??= null;
+  if (!Array.isArray(n2.tags) || n2.tags.length === 0) n2.tags = NO_TAGS;
+  else if (!n2.tags.every(isText)) n2.tags = n2.tags.map(String);
+  n2.x = NaN;
+  n2.y = NaN;
+  n2.vx = 0;
+  n2.vy = 0;
+  n2.radius = NODE_RADIUS[n2.nodeType] ?? OTHER_RADIUS;
+  n2.color = NODE_COLORS[n2.nodeType] ?? OTHER_COLOR;
+  n2.keptRound = 0;
+  n2.litPlan = 0;
+  return n2;
+}
+function createGraphBuilder(raw, { previous = null, width, height, random = Math.random, adopted = false }) {
+  const rawNodes = Array.isArray(raw.nodes) ? raw.nodes : [];
+  const fromObjects = Array.isArray(raw.edges);
+  const table = fromObjects || !raw.edges?.ends ? createEdgeTable(fromObjects ? raw.edges.length : 1) : raw.edges;
+  const rawEdges = fromObjects ? raw.edges : [];
+  const minSide = Math.min(width, height);
+  const nodeById = /* @__PURE__ */ new Map();
+  const indexById = /* @__PURE__ */ new Map();
+  const nodes = [];
+  const edges = { count: 0, source: null, target: null, relation: null, relations: table.relations };
+  let endNode = null;
+  let edgesAt = null;
+  let next = null;
+  const addNode = (n2) => {
+    const node = adopted ? n2 : adoptNode(n2 === null || typeof n2 !== "object" ? n2 : { ...n2 });
+    const old = previous?.get(node.id);
+    if (old) {
+      node.x = old.x;
+      node.y = old.y;
+    } else {
+      const angle = random() * Math.PI * 2;
+      const dist = 80 + random() * (minSide / 3);
+      node.x = width / 2 + Math.cos(angle) * dist;
+      node.y = height / 2 + Math.sin(angle) * dist;
+    }
+    const id = node.id;
+    const index = indexById.get(id);
+    if (index === void 0) {
+      indexById.set(id, nodes.length);
+      nodes.push(node);
+    } else nodes[index] = node;
+    nodeById.set(id, node);
+  };
+  const stages = [
+    {
+      count: () => rawNodes.length,
+      size: 2048,
+      run(from, to) {
+        for (let k = from; k < to; k++) addNode(rawNodes[k]);
+      }
+    },
+    { count: () => rawEdges.length, size: 8192, run: (from, to) => addEdgeObjects(table, rawEdges, from, to) },
+    {
+      count: () => table.ends.length,
+      size: 16384,
+      begin() {
+        endNode = new Int32Array(table.ends.length);
+      },
+      run(from, to) {
+        for (let e = from; e < to; e++) endNode[e] = indexById.get(table.ends[e]) ?? -1;
+      }
+    },
+    // Edges with an end that is no node are left out.
+    {
+      count: () => table.count,
+      size: 65536,
+      begin() {
+        edges.source = new Int32Array(table.count);
+        edges.target = new Int32Array(table.count);
+        edges.relation = new Int32Array(table.count);
+      },
+      run(from, to) {
+        const { source, target, relation } = table;
+        let m = edges.count;
+        for (let k = from; k < to; k++) {
+          const s = endNode[source[k]];
+          const t = endNode[target[k]];
+          if (s < 0 || t < 0) continue;
+          edges.source[m] = s;
+          edges.target[m] = t;
+          edges.relation[m] = relation[k];
+          m++;
+        }
+        edges.count = m;
+      }
+    },
+    // The edges at each node, in edge order, an edge from a node to itself
+    // once: node i's edge numbers are list[start[i]] up to list[start[i +
+    // 1]]. Counted, then filled.
+    {
+      count: () => edges.count,
+      size: 262144,
+      begin() {
+        edgesAt = { start: new Int32Array(nodes.length + 1), list: null };
+      },
+      run(from, to) {
+        const { start } = edgesAt;
+        for (let k = from; k < to; k++) {
+          start[edges.source[k] + 1]++;
+          if (edges.target[k] !== edges.source[k]) start[edges.target[k] + 1]++;
+        }
+      }
+    },
+    {
+      count: () => edges.count,
+      size: 131072,
+      begin() {
+        const { start } = edgesAt;
+        for (let i = 0; i < nodes.length; i++) start[i + 1] += start[i];
+        edgesAt.list = new Int32Array(start[nodes.length]);
+        next = start.slice(0, nodes.length);
+      },
+      run(from, to) {
+        const { list: list2 } = edgesAt;
+        for (let k = from; k < to; k++) {
+          const s = edges.source[k];
+          const t = edges.target[k];
+          list2[next[s]++] = k;
+          if (t !== s) list2[next[t]++] = k;
+        }
+      }
+    }
+  ];
+  return { stages, result: () => ({ nodeById, nodes, indexById, edges, edgesAt }) };
+}
+function edgesAtNode(graph, index) {
+  const out = [];
+  if (index === void 0) return out;
+  const { start, list: list2 } = graph.edgesAt;
+  const { source, target, relation, relations } = graph.edges;
+  for (let k = start[index]; k < start[index + 1]; k++) {
+    const e = list2[k];
+    out.push({ source: graph.nodes[source[e]], target: graph.nodes[target[e]], relation: relations[relation[e]] });
+  }
+  return out;
+}
+function graphNodeMatchesSearch(node, query) {
+  if (!query) return true;
+  return node.label.toLowerCase().includes(query) || node.id.toLowerCase().includes(query);
+}
+var filterRound = 0;
+function createGraphFilter(nodes, edges, filters) {
+  const query = String(filters.search ?? "").trim().toLowerCase();
+  const round = ++filterRound;
+  const kept = [];
+  const links = { count: 0, source: new Int32Array(edges.count), target: new Int32Array(edges.count), nodes };
+  const allowed = Uint8Array.from(edges.relations ?? [], (name) => filters.edgeTypes.has(name) ? 1 : 0);
+  let everyNodeKept = null;
+  const addNodes = (from, to) => {
+    for (let k = from; k < to; k++) {
+      const n2 = nodes[k];
+      if (!filters.types.has(n2.nodeType) || !graphNodeMatchesSearch(n2, query)) continue;
+      n2.keptRound = round;
+      kept.push(n2);
+    }
+  };
+  const addEdges = (from, to) => {
+    everyNodeKept ??= kept.length === nodes.length;
+    const { source, target, relation } = edges;
+    let m = links.count;
+    for (let k = from; k < to; k++) {
+      if (allowed[relation[k]] === 0) continue;
+      const s = source[k];
+      const t = target[k];
+      if (everyNodeKept || nodes[s].keptRound === round && nodes[t].keptRound === round) {
+        links.source[m] = s;
+        links.target[m] = t;
+        m++;
+      }
+    }
+    links.count = m;
+  };
+  return { addNodes, addEdges, result: () => ({ nodes: kept, edges: links, round }) };
+}
+var graphSummary = (nodes, edges) => `${nodes} node(s), ${edges} link(s)`;
+function connectedIds(edges, id) {
+  const ids = /* @__PURE__ */ new Set([id]);
+  for (const e of edges) {
+    if (e.source.id === id) ids.add(e.target.id);
+    if (e.target.id === id) ids.add(e.source.id);
+  }
+  return ids;
+}
+function linksOf(edges, id) {
+  const backlinks = [];
+  const outgoing = [];
+  for (const e of edges) {
+    if (e.relation !== "links_to") continue;
+    if (e.target.id === id) backlinks.push(e.source);
+    if (e.source.id === id) outgoing.push(e.target);
+  }
+  return { backlinks, outgoing };
+}
+
+// ui-src/graph/graph-answer.js
+var QUOTE2 = 34;
+var BACKSLASH2 = 92;
+var COMMA2 = 44;
+var COLON2 = 58;
+var OPEN_ARRAY2 = 91;
+var CLOSE_ARRAY2 = 93;
+var OPEN_OBJECT2 = 123;
+var CLOSE_OBJECT2 = 125;
+var isSpace2 = (c) => c === 32 || c === 10 || c === 13 || c === 9;
+var PIECE_BYTES2 = 512 * 1024;
+var SCAN_BYTES2 = 256 * 1024;
+var EDGES_PER_LOOK = 1024;
+var UNEXPECTED = /* @__PURE__ */ Symbol("unexpected");
+async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES2, budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false, node = (n2) => n2 } = {}) {
+  try {
+    return await readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, cancelled, node });
+  } catch (error) {
+    if (error !== UNEXPECTED) throw error;
+  }
+  const parsed = await parseInSlices(bytes, { pieceBytes, budgetMs, now: now2, pause });
+  if (cancelled()) return null;
+  if (Array.isArray(parsed?.nodes)) {
+    const { nodes } = parsed;
+    let sliceStart = now2();
+    for (let k = 0; k < nodes.length; k++) {
+      nodes[k] = node(nodes[k]);
+      if (k % 1024 === 1023 && now2() - sliceStart >= budgetMs) {
+        await pause();
+        if (cancelled()) return null;
+        sliceStart = now2();
+      }
+    }
+  }
+  return parsed;
+}
+async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, cancelled, node }) {
+  const n2 = bytes.length;
+  const decoder = new TextDecoder();
+  const text2 = (from, to) => decoder.decode(bytes.subarray(from, to));
+  let sliceStart = now2();
+  let stopped = false;
+  const breathe = async () => {
+    if (now2() - sliceStart < budgetMs) return false;
+    await pause();
+    sliceStart = now2();
+    stopped = cancelled();
+    return stopped;
+  };
+  const space = (p) => {
+    while (p < n2 && isSpace2(bytes[p])) p++;
+    return p;
+  };
+  const expect = (p, c) => {
+    if (bytes[p] !== c) throw UNEXPECTED;
+    return p + 1;
+  };
+  const root = {};
+  const seen = /* @__PURE__ */ new Set();
+  let at = expect(space(0), OPEN_OBJECT2);
+  at = space(at);
+  if (bytes[at] === CLOSE_OBJECT2) throw UNEXPECTED;
+  for (; ; ) {
+    const keyEnd = stringEnd(bytes, at, n2);
+    if (bytes[at] !== QUOTE2 || keyEnd < 0) throw UNEXPECTED;
+    const key = JSON.parse(text2(at, keyEnd));
+    if (seen.has(key)) throw UNEXPECTED;
+    seen.add(key);
+    at = space(expect(space(keyEnd), COLON2));
+    let value;
+    if ((key === "edges" || key === "nodes") && bytes[at] === OPEN_ARRAY2) {
+      const read = key === "edges" ? await readEdges(at) : await readItems(at, node);
+      if (stopped) return null;
+      ({ value, at } = read);
+    } else {
+      const end = valueEnd(bytes, at, n2);
+      if (end < 0) throw UNEXPECTED;
+      value = JSON.parse(text2(at, end));
+      at = end;
+    }
+    Object.defineProperty(root, key, { value, writable: true, enumerable: true, configurable: true });
+    at = space(at);
+    if (bytes[at] === CLOSE_OBJECT2) break;
+    at = space(expect(at, COMMA2));
+  }
+  if (space(at + 1) !== n2 || !seen.has("edges") || !seen.has("nodes")) throw UNEXPECTED;
+  return root;
+  async function readItems(open2, map) {
+    const cuts = [];
+    let lastCut = open2;
+    let depth = 0;
+    let p = open2;
+    let close = -1;
+    while (close < 0) {
+      if (p >= n2) throw UNEXPECTED;
+      const stop = Math.min(n2, p + SCAN_BYTES2);
+      for (; p < stop; p++) {
+        const c = bytes[p];
+        if (c === QUOTE2) {
+          const end = stringEnd(bytes, p, n2);
+          if (end < 0) throw UNEXPECTED;
+          p = end - 1;
+        } else if (c === OPEN_ARRAY2 || c === OPEN_OBJECT2) depth++;
+        else if (c === CLOSE_ARRAY2 || c === CLOSE_OBJECT2) {
+          if (--depth === 0) {
+            close = p;
+            break;
+          }
+        } else if (c === COMMA2 && depth === 1 && p - lastCut >= pieceBytes) {
+          cuts.push(p);
+          lastCut = p;
+        }
+      }
+      if (await breathe()) return null;
+    }
+    const items = [];
+    let from = open2 + 1;
+    let piece = new Uint8Array(0);
+    for (const to of cuts.concat(close)) {
+      if (piece.length < to - from + 2) piece = new Uint8Array(to - from + 2);
+      piece[0] = OPEN_ARRAY2;
+      piece.set(bytes.subarray(from, to), 1);
+      piece[to - from + 1] = CLOSE_ARRAY2;
+      const parsed = JSON.parse(decoder.decode(piece.subarray(0, to - from + 2)));
+      for (let k = 0; k < parsed.length; k++) items.push(map(parsed[k]));
+      from = to + 1;
+      if (await breathe()) return null;
+    }
+    return { value: items, at: close + 1 };
+  }
+  async function readEdges(open2) {
+    const table = createEdgeTable(Math.max(1024, Math.floor(n2 / 96)));
+    const decode = (from, to) => decoder.decode(bytes.subarray(from, to));
+    const ends = byteNames(bytes, table.ends, decode);
+    const relations = byteNames(bytes, table.relations, decode);
+    let lastFrom = -1;
+    let lastTo = -1;
+    let lastSource = -1;
+    let lastRelationFrom = -1;
+    let lastRelationTo = -1;
+    let lastRelation = -1;
+    const edge = { source: -1, sourceEnd: 0, target: -1, targetEnd: 0, relation: -1, relationEnd: 0 };
+    let p = space(open2 + 1);
+    if (bytes[p] === CLOSE_ARRAY2) return { value: table, at: p + 1 };
+    for (let count = 1; ; count++) {
+      const end = readEdge(bytes, p, n2, edge);
+      if (end < 0) {
+        const whole = valueEnd(bytes, p, n2);
+        if (whole < 0) throw UNEXPECTED;
+        addEdgeObjects(table, [JSON.parse(text2(p, whole))], 0, 1);
+        p = whole;
+      } else {
+        let source;
+        if (edge.sourceEnd - edge.source === lastTo - lastFrom && sameBytes(bytes, edge.source, lastFrom, lastTo - lastFrom)) source = lastSource;
+        else {
+          source = ends.number(edge.source, edge.sourceEnd);
+          lastFrom = edge.source;
+          lastTo = edge.sourceEnd;
+          lastSource = source;
+        }
+        const target = ends.number(edge.target, edge.targetEnd);
+        let relation;
+        if (edge.relation < 0) relation = table.relationNumber("");
+        else if (edge.relationEnd - edge.relation === lastRelationTo - lastRelationFrom && sameBytes(bytes, edge.relation, lastRelationFrom, lastRelationTo - lastRelationFrom)) relation = lastRelation;
+        else {
+          relation = relations.number(edge.relation, edge.relationEnd);
+          lastRelationFrom = edge.relation;
+          lastRelationTo = edge.relationEnd;
+          lastRelation = relation;
+        }
+        pushEdge(table, source, target, relation);
+        p = end;
+      }
+      p = space(p);
+      if (bytes[p] === CLOSE_ARRAY2) return { value: table, at: p + 1 };
+      p = space(expect(p, COMMA2));
+      if (count % EDGES_PER_LOOK === 0 && await breathe()) return null;
+    }
+  }
+}
+var SOURCE = [115, 111, 117, 114, 99, 101];
+var TARGET = [116, 97, 114, 103, 101, 116];
+var RELATION = [114, 101, 108, 97, 116, 105, 111, 110];
+function isKey(bytes, from, length, name) {
+  if (length !== name.length) return false;
+  for (let k = 0; k < length; k++) if (bytes[from + k] !== name[k]) return false;
+  return true;
+}
+function readEdge(bytes, p, n2, edge) {
+  if (bytes[p] !== OPEN_OBJECT2) return -1;
+  edge.source = edge.target = edge.relation = -1;
+  p++;
+  for (; ; ) {
+    while (p < n2 && isSpace2(bytes[p])) p++;
+    if (bytes[p] !== QUOTE2) return -1;
+    const keyFrom = ++p;
+    while (p < n2 && bytes[p] !== QUOTE2) {
+      if (bytes[p] === BACKSLASH2) return -1;
+      p++;
+    }
+    if (p >= n2) return -1;
+    const keyLength = p - keyFrom;
+    p++;
+    while (p < n2 && isSpace2(bytes[p])) p++;
+    if (bytes[p] !== COLON2) return -1;
+    p++;
+    while (p < n2 && isSpace2(bytes[p])) p++;
+    const first = bytes[keyFrom];
+    const which = first === 115 && isKey(bytes, keyFrom, keyLength, SOURCE) ? 1 : first === 116 && isKey(bytes, keyFrom, keyLength, TARGET) ? 2 : first === 114 && isKey(bytes, keyFrom, keyLength, RELATION) ? 3 : 0;
+    if (which === 0) {
+      p = valueEnd(bytes, p, n2);
+      if (p < 0) return -1;
+    } else {
+      if (bytes[p] !== QUOTE2) return -1;
+      const from = ++p;
+      for (; ; ) {
+        if (p >= n2) return -1;
+        const c = bytes[p];
+        if (c === QUOTE2) break;
+        if (c === BACKSLASH2 || c < 32) return -1;
+        p++;
+      }
+      if (which === 1) {
+        edge.source = from;
+        edge.sourceEnd = p;
+      } else if (which === 2) {
+        edge.target = from;
+        edge.targetEnd = p;
+      } else {
+        edge.relation = from;
+        edge.relationEnd = p;
+      }
+      p++;
+    }
+    while (p < n2 && isSpace2(bytes[p])) p++;
+    if (bytes[p] === CLOSE_OBJECT2) break;
+    if (bytes[p] !== COMMA2) return -1;
+    p++;
+  }
+  return edge.source < 0 || edge.target < 0 ? -1 : p + 1;
+}
+function stringEnd(bytes, p, n2) {
+  for (p++; p < n2; p++) {
+    const c = bytes[p];
+    if (c === BACKSLASH2) p++;
+    else if (c === QUOTE2) return p + 1;
+  }
+  return -1;
+}
+function valueEnd(bytes, p, n2) {
+  let depth = 0;
+  for (; p < n2; p++) {
+    const c = bytes[p];
+    if (c === QUOTE2) {
+      const end = stringEnd(bytes, p, n2);
+      if (end < 0) return -1;
+      if (depth === 0) return end;
+      p = end - 1;
+    } else if (c === OPEN_ARRAY2 || c === OPEN_OBJECT2) depth++;
+    else if (c === CLOSE_ARRAY2 || c === CLOSE_OBJECT2) {
+      if (depth === 0) return p;
+      if (--depth === 0) return p + 1;
+    } else if (depth === 0 && (c === COMMA2 || isSpace2(c))) return p;
+  }
+  return depth === 0 ? p : -1;
+}
+function sameBytes(bytes, a, b, length) {
+  for (let k = 0; k < length; k++) if (bytes[a + k] !== bytes[b + k]) return false;
+  return true;
+}
+function byteNames(bytes, names, decode) {
+  let size = 4096;
+  let slots = new Int32Array(size);
+  let starts = new Int32Array(1024);
+  let lengths = new Int32Array(1024);
+  let hashes = new Int32Array(1024);
+  let numbers = new Int32Array(1024);
+  let count = 0;
+  const grow2 = (old) => {
+    const made = new Int32Array(old.length * 2);
+    made.set(old);
+    return made;
+  };
+  const place = (hash) => {
+    let i = hash & size - 1;
+    while (slots[i] !== 0) i = i + 1 & size - 1;
+    return i;
+  };
+  const number = (from, to) => {
+    const length = to - from;
+    let hash = 2166136261 ^ length;
+    for (let k = from; k < to; k++) hash = Math.imul(hash ^ bytes[k], 16777619);
+    let i = hash & size - 1;
+    for (; ; ) {
+      const slot = slots[i];
+      if (slot === 0) break;
+      const e2 = slot - 1;
+      if (hashes[e2] === hash && lengths[e2] === length && sameBytes(bytes, starts[e2], from, length)) return numbers[e2];
+      i = i + 1 & size - 1;
+    }
+    if (count === starts.length) {
+      starts = grow2(starts);
+      lengths = grow2(lengths);
+      hashes = grow2(hashes);
+      numbers = grow2(numbers);
+    }
+    const e = count++;
+    starts[e] = from;
+    lengths[e] = length;
+    hashes[e] = hash;
+    numbers[e] = names.length;
+    names.push(decode(from, to));
+    slots[i] = e + 1;
+    if (count * 2 > size) {
+      size *= 2;
+      slots = new Int32Array(size);
+      for (let k = 0; k < count; k++) slots[place(hashes[k])] = k + 1;
+    }
+    return numbers[e];
+  };
+  return { number };
+}
+
+// ui-src/graph/raster.js
+var wordOf = (bytes) => new Uint32Array(new Uint8Array(bytes).buffer)[0];
+function createRaster(width, height, data = new Uint8ClampedArray(width * height * 4)) {
+  return { width, height, data, pixels: new Uint32Array(data.buffer, data.byteOffset, width * height), cover: new Uint8Array(width * height) };
+}
+function clearRaster(raster) {
+  raster.pixels.fill(0);
+  raster.cover.fill(0);
+}
+function parseColour(text2) {
+  const hex = /^#([0-9a-f]{6})$/i.exec(text2);
+  if (hex) {
+    const v = parseInt(hex[1], 16);
+    return { r: v >> 16, g: v >> 8 & 255, b: v & 255, a: 1 };
+  }
+  const rgba = /^rgba?\(\s*([\d.]+)\s*,\s*([\d.]+)\s*,\s*([\d.]+)\s*(?:,\s*([\d.]+)\s*)?\)$/i.exec(text2);
+  if (!rgba) throw new Error("not a colour: " + text2);
+  return { r: Number(rgba[1]), g: Number(rgba[2]), b: Number(rgba[3]), a: rgba[4] === void 0 ? 1 : Number(rgba[4]) };
+}
+function blend(pixels, i, rb, ga, k) {
+  const p = pixels[i];
+  const keep = 256 - k;
+  pixels[i] = ((p & 16711935) * keep + rb * k >>> 8 & 16711935 | (p >>> 8 & 16711935) * keep + ga * k & 4278255360) >>> 0;
+}
+function lanes({ r, g, b }) {
+  const word = wordOf([r, g, b, 255]);
+  return { rb: word & 16711935, ga: word >>> 8 & 16711935 };
+}
+function coverLines(raster, links, numbers, from, to, view2, lineWidth) {
+  const { width, height, cover } = raster;
+  const { source, target, nodes } = links;
+  const { zoom: zoom2, panX, panY } = view2;
+  const half = lineWidth * zoom2 / 2;
+  const reach = half + 1;
+  for (let k = from; k < to; k++) {
+    const a = nodes[source[numbers[k]]];
+    const b = nodes[target[numbers[k]]];
+    let x0 = a.x * zoom2 + panX;
+    let y0 = a.y * zoom2 + panY;
+    let x1 = b.x * zoom2 + panX;
+    let y1 = b.y * zoom2 + panY;
+    const dx = x1 - x0;
+    const dy = y1 - y0;
+    span2[0] = 0;
+    span2[1] = 1;
+    if (!clip(-dx, x0 + reach) || !clip(dx, width + reach - x0) || !clip(-dy, y0 + reach) || !clip(dy, height + reach - y0)) continue;
+    const t0 = span2[0];
+    const t1 = span2[1];
+    x1 = x0 + dx * t1;
+    y1 = y0 + dy * t1;
+    x0 += dx * t0;
+    y0 += dy * t0;
+    const length = Math.hypot(dx, dy);
+    if (length === 0) continue;
+    if (Math.abs(dx) >= Math.abs(dy)) coverRun(cover, width, height, x0, y0, x1, y1, Math.abs(dx) / length, half, false);
+    else coverRun(cover, height, width, y0, x0, y1, x1, Math.abs(dy) / length, half, true);
+  }
+}
+var span2 = new Float64Array(2);
+function clip(p, q) {
+  if (p === 0) return q >= 0;
+  const t = q / p;
+  if (p < 0) {
+    if (t > span2[1]) return false;
+    if (t > span2[0]) span2[0] = t;
+  } else {
+    if (t < span2[0]) return false;
+    if (t < span2[1]) span2[1] = t;
+  }
+  return true;
+}
+function coverRun(cover, uSize, vSize, u0, v0, u1, v1, cos, half, swapped) {
+  if (u1 < u0) {
+    [u0, u1] = [u1, u0];
+    [v0, v1] = [v1, v0];
+  }
+  const slope = u1 === u0 ? 0 : (v1 - v0) / (u1 - u0);
+  const spread = (half + 0.5) / cos;
+  const first = Math.max(0, Math.floor(u0));
+  const last = Math.min(uSize - 1, Math.floor(u1));
+  for (let u = first; u <= last; u++) {
+    const centre = v0 + (u + 0.5 - u0) * slope;
+    const vFirst = Math.max(0, Math.floor(centre - spread));
+    const vLast = Math.min(vSize - 1, Math.floor(centre + spread));
+    for (let v = vFirst; v <= vLast; v++) {
+      const d = Math.abs(v + 0.5 - centre) * cos;
+      const share = Math.min(d + 0.5, half) - Math.max(d - 0.5, -half);
+      if (share <= 0) continue;
+      const c = share >= 1 ? 255 : share * 255 + 0.5 | 0;
+      const i = swapped ? u * vSize + v : v * uSize + u;
+      if (c > cover[i]) cover[i] = c;
+    }
+  }
+}
+function blendCover(raster, colour, rowFrom, rowTo) {
+  const { width, pixels, cover } = raster;
+  const { rb, ga } = lanes(colour);
+  const strength = colour.a * 256;
+  for (let i = rowFrom * width, end = rowTo * width; i < end; i++) {
+    const c = cover[i];
+    if (c === 0) continue;
+    cover[i] = 0;
+    blend(pixels, i, rb, ga, (c * strength + 127) / 255 | 0);
+  }
+}
+function fillCircles(raster, nodes, from, to, view2, colour, alpha) {
+  const { width, height, pixels } = raster;
+  const { zoom: zoom2, panX, panY } = view2;
+  const { rb, ga } = lanes(colour);
+  const full2 = Math.round(alpha * 256);
+  for (let k = from; k < to; k++) {
+    const n2 = nodes[k];
+    const cx = n2.x * zoom2 + panX;
+    const cy = n2.y * zoom2 + panY;
+    const r = n2.radius * zoom2;
+    const outer = r + 0.5;
+    if (cx + outer < 0 || cy + outer < 0 || cx - outer > width || cy - outer > height) continue;
+    const inner = Math.max(0, r - 0.5);
+    const yFirst = Math.max(0, Math.floor(cy - outer));
+    const yLast = Math.min(height - 1, Math.floor(cy + outer));
+    for (let y = yFirst; y <= yLast; y++) {
+      const dy = y + 0.5 - cy;
+      const dy2 = dy * dy;
+      if (dy2 >= outer * outer) continue;
+      const reach = Math.sqrt(outer * outer - dy2);
+      const xFirst = Math.max(0, Math.ceil(cx - reach - 0.5));
+      const xLast = Math.min(width - 1, Math.floor(cx + reach - 0.5));
+      const core = dy2 < inner * inner ? Math.sqrt(inner * inner - dy2) : -1;
+      const row = y * width;
+      for (let x = xFirst; x <= xLast; x++) {
+        const dx = x + 0.5 - cx;
+        if (core >= 0 && dx >= -core && dx <= core) {
+          blend(pixels, row + x, rb, ga, full2);
+          continue;
+        }
+        const inside = outer - Math.sqrt(dx * dx + dy2);
+        if (inside <= 0) continue;
+        blend(pixels, row + x, rb, ga, inside >= 1 ? full2 : inside * full2 + 0.5 | 0);
+      }
+    }
+  }
+}
+function unpremultiply(raster, rowFrom, rowTo) {
+  const { width, data } = raster;
+  for (let i = rowFrom * width * 4, end = rowTo * width * 4; i < end; i += 4) {
+    const a = data[i + 3];
+    if (a === 0 || a === 255) continue;
+    const scale = 255 / a;
+    data[i] *= scale;
+    data[i + 1] *= scale;
+    data[i + 2] *= scale;
+  }
+}
+
 // ui-src/graph/graph-paint.js
 var DIRECT_LIMIT = 6e3;
-var PIECE_SIZE = 1e3;
+var LINES_PER_LOOK = 256;
+var CIRCLES_PER_LOOK = 1024;
+var ROWS_PER_LOOK = 64;
+var LABELS_PER_LOOK = 200;
 function createPainter(canvas) {
   let job = null;
-  let back = null;
-  const finish = () => {
-    const ctx = canvas.getContext("2d");
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.globalAlpha = 1;
-    ctx.clearRect(0, 0, canvas.width, canvas.height);
-    ctx.drawImage(back, 0, 0);
-    job = null;
+  let raster = null;
+  let image = null;
+  let labelLayer = null;
+  const labelsFor = (view2) => {
+    labelLayer ??= document.createElement("canvas");
+    if (labelLayer.width !== canvas.width || labelLayer.height !== canvas.height) Object.assign(labelLayer, { width: canvas.width, height: canvas.height });
+    const ctx = labelLayer.getContext("2d", { willReadFrequently: true });
+    clearFor(ctx, labelLayer, view2);
+    return ctx;
+  };
+  const rasterFor = () => {
+    if (!raster || raster.width !== canvas.width || raster.height !== canvas.height) {
+      image = new ImageData(Math.max(1, canvas.width), Math.max(1, canvas.height));
+      raster = createRaster(image.width, image.height, image.data);
+    } else clearRaster(raster);
+    return raster;
   };
   return {
     busy: () => job !== null,
     // Starts the drawing of the planner's plan under view ({ zoom, panX,
     // panY }); the plan itself may take slices (createFramePlanner).
     start(planner, view2) {
-      job = { planner, view: view2, ctx: null, pieces: null, next: 0 };
+      job = { planner, view: view2, plan: null, steps: null, next: 0, at: 0 };
     },
     // Plans and paints while hasTime() allows; shows the drawing once
-    // complete. The canvas records its commands and rasterises them later:
-    // reading a pixel back makes each piece's raster happen now, inside the
-    // budget.
+    // complete: the links and circles from the raster, the selected node by
+    // the canvas, then the labels' layer.
     proceed(hasTime) {
       if (!job) return;
-      if (!job.pieces) {
+      if (!job.steps) {
         const plan = job.planner.run(hasTime);
         if (!plan) return;
         if (shapeCount(plan) <= DIRECT_LIMIT) {
-          const ctx = canvas.getContext("2d");
-          clearFor(ctx, canvas, job.view);
-          for (const piece of paintPieces(plan, Infinity)) paintPiece(ctx, piece);
+          const ctx2 = canvas.getContext("2d");
+          clearFor(ctx2, canvas, job.view);
+          for (const piece of paintPieces(plan, Infinity)) paintPiece(ctx2, piece, plan.links);
           job = null;
           return;
         }
-        back ??= document.createElement("canvas");
-        if (back.width !== canvas.width || back.height !== canvas.height) Object.assign(back, { width: canvas.width, height: canvas.height });
-        job.ctx = back.getContext("2d", { willReadFrequently: true });
-        clearFor(job.ctx, back, job.view);
-        job.pieces = paintPieces(plan, PIECE_SIZE);
+        job.plan = plan;
+        job.steps = rasterSteps(plan, rasterFor(), job.view);
+        if (plan.labels.length) {
+          const ctx2 = labelsFor(job.view);
+          job.steps.push({ count: plan.labels.length, size: LABELS_PER_LOOK, run: (from, to) => (paintPiece(ctx2, { kind: "labels", items: plan.labels.slice(from, to) }), ctx2.getImageData(0, 0, 1, 1)) });
+        }
       }
-      while (job.next < job.pieces.length) {
-        if (!hasTime()) return;
-        paintPiece(job.ctx, job.pieces[job.next++]);
-        job.ctx.getImageData(0, 0, 1, 1);
+      while (job.next < job.steps.length) {
+        const step = job.steps[job.next];
+        while (job.at < step.count) {
+          if (!hasTime()) return;
+          const to = Math.min(step.count, job.at + step.size);
+          step.run(job.at, to);
+          job.at = to;
+        }
+        job.next++;
+        job.at = 0;
       }
-      finish();
+      const ctx = canvas.getContext("2d");
+      ctx.putImageData(image, 0, 0);
+      ctx.setTransform(job.view.zoom, 0, 0, job.view.zoom, job.view.panX, job.view.panY);
+      for (const piece of paintPieces({ ...job.plan, edges: [], litEdges: [], circles: [], labels: [] }, Infinity)) paintPiece(ctx, piece, job.plan.links);
+      if (job.plan.labels.length) {
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.globalAlpha = 1;
+        ctx.drawImage(labelLayer, 0, 0);
+      }
+      job = null;
     },
     cancel() {
       job = null;
     }
   };
+}
+function rasterSteps(plan, raster, view2) {
+  const steps = [];
+  const rows2 = (run) => steps.push({ count: raster.height, size: ROWS_PER_LOOK, run });
+  for (const [numbers, style] of [
+    [plan.edges, EDGE_STYLE],
+    [plan.litEdges, LIT_EDGE_STYLE]
+  ]) {
+    if (numbers.length === 0) continue;
+    const colour = parseColour(style.color);
+    steps.push({ count: numbers.length, size: LINES_PER_LOOK, run: (from, to) => coverLines(raster, plan.links, numbers, from, to, view2, style.width) });
+    rows2((from, to) => blendCover(raster, colour, from, to));
+  }
+  for (const group of plan.circles) {
+    const colour = parseColour(group.color);
+    steps.push({ count: group.nodes.length, size: CIRCLES_PER_LOOK, run: (from, to) => fillCircles(raster, group.nodes, from, to, view2, colour, group.alpha) });
+  }
+  rows2((from, to) => unpremultiply(raster, from, to));
+  return steps;
 }
 function clearFor(ctx, target, view2) {
   ctx.setTransform(1, 0, 0, 1, 0, 0);
@@ -3793,15 +4608,18 @@ function clearFor(ctx, target, view2) {
   ctx.clearRect(0, 0, target.width, target.height);
   ctx.setTransform(view2.zoom, 0, 0, view2.zoom, view2.panX, view2.panY);
 }
-function paintPiece(ctx, piece) {
+function paintPiece(ctx, piece, links) {
   if (piece.kind === "edges") {
+    const { source, target, nodes } = links;
     ctx.globalAlpha = 1;
     ctx.strokeStyle = piece.style.color;
     ctx.lineWidth = piece.style.width;
     ctx.beginPath();
-    for (const e of piece.items) {
-      ctx.moveTo(e.source.x, e.source.y);
-      ctx.lineTo(e.target.x, e.target.y);
+    for (const k of piece.items) {
+      const a = nodes[source[k]];
+      const b = nodes[target[k]];
+      ctx.moveTo(a.x, a.y);
+      ctx.lineTo(b.x, b.y);
     }
     ctx.stroke();
   } else if (piece.kind === "circles") {
@@ -3831,176 +4649,9 @@ function paintPiece(ctx, piece) {
   }
 }
 
-// ui-src/graph/model.js
-var NODE_COLORS = { note: "#3b82f6", tag: "#10b981", category: "#f59e0b" };
-var NODE_RADIUS = { note: 7, tag: 5, category: 9 };
-var OTHER_COLOR = "#9ca3af";
-var OTHER_RADIUS = 6;
-function newFilters() {
-  return {
-    types: /* @__PURE__ */ new Set(["note", "tag", "category"]),
-    edgeTypes: /* @__PURE__ */ new Set(["links_to", "tagged_with", "in_category"]),
-    showLabels: true,
-    search: ""
-  };
-}
-function createGraphBuilder(raw, { previous = null, width, height, random = Math.random }) {
-  const rawNodes = Array.isArray(raw.nodes) ? raw.nodes : [];
-  const rawEdges = Array.isArray(raw.edges) ? raw.edges : [];
-  const minSide = Math.min(width, height);
-  const nodeById = /* @__PURE__ */ new Map();
-  const indexById = /* @__PURE__ */ new Map();
-  const nodes = [];
-  const edges = [];
-  const sourceAt = new Int32Array(rawEdges.length);
-  const targetAt = new Int32Array(rawEdges.length);
-  let ends = null;
-  const unseen = {};
-  let lastSource = unseen;
-  let lastSourceIndex;
-  const addNode = (n2) => {
-    const id = String(n2.id);
-    const type = String(n2.nodeType ?? n2.node_type ?? "");
-    const old = previous?.get(id);
-    let x, y;
-    if (old) ({ x, y } = old);
-    else {
-      const angle = random() * Math.PI * 2;
-      const dist = 80 + random() * (minSide / 3);
-      x = width / 2 + Math.cos(angle) * dist;
-      y = height / 2 + Math.sin(angle) * dist;
-    }
-    const node = {
-      id,
-      label: String(n2.label ?? id),
-      nodeType: type,
-      category: n2.category ?? null,
-      tags: Array.isArray(n2.tags) ? n2.tags.map(String) : [],
-      x,
-      y,
-      vx: 0,
-      vy: 0,
-      radius: NODE_RADIUS[type] ?? OTHER_RADIUS,
-      color: NODE_COLORS[type] ?? OTHER_COLOR,
-      keptRound: 0,
-      // see filterGraph
-      litPlan: 0
-      // see createFramePlanner
-    };
-    const index = indexById.get(id);
-    if (index === void 0) {
-      indexById.set(id, nodes.length);
-      nodes.push(node);
-    } else nodes[index] = node;
-    nodeById.set(id, node);
-  };
-  const indexOf = (id) => indexById.get(typeof id === "string" ? id : String(id));
-  return {
-    nodeCount: rawNodes.length,
-    edgeCount: rawEdges.length,
-    addNodes(from, to) {
-      for (let k = from; k < to; k++) addNode(rawNodes[k]);
-    },
-    // Edges with an end that is no node are left out.
-    addEdges(from, to) {
-      for (let k = from; k < to; k++) {
-        const e = rawEdges[k];
-        if (e.source !== lastSource) {
-          lastSource = e.source;
-          lastSourceIndex = indexOf(e.source);
-        }
-        const source = lastSourceIndex;
-        const target = indexOf(e.target);
-        if (source === void 0 || target === void 0) continue;
-        sourceAt[edges.length] = source;
-        targetAt[edges.length] = target;
-        edges.push({ source: nodes[source], target: nodes[target], relation: String(e.relation ?? "") });
-      }
-    },
-    countEnds() {
-      ends = startEdgesAt(nodes.length, sourceAt, targetAt, edges.length);
-    },
-    addEnds(from, to) {
-      addEdgesAt(ends, sourceAt, targetAt, from, to);
-    },
-    result: () => ({ nodeById, nodes, indexById, edges, edgesAt: ends })
-  };
-}
-function startEdgesAt(nodeCount, sourceAt, targetAt, edgeCount) {
-  const start = new Int32Array(nodeCount + 1);
-  for (let k = 0; k < edgeCount; k++) {
-    start[sourceAt[k] + 1]++;
-    if (targetAt[k] !== sourceAt[k]) start[targetAt[k] + 1]++;
-  }
-  for (let i = 0; i < nodeCount; i++) start[i + 1] += start[i];
-  return { start, list: new Int32Array(start[nodeCount]), next: start.slice(0, nodeCount) };
-}
-function addEdgesAt(ends, sourceAt, targetAt, from, to) {
-  const { list: list2, next } = ends;
-  for (let k = from; k < to; k++) {
-    list2[next[sourceAt[k]]++] = k;
-    if (targetAt[k] !== sourceAt[k]) list2[next[targetAt[k]]++] = k;
-  }
-}
-function edgesAtNode(graph, index) {
-  const { start, list: list2 } = graph.edgesAt;
-  const out = [];
-  if (index === void 0) return out;
-  for (let k = start[index]; k < start[index + 1]; k++) out.push(graph.edges[list2[k]]);
-  return out;
-}
-function graphNodeMatchesSearch(node, query) {
-  if (!query) return true;
-  return node.label.toLowerCase().includes(query) || node.id.toLowerCase().includes(query);
-}
-var filterRound = 0;
-function createGraphFilter(nodes, edges, filters) {
-  const query = String(filters.search ?? "").trim().toLowerCase();
-  const round = ++filterRound;
-  const kept = [];
-  const keptEdges = [];
-  let everyNodeKept = null;
-  const addNodes = (from, to) => {
-    for (let k = from; k < to; k++) {
-      const n2 = nodes[k];
-      if (!filters.types.has(n2.nodeType) || !graphNodeMatchesSearch(n2, query)) continue;
-      n2.keptRound = round;
-      kept.push(n2);
-    }
-  };
-  const addEdges = (from, to) => {
-    everyNodeKept ??= kept.length === nodes.length;
-    for (let k = from; k < to; k++) {
-      const e = edges[k];
-      if (!filters.edgeTypes.has(e.relation)) continue;
-      if (everyNodeKept || e.source.keptRound === round && e.target.keptRound === round) keptEdges.push(e);
-    }
-  };
-  return { addNodes, addEdges, result: () => ({ nodes: kept, edges: keptEdges, round }) };
-}
-var graphSummary = (nodes, edges) => `${nodes} node(s), ${edges} link(s)`;
-function connectedIds(edges, id) {
-  const ids = /* @__PURE__ */ new Set([id]);
-  for (const e of edges) {
-    if (e.source.id === id) ids.add(e.target.id);
-    if (e.target.id === id) ids.add(e.source.id);
-  }
-  return ids;
-}
-function linksOf(edges, id) {
-  const backlinks = [];
-  const outgoing = [];
-  for (const e of edges) {
-    if (e.relation !== "links_to") continue;
-    if (e.target.id === id) backlinks.push(e.source);
-    if (e.source.id === id) outgoing.push(e.target);
-  }
-  return { backlinks, outgoing };
-}
-
 // ui-src/graph/pace.js
 var FRAME_BUDGET_MS = 8;
-var RESTING_FRAME_BUDGET_MS = 24;
+var RESTING_FRAME_BUDGET_MS = 16;
 var SETTLE_MS = 4200;
 var NUDGE_SETTLE_MS = 1500;
 var REST_SPEED = 0.05;
@@ -4031,7 +4682,7 @@ var SMALL_HALF = 12;
 function addToFarField(tree, from, to) {
   for (let i = from; i < to; i++) insert(tree, 0, i, 0);
 }
-function startFarField(xs, ys, n2) {
+function startFarField(xs, ys, n2, spent = null) {
   let minX = Infinity;
   let minY = Infinity;
   let maxX = -Infinity;
@@ -4043,8 +4694,8 @@ function startFarField(xs, ys, n2) {
     if (ys[i] > maxY) maxY = ys[i];
   }
   const half = Math.max(maxX - minX, maxY - minY, 1) / 2 + 1;
-  const tree = newTree(Math.max(64, n2 >> 1));
-  tree.next = new Int32Array(n2).fill(EMPTY);
+  const tree = spent && spent.next.length >= n2 ? clearTree(spent) : newTree(Math.max(64, n2 >> 1));
+  tree.next = tree.next?.length >= n2 ? tree.next.fill(EMPTY, 0, n2) : new Int32Array(n2).fill(EMPTY);
   tree.xs = xs;
   tree.ys = ys;
   addCell(tree, (minX + maxX) / 2, (minY + maxY) / 2, half);
@@ -4062,6 +4713,12 @@ function newTree(capacity) {
     sumX: new Float64Array(capacity),
     sumY: new Float64Array(capacity)
   };
+}
+function clearTree(tree) {
+  tree.child.fill(EMPTY, 0, tree.count * 4);
+  for (const key of ["mass", "sumX", "sumY"]) tree[key].fill(0, 0, tree.count);
+  tree.count = 0;
+  return tree;
 }
 function grow(tree) {
   const capacity = tree.capacity * 2;
@@ -4323,11 +4980,11 @@ function sortPrefix(list2, count) {
   }
 }
 var cellKey = (cx, cy) => cx * 2097152 + cy;
-function pullSprings(edges, from = 0, to = edges.length) {
+function pullSprings(links, from = 0, to = links.count) {
+  const { source, target, nodes } = links;
   for (let k = from; k < to; k++) {
-    const edge = edges[k];
-    const a = edge.source;
-    const b = edge.target;
+    const a = nodes[source[k]];
+    const b = nodes[target[k]];
     const dx = b.x - a.x;
     const dy = b.y - a.y;
     const d = Math.max(1, Math.sqrt(dx * dx + dy * dy));
@@ -4358,7 +5015,7 @@ function moveNodes(nodes, { centreX, centreY, dragged = null, motion = 1 }) {
   }
   return longest;
 }
-var NODE_SLICE = 256;
+var NODE_SLICE = 32;
 var TREE_SLICE = 4096;
 var EDGE_SLICE2 = 16384;
 var START = 0;
@@ -4366,7 +5023,12 @@ var TREE = 1;
 var REPEL = 2;
 var SPRINGS = 3;
 var SUMMED = 4;
-function createStep(nodes, edges, { approximate = false } = {}) {
+var arrays = { n: -1, xs: null, ys: null, vxs: null, vys: null, tree: null };
+function arraysFor(n2) {
+  if (arrays.n !== n2) Object.assign(arrays, { n: n2, xs: new Float64Array(n2), ys: new Float64Array(n2), vxs: new Float64Array(n2), vys: new Float64Array(n2) });
+  return arrays;
+}
+function createStep(nodes, links, { approximate = false } = {}) {
   let phase = START;
   let at = 0;
   let tree = null;
@@ -4376,10 +5038,8 @@ function createStep(nodes, edges, { approximate = false } = {}) {
   const run = (hasTime) => {
     if (phase === START) {
       if (approximate) {
-        const xs = new Float64Array(n2);
-        const ys = new Float64Array(n2);
-        vxs = new Float64Array(n2);
-        vys = new Float64Array(n2);
+        const { xs, ys } = arraysFor(n2);
+        ({ vxs, vys } = arrays);
         for (let i = 0; i < n2; i++) {
           const node = nodes[i];
           xs[i] = node.x;
@@ -4387,7 +5047,8 @@ function createStep(nodes, edges, { approximate = false } = {}) {
           vxs[i] = node.vx;
           vys[i] = node.vy;
         }
-        tree = startFarField(xs, ys, n2);
+        tree = startFarField(xs, ys, n2, arrays.tree);
+        arrays.tree = tree;
         phase = TREE;
       } else {
         repelGrid(nodes);
@@ -4422,10 +5083,10 @@ function createStep(nodes, edges, { approximate = false } = {}) {
     }
     while (phase === SPRINGS) {
       if (at > 0 && !hasTime()) return false;
-      const to = Math.min(edges.length, at + EDGE_SLICE2);
-      pullSprings(edges, at, to);
+      const to = Math.min(links.count, at + EDGE_SLICE2);
+      pullSprings(links, at, to);
       at = to;
-      if (at === edges.length) phase = SUMMED;
+      if (at === links.count) phase = SUMMED;
     }
     return true;
   };
@@ -4464,14 +5125,14 @@ function hitNode(nodes, x, y) {
 }
 
 // ui-src/graph/graph-view.js
+var noEdges = { count: 0, source: new Int32Array(0), target: new Int32Array(0), relation: new Int32Array(0), relations: [] };
 var graphState = {
-  raw: null,
   nodeById: /* @__PURE__ */ new Map(),
   // the values of nodeById, in the graph's order
   nodes: [],
-  edges: [],
+  edges: noEdges,
   filteredNodes: [],
-  filteredEdges: [],
+  filteredEdges: { count: 0, source: noEdges.source, target: noEdges.target, nodes: [] },
   filters: newFilters(),
   selectedId: null,
   highlighted: null,
@@ -4511,45 +5172,54 @@ var loadCount = 0;
 async function loadGraphData() {
   const load = ++loadCount;
   $("graph-summary").textContent = "Loading graph…";
+  const cancelled = () => load !== loadCount || runtime.view !== "graph";
   let raw;
+  let adopted = false;
   try {
-    raw = await call("get_note_graph");
+    raw = await call("get_note_graph", {}, { bytes: true });
+    if (raw instanceof Uint8Array) {
+      raw = await readGraphAnswer(raw, { cancelled, node: adoptNode });
+      adopted = true;
+    }
   } catch (err) {
     console.error("Failed to load note graph:", err);
     toast("Failed to load note graph", true);
     return;
   }
+  if (cancelled()) return;
   if (!raw || !Array.isArray(raw.nodes)) {
     $("graph-summary").textContent = "0 nodes";
     return;
   }
-  if (!await buildGraphInSlices(raw, () => load !== loadCount || runtime.view !== "graph")) return;
+  if (!await buildGraphInSlices(raw, cancelled, adopted)) return;
   if (!graphState.wired) wireGraphControls();
+  await new Promise((resolve) => requestAnimationFrame(() => pauseTask().then(resolve)));
+  if (cancelled()) return;
   startGraphSimulation();
 }
-async function buildGraphInSlices(raw, cancelled) {
+async function buildGraphInSlices(raw, cancelled, adopted) {
   const { w, h } = areaSize();
-  const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h });
-  const options2 = { cancelled };
-  if (!await loopInSlices(builder.nodeCount, 2048, builder.addNodes, options2)) return false;
-  if (!await loopInSlices(builder.edgeCount, 8192, builder.addEdges, options2)) return false;
-  builder.countEnds();
+  const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h, adopted });
+  const options2 = { cancelled, slice: { start: performance.now() } };
+  for (const stage of builder.stages) {
+    stage.begin?.();
+    if (!await loopInSlices(stage.count(), stage.size, stage.run, options2)) return false;
+  }
   const built = builder.result();
-  if (!await loopInSlices(built.edges.length, 65536, builder.addEnds, options2)) return false;
   const byLabel = await sortInSlices(built.nodes, (a, b) => labelOrder.compare(a.label, b.label), options2);
   if (!byLabel || cancelled()) return false;
-  Object.assign(graphState, { raw, ...built, byLabel });
-  await applyGraphFiltersInSlices();
+  Object.assign(graphState, { ...built, byLabel });
+  await applyGraphFiltersInSlices(options2.slice);
   return !cancelled();
 }
 var filterCount = 0;
-async function applyGraphFiltersInSlices() {
+async function applyGraphFiltersInSlices(slice = { start: performance.now() }) {
   const count = ++filterCount;
-  const options2 = { cancelled: () => count !== filterCount };
+  const options2 = { cancelled: () => count !== filterCount, slice };
   const { nodes, edges } = graphState;
   const filter = createGraphFilter(nodes, edges, graphState.filters);
   if (!await loopInSlices(nodes.length, 4096, filter.addNodes, options2)) return false;
-  if (!await loopInSlices(edges.length, 32768, filter.addEdges, options2)) return false;
+  if (!await loopInSlices(edges.count, 65536, filter.addEdges, options2)) return false;
   if (options2.cancelled()) return false;
   showFiltered(filter.result());
   return true;
@@ -4558,7 +5228,7 @@ function showFiltered(kept) {
   graphState.filteredNodes = kept.nodes;
   graphState.filteredEdges = kept.edges;
   renderGraphNodeList(kept.round);
-  $("graph-summary").textContent = graphSummary(kept.nodes.length, kept.edges.length);
+  $("graph-summary").textContent = graphSummary(kept.nodes.length, kept.edges.count);
   layout.step = null;
   requestGraphDraw();
 }

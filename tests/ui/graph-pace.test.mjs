@@ -5,7 +5,8 @@ import { createStep, repelGrid, repelPairwise, stepSimulation } from "../../ui-s
 import { isAtRest, motionAt, REST_SPEED, SETTLE_MS, useApproximateRepulsion } from "../../ui-src/graph/pace.js";
 import { createFramePlanner, paintPieces, planGraphFrame, spreadShare } from "../../ui-src/graph/draw-plan.js";
 import { loopInSlices, sortInSlices } from "../../ui-src/graph/slices.js";
-import { buildGraph, connectedIds, createGraphBuilder, createGraphFilter, edgesAtNode, filterGraph, linksOf, newFilters } from "../../ui-src/graph/model.js";
+import { adoptNode, buildGraph, connectedIds, createEdgeTable, createGraphBuilder, createGraphFilter, edgesAtNode, filterGraph, linksOf, newFilters, pushEdge } from "../../ui-src/graph/model.js";
+import { edgeObjects, linksBetween, pairsOf } from "./graph-links.mjs";
 
 function scatter(count, seed, spread) {
   let s = seed;
@@ -15,11 +16,12 @@ function scatter(count, seed, spread) {
 
 // A ring of springs through the nodes and a few chords: enough structure
 // for the layout to have somewhere to go.
-function springsOf(nodes) {
-  const edges = nodes.map((node, i) => ({ source: node, target: nodes[(i + 1) % nodes.length], relation: "links_to" }));
-  for (let i = 0; i < nodes.length; i += 7) edges.push({ source: nodes[i], target: nodes[(i * 31) % nodes.length], relation: "links_to" });
-  return edges;
+function springPairs(nodes) {
+  const pairs = nodes.map((node, i) => [node, nodes[(i + 1) % nodes.length]]);
+  for (let i = 0; i < nodes.length; i += 7) pairs.push([nodes[i], nodes[(i * 31) % nodes.length]]);
+  return pairs;
 }
+const springsOf = (nodes) => linksBetween(springPairs(nodes));
 
 const copy = (nodes) => {
   const made = nodes.map((n) => ({ ...n }));
@@ -63,7 +65,7 @@ test("grouped repulsion stays close to the pairwise one, and pushes coincident n
     const exact = scatter(count, 11, spread).map((n) => ({ ...n, vx: 0 }));
     const grouped = exact.map((n) => ({ ...n }));
     repelPairwise(exact);
-    const step = createStep(grouped, [], { approximate: true });
+    const step = createStep(grouped, linksBetween([]), { approximate: true });
     step.run(() => true);
     let error = 0;
     let size = 0;
@@ -74,7 +76,7 @@ test("grouped repulsion stays close to the pairwise one, and pushes coincident n
     assert.ok(error / size < 0.05, `${count} nodes over ${spread}px: error ${(error / size).toFixed(4)} of the force`);
   }
   const pair = [{ x: 5, y: 5, vx: 0, vy: 0 }, { x: 5, y: 5, vx: 0, vy: 0 }];
-  const step = createStep(pair, [], { approximate: true });
+  const step = createStep(pair, linksBetween([]), { approximate: true });
   step.run(() => true);
   assert.ok(pair[0].vx < 0 && pair[1].vx > 0);
   assert.equal(useApproximateRepulsion(500), false);
@@ -111,8 +113,7 @@ test("level of detail: an even share of many links, every highlighted one, no la
     assert.equal(spreadShare(items.slice(0, count), limit).length, kept, `${count} over ${limit}`);
   assert.deepEqual(spreadShare(items.slice(0, 10), 4), [0, 3, 6, 9]);
   const nodes = scatter(60, 9, 500);
-  const edges = nodes.slice(1).map((n) => ({ source: nodes[0], target: n }));
-  edges.push(...nodes.slice(2).map((n) => ({ source: nodes[1], target: n })));
+  const edges = linksBetween([...nodes.slice(1).map((n) => [nodes[0], n]), ...nodes.slice(2).map((n) => [nodes[1], n])]);
   const view = { zoom: 1, panX: 0, panY: 0, width: 800, height: 600 };
   const highlighted = new Set(["0", ...nodes.slice(1).map((n) => n.id)]);
   const plan = planGraphFrame(nodes, edges, { view, highlighted: new Set(["1", ...nodes.slice(2).map((n) => n.id)]), edgeLimit: 10, labelLimit: 100 });
@@ -121,9 +122,9 @@ test("level of detail: an even share of many links, every highlighted one, no la
   assert.equal(plan.labels.length, 59, "the dimmed node has none");
   assert.deepEqual(planGraphFrame(nodes, edges, { view, highlighted, labelLimit: 58 }).labels, []);
   // Thousands of links in view: an evenly spaced share, at most the limit.
-  const many = Array.from({ length: 5000 }, (_, k) => ({ source: nodes[k % 60], target: nodes[(k * 7) % 60], at: k }));
+  const many = linksBetween(Array.from({ length: 5000 }, (_, k) => [nodes[k % 60], nodes[(k * 7) % 60]]));
   for (const limit of [100, 333, 4999]) {
-    const kept = planGraphFrame(nodes, many, { view, edgeLimit: limit }).edges.map((e) => e.at);
+    const kept = planGraphFrame(nodes, many, { view, edgeLimit: limit }).edges;
     assert.ok(kept.length <= limit && kept.length > limit / 4, `${kept.length} of ${limit}`);
     const step = kept[1] - kept[0];
     assert.ok(kept.every((at, k) => at === kept[0] + k * step), `evenly spaced under ${limit}`);
@@ -132,7 +133,7 @@ test("level of detail: an even share of many links, every highlighted one, no la
 
 test("a plan made in slices is the plan made at once", () => {
   const nodes = scatter(300, 8, 900);
-  const edges = Array.from({ length: 40000 }, (_, k) => ({ source: nodes[k % 300], target: nodes[(k * 13) % 300] }));
+  const edges = linksBetween(Array.from({ length: 40000 }, (_, k) => [nodes[k % 300], nodes[(k * 13) % 300]]));
   const options = { view: { zoom: 1.5, panX: -100, panY: 0, width: 800, height: 600 }, highlighted: new Set(["1", "2", "3"]), selectedId: "1", edgeLimit: 3000, labelLimit: 200 };
   const planner = createFramePlanner(nodes, edges, options);
   let plan = null;
@@ -183,29 +184,57 @@ test("work in slices: a stable sort and ranged loops that pause on the clock and
   const done = await loopInSlices(1000, 10, (from) => partial.push(from), { now: clock(), budgetMs: 2, pause: async () => calls++, cancelled: () => calls > 2 });
   assert.equal(done, false);
   assert.ok(partial.length < 100, "it stopped when cancelled");
+  // Loops one after the other in a shared slice: the second goes on with
+  // the time the first has used, alone it starts afresh.
+  for (const [shared, expected] of [
+    [true, 1],
+    [false, 0],
+  ]) {
+    const now = clock();
+    let paused = 0;
+    const slice = { start: now() };
+    for (let k = 0; k < 2; k++) await loopInSlices(3, 1, () => {}, { now, budgetMs: 5, pause: async () => paused++, ...(shared ? { slice } : {}) });
+    assert.equal(paused, expected, shared ? "shared" : "alone");
+  }
 });
 
-test("a graph built in ranges is the graph built at once; a node's own edges give its joined nodes and links, a loop counted once", () => {
+test("a graph built in ranges is the graph built at once, from edge objects or an edge table; a node's own edges give its joined nodes and links, a loop counted once", () => {
   const points = scatter(40, 2, 100);
   const raw = {
     nodes: points.map((n) => ({ id: n.id, label: n.label, nodeType: "note" })).concat({ id: "7", label: "again", nodeType: "tag" }),
-    edges: springsOf(points)
-      .map((e) => ({ source: e.source.id, target: e.target.id, relation: e.relation }))
-      .concat({ source: "3", target: "3", relation: "links_to" }, { source: "5", target: "3", relation: "tagged_with" }, { source: "5", target: "gone", relation: "links_to" }),
+    edges: springPairs(points)
+      .map(([a, b]) => ({ source: a.id, target: b.id, relation: "links_to" }))
+      .concat({ source: "3", target: "3", relation: "links_to" }, { source: "5", target: "3", relation: "tagged_with" }, { source: "5", target: "gone", relation: "links_to" }, { source: 12, target: "13" }),
   };
   const fixed = () => 0.5;
   const whole = buildGraph(raw, null, 800, 600, fixed);
-  const builder = createGraphBuilder(raw, { width: 800, height: 600, random: fixed });
-  for (let from = 0; from < builder.nodeCount; from += 9) builder.addNodes(from, Math.min(builder.nodeCount, from + 9));
-  for (let from = 0; from < builder.edgeCount; from += 5) builder.addEdges(from, Math.min(builder.edgeCount, from + 5));
-  builder.countEnds();
-  const sliced = builder.result();
-  for (let from = 0; from < sliced.edges.length; from += 4) builder.addEnds(from, Math.min(sliced.edges.length, from + 4));
-  assert.deepEqual(sliced, whole);
-  const { nodeById, nodes, edges } = whole;
+  // The same edges as a table, its ends and relations numbered in another order.
+  const table = createEdgeTable(2);
+  for (const e of raw.edges.slice().reverse()) table.endNumber(String(e.target));
+  for (const e of raw.edges) pushEdge(table, table.endNumber(String(e.source)), table.endNumber(String(e.target)), table.relationNumber(String(e.relation ?? "")));
+  const made = raw.nodes.map((n) => adoptNode({ ...n }));
+  for (const [nodes, edges, size] of [
+    [raw.nodes, raw.edges, 1],
+    [raw.nodes, raw.edges, 5],
+    [raw.nodes, table, 3],
+    [made, table, 1000],
+  ]) {
+    const builder = createGraphBuilder({ nodes, edges }, { width: 800, height: 600, random: fixed, adopted: nodes === made });
+    for (const stage of builder.stages) {
+      stage.begin?.();
+      for (let from = 0; from < stage.count(); from += size) stage.run(from, Math.min(stage.count(), from + size));
+    }
+    const sliced = builder.result();
+    assert.deepEqual([sliced.nodes, sliced.indexById, sliced.edgesAt], [whole.nodes, whole.indexById, whole.edgesAt], `in ranges of ${size}`);
+    assert.deepEqual(edgeObjects(sliced), edgeObjects(whole), `in ranges of ${size}`);
+    if (nodes === made) assert.ok(sliced.nodes.every((n) => made.includes(n)), "adopted nodes are taken as they are");
+  }
+  const { nodeById, nodes } = whole;
+  const edges = edgeObjects(whole);
   assert.deepEqual(nodes, [...nodeById.values()], "the nodes in the map's order");
   assert.equal(nodeById.get("7").label, "again", "a repeated id takes the first one's place");
-  assert.equal(edges.length, raw.edges.length - 1, "the edge to no node is left out");
+  assert.equal(whole.edges.count, raw.edges.length - 1, "the edge to no node is left out");
+  assert.deepEqual(edges.at(-1), { source: nodeById.get("12"), target: nodeById.get("13"), relation: "" }, "ids taken as text, a missing relation as empty");
   for (const node of nodes) {
     const own = edgesAtNode(whole, whole.indexById.get(node.id));
     assert.deepEqual(own, edges.filter((e) => e.source === node || e.target === node), "in edge order");
@@ -249,8 +278,8 @@ test("a filtering in ranges of any size keeps what the whole filtering keeps, in
     [large, "area 2", ["note"], []],
     [large, "#t3", [], []],
   ];
-  for (const [{ nodeById, edges }, search, hiddenTypes, hiddenLinks] of cases) {
-    const nodes = [...nodeById.values()];
+  for (const [graph, search, hiddenTypes, hiddenLinks] of cases) {
+    const { nodes, edges } = graph;
     const filters = newFilters();
     filters.search = search;
     for (const type of hiddenTypes) filters.types.delete(type);
@@ -259,15 +288,17 @@ test("a filtering in ranges of any size keeps what the whole filtering keeps, in
     const query = search.trim().toLowerCase();
     const keptNodes = nodes.filter((n) => filters.types.has(n.nodeType) && (!query || n.label.toLowerCase().includes(query) || n.id.toLowerCase().includes(query)));
     const kept = new Set(keptNodes);
-    const keptEdges = edges.filter((e) => filters.edgeTypes.has(e.relation) && kept.has(e.source) && kept.has(e.target));
+    const keptEdges = edgeObjects(graph)
+      .filter((e) => filters.edgeTypes.has(e.relation) && kept.has(e.source) && kept.has(e.target))
+      .map((e) => [e.source, e.target]);
     const whole = filterGraph(nodes, edges, filters);
-    assert.deepEqual([whole.nodes, whole.edges], [keptNodes, keptEdges], `search ${JSON.stringify(search)}`);
+    assert.deepEqual([whole.nodes, pairsOf(whole.edges)], [keptNodes, keptEdges], `search ${JSON.stringify(search)}`);
     for (const size of [1, 7, 1000]) {
       const filter = createGraphFilter(nodes, edges, filters);
       for (let from = 0; from < nodes.length; from += size) filter.addNodes(from, Math.min(nodes.length, from + size));
-      for (let from = 0; from < edges.length; from += size) filter.addEdges(from, Math.min(edges.length, from + size));
+      for (let from = 0; from < edges.count; from += size) filter.addEdges(from, Math.min(edges.count, from + size));
       const sliced = filter.result();
-      assert.deepEqual([sliced.nodes, sliced.edges], [keptNodes, keptEdges], `search ${JSON.stringify(search)} in ranges of ${size}`);
+      assert.deepEqual([sliced.nodes, pairsOf(sliced.edges)], [keptNodes, keptEdges], `search ${JSON.stringify(search)} in ranges of ${size}`);
       assert.deepEqual(nodes.filter((n) => n.keptRound === sliced.round), keptNodes, "the kept nodes carry the filtering's mark");
     }
   }

@@ -638,3 +638,76 @@ test("graph: opens and comes to rest, a click selects, a drag moves a node, and 
   assert.deepEqual(errors, []);
   await close();
 });
+
+test("graph: a graph too large to parse whole or draw shape by shape shows the same counts, list, links and filtering", { timeout: 300000 }, async () => {
+  // About 1,500 notes of nine edges each: an answer of over a megabyte,
+  // read from its bytes, and drawings of more shapes than the canvas is
+  // given one by one.
+  const count = 1500;
+  const title = (i) => "Note " + String(i).padStart(4, "0");
+  const notes = {};
+  for (let i = 0; i < count; i++) {
+    const links = [1, 2, 3, 5, 8, 13].map((d) => `[[${title((i * 7 + d) % count)}]]`).join(" ");
+    notes[`Default/Area ${i % 4}/${title(i)}.md`] = note(title(i), "see " + links, `tags: [t${i % 7}, u${i % 11}]\n`);
+  }
+  const s = await vaultServer("graph-large", notes);
+  const graph = await s.api("get_note_graph");
+  assert.ok(JSON.stringify(graph).length > 1024 * 1024, "an answer read in slices");
+  const { page, errors, close } = await openPage(s);
+  const summaryOf = (ids) => {
+    const links = graph.edges.filter((e) => ids.has(e.source) && ids.has(e.target)).length;
+    return `${ids.size} node(s), ${links} link(s)`;
+  };
+  const summary = () => page.textContent("#graph-summary");
+  await page.click("#btn-graph");
+  await page.waitForFunction((t) => document.getElementById("graph-summary").textContent === t, summaryOf(new Set(graph.nodes.map((n) => n.id))));
+  await page.waitForFunction(() => globalThis.kestroGraphAtRest(), null, { timeout: 60000 });
+  // The list in label order, a page of it made.
+  const order = new Intl.Collator();
+  const labels = graph.nodes.map((n) => n.label).sort((a, b) => order.compare(a, b));
+  const listed = await page.$$eval("#graph-node-list .graph-node-list-label", (items) => items.map((n) => n.textContent));
+  assert.deepEqual(listed, labels.slice(0, listed.length));
+  assert.ok(listed.length >= 100);
+  // The drawing: notes as opaque circles of their colour.
+  const pixels = () =>
+    page.evaluate(() => {
+      const canvas = document.getElementById("graph-canvas");
+      const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+      let opaque = 0;
+      let dimmed = 0;
+      for (let i = 0; i < data.length; i += 4) {
+        const blue = Math.abs(data[i] - 0x3b) <= 2 && Math.abs(data[i + 1] - 0x82) <= 2 && Math.abs(data[i + 2] - 0xf6) <= 2;
+        if (blue && data[i + 3] === 255) opaque++;
+        if (blue && Math.abs(data[i + 3] - 64) <= 2) dimmed++;
+      }
+      return { opaque, dimmed };
+    });
+  const drawn = await pixels();
+  assert.ok(drawn.opaque > 5000, `note circles drawn: ${JSON.stringify(drawn)}`);
+  // A note chosen from the list: its links counted over every links_to edge,
+  // the others dimmed.
+  const chosen = graph.nodes.find((n) => n.label === title(21));
+  await page.fill("#graph-search", "note 0021");
+  await page.waitForFunction((t) => document.getElementById("graph-summary").textContent === t, summaryOf(new Set(graph.nodes.filter((n) => /note 0021/.test(n.label.toLowerCase()) || /note 0021/.test(n.id.toLowerCase())).map((n) => n.id))));
+  await page.fill("#graph-search", "");
+  await page.waitForFunction((t) => document.getElementById("graph-summary").textContent === t, summaryOf(new Set(graph.nodes.map((n) => n.id))));
+  await page.evaluate(() => globalThis.kestroMenu("view_history"));
+  await page.click("#btn-graph");
+  await page.waitForFunction(() => globalThis.kestroGraphAtRest(), null, { timeout: 60000 });
+  await page.fill("#graph-search", title(21).toLowerCase());
+  await page.locator("#graph-node-list .graph-node-list-item", { hasText: title(21) }).click();
+  await page.fill("#graph-search", "");
+  await page.waitForFunction((t) => document.getElementById("graph-summary").textContent === t, summaryOf(new Set(graph.nodes.map((n) => n.id))));
+  await page.waitForFunction(() => globalThis.kestroGraphAtRest(), null, { timeout: 60000 });
+  const linksTo = graph.edges.filter((e) => e.relation === "links_to");
+  assert.deepEqual(await page.$$eval("#graph-detail-panel h4", (h) => h.map((n) => n.textContent)), [
+    "Tags",
+    `Backlinks (${linksTo.filter((e) => e.target === chosen.id).length})`,
+    `Outgoing links (${linksTo.filter((e) => e.source === chosen.id).length})`,
+  ]);
+  const selected = await pixels();
+  assert.ok(selected.dimmed > 1000, `the other notes dimmed: ${JSON.stringify(selected)}`);
+  assert.ok(/^\d+ node\(s\), \d+ link\(s\)$/.test(await summary()));
+  assert.deepEqual(errors, []);
+  await close();
+});

@@ -14,6 +14,7 @@ import { repelGrid, repelPairwise, stepSimulation } from "../../ui-src/graph/sim
 import { centreOn, hitNode, zoomAbout } from "../../ui-src/graph/view-math.js";
 import { DIMMED_ALPHA, planGraphFrame } from "../../ui-src/graph/draw-plan.js";
 import { buildGraph, connectedIds, filterGraph, graphSummary, linksOf, newFilters } from "../../ui-src/graph/model.js";
+import { edgeObjects, linksBetween, pairsOf } from "./graph-links.mjs";
 import { formatBytes } from "../../ui-src/dashboard/format.js";
 import { countSorted, lastUpdated, sparklineBuckets, sparklineCaption, sparklinePaths } from "../../ui-src/dashboard/stats.js";
 import { groupHits, searchSummary } from "../../ui-src/search/results.js";
@@ -206,13 +207,13 @@ test("grid repulsion equals the pairwise one bit for bit", () => {
 test("simulation step: springs, centre pull, damping, speed cap, dragged node stays", () => {
   const a = { x: 0, y: 0, vx: 0, vy: 0 };
   const b = { x: 1000, y: 0, vx: 0, vy: 0 };
-  stepSimulation([a, b], [{ source: a, target: b }], { centreX: 500, centreY: 0, dragged: b });
+  stepSimulation([a, b], linksBetween([[a, b]]), { centreX: 500, centreY: 0, dragged: b });
   // spring (1000 - 90) x 0.02 = 18.2, centre 500 x 0.001 = 0.5, damped 0.85
   assert.ok(Math.abs(a.vx - (18.2 + 0.5) * 0.85) < 1e-9);
   assert.equal(b.x, 1000);
   const far = { x: 0, y: 0, vx: 0, vy: 0 };
   const other = { x: 100000, y: 0, vx: 0, vy: 0 };
-  stepSimulation([far, other], [{ source: far, target: other }], { centreX: 0, centreY: 0 });
+  stepSimulation([far, other], linksBetween([[far, other]]), { centreX: 0, centreY: 0 });
   assert.ok(Math.abs(Math.hypot(far.vx, far.vy) - 40) < 1e-9);
 });
 
@@ -246,14 +247,17 @@ test("graph model: filters, search by cat: id, joined nodes over hidden edges, l
       { source: "a.md", target: "gone.md", relation: "links_to" },
     ],
   };
-  const { nodeById, edges } = buildGraph(raw, null, 800, 600);
-  assert.equal(edges.length, 3);
+  const graph = buildGraph(raw, null, 800, 600);
+  const { nodeById, nodes } = graph;
+  const edges = edgeObjects(graph);
+  assert.equal(graph.edges.count, 3);
   const filters = newFilters();
   filters.types.delete("tag");
-  let kept = filterGraph([...nodeById.values()], edges, filters);
-  assert.equal(graphSummary(kept.nodes.length, kept.edges.length), "3 node(s), 2 link(s)");
+  let kept = filterGraph(nodes, graph.edges, filters);
+  assert.equal(graphSummary(kept.nodes.length, kept.edges.count), "3 node(s), 2 link(s)");
+  assert.deepEqual(pairsOf(kept.edges).map(([a, b]) => a.id + ">" + b.id), ["a.md>b.md", "b.md>cat:Work"]);
   filters.search = " CAT: ";
-  kept = filterGraph([...nodeById.values()], edges, filters);
+  kept = filterGraph(nodes, graph.edges, filters);
   assert.deepEqual(kept.nodes.map((n) => n.id), ["cat:Work"]);
   assert.deepEqual([...connectedIds(edges, "a.md")].sort(), ["#x", "a.md", "b.md"]);
   const links = linksOf(edges, "b.md");
@@ -269,15 +273,15 @@ test("graph frame plan: styles grouped, selection and dimming, what lies outside
   const c = node("c", 150, 300, "#10b981");
   const far = node("far", 5000, 100);
   const farLeft = node("farLeft", -5000, 120);
-  const edges = [
-    { source: a, target: b },
-    { source: b, target: c },
-    { source: far, target: farLeft }, // both ends outside, but it crosses the view
-    { source: far, target: node("farther", 6000, 300) },
-  ];
+  const edges = linksBetween([
+    [a, b],
+    [b, c],
+    [far, farLeft], // both ends outside, but it crosses the view
+    [far, node("farther", 6000, 300)],
+  ]);
   const view = { zoom: 1, panX: 0, panY: 0, width: 800, height: 600 };
   let plan = planGraphFrame([a, b, c, far, farLeft], edges, { view });
-  assert.deepEqual(plan.edges.map((e) => e.source.id + e.target.id), ["ab", "bc", "farfarLeft"]);
+  assert.deepEqual(pairsOf(edges, plan.edges).map(([s, t]) => s.id + t.id), ["ab", "bc", "farfarLeft"]);
   assert.deepEqual(plan.circles.map((g) => [g.color, g.alpha, g.nodes.map((n) => n.id)]), [["#3b82f6", 1, ["a", "b"]], ["#10b981", 1, ["c"]]]);
   assert.deepEqual(plan.labels.map((l) => [l.text, l.y]), [["a", 117], ["b", 117], ["c", 317]]);
   plan = planGraphFrame([a, b, c], edges, { view, highlighted: new Set(["a", "b"]), selectedId: "a" });
@@ -288,7 +292,7 @@ test("graph frame plan: styles grouped, selection and dimming, what lies outside
   assert.deepEqual(plan.circles.map((g) => [g.alpha, g.nodes.map((n) => n.id)]), [[1, ["b"]], [DIMMED_ALPHA, ["c"]]]);
   assert.deepEqual(plan.labels.map((l) => [l.text, l.y]), [["a", 119], ["b", 117]], "the dimmed node has no label");
   // Zoomed and panned: a node just off the edge is out, one at the rim is in.
-  plan = planGraphFrame([a, b], [], { view: { zoom: 2, panX: -300, panY: 0, width: 800, height: 600 }, showLabels: false });
+  plan = planGraphFrame([a, b], linksBetween([]), { view: { zoom: 2, panX: -300, panY: 0, width: 800, height: 600 }, showLabels: false });
   assert.deepEqual(plan.circles[0].nodes.map((n) => n.id), ["b"]);
   assert.deepEqual(plan.labels, []);
 });

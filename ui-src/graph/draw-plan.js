@@ -19,13 +19,16 @@ export function visibleWorld({ zoom, panX, panY, width, height }, margin = 0) {
 }
 
 // An edge can cross the view unless both its ends lie beyond the same side.
-function edgeMayShow(a, b, r) {
-  return !((a.x < r.left && b.x < r.left) || (a.x > r.right && b.x > r.right) || (a.y < r.top && b.y < r.top) || (a.y > r.bottom && b.y > r.bottom));
+function edgeMayShow(ax, ay, bx, by, r) {
+  return !((ax < r.left && bx < r.left) || (ax > r.right && bx > r.right) || (ay < r.top && by < r.top) || (ay > r.bottom && by > r.bottom));
 }
 
 /**
- * { edges, litEdges, circles: [{ color, alpha, nodes }], selected, labels }
- * view: { zoom, panX, panY, width, height }; highlighted: a set of ids or null.
+ * { edges, litEdges, links, circles: [{ color, alpha, nodes }], selected, labels }
+ * links: a link list ({ count, source, target, nodes }: link k joins
+ * nodes[source[k]] and nodes[target[k]]); edges and litEdges: numbers of
+ * its links. view: { zoom, panX, panY, width, height }; highlighted: a set
+ * of ids or null.
  * Circles keep the order of their first node; labels follow the node list.
  * More than labelLimit labels near the view are all left out: so many would
  * cover each other and take most of a frame to write. Of more than edgeLimit
@@ -34,18 +37,27 @@ function edgeMayShow(a, b, r) {
  * the lines are a grey mass that looks the same with a share of them; the
  * highlighted links are always all drawn.
  */
-export function planGraphFrame(nodes, edges, options) {
-  return createFramePlanner(nodes, edges, options).run(() => true);
+export function planGraphFrame(nodes, links, options) {
+  return createFramePlanner(nodes, links, options).run(() => true);
 }
 
 // Links looked at between two looks at the clock.
 const EDGE_SLICE = 16384;
 let planCount = 0;
 
+// The ends' places, kept from one plan to the next (a plan let go is not
+// run again): allocated anew, megabytes a drawing would have the collector
+// stop the page to account for them.
+const places = { n: -1, xs: null, ys: null, lits: null };
+function placesFor(n) {
+  if (places.n !== n) Object.assign(places, { n, xs: new Float64Array(n), ys: new Float64Array(n), lits: new Uint8Array(n) });
+  return places;
+}
+
 // planGraphFrame in slices: run(hasTime) goes on with the links until
 // hasTime() answers false and answers null, or the plan once complete. The
 // layout must stay still until then.
-export function createFramePlanner(nodes, edges, options) {
+export function createFramePlanner(nodes, links, options) {
   const { view, edgeLimit = Infinity } = options;
   const edgeArea = visibleWorld(view, 4);
   const highlighted = options.highlighted ?? null;
@@ -69,16 +81,32 @@ export function createFramePlanner(nodes, edges, options) {
   let seen = 0;
   let at = 0;
   const litEdges = [];
+  const { source, target, nodes: ends } = links;
+  // The ends' places and marks in flat arrays, read once: millions of links
+  // then read numbers next to each other instead of two objects each.
+  let xs = null;
+  let ys = null;
+  let lits = null;
   const run = (hasTime) => {
-    while (at < edges.length) {
+    if (!xs) {
+      ({ xs, ys, lits } = placesFor(ends.length));
+      for (let i = 0; i < ends.length; i++) {
+        const n = ends[i];
+        xs[i] = n.x;
+        ys[i] = n.y;
+        lits[i] = highlighted && n.litPlan === lit ? 1 : 0;
+      }
+    }
+    while (at < links.count) {
       if (at > 0 && !hasTime()) return null;
-      const to = Math.min(edges.length, at + EDGE_SLICE);
+      const to = Math.min(links.count, at + EDGE_SLICE);
       for (; at < to; at++) {
-        const e = edges[at];
-        if (!edgeMayShow(e.source, e.target, edgeArea)) continue;
-        if (highlighted && e.source.litPlan === lit && e.target.litPlan === lit) litEdges.push(e);
+        const s = source[at];
+        const t = target[at];
+        if (!edgeMayShow(xs[s], ys[s], xs[t], ys[t], edgeArea)) continue;
+        if (lits[s] === 1 && lits[t] === 1) litEdges.push(at);
         else if (seen++ % stride === 0) {
-          plain.push(e);
+          plain.push(at);
           if (plain.length >= 2 * edgeLimit) {
             plain = plain.filter((_, k) => k % 2 === 0);
             stride *= 2;
@@ -86,13 +114,13 @@ export function createFramePlanner(nodes, edges, options) {
         }
       }
     }
-    return planNodes(nodes, plain, litEdges, lit, options);
+    return planNodes(nodes, links, plain, litEdges, lit, options);
   };
   return { run };
 }
 
 // lit: the number the highlighted nodes carry (createFramePlanner).
-function planNodes(nodes, plain, litEdges, lit, { view, highlighted = null, selectedId = null, showLabels = true, labelLimit = Infinity, edgeLimit = Infinity }) {
+function planNodes(nodes, links, plain, litEdges, lit, { view, highlighted = null, selectedId = null, showLabels = true, labelLimit = Infinity, edgeLimit = Infinity }) {
   const area = visibleWorld(view, 4);
   const labelArea = visibleWorld(view, LABEL_REACH);
   // Circle groups in the order of their first node, found by colour among
@@ -128,7 +156,7 @@ function planNodes(nodes, plain, litEdges, lit, { view, highlighted = null, sele
     if (labels.length === labelLimit) labels = null;
     else labels.push({ text: n.label, x: n.x, y: baseline });
   }
-  return { edges: spreadShare(plain, edgeLimit), litEdges, circles, selected, labels: labels ?? [] };
+  return { edges: spreadShare(plain, edgeLimit), litEdges, links, circles, selected, labels: labels ?? [] };
 }
 
 // Every k-th item, k the smallest step that keeps at most limit of them.
@@ -143,8 +171,8 @@ export function spreadShare(items, limit) {
 /**
  * The plan as pieces of at most size shapes each, in drawing order: plain
  * links, highlighted links, circles group by group, the selected node, the
- * labels. kind is "edges", "circles", "selected" or "labels"; style is the
- * link style or the circle group.
+ * labels. kind is "edges" (items: numbers of the plan's links), "circles",
+ * "selected" or "labels"; style is the link style or the circle group.
  */
 export function paintPieces(plan, size) {
   const pieces = [];

@@ -26,7 +26,9 @@ export function addToFarField(tree, from, to) {
   for (let i = from; i < to; i++) insert(tree, 0, i, 0);
 }
 
-export function startFarField(xs, ys, n) {
+// spent: a tree no longer used, whose arrays are taken over when large
+// enough, so that a layout's steps do not each allocate megabytes anew.
+export function startFarField(xs, ys, n, spent = null) {
   let minX = Infinity;
   let minY = Infinity;
   let maxX = -Infinity;
@@ -38,8 +40,8 @@ export function startFarField(xs, ys, n) {
     if (ys[i] > maxY) maxY = ys[i];
   }
   const half = Math.max(maxX - minX, maxY - minY, 1) / 2 + 1;
-  const tree = newTree(Math.max(64, n >> 1));
-  tree.next = new Int32Array(n).fill(EMPTY);
+  const tree = spent && spent.next.length >= n ? clearTree(spent) : newTree(Math.max(64, n >> 1));
+  tree.next = tree.next?.length >= n ? tree.next.fill(EMPTY, 0, n) : new Int32Array(n).fill(EMPTY);
   tree.xs = xs;
   tree.ys = ys;
   addCell(tree, (minX + maxX) / 2, (minY + maxY) / 2, half);
@@ -58,6 +60,14 @@ function newTree(capacity) {
     sumX: new Float64Array(capacity),
     sumY: new Float64Array(capacity),
   };
+}
+
+// The tree's cells emptied for a new tree; its points' lists come anew.
+function clearTree(tree) {
+  tree.child.fill(EMPTY, 0, tree.count * 4);
+  for (const key of ["mass", "sumX", "sumY"]) tree[key].fill(0, 0, tree.count);
+  tree.count = 0;
+  return tree;
 }
 
 function grow(tree) {

@@ -6,21 +6,25 @@ import { runtime } from "../state.js";
 import { toast } from "../toast.js";
 import { showView } from "../views.js";
 import { createFramePlanner } from "./draw-plan.js";
+import { readGraphAnswer } from "./graph-answer.js";
 import { createPainter } from "./graph-paint.js";
-import { buildGraph, connectedIds, createGraphBuilder, createGraphFilter, edgesAtNode, filterGraph, graphSummary, linksOf, newFilters } from "./model.js";
+import { adoptNode, buildGraph, connectedIds, createGraphBuilder, createGraphFilter, edgesAtNode, filterGraph, graphSummary, linksOf, newFilters } from "./model.js";
 import { EDGE_LIMIT, FRAME_BUDGET_MS, isAtRest, RESTING_FRAME_BUDGET_MS, LABEL_LIMIT, LIST_PAGE, motionAt, NUDGE_SETTLE_MS, SETTLE_MS, useApproximateRepulsion } from "./pace.js";
 import { createStep } from "./simulation.js";
-import { loopInSlices, sortInSlices } from "./slices.js";
+import { loopInSlices, pauseTask, sortInSlices } from "./slices.js";
 import { centreOn, hitNode, toWorld, worldCentre, ZOOM_BUTTON, zoomAbout, WHEEL_IN, WHEEL_OUT } from "./view-math.js";
 
+// No edge is an object: the graph's edges and the filtered links are flat
+// arrays of node numbers (model.js).
+const noEdges = { count: 0, source: new Int32Array(0), target: new Int32Array(0), relation: new Int32Array(0), relations: [] };
+
 export const graphState = {
-  raw: null,
   nodeById: new Map(),
   // the values of nodeById, in the graph's order
   nodes: [],
-  edges: [],
+  edges: noEdges,
   filteredNodes: [],
-  filteredEdges: [],
+  filteredEdges: { count: 0, source: noEdges.source, target: noEdges.target, nodes: [] },
   filters: newFilters(),
   selectedId: null,
   highlighted: null,
@@ -73,20 +77,34 @@ let loadCount = 0;
 export async function loadGraphData() {
   const load = ++loadCount;
   $("graph-summary").textContent = "Loading graph…";
+  const cancelled = () => load !== loadCount || runtime.view !== "graph";
   let raw;
+  let adopted = false;
   try {
-    raw = await call("get_note_graph");
+    // A large answer's edges are read from its bytes: parsed as objects,
+    // millions of them, they would fill the heap and stop the page for
+    // its collection.
+    raw = await call("get_note_graph", {}, { bytes: true });
+    if (raw instanceof Uint8Array) {
+      raw = await readGraphAnswer(raw, { cancelled, node: adoptNode });
+      adopted = true;
+    }
   } catch (err) {
     console.error("Failed to load note graph:", err);
     toast("Failed to load note graph", true);
     return;
   }
+  if (cancelled()) return;
   if (!raw || !Array.isArray(raw.nodes)) {
     $("graph-summary").textContent = "0 nodes";
     return;
   }
-  if (!(await buildGraphInSlices(raw, () => load !== loadCount || runtime.view !== "graph"))) return;
+  if (!(await buildGraphInSlices(raw, cancelled, adopted))) return;
   if (!graphState.wired) wireGraphControls();
+  // The list just made is laid out with the next frame: the canvas's size
+  // is read after it, not forced out in the same task.
+  await new Promise((resolve) => requestAnimationFrame(() => pauseTask().then(resolve)));
+  if (cancelled()) return;
   startGraphSimulation();
 }
 
@@ -94,27 +112,28 @@ export function buildGraphState(raw) {
   const { w, h } = areaSize();
   const { nodeById, nodes, indexById, edges, edgesAt } = buildGraph(raw, graphState.nodeById, w, h);
   const byLabel = nodes.slice().sort((a, b) => labelOrder.compare(a.label, b.label));
-  Object.assign(graphState, { raw, nodeById, nodes, indexById, edges, edgesAt, byLabel });
+  Object.assign(graphState, { nodeById, nodes, indexById, edges, edgesAt, byLabel });
   applyGraphFilters();
 }
 
 // buildGraphState for a graph of any size: the nodes, the edges and the
 // list's order are made a slice at a time, so the page answers meanwhile.
 // Answers false when cancelled (the state is then left as it was).
-async function buildGraphInSlices(raw, cancelled) {
+async function buildGraphInSlices(raw, cancelled, adopted) {
   const { w, h } = areaSize();
-  const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h });
-  const options = { cancelled };
-  if (!(await loopInSlices(builder.nodeCount, 2048, builder.addNodes, options))) return false;
-  if (!(await loopInSlices(builder.edgeCount, 8192, builder.addEdges, options))) return false;
-  builder.countEnds();
+  const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h, adopted });
+  // One slice's budget for every stage, the sort and the filtering.
+  const options = { cancelled, slice: { start: performance.now() } };
+  for (const stage of builder.stages) {
+    stage.begin?.();
+    if (!(await loopInSlices(stage.count(), stage.size, stage.run, options))) return false;
+  }
   const built = builder.result();
-  if (!(await loopInSlices(built.edges.length, 65536, builder.addEnds, options))) return false;
   const byLabel = await sortInSlices(built.nodes, (a, b) => labelOrder.compare(a.label, b.label), options);
   if (!byLabel || cancelled()) return false;
-  Object.assign(graphState, { raw, ...built, byLabel });
+  Object.assign(graphState, { ...built, byLabel });
   // A change of the side controls meanwhile filters this graph itself.
-  await applyGraphFiltersInSlices();
+  await applyGraphFiltersInSlices(options.slice);
   return !cancelled();
 }
 
@@ -130,13 +149,13 @@ let filterCount = 0;
 // keystroke in the search box no long task; the view shows the previous
 // filtering until this one is done. Answers false when a later one
 // overtook it.
-async function applyGraphFiltersInSlices() {
+async function applyGraphFiltersInSlices(slice = { start: performance.now() }) {
   const count = ++filterCount;
-  const options = { cancelled: () => count !== filterCount };
+  const options = { cancelled: () => count !== filterCount, slice };
   const { nodes, edges } = graphState;
   const filter = createGraphFilter(nodes, edges, graphState.filters);
   if (!(await loopInSlices(nodes.length, 4096, filter.addNodes, options))) return false;
-  if (!(await loopInSlices(edges.length, 32768, filter.addEdges, options))) return false;
+  if (!(await loopInSlices(edges.count, 65536, filter.addEdges, options))) return false;
   if (options.cancelled()) return false;
   showFiltered(filter.result());
   return true;
@@ -146,7 +165,7 @@ function showFiltered(kept) {
   graphState.filteredNodes = kept.nodes;
   graphState.filteredEdges = kept.edges;
   renderGraphNodeList(kept.round);
-  $("graph-summary").textContent = graphSummary(kept.nodes.length, kept.edges.length);
+  $("graph-summary").textContent = graphSummary(kept.nodes.length, kept.edges.count);
   // The step under way was summing forces over the old node list.
   layout.step = null;
   requestGraphDraw();

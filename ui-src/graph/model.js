@@ -1,4 +1,4 @@
-// The graph's data: physics nodes from a NoteGraph, the filters, joined nodes, backlinks and the summary.
+// The graph's data: physics nodes from a NoteGraph, its links in flat arrays of numbers, the filters, joined nodes, backlinks and the summary.
 
 export const NODE_COLORS = { note: "#3b82f6", tag: "#10b981", category: "#f59e0b" };
 export const NODE_RADIUS = { note: 7, tag: 5, category: 9 };
@@ -14,66 +14,159 @@ export function newFilters() {
   };
 }
 
+/**
+ * A NoteGraph's edges as numbers, before they are matched to nodes: edge k
+ * goes from ends[source[k]] to ends[target[k]] and its relation is
+ * relations[relation[k]]. Each id and relation is a string once, however
+ * many edges name it, and no edge is an object: a graph of millions of
+ * edges costs three flat arrays. Filled from the answer's edge objects
+ * (addEdgeObjects) or straight from its bytes (graph-answer.js).
+ */
+export function createEdgeTable(capacity = 1024) {
+  const table = {
+    count: 0,
+    source: new Int32Array(Math.max(1, capacity)),
+    target: new Int32Array(Math.max(1, capacity)),
+    relation: new Int32Array(Math.max(1, capacity)),
+    ends: [],
+    relations: [],
+  };
+  const endNumbers = new Map();
+  const relationNumbers = new Map();
+  const number = (numbers, names, text) => {
+    let n = numbers.get(text);
+    if (n === undefined) {
+      n = names.length;
+      names.push(text);
+      numbers.set(text, n);
+    }
+    return n;
+  };
+  table.endNumber = (id) => number(endNumbers, table.ends, id);
+  table.relationNumber = (name) => number(relationNumbers, table.relations, name);
+  return table;
+}
+
+// Appends an edge by the numbers of its ends and relation.
+export function pushEdge(table, source, target, relation) {
+  if (table.count === table.source.length) {
+    const grow = (old) => {
+      const made = new Int32Array(old.length * 2);
+      made.set(old);
+      return made;
+    };
+    table.source = grow(table.source);
+    table.target = grow(table.target);
+    table.relation = grow(table.relation);
+  }
+  table.source[table.count] = source;
+  table.target[table.count] = target;
+  table.relation[table.count] = relation;
+  table.count++;
+}
+
+// Edge objects as the answer has them: ids and relations are taken as
+// strings (a missing relation is ""). The edges of one note follow each
+// other, so the last source's number is taken again while it repeats.
+export function addEdgeObjects(table, rawEdges, from, to) {
+  let lastSource = table.lastSource;
+  let lastNumber = table.lastSourceNumber;
+  for (let k = from; k < to; k++) {
+    const e = rawEdges[k];
+    if (e.source !== lastSource || lastNumber === undefined) {
+      lastSource = e.source;
+      lastNumber = table.endNumber(typeof e.source === "string" ? e.source : String(e.source));
+    }
+    pushEdge(table, lastNumber, table.endNumber(typeof e.target === "string" ? e.target : String(e.target)), table.relationNumber(String(e.relation ?? "")));
+  }
+  table.lastSource = lastSource;
+  table.lastSourceNumber = lastNumber;
+}
+
+const NO_TAGS = Object.freeze([]);
+const isText = (value) => typeof value === "string";
+
+/**
+ * The answer's node object n made into a node of the view, in place: the
+ * fields the view shows as texts (tags as a list of texts), and its own
+ * fields added: its place and speed (placed by the graph's builder) and
+ * the marks of the filtering (keptRound, see filterGraph) and the drawing
+ * (litPlan, see createFramePlanner) that last took it in. Only an object
+ * parsed a moment ago and held by nothing else is to be made over so
+ * (graph-answer.js): a large text's objects are parsed straight into the
+ * collector's old generation, and kept as they are they never have to be
+ * moved. buildGraph makes its nodes from copies.
+ */
+export function adoptNode(n) {
+  if (n === null || typeof n !== "object") throw new TypeError("a graph node is no object");
+  if (!isText(n.id)) n.id = String(n.id);
+  if (!isText(n.label)) n.label = String(n.label ?? n.id);
+  const type = n.nodeType ?? n.node_type ?? "";
+  if (!isText(n.nodeType) || type !== n.nodeType) n.nodeType = String(type);
+  n.category ??= null;
+  if (!Array.isArray(n.tags) || n.tags.length === 0) n.tags = NO_TAGS;
+  else if (!n.tags.every(isText)) n.tags = n.tags.map(String);
+  n.x = NaN;
+  n.y = NaN;
+  n.vx = 0;
+  n.vy = 0;
+  n.radius = NODE_RADIUS[n.nodeType] ?? OTHER_RADIUS;
+  n.color = NODE_COLORS[n.nodeType] ?? OTHER_COLOR;
+  n.keptRound = 0;
+  n.litPlan = 0;
+  return n;
+}
+
 // Nodes keep the place they had in the previous state; new ones are scattered
 // around the centre at 80 plus up to a third of the smaller side. Answers
 // the nodes by id and in order, each node's number in that order, the
-// edges and the edges at each node (edgesAt).
+// edges (the first `count` of the arrays source, target and relation:
+// node numbers and the number of the relation's name in relations) and
+// the edges at each node (edgesAt).
 export function buildGraph(raw, previous, width, height, random = Math.random) {
   const builder = createGraphBuilder(raw, { previous, width, height, random });
-  builder.addNodes(0, builder.nodeCount);
-  builder.addEdges(0, builder.edgeCount);
-  builder.countEnds();
-  builder.addEnds(0, builder.result().edges.length);
+  for (const stage of builder.stages) {
+    stage.begin?.();
+    stage.run(0, stage.count());
+  }
   return builder.result();
 }
 
-// buildGraph in loops over ranges, so a large graph can be built a slice at
-// a time: every node first, then the edges, then, after countEnds, the
-// kept edges' ends. A graph of millions of edges costs a look-up of each
-// edge's target and little more: ids resolve to node numbers, the last
-// source is taken again while the edges of one note follow each other, and
-// the edges at each node are lists of edge numbers in flat arrays.
-export function createGraphBuilder(raw, { previous = null, width, height, random = Math.random }) {
+/**
+ * buildGraph as stages, each a loop over a range of numbers, so a large
+ * graph can be built a slice at a time: { count(), size, run(from, to),
+ * begin?() } in order, begin (short) before the stage's first range. raw
+ * is { nodes, edges }: its nodes the answer's objects (copied) or, with
+ * adopted set, nodes made of them by adoptNode (placed and taken as they
+ * are); its edges the answer's objects or an edge table.
+ */
+export function createGraphBuilder(raw, { previous = null, width, height, random = Math.random, adopted = false }) {
   const rawNodes = Array.isArray(raw.nodes) ? raw.nodes : [];
-  const rawEdges = Array.isArray(raw.edges) ? raw.edges : [];
+  const fromObjects = Array.isArray(raw.edges);
+  const table = fromObjects || !raw.edges?.ends ? createEdgeTable(fromObjects ? raw.edges.length : 1) : raw.edges;
+  const rawEdges = fromObjects ? raw.edges : [];
   const minSide = Math.min(width, height);
   const nodeById = new Map();
   const indexById = new Map();
   const nodes = [];
-  const edges = [];
-  const sourceAt = new Int32Array(rawEdges.length);
-  const targetAt = new Int32Array(rawEdges.length);
-  let ends = null;
-  const unseen = {};
-  let lastSource = unseen;
-  let lastSourceIndex;
+  const edges = { count: 0, source: null, target: null, relation: null, relations: table.relations };
+  // The node number of each end, -1 for an end that is no node.
+  let endNode = null;
+  let edgesAt = null;
+  let next = null;
   const addNode = (n) => {
-    const id = String(n.id);
-    const type = String(n.nodeType ?? n.node_type ?? "");
-    const old = previous?.get(id);
-    let x, y;
-    if (old) ({ x, y } = old);
-    else {
+    const node = adopted ? n : adoptNode(n === null || typeof n !== "object" ? n : { ...n });
+    const old = previous?.get(node.id);
+    if (old) {
+      node.x = old.x;
+      node.y = old.y;
+    } else {
       const angle = random() * Math.PI * 2;
       const dist = 80 + random() * (minSide / 3);
-      x = width / 2 + Math.cos(angle) * dist;
-      y = height / 2 + Math.sin(angle) * dist;
+      node.x = width / 2 + Math.cos(angle) * dist;
+      node.y = height / 2 + Math.sin(angle) * dist;
     }
-    const node = {
-      id,
-      label: String(n.label ?? id),
-      nodeType: type,
-      category: n.category ?? null,
-      tags: Array.isArray(n.tags) ? n.tags.map(String) : [],
-      x,
-      y,
-      vx: 0,
-      vy: 0,
-      radius: NODE_RADIUS[type] ?? OTHER_RADIUS,
-      color: NODE_COLORS[type] ?? OTHER_COLOR,
-      keptRound: 0, // see filterGraph
-      litPlan: 0, // see createFramePlanner
-    };
+    const id = node.id;
     // A repeated id takes the first one's place, as in the map.
     const index = indexById.get(id);
     if (index === undefined) {
@@ -82,67 +175,101 @@ export function createGraphBuilder(raw, { previous = null, width, height, random
     } else nodes[index] = node;
     nodeById.set(id, node);
   };
-  const indexOf = (id) => indexById.get(typeof id === "string" ? id : String(id));
-  return {
-    nodeCount: rawNodes.length,
-    edgeCount: rawEdges.length,
-    addNodes(from, to) {
-      for (let k = from; k < to; k++) addNode(rawNodes[k]);
+  const stages = [
+    {
+      count: () => rawNodes.length,
+      size: 2048,
+      run(from, to) {
+        for (let k = from; k < to; k++) addNode(rawNodes[k]);
+      },
+    },
+    { count: () => rawEdges.length, size: 8192, run: (from, to) => addEdgeObjects(table, rawEdges, from, to) },
+    {
+      count: () => table.ends.length,
+      size: 16384,
+      begin() {
+        endNode = new Int32Array(table.ends.length);
+      },
+      run(from, to) {
+        for (let e = from; e < to; e++) endNode[e] = indexById.get(table.ends[e]) ?? -1;
+      },
     },
     // Edges with an end that is no node are left out.
-    addEdges(from, to) {
-      for (let k = from; k < to; k++) {
-        const e = rawEdges[k];
-        if (e.source !== lastSource) {
-          lastSource = e.source;
-          lastSourceIndex = indexOf(e.source);
+    {
+      count: () => table.count,
+      size: 65536,
+      begin() {
+        edges.source = new Int32Array(table.count);
+        edges.target = new Int32Array(table.count);
+        edges.relation = new Int32Array(table.count);
+      },
+      run(from, to) {
+        const { source, target, relation } = table;
+        let m = edges.count;
+        for (let k = from; k < to; k++) {
+          const s = endNode[source[k]];
+          const t = endNode[target[k]];
+          if (s < 0 || t < 0) continue;
+          edges.source[m] = s;
+          edges.target[m] = t;
+          edges.relation[m] = relation[k];
+          m++;
         }
-        const source = lastSourceIndex;
-        const target = indexOf(e.target);
-        if (source === undefined || target === undefined) continue;
-        sourceAt[edges.length] = source;
-        targetAt[edges.length] = target;
-        edges.push({ source: nodes[source], target: nodes[target], relation: String(e.relation ?? "") });
-      }
+        edges.count = m;
+      },
     },
-    countEnds() {
-      ends = startEdgesAt(nodes.length, sourceAt, targetAt, edges.length);
+    // The edges at each node, in edge order, an edge from a node to itself
+    // once: node i's edge numbers are list[start[i]] up to list[start[i +
+    // 1]]. Counted, then filled.
+    {
+      count: () => edges.count,
+      size: 262144,
+      begin() {
+        edgesAt = { start: new Int32Array(nodes.length + 1), list: null };
+      },
+      run(from, to) {
+        const { start } = edgesAt;
+        for (let k = from; k < to; k++) {
+          start[edges.source[k] + 1]++;
+          if (edges.target[k] !== edges.source[k]) start[edges.target[k] + 1]++;
+        }
+      },
     },
-    addEnds(from, to) {
-      addEdgesAt(ends, sourceAt, targetAt, from, to);
+    {
+      count: () => edges.count,
+      size: 131072,
+      begin() {
+        const { start } = edgesAt;
+        for (let i = 0; i < nodes.length; i++) start[i + 1] += start[i];
+        edgesAt.list = new Int32Array(start[nodes.length]);
+        next = start.slice(0, nodes.length);
+      },
+      run(from, to) {
+        const { list } = edgesAt;
+        for (let k = from; k < to; k++) {
+          const s = edges.source[k];
+          const t = edges.target[k];
+          list[next[s]++] = k;
+          if (t !== s) list[next[t]++] = k;
+        }
+      },
     },
-    result: () => ({ nodeById, nodes, indexById, edges, edgesAt: ends }),
-  };
+  ];
+  return { stages, result: () => ({ nodeById, nodes, indexById, edges, edgesAt }) };
 }
 
-// The edges at each node, in edge order, an edge from a node to itself
-// once: node i's edge numbers are list[start[i]] up to list[start[i + 1]].
-// Counted at once, filled over ranges of edges (addEdgesAt).
-function startEdgesAt(nodeCount, sourceAt, targetAt, edgeCount) {
-  const start = new Int32Array(nodeCount + 1);
-  for (let k = 0; k < edgeCount; k++) {
-    start[sourceAt[k] + 1]++;
-    if (targetAt[k] !== sourceAt[k]) start[targetAt[k] + 1]++;
-  }
-  for (let i = 0; i < nodeCount; i++) start[i + 1] += start[i];
-  return { start, list: new Int32Array(start[nodeCount]), next: start.slice(0, nodeCount) };
-}
-
-function addEdgesAt(ends, sourceAt, targetAt, from, to) {
-  const { list, next } = ends;
-  for (let k = from; k < to; k++) {
-    list[next[sourceAt[k]]++] = k;
-    if (targetAt[k] !== sourceAt[k]) list[next[targetAt[k]]++] = k;
-  }
-}
-
-// The edges at node number index: joined nodes and links then cost a
-// node's own edges, not all of them.
+// The edges at node number index as objects ({ source, target, relation }
+// with the nodes and the relation's name): joined nodes and links then cost
+// a node's own edges, not all of them.
 export function edgesAtNode(graph, index) {
-  const { start, list } = graph.edgesAt;
   const out = [];
   if (index === undefined) return out;
-  for (let k = start[index]; k < start[index + 1]; k++) out.push(graph.edges[list[k]]);
+  const { start, list } = graph.edgesAt;
+  const { source, target, relation, relations } = graph.edges;
+  for (let k = start[index]; k < start[index + 1]; k++) {
+    const e = list[k];
+    out.push({ source: graph.nodes[source[e]], target: graph.nodes[target[e]], relation: relations[relation[e]] });
+  }
   return out;
 }
 
@@ -156,21 +283,27 @@ let filterRound = 0;
 export function filterGraph(nodes, edges, filters) {
   const filter = createGraphFilter(nodes, edges, filters);
   filter.addNodes(0, nodes.length);
-  filter.addEdges(0, edges.length);
+  filter.addEdges(0, edges.count);
   return filter.result();
 }
 
-// filterGraph as two loops over ranges, the nodes' first, so a large graph
-// can be filtered a slice at a time. Kept nodes carry the number of their
-// filtering (`round` of the result): two field reads an edge instead of two
-// set look-ups, and the node list finds the kept nodes the same way. A
-// filtering started later takes that mark over, so an earlier one still
-// under way is to be dropped.
+/**
+ * filterGraph as two loops over ranges, the nodes' first, so a large graph
+ * can be filtered a slice at a time. nodes are the graph's nodes, which its
+ * edges' numbers point into. Answers the kept nodes and the kept edges as a
+ * link list ({ count, source, target, nodes }: link k joins
+ * nodes[source[k]] and nodes[target[k]]). Kept nodes carry the number of
+ * their filtering (`round` of the result): an edge's test is two field
+ * reads instead of two set look-ups, and the node list finds the kept nodes
+ * the same way. A filtering started later takes that mark over, so an
+ * earlier one still under way is to be dropped.
+ */
 export function createGraphFilter(nodes, edges, filters) {
   const query = String(filters.search ?? "").trim().toLowerCase();
   const round = ++filterRound;
   const kept = [];
-  const keptEdges = [];
+  const links = { count: 0, source: new Int32Array(edges.count), target: new Int32Array(edges.count), nodes };
+  const allowed = Uint8Array.from(edges.relations ?? [], (name) => (filters.edgeTypes.has(name) ? 1 : 0));
   let everyNodeKept = null;
   const addNodes = (from, to) => {
     for (let k = from; k < to; k++) {
@@ -181,21 +314,29 @@ export function createGraphFilter(nodes, edges, filters) {
     }
   };
   const addEdges = (from, to) => {
-    // With every node kept (the usual case) only the relation decides: it
-    // spares two reads an edge on graphs of millions of them.
+    // With every node kept (the usual case) only the relation decides.
     everyNodeKept ??= kept.length === nodes.length;
+    const { source, target, relation } = edges;
+    let m = links.count;
     for (let k = from; k < to; k++) {
-      const e = edges[k];
-      if (!filters.edgeTypes.has(e.relation)) continue;
-      if (everyNodeKept || (e.source.keptRound === round && e.target.keptRound === round)) keptEdges.push(e);
+      if (allowed[relation[k]] === 0) continue;
+      const s = source[k];
+      const t = target[k];
+      if (everyNodeKept || (nodes[s].keptRound === round && nodes[t].keptRound === round)) {
+        links.source[m] = s;
+        links.target[m] = t;
+        m++;
+      }
     }
+    links.count = m;
   };
-  return { addNodes, addEdges, result: () => ({ nodes: kept, edges: keptEdges, round }) };
+  return { addNodes, addEdges, result: () => ({ nodes: kept, edges: links, round }) };
 }
 
 export const graphSummary = (nodes, edges) => `${nodes} node(s), ${edges} link(s)`;
 
-// The node and every node joined to it by any edge, the filters not applied.
+// The node and every node joined to it by any edge (objects with source
+// and target nodes), the filters not applied.
 export function connectedIds(edges, id) {
   const ids = new Set([id]);
   for (const e of edges) {

@@ -3,9 +3,10 @@
 // Script work a frame may take; the rest of the frame is the browser's.
 export const FRAME_BUDGET_MS = 8;
 // The same once the layout rests: nothing moves, so a drawing in parts (a
-// selection on a large graph) may take more of each frame and be done in a
-// third of the frames, each still far from a long task.
-export const RESTING_FRAME_BUDGET_MS = 24;
+// selection on a large graph) may take more of each frame and be done in
+// half the frames; the frame's own layout and paint come on top, so it
+// stays far from a long task.
+export const RESTING_FRAME_BUDGET_MS = 16;
 // From the opening, the layout moves freely, then slows to a stop within
 // this, however long the graph took to arrive (the last drawing follows).
 export const SETTLE_MS = 4200;

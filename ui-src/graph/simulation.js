@@ -205,11 +205,13 @@ function sortPrefix(list, count) {
 // Cells as one number; the graph stays far inside +-2^20 cells of 250px.
 const cellKey = (cx, cy) => cx * 2097152 + cy;
 
-export function pullSprings(edges, from = 0, to = edges.length) {
+// The springs of links [from, to) of a link list ({ count, source, target,
+// nodes }: link k joins nodes[source[k]] and nodes[target[k]]).
+export function pullSprings(links, from = 0, to = links.count) {
+  const { source, target, nodes } = links;
   for (let k = from; k < to; k++) {
-    const edge = edges[k];
-    const a = edge.source;
-    const b = edge.target;
+    const a = nodes[source[k]];
+    const b = nodes[target[k]];
     const dx = b.x - a.x;
     const dy = b.y - a.y;
     const d = Math.max(1, Math.sqrt(dx * dx + dy * dy));
@@ -245,15 +247,18 @@ export function moveNodes(nodes, { centreX, centreY, dragged = null, motion = 1 
   return longest;
 }
 
-// One frame: forces, then every node but the dragged one moves.
-export function stepSimulation(nodes, edges, { centreX, centreY, dragged = null, repel = repelGrid }) {
+// One frame: forces, then every node but the dragged one moves; links is a
+// link list (pullSprings).
+export function stepSimulation(nodes, links, { centreX, centreY, dragged = null, repel = repelGrid }) {
   repel(nodes);
-  pullSprings(edges);
+  pullSprings(links);
   moveNodes(nodes, { centreX, centreY, dragged });
 }
 
 // Nodes and edges taken per look at the clock while a step runs in slices.
-const NODE_SLICE = 256;
+// In a dense layout a node has thousands of others within reach: a few
+// dozen nodes already take a millisecond.
+const NODE_SLICE = 32;
 const TREE_SLICE = 4096;
 const EDGE_SLICE = 16384;
 
@@ -264,13 +269,23 @@ const REPEL = 2;
 const SPRINGS = 3;
 const SUMMED = 4;
 
+// The grouped step's arrays, kept from one step to the next: a layout of
+// 100,000 nodes would otherwise allocate megabytes a step, and the
+// collector would stop the page to account for them. One step runs at a
+// time; a step let go is not run again.
+const arrays = { n: -1, xs: null, ys: null, vxs: null, vys: null, tree: null };
+function arraysFor(n) {
+  if (arrays.n !== n) Object.assign(arrays, { n, xs: new Float64Array(n), ys: new Float64Array(n), vxs: new Float64Array(n), vys: new Float64Array(n) });
+  return arrays;
+}
+
 // One step that can be spread over several frames: run(hasTime) works until
 // hasTime() answers false, and answers true once the forces are all summed;
 // positions only change in finish(), so every slice sees the same layout.
 // With approximate set, far nodes push as groups (the quadtree, itself
 // built a slice at a time), which is what keeps a step of tens of thousands
 // of nodes short.
-export function createStep(nodes, edges, { approximate = false } = {}) {
+export function createStep(nodes, links, { approximate = false } = {}) {
   let phase = START;
   let at = 0;
   let tree = null;
@@ -282,10 +297,8 @@ export function createStep(nodes, edges, { approximate = false } = {}) {
       if (approximate) {
         // One plain loop: typed arrays made from the nodes through a mapping
         // function take a good part of a frame at 100,000 nodes.
-        const xs = new Float64Array(n);
-        const ys = new Float64Array(n);
-        vxs = new Float64Array(n);
-        vys = new Float64Array(n);
+        const { xs, ys } = arraysFor(n);
+        ({ vxs, vys } = arrays);
         for (let i = 0; i < n; i++) {
           const node = nodes[i];
           xs[i] = node.x;
@@ -293,7 +306,8 @@ export function createStep(nodes, edges, { approximate = false } = {}) {
           vxs[i] = node.vx;
           vys[i] = node.vy;
         }
-        tree = startFarField(xs, ys, n);
+        tree = startFarField(xs, ys, n, arrays.tree);
+        arrays.tree = tree;
         phase = TREE;
       } else {
         repelGrid(nodes);
@@ -328,10 +342,10 @@ export function createStep(nodes, edges, { approximate = false } = {}) {
     }
     while (phase === SPRINGS) {
       if (at > 0 && !hasTime()) return false;
-      const to = Math.min(edges.length, at + EDGE_SLICE);
-      pullSprings(edges, at, to);
+      const to = Math.min(links.count, at + EDGE_SLICE);
+      pullSprings(links, at, to);
       at = to;
-      if (at === edges.length) phase = SUMMED;
+      if (at === links.count) phase = SUMMED;
     }
     return true;
   };

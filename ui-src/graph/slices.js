@@ -1,14 +1,15 @@
 // Long work of the graph view cut into slices of a few milliseconds with a pause between them, so the page goes on answering: a stable merge sort and a loop over ranges.
 
 // Runs next(from, to) over [0, count) in ranges of size, pausing whenever
-// budgetMs has passed. Answers false when cancelled() says to stop.
-export async function loopInSlices(count, size, next, { budgetMs = 8, now = () => performance.now(), pause = pauseTask, cancelled = () => false } = {}) {
-  let sliceStart = now();
+// budgetMs has passed. Answers false when cancelled() says to stop. Loops
+// run one after the other share a slice ({ start }) so that each does not
+// start a budget of its own in the same task.
+export async function loopInSlices(count, size, next, { budgetMs = 8, now = () => performance.now(), pause = pauseTask, cancelled = () => false, slice = { start: now() } } = {}) {
   for (let from = 0; from < count; from += size) {
-    if (now() - sliceStart >= budgetMs) {
+    if (now() - slice.start >= budgetMs) {
       await pause();
       if (cancelled()) return false;
-      sliceStart = now();
+      slice.start = now();
     }
     next(from, Math.min(count, from + size));
   }
@@ -16,14 +17,14 @@ export async function loopInSlices(count, size, next, { budgetMs = 8, now = () =
 }
 
 // A stable bottom-up merge sort of a copy of items that pauses every
-// budgetMs; answers the sorted copy, or null when cancelled() says to stop.
+// budgetMs (of the slice, as loopInSlices); answers the sorted copy, or
+// null when cancelled() says to stop.
 export async function sortInSlices(items, compare, options = {}) {
   let from = items.slice();
   let to = new Array(from.length);
   const n = from.length;
   const checkEvery = 256;
-  const { budgetMs = 8, now = () => performance.now(), pause = pauseTask, cancelled = () => false } = options;
-  let sliceStart = now();
+  const { budgetMs = 8, now = () => performance.now(), pause = pauseTask, cancelled = () => false, slice = { start: now() } } = options;
   let sinceCheck = 0;
   for (let width = 1; width < n; width *= 2) {
     for (let left = 0; left < n; left += 2 * width) {
@@ -36,10 +37,10 @@ export async function sortInSlices(items, compare, options = {}) {
         to[k++] = compare(from[b], from[a]) < 0 ? from[b++] : from[a++];
         if (++sinceCheck === checkEvery) {
           sinceCheck = 0;
-          if (now() - sliceStart >= budgetMs) {
+          if (now() - slice.start >= budgetMs) {
             await pause();
             if (cancelled()) return null;
-            sliceStart = now();
+            slice.start = now();
           }
         }
       }

@@ -197,6 +197,7 @@ function markItem(built, path, item) {
 }
 
 function fillBlock(block, notes, built, reuse) {
+  block.classList.add("filled");
   block.append(...notes.map((note) => noteItem(note, built, reuse)));
 }
 

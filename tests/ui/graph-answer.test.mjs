@@ -1,0 +1,125 @@
+// node:test for reading the graph command's answer from its bytes: the graph built from it is the graph built from JSON.parse, whatever the layout, escapes and odd edges, in pieces and slices.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { readGraphAnswer } from "../../ui-src/graph/graph-answer.js";
+import { adoptNode, buildGraph, createGraphBuilder } from "../../ui-src/graph/model.js";
+import { edgeObjects } from "./graph-links.mjs";
+
+const bytesOf = (text) => new TextEncoder().encode(text);
+const fixed = () => 0.5;
+
+// What the view takes from an answer: its nodes and every kept edge by
+// ids; adopted: its nodes made by adoptNode as they were read.
+function graphOf(answer, adopted = false) {
+  let graph = buildGraph(answer, null, 800, 600, fixed);
+  if (adopted) {
+    const builder = createGraphBuilder(answer, { width: 800, height: 600, random: fixed, adopted });
+    for (const stage of builder.stages) {
+      stage.begin?.();
+      stage.run(0, stage.count());
+    }
+    graph = builder.result();
+    assert.ok(
+      graph.nodes.every((n) => answer.nodes.includes(n)),
+      "the nodes read are the graph's",
+    );
+  }
+  return { nodes: graph.nodes.map((n) => ({ ...n })), edges: edgeObjects(graph).map((e) => [e.source.id, e.target.id, e.relation]) };
+}
+
+// A clock that moves 1 ms at every look, and a pause that counts.
+function slicing(extra = {}) {
+  let t = 0;
+  const counts = { pauses: 0 };
+  return { counts, options: { now: () => t++, budgetMs: 1, pause: async () => counts.pauses++, ...extra } };
+}
+
+// An answer as the web mode sends it: each object's keys in byte order.
+function answer(count) {
+  const nodes = [];
+  const edges = [];
+  for (let c = 0; c < 3; c++) nodes.push({ category: null, id: "cat:Area " + c, label: "Area " + c, nodeType: "category", tags: [], workspace: "Default" });
+  for (let t = 0; t < 4; t++) nodes.push({ category: null, id: "#t" + t, label: "#t" + t, nodeType: "tag", tags: [], workspace: "Default" });
+  for (let i = 0; i < count; i++) {
+    const id = `Area ${i % 3}/Note ${i}.md`;
+    nodes.push({ category: "Area " + (i % 3), id, label: "Note " + i, nodeType: "note", tags: ["t" + (i % 4)], workspace: "Default" });
+    edges.push({ relation: "in_category", source: id, target: "cat:Area " + (i % 3) }, { relation: "tagged_with", source: id, target: "#t" + (i % 4) });
+    for (const j of [(i * 7 + 3) % count, (i * 13 + 1) % count]) edges.push({ relation: "links_to", source: id, target: `Area ${j % 3}/Note ${j}.md` });
+  }
+  edges.push({ relation: "links_to", source: "Area 0/Note 0.md", target: "Nowhere.md" });
+  return { edges, nodes, workspace: "Default" };
+}
+
+test("the graph read from an answer's bytes is the graph of its parsed objects, whatever the layout and escapes", async () => {
+  const plain = answer(60);
+  const odd = {
+    nodes: [
+      { id: 'Quote "q".md', label: "Q", nodeType: "note" },
+      { id: "Été/ça.md", label: "É", nodeType: "note" },
+      { id: "7", label: "seven", nodeType: "tag" },
+      { id: "undefined", label: "no id", nodeType: "tag" },
+      { id: "a\\b/c.md", label: "slashes", nodeType: "note" },
+    ],
+    edges: [
+      { source: 'Quote "q".md', target: "Été/ça.md", relation: "links_to" },
+      { target: "Été/ça.md", weight: [1, { deep: "]}," }], source: "a\\b/c.md", relation: "links_to", note: "x" },
+      { source: 7, target: "Été/ça.md", relation: "tagged_with" },
+      { source: "Été/ça.md", target: "7" },
+      { source: "Été/ça.md", target: "7", relation: null },
+      { source: "Été/ça.md", target: "7", relation: 3 },
+      { target: "7", relation: "links_to" },
+      { source: "7", target: "a\\b/c.md", relation: "in_category" },
+    ],
+  };
+  const texts = [
+    ["as sent", JSON.stringify(plain)],
+    ["spaced out", JSON.stringify(plain, null, 2)],
+    ["nodes first, other members between", JSON.stringify({ nodes: plain.nodes, extra: { edges: [1] }, edges: plain.edges, workspace: "W" })],
+    ["odd ids and edges", JSON.stringify(odd)],
+    ["odd, spaced", JSON.stringify(odd, null, "\t")],
+    ["escaped names, ids and relations", JSON.stringify(odd).replaceAll('"source"', '"sour\\u0063e"').replaceAll("Été", "\\u00c9t\\u00e9").replaceAll('"in_category"', '"in\\u005fcategory"')],
+    ["escaped ids alone", JSON.stringify(plain).replaceAll("Note 1", "Note\\u0020" + "1")],
+    ["repeated names", '{"edges":[{"source":"7","source":"undefined","target":"7","relation":"x","relation":"links_to"}],"nodes":[{"id":"7"},{"id":"undefined"}]}'],
+    ["no edges", '{"nodes":[{"id":"a"}],"edges":[]}'],
+    ["edges not an array", '{"nodes":[{"id":"a"}],"edges":null}'],
+    ["a name twice at the root", '{"edges":[{"source":"a","target":"a"}],"nodes":[{"id":"a"}],"edges":[]}'],
+    ["no nodes", '{"edges":[{"source":"a","target":"a"}]}'],
+    ["an array", "[1, 2]"],
+  ];
+  for (const [name, text] of texts) {
+    const expected = JSON.parse(text);
+    for (const [pieceBytes, node] of [
+      [64, undefined],
+      [1 << 20, undefined],
+      [256, adoptNode],
+    ]) {
+      const read = await readGraphAnswer(bytesOf(text), { pieceBytes, node, ...slicing().options });
+      if (!expected || !Array.isArray(expected.nodes)) {
+        assert.deepEqual(read, expected, name);
+        continue;
+      }
+      assert.deepEqual(graphOf(read, Boolean(node)), graphOf(expected), `${name}, pieces of ${pieceBytes}`);
+      for (const key of Object.keys(expected)) if (key !== "edges" && (key !== "nodes" || !node)) assert.deepEqual(read[key], expected[key], `${name}: ${key}`);
+      assert.deepEqual(Object.keys(read), Object.keys(expected), `${name}: the members in order`);
+    }
+  }
+  const repeated = await readGraphAnswer(bytesOf(texts.find(([name]) => name === "repeated names")[1]));
+  assert.deepEqual(graphOf(repeated).edges, [["undefined", "7", "links_to"]], "the last of a name given twice");
+});
+
+test("an answer's bytes are read a slice at a time, and the reading stops when cancelled; no JSON throws as JSON.parse does", async () => {
+  const bytes = bytesOf(JSON.stringify(answer(400)));
+  const { counts, options } = slicing();
+  const read = await readGraphAnswer(bytes, { pieceBytes: 4096, ...options });
+  assert.ok(counts.pauses > 10, `${counts.pauses} pauses`);
+  assert.equal(read.edges.count, 400 * 4 + 1);
+  assert.equal(read.nodes.length, 407);
+  assert.equal(read.edges.ends.length, 408, "each id once");
+  assert.deepEqual(read.edges.relations, ["in_category", "tagged_with", "links_to"]);
+  let looks = 0;
+  const stopping = slicing({ cancelled: () => ++looks > 3 });
+  assert.equal(await readGraphAnswer(bytes, { pieceBytes: 4096, ...stopping.options }), null);
+  assert.equal(stopping.counts.pauses, 4);
+  for (const text of ['{"edges":[{"source":"a","target":"b"}', '{"edges":[],"nodes":[}', '{"edges":[{"source":"a" "target":"b"}],"nodes":[]}', "", "{} x"])
+    await assert.rejects(readGraphAnswer(bytesOf(text)), SyntaxError, JSON.stringify(text));
+});

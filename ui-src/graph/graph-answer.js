@@ -1,0 +1,374 @@
+// Reading the graph command's answer from its bytes a slice at a time: its nodes parsed as JSON a few hundred kilobytes at a time, its edges read straight into an edge table, with no object and no string made for each edge.
+import { parseInSlices } from "../answer-read.js";
+import { addEdgeObjects, createEdgeTable, pushEdge } from "./model.js";
+import { pauseTask } from "./slices.js";
+
+const QUOTE = 0x22;
+const BACKSLASH = 0x5c;
+const COMMA = 0x2c;
+const COLON = 0x3a;
+const OPEN_ARRAY = 0x5b;
+const CLOSE_ARRAY = 0x5d;
+const OPEN_OBJECT = 0x7b;
+const CLOSE_OBJECT = 0x7d;
+const isSpace = (c) => c === 0x20 || c === 0x0a || c === 0x0d || c === 0x09;
+
+const PIECE_BYTES = 512 * 1024;
+// Bytes or edges taken between two looks at the clock.
+const SCAN_BYTES = 256 * 1024;
+const EDGES_PER_LOOK = 1024;
+
+// Thrown where the text is not laid out as this reader expects (or is no
+// JSON at all): the answer is then parsed as any other.
+const UNEXPECTED = Symbol("unexpected");
+
+/**
+ * The answer in `bytes` as { nodes, edges, ...its other members }, edges
+ * an edge table (model.js) of the same edges JSON.parse would give, in
+ * order. Other members are as JSON.parse gives them, and so are the nodes,
+ * each then passed through node() as soon as its piece is parsed. A text not
+ * laid out as an object with arrays "nodes" and "edges" is parsed whole
+ * (answer-read.js), its edges then objects; a text that is no JSON throws
+ * as JSON.parse does. Answers null when cancelled() says to stop.
+ */
+export async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES, budgetMs = 8, now = () => performance.now(), pause = pauseTask, cancelled = () => false, node = (n) => n } = {}) {
+  try {
+    return await readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled, node });
+  } catch (error) {
+    if (error !== UNEXPECTED) throw error;
+  }
+  const parsed = await parseInSlices(bytes, { pieceBytes, budgetMs, now, pause });
+  if (cancelled()) return null;
+  if (Array.isArray(parsed?.nodes)) {
+    const { nodes } = parsed;
+    let sliceStart = now();
+    for (let k = 0; k < nodes.length; k++) {
+      nodes[k] = node(nodes[k]);
+      if (k % 1024 === 1023 && now() - sliceStart >= budgetMs) {
+        await pause();
+        if (cancelled()) return null;
+        sliceStart = now();
+      }
+    }
+  }
+  return parsed;
+}
+
+async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled, node }) {
+  const n = bytes.length;
+  const decoder = new TextDecoder();
+  const text = (from, to) => decoder.decode(bytes.subarray(from, to));
+  let sliceStart = now();
+  let stopped = false;
+  // Pauses once the slice's time is up; answers true when cancelled.
+  const breathe = async () => {
+    if (now() - sliceStart < budgetMs) return false;
+    await pause();
+    sliceStart = now();
+    stopped = cancelled();
+    return stopped;
+  };
+  const space = (p) => {
+    while (p < n && isSpace(bytes[p])) p++;
+    return p;
+  };
+  const expect = (p, c) => {
+    if (bytes[p] !== c) throw UNEXPECTED;
+    return p + 1;
+  };
+
+  // The root object's members in order; "edges" and "nodes" read here.
+  const root = {};
+  const seen = new Set();
+  let at = expect(space(0), OPEN_OBJECT);
+  at = space(at);
+  if (bytes[at] === CLOSE_OBJECT) throw UNEXPECTED;
+  for (;;) {
+    const keyEnd = stringEnd(bytes, at, n);
+    if (bytes[at] !== QUOTE || keyEnd < 0) throw UNEXPECTED;
+    const key = JSON.parse(text(at, keyEnd));
+    // A name given twice: the last one counts, as JSON.parse has it.
+    if (seen.has(key)) throw UNEXPECTED;
+    seen.add(key);
+    at = space(expect(space(keyEnd), COLON));
+    let value;
+    if ((key === "edges" || key === "nodes") && bytes[at] === OPEN_ARRAY) {
+      const read = key === "edges" ? await readEdges(at) : await readItems(at, node);
+      if (stopped) return null;
+      ({ value, at } = read);
+    } else {
+      const end = valueEnd(bytes, at, n);
+      if (end < 0) throw UNEXPECTED;
+      value = JSON.parse(text(at, end));
+      at = end;
+    }
+    Object.defineProperty(root, key, { value, writable: true, enumerable: true, configurable: true });
+    at = space(at);
+    if (bytes[at] === CLOSE_OBJECT) break;
+    at = space(expect(at, COMMA));
+  }
+  if (space(at + 1) !== n || !seen.has("edges") || !seen.has("nodes")) throw UNEXPECTED;
+  return root;
+
+  // An array's items parsed as JSON in pieces of about pieceBytes, cut
+  // between items, each passed through map.
+  async function readItems(open, map) {
+    const cuts = [];
+    let lastCut = open;
+    let depth = 0;
+    let p = open;
+    let close = -1;
+    while (close < 0) {
+      if (p >= n) throw UNEXPECTED;
+      const stop = Math.min(n, p + SCAN_BYTES);
+      for (; p < stop; p++) {
+        const c = bytes[p];
+        if (c === QUOTE) {
+          const end = stringEnd(bytes, p, n);
+          if (end < 0) throw UNEXPECTED;
+          p = end - 1;
+        } else if (c === OPEN_ARRAY || c === OPEN_OBJECT) depth++;
+        else if (c === CLOSE_ARRAY || c === CLOSE_OBJECT) {
+          if (--depth === 0) {
+            close = p;
+            break;
+          }
+        } else if (c === COMMA && depth === 1 && p - lastCut >= pieceBytes) {
+          cuts.push(p);
+          lastCut = p;
+        }
+      }
+      if (await breathe()) return null;
+    }
+    const items = [];
+    let from = open + 1;
+    // Each piece's bytes between brackets of its own, decoded as one text:
+    // a piece and its brackets joined would be copied once more.
+    let piece = new Uint8Array(0);
+    for (const to of cuts.concat(close)) {
+      if (piece.length < to - from + 2) piece = new Uint8Array(to - from + 2);
+      piece[0] = OPEN_ARRAY;
+      piece.set(bytes.subarray(from, to), 1);
+      piece[to - from + 1] = CLOSE_ARRAY;
+      const parsed = JSON.parse(decoder.decode(piece.subarray(0, to - from + 2)));
+      for (let k = 0; k < parsed.length; k++) items.push(map(parsed[k]));
+      from = to + 1;
+      if (await breathe()) return null;
+    }
+    return { value: items, at: close + 1 };
+  }
+
+  // The edges array into an edge table: the ids and relations found by
+  // their bytes, each decoded once. An edge not laid out as an object of
+  // plain strings (an escape, an id of another type, a missing end) is
+  // parsed on its own and taken as the objects are.
+  async function readEdges(open) {
+    const table = createEdgeTable(Math.max(1024, Math.floor(n / 96)));
+    const decode = (from, to) => decoder.decode(bytes.subarray(from, to));
+    const ends = byteNames(bytes, table.ends, decode);
+    const relations = byteNames(bytes, table.relations, decode);
+    let lastFrom = -1;
+    let lastTo = -1;
+    let lastSource = -1;
+    let lastRelationFrom = -1;
+    let lastRelationTo = -1;
+    let lastRelation = -1;
+    const edge = { source: -1, sourceEnd: 0, target: -1, targetEnd: 0, relation: -1, relationEnd: 0 };
+    let p = space(open + 1);
+    if (bytes[p] === CLOSE_ARRAY) return { value: table, at: p + 1 };
+    for (let count = 1; ; count++) {
+      const end = readEdge(bytes, p, n, edge);
+      if (end < 0) {
+        const whole = valueEnd(bytes, p, n);
+        if (whole < 0) throw UNEXPECTED;
+        addEdgeObjects(table, [JSON.parse(text(p, whole))], 0, 1);
+        p = whole;
+      } else {
+        let source;
+        if (edge.sourceEnd - edge.source === lastTo - lastFrom && sameBytes(bytes, edge.source, lastFrom, lastTo - lastFrom)) source = lastSource;
+        else {
+          source = ends.number(edge.source, edge.sourceEnd);
+          lastFrom = edge.source;
+          lastTo = edge.sourceEnd;
+          lastSource = source;
+        }
+        const target = ends.number(edge.target, edge.targetEnd);
+        let relation;
+        if (edge.relation < 0) relation = table.relationNumber("");
+        else if (edge.relationEnd - edge.relation === lastRelationTo - lastRelationFrom && sameBytes(bytes, edge.relation, lastRelationFrom, lastRelationTo - lastRelationFrom)) relation = lastRelation;
+        else {
+          relation = relations.number(edge.relation, edge.relationEnd);
+          lastRelationFrom = edge.relation;
+          lastRelationTo = edge.relationEnd;
+          lastRelation = relation;
+        }
+        pushEdge(table, source, target, relation);
+        p = end;
+      }
+      p = space(p);
+      if (bytes[p] === CLOSE_ARRAY) return { value: table, at: p + 1 };
+      p = space(expect(p, COMMA));
+      if (count % EDGES_PER_LOOK === 0 && (await breathe())) return null;
+    }
+  }
+}
+
+const SOURCE = [0x73, 0x6f, 0x75, 0x72, 0x63, 0x65];
+const TARGET = [0x74, 0x61, 0x72, 0x67, 0x65, 0x74];
+const RELATION = [0x72, 0x65, 0x6c, 0x61, 0x74, 0x69, 0x6f, 0x6e];
+
+function isKey(bytes, from, length, name) {
+  if (length !== name.length) return false;
+  for (let k = 0; k < length; k++) if (bytes[from + k] !== name[k]) return false;
+  return true;
+}
+
+// One edge object at p whose members source, target and (if there) relation
+// are strings without escapes: their byte ranges (within the quotes) into
+// `edge`, the last of a name given twice, as JSON.parse has it. Answers
+// the place after the object, or -1 for any other value.
+function readEdge(bytes, p, n, edge) {
+  if (bytes[p] !== OPEN_OBJECT) return -1;
+  edge.source = edge.target = edge.relation = -1;
+  p++;
+  for (;;) {
+    while (p < n && isSpace(bytes[p])) p++;
+    if (bytes[p] !== QUOTE) return -1;
+    const keyFrom = ++p;
+    while (p < n && bytes[p] !== QUOTE) {
+      if (bytes[p] === BACKSLASH) return -1;
+      p++;
+    }
+    if (p >= n) return -1;
+    const keyLength = p - keyFrom;
+    p++;
+    while (p < n && isSpace(bytes[p])) p++;
+    if (bytes[p] !== COLON) return -1;
+    p++;
+    while (p < n && isSpace(bytes[p])) p++;
+    const first = bytes[keyFrom];
+    const which =
+      first === 0x73 && isKey(bytes, keyFrom, keyLength, SOURCE) ? 1 : first === 0x74 && isKey(bytes, keyFrom, keyLength, TARGET) ? 2 : first === 0x72 && isKey(bytes, keyFrom, keyLength, RELATION) ? 3 : 0;
+    if (which === 0) {
+      p = valueEnd(bytes, p, n);
+      if (p < 0) return -1;
+    } else {
+      if (bytes[p] !== QUOTE) return -1;
+      const from = ++p;
+      for (;;) {
+        if (p >= n) return -1;
+        const c = bytes[p];
+        if (c === QUOTE) break;
+        if (c === BACKSLASH || c < 0x20) return -1;
+        p++;
+      }
+      if (which === 1) {
+        edge.source = from;
+        edge.sourceEnd = p;
+      } else if (which === 2) {
+        edge.target = from;
+        edge.targetEnd = p;
+      } else {
+        edge.relation = from;
+        edge.relationEnd = p;
+      }
+      p++;
+    }
+    while (p < n && isSpace(bytes[p])) p++;
+    if (bytes[p] === CLOSE_OBJECT) break;
+    if (bytes[p] !== COMMA) return -1;
+    p++;
+  }
+  return edge.source < 0 || edge.target < 0 ? -1 : p + 1;
+}
+
+// The place after the string whose opening quote is at p, or -1.
+function stringEnd(bytes, p, n) {
+  for (p++; p < n; p++) {
+    const c = bytes[p];
+    if (c === BACKSLASH) p++;
+    else if (c === QUOTE) return p + 1;
+  }
+  return -1;
+}
+
+// The place after the JSON value starting at p, or -1 when it does not end.
+function valueEnd(bytes, p, n) {
+  let depth = 0;
+  for (; p < n; p++) {
+    const c = bytes[p];
+    if (c === QUOTE) {
+      const end = stringEnd(bytes, p, n);
+      if (end < 0) return -1;
+      if (depth === 0) return end;
+      p = end - 1;
+    } else if (c === OPEN_ARRAY || c === OPEN_OBJECT) depth++;
+    else if (c === CLOSE_ARRAY || c === CLOSE_OBJECT) {
+      if (depth === 0) return p;
+      if (--depth === 0) return p + 1;
+    } else if (depth === 0 && (c === COMMA || isSpace(c))) return p;
+  }
+  return depth === 0 ? p : -1;
+}
+
+function sameBytes(bytes, a, b, length) {
+  for (let k = 0; k < length; k++) if (bytes[a + k] !== bytes[b + k]) return false;
+  return true;
+}
+
+// Names found by their bytes: number(from, to) answers the number of the
+// text bytes[from..to) in names, adding its decoded text the first time.
+// An open-addressed table of the hashes; each name's first bytes are
+// where its later ones are compared.
+function byteNames(bytes, names, decode) {
+  let size = 4096;
+  let slots = new Int32Array(size);
+  let starts = new Int32Array(1024);
+  let lengths = new Int32Array(1024);
+  let hashes = new Int32Array(1024);
+  let numbers = new Int32Array(1024);
+  let count = 0;
+  const grow = (old) => {
+    const made = new Int32Array(old.length * 2);
+    made.set(old);
+    return made;
+  };
+  const place = (hash) => {
+    let i = hash & (size - 1);
+    while (slots[i] !== 0) i = (i + 1) & (size - 1);
+    return i;
+  };
+  const number = (from, to) => {
+    const length = to - from;
+    let hash = 0x811c9dc5 ^ length;
+    for (let k = from; k < to; k++) hash = Math.imul(hash ^ bytes[k], 0x01000193);
+    let i = hash & (size - 1);
+    for (;;) {
+      const slot = slots[i];
+      if (slot === 0) break;
+      const e = slot - 1;
+      if (hashes[e] === hash && lengths[e] === length && sameBytes(bytes, starts[e], from, length)) return numbers[e];
+      i = (i + 1) & (size - 1);
+    }
+    if (count === starts.length) {
+      starts = grow(starts);
+      lengths = grow(lengths);
+      hashes = grow(hashes);
+      numbers = grow(numbers);
+    }
+    const e = count++;
+    starts[e] = from;
+    lengths[e] = length;
+    hashes[e] = hash;
+    numbers[e] = names.length;
+    names.push(decode(from, to));
+    slots[i] = e + 1;
+    if (count * 2 > size) {
+      size *= 2;
+      slots = new Int32Array(size);
+      for (let k = 0; k < count; k++) slots[place(hashes[k])] = k + 1;
+    }
+    return numbers[e];
+  };
+  return { number };
+}
