@@ -33,9 +33,10 @@ int thread_niceness() {
 }
 
 // Puts the calling thread (a helper) below the threads that call loops,
-// once helpers are to give way. Only ever lowered: a process without the
-// right to raise a priority could not take it back, so a helper that gave
-// way once stays so (a thread it starts inherits that).
+// once helpers are to give way: in the idle class, and lower in niceness
+// for a system without that class. Only ever lowered: a process without
+// the right to raise a priority could not take it back, so a helper that
+// gave way once stays so (a thread it starts inherits that).
 void give_way_if_asked(bool& lowered) {
   if (lowered) return;
   const int wanted = g_helper_niceness.load(std::memory_order_relaxed);
@@ -43,6 +44,8 @@ void give_way_if_asked(bool& lowered) {
   lowered = true;
   if (thread_niceness() < wanted)
     (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), wanted);
+  const sched_param no_priority{};
+  (void)::sched_setscheduler(0, SCHED_IDLE, &no_priority);
 }
 
 // The processors this process may run on (its affinity mask), else all.
