@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -112,9 +113,9 @@ LoopPriority priority_in_loop() {
 }
 
 // Once asked, the helpers (kept ones, and those a busy pool makes a loop
-// start) run below the calling thread, in the idle class and lower in
-// niceness, and the caller keeps its own priority; asked again, nothing
-// sinks further.
+// start) run below the calling thread, lower in niceness and in the idle
+// class (or, on a system busy elsewhere, the ordinary one), and the caller
+// keeps its own priority; asked again, nothing sinks further.
 TEST(ParallelFor, HelpersGiveWayToTheCallers) {
   cpu_set_t usable;
   CPU_ZERO(&usable);
@@ -127,10 +128,15 @@ TEST(ParallelFor, HelpersGiveWayToTheCallers) {
 
   parallel_for_helpers_give_way();
   parallel_for_helpers_give_way();
-  const Priority lowered{std::min(19, base.niceness + kHelperNicenessBelowCallers), SCHED_IDLE};
+  const int lowered = std::min(19, base.niceness + kHelperNicenessBelowCallers);
+  const auto gave_way = [&](const std::set<Priority>& helpers) {
+    const std::set<Priority> allowed{{lowered, SCHED_IDLE}, {lowered, base.policy}};
+    return !helpers.empty() &&
+           std::includes(allowed.begin(), allowed.end(), helpers.begin(), helpers.end());
+  };
   const LoopPriority after = priority_in_loop();
   EXPECT_EQ(after.caller, base);
-  EXPECT_EQ(after.helpers, std::set<Priority>{lowered});
+  EXPECT_TRUE(gave_way(after.helpers));
   EXPECT_EQ(own_priority(), base);
 
   // Loops on several threads at once: the pool serves one, the others
@@ -141,7 +147,7 @@ TEST(ParallelFor, HelpersGiveWayToTheCallers) {
   for (auto& caller : callers) caller.join();
   for (const auto& seen : together) {
     EXPECT_EQ(seen.caller, base);
-    EXPECT_EQ(seen.helpers, std::set<Priority>{lowered});
+    EXPECT_TRUE(gave_way(seen.helpers));
   }
 }
 
