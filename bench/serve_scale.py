@@ -5,7 +5,12 @@ connection of its own:
   side   a note_read alone, then sent while a get_note_graph (or a run of
          search_query calls) is under way, ROUNDS times: the ratio of the
          medians (target <= 2), and the same for the page "/" during the
-         graph (target <= 2);
+         graph (target <= 2). The rounds send it at points spread over the
+         other call (timed once by itself), so that they meet each of its
+         steps; alone, it is sent after the same pauses, as a request after
+         a pause costs more than one of a quick run (up to twice, the
+         processors having gone to sleep meanwhile), and only the other call
+         is to differ. The quick run's median is shown too;
   memory the server's resident memory after REQUESTS requests from 8 clients
          (every GRAPH_EVERY-th a get_note_graph, the rest note_list,
          note_read and search_query), against its peak after the first
@@ -57,25 +62,41 @@ def ms(seconds):
     return f"{seconds * 1000:.1f} ms"
 
 
-def during(background, probe, rounds):
-    """`probe` sent while a `background` call is under way, once a round: its
-    median and worst time."""
+def pauses_within(background, rounds):
+    """When each round sends its probe after starting `background`: spread
+    over a run of it timed by itself."""
+    start = time.perf_counter()
+    background()
+    span = time.perf_counter() - start
+    return [span * (r + 0.5) / rounds for r in range(rounds)]
+
+
+def during(background, probe, pauses):
+    """`probe` sent while a `background` call is under way, after each of the
+    pauses: its median and worst time."""
     times = []
-    for _ in range(rounds):
+    for pause in pauses:
         worker = threading.Thread(target=background)
         worker.start()
-        time.sleep(0.3)  # the background call has its request in
+        time.sleep(pause)
         times.append(probe())
         worker.join()
     return statistics.median(times), max(times)
 
 
+def alone(probe, pauses):
+    """`probe` by itself after the same pauses (each twice), and the median of
+    a quick run of it."""
+    quick = statistics.median(probe() for _ in range(30))
+    paused, _ = during(lambda: None, probe, pauses * 2)
+    return paused, quick
+
+
 def side(port, note, rounds):
     read = lambda: call(port, "note_read", {"path": note})
+    show = lambda: page(port)
     for _ in range(3):
         read()
-    alone = statistics.median(read() for _ in range(30))
-    page_alone = statistics.median(page(port) for _ in range(30))
     graph = lambda: call(port, "get_note_graph")
 
     def search():  # searches back to back for a second
@@ -83,14 +104,17 @@ def side(port, note, rounds):
         while time.perf_counter() < until:
             call(port, "search_query", {"q": "project"})
 
-    rows = [
-        ("note_read during get_note_graph", alone, during(graph, read, rounds)),
-        ("note_read during search_query", alone, during(search, read, rounds)),
-        ('page "/" during get_note_graph', page_alone, during(graph, lambda: page(port), rounds)),
-    ]
-    for label, base, (median, worst) in rows:
-        print(f"{label:34} alone {ms(base):>10}  during {ms(median):>10} (max {ms(worst)})"
-              f"  ratio {median / base:7.1f}  (target <= 2)")
+    rows = []
+    for label, probe, background in [
+        ("note_read during get_note_graph", read, graph),
+        ("note_read during search_query", read, search),
+        ('page "/" during get_note_graph', show, graph),
+    ]:
+        pauses = pauses_within(background, rounds)
+        rows.append((label, alone(probe, pauses), during(background, probe, pauses)))
+    for label, (base, quick), (median, worst) in rows:
+        print(f"{label:34} alone {ms(base):>8} (quick run {ms(quick)})  during {ms(median):>8}"
+              f" (max {ms(worst)})  ratio {median / base:5.1f}  (target <= 2)")
 
 
 def memory(port, pid, note, requests, graph_every):

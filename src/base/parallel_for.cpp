@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -32,17 +35,42 @@ int thread_niceness() {
   return errno == 0 ? now : kNoHelperNiceness;
 }
 
+bool helpers_give_way() {
+  return g_helper_niceness.load(std::memory_order_relaxed) != kNoHelperNiceness;
+}
+
+// How a helper gives way: lower in niceness, and in the idle class too
+// unless the system's processors are all wanted (see parallel_for_workers).
+enum class GiveWay { niceness, idle_class };
+
 // Puts the calling thread (a helper) below the threads that call loops,
 // once helpers are to give way. Only ever lowered: a process without the
 // right to raise a priority could not take it back, so a helper that gave
 // way once stays so (a thread it starts inherits that).
-void give_way_if_asked(bool& lowered) {
+void give_way_if_asked(bool& lowered, GiveWay how) {
   if (lowered) return;
   const int wanted = g_helper_niceness.load(std::memory_order_relaxed);
   if (wanted == kNoHelperNiceness) return;
   lowered = true;
   if (thread_niceness() < wanted)
     (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), wanted);
+  if (how == GiveWay::idle_class) {
+    const sched_param no_priority{};
+    (void)::sched_setscheduler(0, SCHED_IDLE, &no_priority);
+  }
+}
+
+// Whether the other threads of the system keep all processors but the
+// caller's busy now: the running tasks the system counts (/proc/loadavg)
+// besides the caller. Unknown counts as not.
+bool processors_all_wanted(std::size_t processors) {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen, tasks;
+  if (!(in >> one >> five >> fifteen >> tasks)) return false;
+  std::size_t running = 0;
+  const auto [end, ec] = std::from_chars(tasks.data(), tasks.data() + tasks.size(), running);
+  if (ec != std::errc() || end == tasks.data()) return false;
+  return running >= processors;
 }
 
 // The processors this process may run on (its affinity mask), else all.
@@ -118,7 +146,7 @@ class HelperPool {
       if (worker > wanted_) continue;
       const std::function<void(std::size_t)>* work = work_;
       hold.unlock();
-      give_way_if_asked(lowered);
+      give_way_if_asked(lowered, GiveWay::idle_class);
       (*work)(worker);
       hold.lock();
       if (--remaining_ == 0) finished_.notify_one();
@@ -160,8 +188,8 @@ void parallel_for(std::size_t count, std::size_t min_per_thread,
 void parallel_for_workers(std::size_t count, std::size_t min_per_thread,
                           const std::function<void(std::size_t, std::size_t)>& body) {
   const std::size_t wanted = count / std::max<std::size_t>(1, min_per_thread);
-  const std::size_t threads =
-      std::clamp<std::size_t>(wanted, 1, std::min(usable_processors(), kMaxThreads));
+  const std::size_t processors = usable_processors();
+  const std::size_t threads = std::clamp<std::size_t>(wanted, 1, std::min(processors, kMaxThreads));
   if (threads == 1) {
     for (std::size_t i = 0; i < count; ++i) body(0, i);
     return;
@@ -185,7 +213,14 @@ void parallel_for_workers(std::size_t count, std::size_t min_per_thread,
       if (!failure) failure = std::current_exception();
     }
   };
-  if (helper_pool().run(threads - 1, work)) {
+  // The kept helpers give way in the idle class, where a waking thread
+  // gets their processor at once; but there a helper gets next to no time
+  // while the system's other threads want every processor (a build on all
+  // of them), and a loop waits for its slowest helper: a graph took 97 s
+  // instead of 6. Such a loop starts helpers of its own that give way in
+  // niceness only.
+  const bool idle_class_starves = helpers_give_way() && processors_all_wanted(processors);
+  if (!idle_class_starves && helper_pool().run(threads - 1, work)) {
     if (failure) std::rethrow_exception(failure);
     return;
   }
@@ -193,9 +228,9 @@ void parallel_for_workers(std::size_t count, std::size_t min_per_thread,
   helpers.reserve(threads - 1);
   for (std::size_t i = 0; i + 1 < threads; ++i) {
     try {
-      helpers.emplace_back([&work, worker = i + 1] {
+      helpers.emplace_back([&work, idle_class_starves, worker = i + 1] {
         bool lowered = false;
-        give_way_if_asked(lowered);
+        give_way_if_asked(lowered, idle_class_starves ? GiveWay::niceness : GiveWay::idle_class);
         work(worker);
       });
     } catch (const std::system_error&) {

@@ -134,20 +134,24 @@ Status print_banner(const ServeConfig& config, std::uint16_t port, bool generate
   return {};
 }
 
-// Each thread that allocates gets an arena of the allocator's own, up to
-// eight a core, and an arena keeps the largest answer it ever built: with a
-// reading thread per request the server grew by a big answer on every new
-// thread. As many arenas as a loop has threads, for all threads: a long
-// command's helpers then allocate side by side instead of queueing for a
-// few arenas, and a read beside them seldom waits for the arena it shares
-// with one of them (a helper that holds it may be waiting for a processor
-// itself), while the server still grows by no more than that many. Blocks
-// of a big answer's size are mapped apart (the allocator would otherwise
-// raise that threshold after each big free and keep the next answer in its
-// heap), so that what an answer freed goes back to the system; the rest is
-// handed back after each big answer (release_memory_after_answer).
-void limit_allocator_arenas() {
-  mallopt(M_ARENA_MAX, static_cast<int>(kMaxParallelWorkers));
+// An arena of the allocator for each thread the server runs: its reading
+// threads, a long command's helpers, the helpers a second loop starts while
+// those are busy, and a few of its own (accepting, the waiting room, the
+// graph file's removal). Threads that share an arena queue for its lock:
+// a long command's helpers slept on each other's thousands of times a
+// graph, and a read waited milliseconds for the arena it shared with a
+// helper that held it while the helper waited for a processor, which it
+// gets only when no request wants one (parallel_for_helpers_give_way).
+// Blocks of a big answer's size are mapped
+// apart (the allocator would otherwise raise that threshold after each big
+// free and keep the next answer in its heap), so that what an answer freed
+// goes back to the system, and an arena keeps only small blocks; the rest
+// is handed back after each big answer (release_memory_after_answer).
+constexpr std::size_t kServerThreadsOfItsOwn = 4;
+
+void set_allocator_arenas() {
+  const std::size_t threads = kServeThreads + 2 * kMaxParallelWorkers + kServerThreadsOfItsOwn;
+  mallopt(M_ARENA_MAX, static_cast<int>(threads));
   mallopt(M_MMAP_THRESHOLD, 256 << 10);
 }
 
@@ -419,7 +423,7 @@ void handle_request(const ServeConfig& config, ServeState& state, const httplib:
 Status serve_listen(const std::string& bind, std::uint16_t port, Vault vault,
                     std::optional<std::string> token) {
   if (token && token->empty()) return make_error("the access token must not be empty");
-  limit_allocator_arenas();
+  set_allocator_arenas();
   const std::string host = bind_host(bind);
   ServeConfig config{bind, std::move(token), is_loopback_bind(host)};
   GuardedServer server(kServeThreads, kMaxRequestBody);

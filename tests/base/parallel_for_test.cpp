@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -68,25 +69,36 @@ TEST(ParallelFor, PassesTheFailureOn) {
                std::runtime_error);
 }
 
-int own_niceness() {
-  return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+// A thread's place among the others: its niceness and scheduling class.
+struct Priority {
+  int niceness = 0;
+  int policy = SCHED_OTHER;
+  auto operator<=>(const Priority&) const = default;
+};
+
+void PrintTo(const Priority& priority, std::ostream* out) {
+  *out << "niceness " << priority.niceness << ", policy " << priority.policy;
 }
 
-// The niceness of every thread that ran a part of a loop: the calling
+Priority own_priority() {
+  return {::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())), ::sched_getscheduler(0)};
+}
+
+// The priority of every thread that ran a part of a loop: the calling
 // thread's apart, the helpers' together.
-struct LoopNiceness {
-  int caller = 0;
-  std::set<int> helpers;
+struct LoopPriority {
+  Priority caller;
+  std::set<Priority> helpers;
 };
 
 // The caller holds its first index until a helper has run one, so that
 // helpers take part however slowly they wake.
-LoopNiceness niceness_in_loop() {
+LoopPriority priority_in_loop() {
   std::mutex lock;
-  LoopNiceness seen;
+  LoopPriority seen;
   std::atomic<bool> helped{false};
   parallel_for_workers(4000, 10, [&](std::size_t worker, std::size_t) {
-    const int now = own_niceness();
+    const Priority now = own_priority();
     if (worker != 0) helped = true;
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (worker == 0 && !helped && std::chrono::steady_clock::now() < give_up)
@@ -101,35 +113,41 @@ LoopNiceness niceness_in_loop() {
 }
 
 // Once asked, the helpers (kept ones, and those a busy pool makes a loop
-// start) run below the calling thread, which keeps its own priority; asked
-// again, nothing sinks further.
+// start) run below the calling thread, lower in niceness and in the idle
+// class (or, on a system busy elsewhere, the ordinary one), and the caller
+// keeps its own priority; asked again, nothing sinks further.
 TEST(ParallelFor, HelpersGiveWayToTheCallers) {
   cpu_set_t usable;
   CPU_ZERO(&usable);
   if (::sched_getaffinity(0, sizeof usable, &usable) == 0 && CPU_COUNT(&usable) < 2)
     GTEST_SKIP() << "one processor: loops run on the calling thread alone";
-  const int base = own_niceness();
-  const LoopNiceness before = niceness_in_loop();
+  const Priority base = own_priority();
+  const LoopPriority before = priority_in_loop();
   EXPECT_EQ(before.caller, base);
-  EXPECT_EQ(before.helpers, std::set<int>{base});
+  EXPECT_EQ(before.helpers, std::set<Priority>{base});
 
   parallel_for_helpers_give_way();
   parallel_for_helpers_give_way();
-  const int lowered = std::min(19, base + kHelperNicenessBelowCallers);
-  const LoopNiceness after = niceness_in_loop();
+  const int lowered = std::min(19, base.niceness + kHelperNicenessBelowCallers);
+  const auto gave_way = [&](const std::set<Priority>& helpers) {
+    const std::set<Priority> allowed{{lowered, SCHED_IDLE}, {lowered, base.policy}};
+    return !helpers.empty() &&
+           std::includes(allowed.begin(), allowed.end(), helpers.begin(), helpers.end());
+  };
+  const LoopPriority after = priority_in_loop();
   EXPECT_EQ(after.caller, base);
-  EXPECT_EQ(after.helpers, std::set<int>{lowered});
-  EXPECT_EQ(own_niceness(), base);
+  EXPECT_TRUE(gave_way(after.helpers));
+  EXPECT_EQ(own_priority(), base);
 
   // Loops on several threads at once: the pool serves one, the others
   // start helpers of their own.
-  std::vector<LoopNiceness> together(3);
+  std::vector<LoopPriority> together(3);
   std::vector<std::thread> callers;
-  for (auto& seen : together) callers.emplace_back([&seen] { seen = niceness_in_loop(); });
+  for (auto& seen : together) callers.emplace_back([&seen] { seen = priority_in_loop(); });
   for (auto& caller : callers) caller.join();
   for (const auto& seen : together) {
     EXPECT_EQ(seen.caller, base);
-    EXPECT_EQ(seen.helpers, std::set<int>{lowered});
+    EXPECT_TRUE(gave_way(seen.helpers));
   }
 }
 
