@@ -1,21 +1,12 @@
 // Reading a large JSON answer of the web mode without one long task: a pass over its bytes finds its big arrays (the answer itself, or arrays that are members of the answering object) and where they may be cut between elements, then the pieces are parsed; both a slice at a time between pauses.
 
 import { pauseTask } from "./graph/slices.js";
+import { BACKSLASH, CLOSE_ARRAY, CLOSE_OBJECT, COLON, COMMA, isSpace, OPEN_ARRAY, OPEN_OBJECT, QUOTE } from "./json-bytes.js";
 
 // Answers from this size on are read in slices.
 export const SLICED_FROM = 1024 * 1024;
 const PIECE_BYTES = 512 * 1024;
 const SCAN_BYTES = 1024 * 1024;
-
-const QUOTE = 0x22;
-const BACKSLASH = 0x5c;
-const COMMA = 0x2c;
-const COLON = 0x3a;
-const OPEN_ARRAY = 0x5b;
-const CLOSE_ARRAY = 0x5d;
-const OPEN_OBJECT = 0x7b;
-const CLOSE_OBJECT = 0x7d;
-const isSpace = (c) => c === 0x20 || c === 0x0a || c === 0x0d || c === 0x09;
 
 // The scan's place, carried from one range of bytes to the next.
 function startScan(bytes, pieceBytes) {

@@ -58,10 +58,7 @@ function pauseTask() {
   });
 }
 
-// ui-src/answer-read.js
-var SLICED_FROM = 1024 * 1024;
-var PIECE_BYTES = 512 * 1024;
-var SCAN_BYTES = 1024 * 1024;
+// ui-src/json-bytes.js
 var QUOTE = 34;
 var BACKSLASH = 92;
 var COMMA = 44;
@@ -71,6 +68,11 @@ var CLOSE_ARRAY = 93;
 var OPEN_OBJECT = 123;
 var CLOSE_OBJECT = 125;
 var isSpace = (c) => c === 32 || c === 10 || c === 13 || c === 9;
+
+// ui-src/answer-read.js
+var SLICED_FROM = 1024 * 1024;
+var PIECE_BYTES = 512 * 1024;
+var SCAN_BYTES = 1024 * 1024;
 function startScan(bytes, pieceBytes) {
   let first = 0;
   while (first < bytes.length && isSpace(bytes[first])) first++;
@@ -4026,15 +4028,6 @@ function linksOf(edges, id) {
 }
 
 // ui-src/graph/graph-answer.js
-var QUOTE2 = 34;
-var BACKSLASH2 = 92;
-var COMMA2 = 44;
-var COLON2 = 58;
-var OPEN_ARRAY2 = 91;
-var CLOSE_ARRAY2 = 93;
-var OPEN_OBJECT2 = 123;
-var CLOSE_OBJECT2 = 125;
-var isSpace2 = (c) => c === 32 || c === 10 || c === 13 || c === 9;
 var PIECE_BYTES2 = 512 * 1024;
 var SCAN_BYTES2 = 256 * 1024;
 var EDGES_PER_LOOK = 1024;
@@ -4075,7 +4068,7 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
     return stopped;
   };
   const space = (p) => {
-    while (p < n2 && isSpace2(bytes[p])) p++;
+    while (p < n2 && isSpace(bytes[p])) p++;
     return p;
   };
   const expect = (p, c) => {
@@ -4084,18 +4077,18 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
   };
   const root = {};
   const seen = /* @__PURE__ */ new Set();
-  let at = expect(space(0), OPEN_OBJECT2);
+  let at = expect(space(0), OPEN_OBJECT);
   at = space(at);
-  if (bytes[at] === CLOSE_OBJECT2) throw UNEXPECTED;
+  if (bytes[at] === CLOSE_OBJECT) throw UNEXPECTED;
   for (; ; ) {
     const keyEnd = stringEnd(bytes, at, n2);
-    if (bytes[at] !== QUOTE2 || keyEnd < 0) throw UNEXPECTED;
+    if (bytes[at] !== QUOTE || keyEnd < 0) throw UNEXPECTED;
     const key = JSON.parse(text2(at, keyEnd));
     if (seen.has(key)) throw UNEXPECTED;
     seen.add(key);
-    at = space(expect(space(keyEnd), COLON2));
+    at = space(expect(space(keyEnd), COLON));
     let value;
-    if ((key === "edges" || key === "nodes") && bytes[at] === OPEN_ARRAY2) {
+    if ((key === "edges" || key === "nodes") && bytes[at] === OPEN_ARRAY) {
       const read = key === "edges" ? await readEdges(at) : await readItems(at, node);
       if (stopped) return null;
       ({ value, at } = read);
@@ -4107,8 +4100,8 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
     }
     Object.defineProperty(root, key, { value, writable: true, enumerable: true, configurable: true });
     at = space(at);
-    if (bytes[at] === CLOSE_OBJECT2) break;
-    at = space(expect(at, COMMA2));
+    if (bytes[at] === CLOSE_OBJECT) break;
+    at = space(expect(at, COMMA));
   }
   if (space(at + 1) !== n2 || !seen.has("edges") || !seen.has("nodes")) throw UNEXPECTED;
   return root;
@@ -4123,17 +4116,17 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
       const stop = Math.min(n2, p + SCAN_BYTES2);
       for (; p < stop; p++) {
         const c = bytes[p];
-        if (c === QUOTE2) {
+        if (c === QUOTE) {
           const end = stringEnd(bytes, p, n2);
           if (end < 0) throw UNEXPECTED;
           p = end - 1;
-        } else if (c === OPEN_ARRAY2 || c === OPEN_OBJECT2) depth++;
-        else if (c === CLOSE_ARRAY2 || c === CLOSE_OBJECT2) {
+        } else if (c === OPEN_ARRAY || c === OPEN_OBJECT) depth++;
+        else if (c === CLOSE_ARRAY || c === CLOSE_OBJECT) {
           if (--depth === 0) {
             close = p;
             break;
           }
-        } else if (c === COMMA2 && depth === 1 && p - lastCut >= pieceBytes) {
+        } else if (c === COMMA && depth === 1 && p - lastCut >= pieceBytes) {
           cuts.push(p);
           lastCut = p;
         }
@@ -4145,9 +4138,9 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
     let piece = new Uint8Array(0);
     for (const to of cuts.concat(close)) {
       if (piece.length < to - from + 2) piece = new Uint8Array(to - from + 2);
-      piece[0] = OPEN_ARRAY2;
+      piece[0] = OPEN_ARRAY;
       piece.set(bytes.subarray(from, to), 1);
-      piece[to - from + 1] = CLOSE_ARRAY2;
+      piece[to - from + 1] = CLOSE_ARRAY;
       const parsed = JSON.parse(decoder.decode(piece.subarray(0, to - from + 2)));
       for (let k = 0; k < parsed.length; k++) items.push(map(parsed[k]));
       from = to + 1;
@@ -4168,7 +4161,7 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
     let lastRelation = -1;
     const edge = { source: -1, sourceEnd: 0, target: -1, targetEnd: 0, relation: -1, relationEnd: 0 };
     let p = space(open2 + 1);
-    if (bytes[p] === CLOSE_ARRAY2) return { value: table, at: p + 1 };
+    if (bytes[p] === CLOSE_ARRAY) return { value: table, at: p + 1 };
     for (let count = 1; ; count++) {
       const end = readEdge(bytes, p, n2, edge);
       if (end < 0) {
@@ -4199,8 +4192,8 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
         p = end;
       }
       p = space(p);
-      if (bytes[p] === CLOSE_ARRAY2) return { value: table, at: p + 1 };
-      p = space(expect(p, COMMA2));
+      if (bytes[p] === CLOSE_ARRAY) return { value: table, at: p + 1 };
+      p = space(expect(p, COMMA));
       if (count % EDGES_PER_LOOK === 0 && await breathe()) return null;
     }
   }
@@ -4214,37 +4207,37 @@ function isKey(bytes, from, length, name) {
   return true;
 }
 function readEdge(bytes, p, n2, edge) {
-  if (bytes[p] !== OPEN_OBJECT2) return -1;
+  if (bytes[p] !== OPEN_OBJECT) return -1;
   edge.source = edge.target = edge.relation = -1;
   p++;
   for (; ; ) {
-    while (p < n2 && isSpace2(bytes[p])) p++;
-    if (bytes[p] !== QUOTE2) return -1;
+    while (p < n2 && isSpace(bytes[p])) p++;
+    if (bytes[p] !== QUOTE) return -1;
     const keyFrom = ++p;
-    while (p < n2 && bytes[p] !== QUOTE2) {
-      if (bytes[p] === BACKSLASH2) return -1;
+    while (p < n2 && bytes[p] !== QUOTE) {
+      if (bytes[p] === BACKSLASH) return -1;
       p++;
     }
     if (p >= n2) return -1;
     const keyLength = p - keyFrom;
     p++;
-    while (p < n2 && isSpace2(bytes[p])) p++;
-    if (bytes[p] !== COLON2) return -1;
+    while (p < n2 && isSpace(bytes[p])) p++;
+    if (bytes[p] !== COLON) return -1;
     p++;
-    while (p < n2 && isSpace2(bytes[p])) p++;
+    while (p < n2 && isSpace(bytes[p])) p++;
     const first = bytes[keyFrom];
     const which = first === 115 && isKey(bytes, keyFrom, keyLength, SOURCE) ? 1 : first === 116 && isKey(bytes, keyFrom, keyLength, TARGET) ? 2 : first === 114 && isKey(bytes, keyFrom, keyLength, RELATION) ? 3 : 0;
     if (which === 0) {
       p = valueEnd(bytes, p, n2);
       if (p < 0) return -1;
     } else {
-      if (bytes[p] !== QUOTE2) return -1;
+      if (bytes[p] !== QUOTE) return -1;
       const from = ++p;
       for (; ; ) {
         if (p >= n2) return -1;
         const c = bytes[p];
-        if (c === QUOTE2) break;
-        if (c === BACKSLASH2 || c < 32) return -1;
+        if (c === QUOTE) break;
+        if (c === BACKSLASH || c < 32) return -1;
         p++;
       }
       if (which === 1) {
@@ -4259,9 +4252,9 @@ function readEdge(bytes, p, n2, edge) {
       }
       p++;
     }
-    while (p < n2 && isSpace2(bytes[p])) p++;
-    if (bytes[p] === CLOSE_OBJECT2) break;
-    if (bytes[p] !== COMMA2) return -1;
+    while (p < n2 && isSpace(bytes[p])) p++;
+    if (bytes[p] === CLOSE_OBJECT) break;
+    if (bytes[p] !== COMMA) return -1;
     p++;
   }
   return edge.source < 0 || edge.target < 0 ? -1 : p + 1;
@@ -4269,8 +4262,8 @@ function readEdge(bytes, p, n2, edge) {
 function stringEnd(bytes, p, n2) {
   for (p++; p < n2; p++) {
     const c = bytes[p];
-    if (c === BACKSLASH2) p++;
-    else if (c === QUOTE2) return p + 1;
+    if (c === BACKSLASH) p++;
+    else if (c === QUOTE) return p + 1;
   }
   return -1;
 }
@@ -4278,16 +4271,16 @@ function valueEnd(bytes, p, n2) {
   let depth = 0;
   for (; p < n2; p++) {
     const c = bytes[p];
-    if (c === QUOTE2) {
+    if (c === QUOTE) {
       const end = stringEnd(bytes, p, n2);
       if (end < 0) return -1;
       if (depth === 0) return end;
       p = end - 1;
-    } else if (c === OPEN_ARRAY2 || c === OPEN_OBJECT2) depth++;
-    else if (c === CLOSE_ARRAY2 || c === CLOSE_OBJECT2) {
+    } else if (c === OPEN_ARRAY || c === OPEN_OBJECT) depth++;
+    else if (c === CLOSE_ARRAY || c === CLOSE_OBJECT) {
       if (depth === 0) return p;
       if (--depth === 0) return p + 1;
-    } else if (depth === 0 && (c === COMMA2 || isSpace2(c))) return p;
+    } else if (depth === 0 && (c === COMMA || isSpace(c))) return p;
   }
   return depth === 0 ? p : -1;
 }
@@ -5169,8 +5162,18 @@ function openGraphPage() {
   return loadGraphData();
 }
 var loadCount = 0;
+var loading2 = false;
 async function loadGraphData() {
   const load = ++loadCount;
+  loading2 = true;
+  runtime.graphAtRest = false;
+  try {
+    await loadAndStart(load);
+  } finally {
+    if (load === loadCount) loading2 = false;
+  }
+}
+async function loadAndStart(load) {
   $("graph-summary").textContent = "Loading graph…";
   const cancelled = () => load !== loadCount || runtime.view !== "graph";
   let raw;
@@ -5411,7 +5414,7 @@ function graphFrame() {
   painter.proceed(hasTime);
   runtime.graphFrameMs = performance.now() - started;
   const busy = layout.running || layout.dirty || painter.busy();
-  runtime.graphAtRest = !busy;
+  runtime.graphAtRest = !busy && !loading2;
   if (busy) scheduleGraphFrame();
 }
 function advanceLayout(hasTime) {

@@ -579,13 +579,23 @@ test("graph: opens and comes to rest, a click selects, a drag moves a node, and 
     "Default/B/gamma.md": note("Gamma", "", "tags: [x, y]\n"),
   });
   const { page, errors, close } = await openPage(s);
-  // Every frame the page asks for is counted.
+  // Every frame the page asks for is counted, and each change of the view's
+  // being at rest, as seen when a frame is asked and after each one, noted.
   await page.evaluate(() => {
     const plain = window.requestAnimationFrame.bind(window);
     globalThis.framesAsked = 0;
+    globalThis.restChanges = [];
+    const note = () => {
+      const resting = globalThis.kestroGraphAtRest();
+      if (globalThis.restChanges.at(-1) !== resting) globalThis.restChanges.push(resting);
+    };
     window.requestAnimationFrame = (fn) => {
       globalThis.framesAsked++;
-      return plain(fn);
+      note();
+      return plain((time) => {
+        fn(time);
+        note();
+      });
     };
   });
   const framesOver = (ms) =>
@@ -606,6 +616,24 @@ test("graph: opens and comes to rest, a click selects, a drag moves a node, and 
   await page.click("#btn-graph");
   await atRest();
   assert.equal(await framesOver(400), 0, "no frames at rest");
+  // Left at rest and opened again, with the answer held back: the view is
+  // at rest once, when the new layout is done, not while the graph loads.
+  await page.evaluate(() => globalThis.kestroMenu("view_history"));
+  let release;
+  const held = new Promise((r) => (release = r));
+  await page.route("**/api/invoke", async (route) => {
+    if (JSON.parse(route.request().postData()).cmd === "get_note_graph") await held;
+    await route.continue();
+  });
+  await page.evaluate(() => (globalThis.restChanges = []));
+  await page.click("#btn-graph");
+  await framesOver(200);
+  assert.equal(await page.evaluate(() => globalThis.kestroGraphAtRest()), false, "not at rest while loading");
+  release();
+  await atRest();
+  await page.unroute("**/api/invoke");
+  assert.equal(await framesOver(400), 0, "no frames at rest");
+  assert.deepEqual(await page.evaluate(() => globalThis.restChanges), [false, true]);
   // The list centres its node: a click in the canvas's middle then hits it.
   const entry = page.locator("#graph-node-list .graph-node-list-item", { hasText: "Beta" });
   await entry.click();

@@ -2,16 +2,7 @@
 import { parseInSlices } from "../answer-read.js";
 import { addEdgeObjects, createEdgeTable, pushEdge } from "./model.js";
 import { pauseTask } from "./slices.js";
-
-const QUOTE = 0x22;
-const BACKSLASH = 0x5c;
-const COMMA = 0x2c;
-const COLON = 0x3a;
-const OPEN_ARRAY = 0x5b;
-const CLOSE_ARRAY = 0x5d;
-const OPEN_OBJECT = 0x7b;
-const CLOSE_OBJECT = 0x7d;
-const isSpace = (c) => c === 0x20 || c === 0x0a || c === 0x0d || c === 0x09;
+import { BACKSLASH, CLOSE_ARRAY, CLOSE_OBJECT, COLON, COMMA, isSpace, OPEN_ARRAY, OPEN_OBJECT, QUOTE } from "../json-bytes.js";
 
 const PIECE_BYTES = 512 * 1024;
 // Bytes or edges taken between two looks at the clock.

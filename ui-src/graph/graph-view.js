@@ -73,9 +73,22 @@ export function openGraphPage() {
 // Each load counts: a later load or leaving the view ends an earlier one
 // between its slices.
 let loadCount = 0;
+// While a load is under way the view is not at rest, whatever the layout
+// of the graph shown before (ended half-way when the view was left) does.
+let loading = false;
 
 export async function loadGraphData() {
   const load = ++loadCount;
+  loading = true;
+  runtime.graphAtRest = false;
+  try {
+    await loadAndStart(load);
+  } finally {
+    if (load === loadCount) loading = false;
+  }
+}
+
+async function loadAndStart(load) {
   $("graph-summary").textContent = "Loading graph…";
   const cancelled = () => load !== loadCount || runtime.view !== "graph";
   let raw;
@@ -383,7 +396,7 @@ export function graphFrame() {
   painter.proceed(hasTime);
   runtime.graphFrameMs = performance.now() - started;
   const busy = layout.running || layout.dirty || painter.busy();
-  runtime.graphAtRest = !busy;
+  runtime.graphAtRest = !busy && !loading;
   if (busy) scheduleGraphFrame();
 }
 
