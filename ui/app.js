@@ -309,7 +309,7 @@ var desktop = typeof window !== "undefined" ? window.__KESTRO__ : void 0;
 var IS_WEB = !desktop;
 var token = IS_WEB && typeof location !== "undefined" ? pageToken(location.search) : "";
 async function invoke(cmd, args = {}, { bytes = false } = {}) {
-  if (!IS_WEB) return desktop.invoke(cmd, args);
+  if (!IS_WEB) return bytes ? desktop.invoke(cmd, args, { bytes: true }) : desktop.invoke(cmd, args);
   const { url, init: init2 } = invokeRequest(cmd, args, token);
   const response = await fetch(url, init2);
   if (!response.ok) return readInvokeAnswer(false, await response.text());

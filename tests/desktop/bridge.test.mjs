@@ -129,6 +129,28 @@ test("an answer kept plain is fetched once, as it is, and parsed whole", async (
   await assert.rejects(broken.api.invoke("note_list"), (e) => e === "the answer could not be read");
 });
 
+test("a kept answer asked for as bytes comes as the bytes of its text, compressed or plain, in any pieces; one in the reply is parsed", async () => {
+  const graph = { nodes: [{ id: "Ünïcode 漢字 😀.md" }, { id: "b.md" }], edges: [{ source: "b.md", target: "Ünïcode 漢字 😀.md" }] };
+  const text = JSON.stringify(graph);
+  for (const [plain, chunk, size] of [[false, Infinity, Buffer.byteLength(text)], [false, 3, undefined], [true, 5, Buffer.byteLength(text)]]) {
+    let served = 0;
+    const { api } = page({
+      answer: () => ({ ok: true, stored: "ab", size, pieces: [], plain }),
+      serve: () => (served++ ? { status: 404, body: "not found" } : { status: 200, body: text, plain }),
+      chunk,
+    });
+    const bytes = await api.invoke("get_note_graph", {}, { bytes: true });
+    assert.equal(Object.prototype.toString.call(bytes), "[object Uint8Array]", `bytes, ${plain ? "plain" : "compressed"}, in pieces of ${chunk}`);
+    assert.equal(Buffer.from(bytes).toString("utf8"), text);
+    await assert.rejects(api.invoke("get_note_graph", {}, { bytes: true }), (e) => e === "the answer could not be read");
+  }
+  const small = page({ answer: () => ({ ok: true, value: graph }) });
+  assert.deepEqual(plain(await small.api.invoke("get_note_graph", {}, { bytes: true })), graph);
+  // Bytes that do not inflate are refused as any unreadable answer is.
+  const broken = page({ answer: () => ({ ok: true, stored: "cd" }), serve: () => ({ status: 200, body: "x", plain: true }) });
+  await assert.rejects(broken.api.invoke("get_note_graph", {}, { bytes: true }), (e) => e === "the answer could not be read");
+});
+
 test("an answer's cut arrays are read piece by piece into the same value, its other members as they are", async () => {
   const value = { workspace: "W", nodes: [{ id: "a,]" }, { id: "b\\\"" }, { id: "c" }, { id: "😀" }], 3: 1, edges: [[1], [2, 3]], tail: "[x]" };
   const text = JSON.stringify(value);

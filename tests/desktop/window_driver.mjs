@@ -315,6 +315,25 @@ try {
     assert.ok(Buffer.byteLength(JSON.stringify(listed)) > 4 * 1024 * 1024);
     assert.deepEqual(seen, listed);
   });
+  await check("a large graph asked for as bytes is the text of the graph parsed, and the graph view opens from it with its counts", async () => {
+    await run("window.__KESTRO__.invoke('workspace_switch', { name: 'Bulk' }).then(() => done(true), done)");
+    const seen = await run(`Promise.all([window.__KESTRO__.invoke('get_note_graph'), window.__KESTRO__.invoke('get_note_graph', {}, { bytes: true })])
+      .then(([graph, bytes]) => {
+        const ids = new Set(graph.nodes.map((n) => n.id));
+        const links = graph.edges.filter((e) => ids.has(e.source) && ids.has(e.target)).length;
+        done({ kind: Object.prototype.toString.call(bytes), size: bytes.length, same: JSON.stringify(JSON.parse(new TextDecoder().decode(bytes))) === JSON.stringify(graph),
+          summary: graph.nodes.length + ' node(s), ' + links + ' link(s)' });
+      }, (e) => done({ error: String(e) }))`);
+    assert.equal(seen.error, undefined, seen.error);
+    assert.equal(seen.kind, "[object Uint8Array]");
+    assert.ok(seen.size > 4 * 1024 * 1024, `${seen.size} bytes`);
+    assert.ok(seen.same);
+    const shown = await waitFor(`if (!window.__kestroGraphAsked) { window.__kestroGraphAsked = true; globalThis.kestroMenu('view_graph'); }
+      const text = document.getElementById('graph-summary').textContent;
+      done(/node\\(s\\)/.test(text) ? text : null)`);
+    assert.equal(shown, seen.summary);
+    await run("globalThis.kestroMenu('view_history'); window.__KESTRO__.invoke('workspace_switch', { name: 'Default' }).then(() => done(true), done)");
+  });
   await check("an outside edit arrives as file-changed-on-disk", async () => {
     await run(`window.__kestroSeen = [];
       window.__KESTRO__.listen('file-changed-on-disk', (e) => window.__kestroSeen.push(e))

@@ -27,6 +27,7 @@
   const fetchAnswer = window.fetch.bind(window);
   const Gunzip = window.DecompressionStream;
   const bodyText = window.Response.prototype.text;
+  const bodyBytes = window.Response.prototype.arrayBuffer;
   const decoder = new window.TextDecoder();
   const clock = window.performance;
   const defineValue = Object.defineProperty;
@@ -46,11 +47,15 @@
     pauses.port2.postMessage(null);
   }
 
-  function stored(id, plan, size, plain) {
+  // asBytes: the answer's bytes (a Uint8Array of its JSON text) for the
+  // page to read itself, rather than the value parsed here.
+  function stored(id, plan, size, plain, asBytes) {
     return fetchAnswer("kestro://localhost/.answers/" + encodeURIComponent(id), { cache: "no-store" })
       .then((response) => {
         if (!response.ok) return unreadable();
+        if (plain && asBytes) return bodyBytes.call(response).then((buffer) => new Uint8Array(buffer)).catch(unreadable);
         if (plain) return bodyText.call(response).then(parse).catch(unreadable);
+        if (asBytes) return collected(inflated(response.body), size);
         return read(inflated(response.body), isArray(plan) ? plan : [], size);
       }, unreadable);
   }
@@ -82,24 +87,45 @@
     return gunzip.readable.getReader();
   }
 
+  // The bytes of a body as they come, in one buffer grown as needed (made
+  // of the size told, when told).
+  function bodyBuffer(size) {
+    const body = { bytes: new Uint8Array(Number.isInteger(size) && size > 0 ? size : 65536), length: 0 };
+    body.append = (chunk) => {
+      if (body.length + chunk.length > body.bytes.length) {
+        const grown = new Uint8Array(Math.max(2 * body.bytes.length, body.length + chunk.length));
+        grown.set(body.bytes.subarray(0, body.length));
+        body.bytes = grown;
+      }
+      body.bytes.set(chunk, body.length);
+      body.length += chunk.length;
+    };
+    return body;
+  }
+
+  // An answer's bytes, all of them, as they came.
+  function collected(reader, size) {
+    const body = bodyBuffer(size);
+    const next = () =>
+      reader.read().then(({ done, value }) => {
+        if (done) return body.bytes.subarray(0, body.length);
+        body.append(value);
+        return next();
+      });
+    return next().catch(() => {
+      reader.cancel().catch(() => {});
+      return unreadable();
+    });
+  }
+
   // The value of an answer's bytes, `size` of them when known: each cut
   // array's items parsed piece by piece as the bytes come; once all are in,
   // the rest of the answer (the outline, its cut arrays left empty), whose
   // cut arrays are then the ones read. Nothing cut: the whole parsed at the
   // end.
   function read(reader, plan, size) {
-    let bytes = new Uint8Array(Number.isInteger(size) && size > 0 ? size : 65536);
-    let length = 0;
-    const text = (from, to) => decoder.decode(bytes.subarray(from, to));
-    const append = (chunk) => {
-      if (length + chunk.length > bytes.length) {
-        const grown = new Uint8Array(Math.max(2 * bytes.length, length + chunk.length));
-        grown.set(bytes.subarray(0, length));
-        bytes = grown;
-      }
-      bytes.set(chunk, length);
-      length += chunk.length;
-    };
+    const body = bodyBuffer(size);
+    const text = (from, to) => decoder.decode(body.bytes.subarray(from, to));
     const items = plan.map(() => []);
     const pieces = [];
     plan.forEach((array, a) => {
@@ -116,14 +142,14 @@
       for (let k = 0; k < parsed.length; k++) piece.into[piece.into.length] = parsed[k];
     };
     const outline = () => {
-      if (plan.length === 0) return parse(text(0, length));
+      if (plan.length === 0) return parse(text(0, body.length));
       let rest = "";
       let at = 0;
       for (const array of plan) {
         rest += text(at, array.open + 1);
         at = array.close;
       }
-      let root = parse(rest + text(at, length));
+      let root = parse(rest + text(at, body.length));
       plan.forEach((array, a) => {
         const empty = array.whole ? root : ownValue(root, array.key);
         if (!isArray(empty) || empty.length !== 0) throw new Error("misplaced piece");
@@ -144,11 +170,11 @@
               // A read that waited resumed in a task of its own.
               if (clock.now() - asked > 1) started = clock.now();
               if (done) ended = true;
-              else append(value);
+              else body.append(value);
             }
-            while (next < pieces.length && pieces[next].to <= length && clock.now() - started < SLICE_MS) parsePiece();
+            while (next < pieces.length && pieces[next].to <= body.length && clock.now() - started < SLICE_MS) parsePiece();
             if (ended && next === pieces.length) return resolve(outline());
-            if (ended && pieces[next].to > length) throw new Error("cut beyond the answer");
+            if (ended && pieces[next].to > body.length) throw new Error("cut beyond the answer");
             if (clock.now() - started >= SLICE_MS) return pause(slice);
           }
         } catch {
@@ -163,11 +189,14 @@
   // An answer arrives as {"ok":true,"value":...}, {"ok":true,"stored":"<id>",
   // "size":<bytes>,"pieces":[...]} or {"ok":false,"error":"..."}; a failure rejects with the text itself,
   // never an Error.
-  function invoke(cmd, args) {
+  // With options.bytes set, an answer large enough to be fetched comes as
+  // its bytes; any other is parsed.
+  function invoke(cmd, args, options) {
     const message = stringify({ key: KEY, cmd: String(cmd), args: args === undefined ? {} : args });
+    const asBytes = options !== null && typeof options === "object" && ownValue(options, "bytes") === true;
     return post(message).then((reply) => {
       const answer = parse(reply);
-      if (answer.ok) return typeof answer.stored === "string" ? stored(answer.stored, answer.pieces, answer.size, answer.plain === true) : answer.value;
+      if (answer.ok) return typeof answer.stored === "string" ? stored(answer.stored, answer.pieces, answer.size, answer.plain === true, asBytes) : answer.value;
       return Promise.reject(String(answer.error));
     });
   }
