@@ -74,7 +74,8 @@ class CommandHost {
   // Runs `write`, a file write of a result already built that the answer
   // does not depend on (the graph file), called while the vault is held:
   // at once (the default), or, in a front end that lets the vault go
-  // first, once the command is done with the vault and before it answers.
+  // first, once the command is done with the vault; either way before the
+  // front end answers, beside the making of the answer where it can.
   virtual void write_after_vault(std::function<void()> write) { write(); }
 };
 

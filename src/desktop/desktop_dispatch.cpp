@@ -61,19 +61,27 @@ const DesktopOwn* find_own(std::string_view name) {
   return nullptr;
 }
 
-Result<CommandReply> run_row(DesktopApp& app, const CommandInfo& row, const Json& args) {
+Result<CommandReply> run_row(DesktopApp& app, DesktopCommandHost& host, const CommandInfo& row,
+                             const Json& args) {
   if (const DesktopOwn* own = find_own(row.name)) return own->run(app, DesktopArgs(row.name, args));
   if (!row.run) return make_error(ErrorKind::failed, fmt::format("{} is not built yet", row.name));
   DesktopArgReader reader;
-  DesktopCommandHost host(app);
   return row.run(row.name, args, reader, host);
 }
 
+// A file write the command left for after the vault (the graph file) runs
+// while the answer's text is made, and is done before the answer goes.
 DesktopAnswer run_command(DesktopApp& app, const CommandInfo& row, const Json& args) {
   try {
-    Result<CommandReply> answer = run_row(app, row, args);
-    if (!answer) return DesktopAnswer{false, answer.error()};
-    return DesktopAnswer{true, answer->text(CommandReply::Form::compact)};
+    DesktopCommandHost host(app);
+    Result<CommandReply> answer = run_row(app, host, row, args);
+    if (!answer) {
+      host.finish_writes();
+      return DesktopAnswer{false, answer.error()};
+    }
+    std::string text = answer->text(CommandReply::Form::compact);
+    host.finish_writes();
+    return DesktopAnswer{true, std::move(text)};
   } catch (const std::exception& ex) {
     return DesktopAnswer{false, ex.what()};
   } catch (...) {
