@@ -73,8 +73,8 @@ export function openGraphPage() {
 // Each load counts: a later load or leaving the view ends an earlier one
 // between its slices.
 let loadCount = 0;
-// While a load is under way the view is not at rest, whatever the layout
-// of the graph shown before (ended half-way when the view was left) does.
+// While a load is under way the view is not at rest, whatever the graph
+// shown before did: came to rest, or was stopped half-way by leaving.
 let loading = false;
 
 export async function loadGraphData() {
