@@ -1,5 +1,6 @@
 // node:test for the graph view's pacing: the step in slices, the grouped far-field repulsion, the settling rule and the drawing's level of detail and pieces.
 import { test } from "node:test";
+import { spawnSync } from "node:child_process";
 import assert from "node:assert/strict";
 import { createStep, repelGrid, repelPairwise, stepSimulation } from "../../ui-src/graph/simulation.js";
 import { isAtRest, motionAt, REST_SPEED, SETTLE_MS, useApproximateRepulsion } from "../../ui-src/graph/pace.js";
@@ -196,6 +197,20 @@ test("work in slices: a stable sort and ranged loops that pause on the clock and
     for (let k = 0; k < 2; k++) await loopInSlices(3, 1, () => {}, { now, budgetMs: 5, pause: async () => paused++, ...(shared ? { slice } : {}) });
     assert.equal(paused, expected, shared ? "shared" : "alone");
   }
+});
+
+test("the page's own pause comes, in order, and keeps no process alive once over", () => {
+  const slices = new URL("../../ui-src/graph/slices.js", import.meta.url).href;
+  const script = `import { pauseTask } from ${JSON.stringify(slices)};
+    const order = [];
+    await pauseTask();
+    await Promise.all([1, 2, 3].map((n) => pauseTask().then(() => order.push(n))));
+    await pauseTask();
+    console.log(order.join());`;
+  const run = spawnSync(process.execPath, ["--input-type=module", "-e", script], { encoding: "utf8", timeout: 20000 });
+  assert.equal(run.signal, null, "the process ended by itself");
+  assert.equal(run.status, 0, run.stderr);
+  assert.equal(run.stdout.trim(), "1,2,3");
 });
 
 test("a graph built in ranges is the graph built at once, from edge objects or an edge table; a node's own edges give its joined nodes and links, a loop counted once", () => {

@@ -58,12 +58,18 @@ let channel = null;
 const waiting = [];
 export function pauseTask() {
   if (typeof MessageChannel !== "function") return new Promise((resolve) => setTimeout(resolve, 0));
+  // Where a listening port keeps its process alive (node, running the
+  // tests), it does so only while a pause waits.
   if (!channel) {
     channel = new MessageChannel();
-    channel.port1.onmessage = () => waiting.shift()?.();
+    channel.port1.onmessage = () => {
+      waiting.shift()?.();
+      if (waiting.length === 0) channel.port1.unref?.();
+    };
   }
   return new Promise((resolve) => {
     waiting.push(resolve);
+    channel.port1.ref?.();
     channel.port2.postMessage(null);
   });
 }
