@@ -13,7 +13,7 @@ const token = IS_WEB && typeof location !== "undefined" ? pageToken(location.sea
 // With `bytes` set, a large answer comes as its bytes (a Uint8Array) for
 // the caller to read; any other answer is parsed.
 export async function invoke(cmd, args = {}, { bytes = false } = {}) {
-  if (!IS_WEB) return bytes ? desktop.invoke(cmd, args, { bytes: true }) : desktop.invoke(cmd, args);
+  if (!IS_WEB) return desktop.invoke(cmd, args, { bytes });
   const { url, init } = invokeRequest(cmd, args, token);
   const response = await fetch(url, init);
   if (!response.ok) return readInvokeAnswer(false, await response.text());

@@ -313,7 +313,7 @@ var desktop = typeof window !== "undefined" ? window.__KESTRO__ : void 0;
 var IS_WEB = !desktop;
 var token = IS_WEB && typeof location !== "undefined" ? pageToken(location.search) : "";
 async function invoke(cmd, args = {}, { bytes = false } = {}) {
-  if (!IS_WEB) return bytes ? desktop.invoke(cmd, args, { bytes: true }) : desktop.invoke(cmd, args);
+  if (!IS_WEB) return desktop.invoke(cmd, args, { bytes });
   const { url, init: init2 } = invokeRequest(cmd, args, token);
   const response = await fetch(url, init2);
   if (!response.ok) return readInvokeAnswer(false, await response.text());
@@ -4046,15 +4046,10 @@ async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES2, budgetMs = 8,
   if (cancelled()) return null;
   if (Array.isArray(parsed?.nodes)) {
     const { nodes } = parsed;
-    let sliceStart = now2();
-    for (let k = 0; k < nodes.length; k++) {
-      nodes[k] = node(nodes[k]);
-      if (k % 1024 === 1023 && now2() - sliceStart >= budgetMs) {
-        await pause();
-        if (cancelled()) return null;
-        sliceStart = now2();
-      }
-    }
+    const adopt = (from, to) => {
+      for (let k = from; k < to; k++) nodes[k] = node(nodes[k]);
+    };
+    if (!await loopInSlices(nodes.length, 1024, adopt, { budgetMs, now: now2, pause, cancelled })) return null;
   }
   return parsed;
 }

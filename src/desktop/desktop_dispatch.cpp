@@ -70,15 +70,13 @@ Result<CommandReply> run_row(DesktopApp& app, DesktopCommandHost& host, const Co
 }
 
 // A file write the command left for after the vault (the graph file) runs
-// while the answer's text is made, and is done before the answer goes.
+// while the answer's text is made, and is done before the answer goes (on
+// a failure the host waits for it as it ends).
 DesktopAnswer run_command(DesktopApp& app, const CommandInfo& row, const Json& args) {
   try {
     DesktopCommandHost host(app);
     Result<CommandReply> answer = run_row(app, host, row, args);
-    if (!answer) {
-      host.finish_writes();
-      return DesktopAnswer{false, answer.error()};
-    }
+    if (!answer) return DesktopAnswer{false, answer.error()};
     std::string text = answer->text(CommandReply::Form::compact);
     host.finish_writes();
     return DesktopAnswer{true, std::move(text)};

@@ -142,11 +142,11 @@ Status print_banner(const ServeConfig& config, std::uint16_t port, bool generate
 // graph, and a read waited milliseconds for the arena it shared with a
 // helper that held it while the helper waited for a processor, which it
 // gets only when no request wants one (parallel_for_helpers_give_way).
-// Blocks of a big answer's size are mapped
-// apart (the allocator would otherwise raise that threshold after each big
-// free and keep the next answer in its heap), so that what an answer freed
-// goes back to the system, and an arena keeps only small blocks; the rest
-// is handed back after each big answer (release_memory_after_answer).
+// Blocks of a big answer's size are mapped apart (the allocator would
+// otherwise raise that threshold after each big free and keep the next
+// answer in its heap), so that what an answer freed goes back to the
+// system, and an arena keeps only small blocks; the rest is handed back
+// after each big answer (release_memory_after_answer).
 constexpr std::size_t kServerThreadsOfItsOwn = 4;
 
 void set_allocator_arenas() {

@@ -1,7 +1,7 @@
 // Reading the graph command's answer from its bytes a slice at a time: its nodes parsed as JSON a few hundred kilobytes at a time, its edges read straight into an edge table, with no object and no string made for each edge.
 import { parseInSlices } from "../answer-read.js";
 import { addEdgeObjects, createEdgeTable, pushEdge } from "./model.js";
-import { pauseTask } from "./slices.js";
+import { loopInSlices, pauseTask } from "./slices.js";
 import { BACKSLASH, CLOSE_ARRAY, CLOSE_OBJECT, COLON, COMMA, isSpace, OPEN_ARRAY, OPEN_OBJECT, QUOTE } from "../json-bytes.js";
 
 const PIECE_BYTES = 512 * 1024;
@@ -32,15 +32,10 @@ export async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES, budgetM
   if (cancelled()) return null;
   if (Array.isArray(parsed?.nodes)) {
     const { nodes } = parsed;
-    let sliceStart = now();
-    for (let k = 0; k < nodes.length; k++) {
-      nodes[k] = node(nodes[k]);
-      if (k % 1024 === 1023 && now() - sliceStart >= budgetMs) {
-        await pause();
-        if (cancelled()) return null;
-        sliceStart = now();
-      }
-    }
+    const adopt = (from, to) => {
+      for (let k = from; k < to; k++) nodes[k] = node(nodes[k]);
+    };
+    if (!(await loopInSlices(nodes.length, 1024, adopt, { budgetMs, now, pause, cancelled }))) return null;
   }
   return parsed;
 }
