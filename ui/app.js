@@ -818,20 +818,20 @@ function findRegex(input, { regex, matchCase }) {
 }
 function findMatches(text2, re) {
   if (!re) return [];
-  const matches = [];
+  const matches2 = [];
   re.lastIndex = 0;
   for (let m = re.exec(text2); m; m = re.exec(text2)) {
-    matches.push([m.index, m.index + m[0].length]);
+    matches2.push([m.index, m.index + m[0].length]);
     if (m[0].length === 0) re.lastIndex = m.index + 1;
     if (re.lastIndex > text2.length) break;
   }
-  return matches;
+  return matches2;
 }
-function countText(input, re, matches, index) {
+function countText(input, re, matches2, index) {
   if (!input) return "";
   if (!re) return "invalid regex";
-  if (!matches.length) return "0 / 0";
-  return `${index + 1} / ${matches.length}`;
+  if (!matches2.length) return "0 / 0";
+  return `${index + 1} / ${matches2.length}`;
 }
 function replacementFor(matched, re, replacement, regex) {
   if (!regex || !re) return replacement;
@@ -842,10 +842,10 @@ function replacementFor(matched, re, replacement, regex) {
   }
 }
 var replacedNotice = (n2) => `Replaced ${n2} ${n2 === 1 ? "match" : "matches"}`;
-function findHighlightHtml(text2, matches, index, escapeHtml3) {
+function findHighlightHtml(text2, matches2, index, escapeHtml3) {
   let html = "";
   let pos = 0;
-  matches.forEach(([start, end], i) => {
+  matches2.forEach(([start, end], i) => {
     html += escapeHtml3(text2.slice(pos, start));
     html += (i === index ? '<mark class="find-match current">' : '<mark class="find-match">') + escapeHtml3(text2.slice(start, end)) + "</mark>";
     pos = end;
@@ -1206,16 +1206,16 @@ function replaceCurrent() {
 }
 function replaceAll() {
   updateFindUI(false);
-  const matches = findState.matches;
-  if (!matches.length) return;
+  const matches2 = findState.matches;
+  if (!matches2.length) return;
   const editor = $("editor");
   const before = editor.value;
   const re = currentRegex();
   editor.focus();
-  for (let i = matches.length - 1; i >= 0; i--) insertReplacing(matches[i][0], matches[i][1], replacementAt(before, matches[i], re));
+  for (let i = matches2.length - 1; i >= 0; i--) insertReplacing(matches2[i][0], matches2[i][1], replacementAt(before, matches2[i], re));
   updateEditorHighlight();
   updateFindUI(false);
-  toast(replacedNotice(matches.length));
+  toast(replacedNotice(matches2.length));
 }
 function openFindReplace() {
   const editor = $("editor");
@@ -1582,11 +1582,11 @@ function takeKeptDrawings(container) {
   const theme = themeName();
   const kept = keptDrawings.get(container) ?? [];
   const blocks = [...container.querySelectorAll(".mermaid, .chart-block")].filter((block) => !isDrawn(block));
-  const matches = matchKeptDrawings(
+  const matches2 = matchKeptDrawings(
     kept.map((drawing) => drawing.key),
     blocks.map((block) => blockKey(block, theme))
   );
-  matches.forEach((index, i) => {
+  matches2.forEach((index, i) => {
     if (index >= 0) blocks[i].replaceWith(kept[index].element);
   });
   keptDrawings.set(
@@ -4150,8 +4150,9 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
   async function readEdges(open2) {
     const table = createEdgeTable(Math.max(1024, Math.floor(n2 / 96)));
     const decode = (from, to) => decoder.decode(bytes.subarray(from, to));
-    const ends = byteNames(bytes, table.ends, decode);
-    const relations = byteNames(bytes, table.relations, decode);
+    const words = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    const ends = byteNames(bytes, words, table.ends, decode);
+    const relations = byteNames(bytes, words, table.relations, decode);
     let lastFrom = -1;
     let lastTo = -1;
     let lastSource = -1;
@@ -4162,7 +4163,8 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
     let p = space(open2 + 1);
     if (bytes[p] === CLOSE_ARRAY) return { value: table, at: p + 1 };
     for (let count = 1; ; count++) {
-      const end = readEdge(bytes, p, n2, edge);
+      let end = readSentEdge(bytes, words, p, n2, edge);
+      if (end < 0) end = readEdge(bytes, p, n2, edge);
       if (end < 0) {
         const whole = valueEnd(bytes, p, n2);
         if (whole < 0) throw UNEXPECTED;
@@ -4170,7 +4172,7 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
         p = whole;
       } else {
         let source;
-        if (edge.sourceEnd - edge.source === lastTo - lastFrom && sameBytes(bytes, edge.source, lastFrom, lastTo - lastFrom)) source = lastSource;
+        if (edge.sourceEnd - edge.source === lastTo - lastFrom && sameBytes(bytes, words, edge.source, lastFrom, lastTo - lastFrom)) source = lastSource;
         else {
           source = ends.number(edge.source, edge.sourceEnd);
           lastFrom = edge.source;
@@ -4180,7 +4182,7 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
         const target = ends.number(edge.target, edge.targetEnd);
         let relation;
         if (edge.relation < 0) relation = table.relationNumber("");
-        else if (edge.relationEnd - edge.relation === lastRelationTo - lastRelationFrom && sameBytes(bytes, edge.relation, lastRelationFrom, lastRelationTo - lastRelationFrom)) relation = lastRelation;
+        else if (edge.relationEnd - edge.relation === lastRelationTo - lastRelationFrom && sameBytes(bytes, words, edge.relation, lastRelationFrom, lastRelationTo - lastRelationFrom)) relation = lastRelation;
         else {
           relation = relations.number(edge.relation, edge.relationEnd);
           lastRelationFrom = edge.relation;
@@ -4200,6 +4202,52 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
 var SOURCE = [115, 111, 117, 114, 99, 101];
 var TARGET = [116, 97, 114, 103, 101, 116];
 var RELATION = [114, 101, 108, 97, 116, 105, 111, 110];
+var wordsOf = (text2) => {
+  const bytes = new TextEncoder().encode(text2);
+  const view2 = new DataView(bytes.buffer);
+  const words = [];
+  for (let k = 0; k + 4 <= bytes.length; k += 4) words.push(view2.getInt32(k));
+  return { length: bytes.length, words, rest: Array.from(bytes.subarray(words.length * 4)) };
+};
+var BEFORE_RELATION = wordsOf('{"relation":"');
+var BEFORE_SOURCE = wordsOf('","source":"');
+var BEFORE_TARGET = wordsOf('","target":"');
+function matches(bytes, words, p, n2, expected) {
+  if (p + expected.length > n2) return false;
+  const w = expected.words;
+  for (let k = 0; k < w.length; k++) if (words.getInt32(p + 4 * k) !== w[k]) return false;
+  const r = expected.rest;
+  const at = p + 4 * w.length;
+  for (let k = 0; k < r.length; k++) if (bytes[at + k] !== r[k]) return false;
+  return true;
+}
+function plainStringEnd(bytes, p, n2) {
+  for (; p < n2; p++) {
+    const c = bytes[p];
+    if (c === QUOTE) return p;
+    if (c === BACKSLASH || c < 32) return -1;
+  }
+  return -1;
+}
+function readSentEdge(bytes, words, p, n2, edge) {
+  if (!matches(bytes, words, p, n2, BEFORE_RELATION)) return -1;
+  const relation = p + BEFORE_RELATION.length;
+  const relationEnd = plainStringEnd(bytes, relation, n2);
+  if (relationEnd < 0 || !matches(bytes, words, relationEnd, n2, BEFORE_SOURCE)) return -1;
+  const source = relationEnd + BEFORE_SOURCE.length;
+  const sourceEnd = plainStringEnd(bytes, source, n2);
+  if (sourceEnd < 0 || !matches(bytes, words, sourceEnd, n2, BEFORE_TARGET)) return -1;
+  const target = sourceEnd + BEFORE_TARGET.length;
+  const targetEnd = plainStringEnd(bytes, target, n2);
+  if (targetEnd < 0 || targetEnd + 1 >= n2 || bytes[targetEnd + 1] !== CLOSE_OBJECT) return -1;
+  edge.relation = relation;
+  edge.relationEnd = relationEnd;
+  edge.source = source;
+  edge.sourceEnd = sourceEnd;
+  edge.target = target;
+  edge.targetEnd = targetEnd;
+  return targetEnd + 2;
+}
 function isKey(bytes, from, length, name) {
   if (length !== name.length) return false;
   for (let k = 0; k < length; k++) if (bytes[from + k] !== name[k]) return false;
@@ -4283,11 +4331,13 @@ function valueEnd(bytes, p, n2) {
   }
   return depth === 0 ? p : -1;
 }
-function sameBytes(bytes, a, b, length) {
-  for (let k = 0; k < length; k++) if (bytes[a + k] !== bytes[b + k]) return false;
+function sameBytes(bytes, words, a, b, length) {
+  let k = 0;
+  for (; k + 4 <= length; k += 4) if (words.getInt32(a + k) !== words.getInt32(b + k)) return false;
+  for (; k < length; k++) if (bytes[a + k] !== bytes[b + k]) return false;
   return true;
 }
-function byteNames(bytes, names, decode) {
+function byteNames(bytes, words, names, decode) {
   let size = 4096;
   let slots = new Int32Array(size);
   let starts = new Int32Array(1024);
@@ -4308,13 +4358,16 @@ function byteNames(bytes, names, decode) {
   const number = (from, to) => {
     const length = to - from;
     let hash = 2166136261 ^ length;
-    for (let k = from; k < to; k++) hash = Math.imul(hash ^ bytes[k], 16777619);
+    let k = from;
+    for (; k + 4 <= to; k += 4) hash = Math.imul(hash ^ words.getInt32(k), 16777619) ^ hash >>> 15;
+    for (; k < to; k++) hash = Math.imul(hash ^ bytes[k], 16777619);
+    hash ^= hash >>> 16;
     let i = hash & size - 1;
     for (; ; ) {
       const slot = slots[i];
       if (slot === 0) break;
       const e2 = slot - 1;
-      if (hashes[e2] === hash && lengths[e2] === length && sameBytes(bytes, starts[e2], from, length)) return numbers[e2];
+      if (hashes[e2] === hash && lengths[e2] === length && sameBytes(bytes, words, starts[e2], from, length)) return numbers[e2];
       i = i + 1 & size - 1;
     }
     if (count === starts.length) {
@@ -4333,7 +4386,7 @@ function byteNames(bytes, names, decode) {
     if (count * 2 > size) {
       size *= 2;
       slots = new Int32Array(size);
-      for (let k = 0; k < count; k++) slots[place(hashes[k])] = k + 1;
+      for (let k2 = 0; k2 < count; k2++) slots[place(hashes[k2])] = k2 + 1;
     }
     return numbers[e];
   };

@@ -59,6 +59,10 @@ test("the graph read from an answer's bytes is the graph of its parsed objects, 
       { id: "7", label: "seven", nodeType: "tag" },
       { id: "undefined", label: "no id", nodeType: "tag" },
       { id: "a\\b/c.md", label: "slashes", nodeType: "note" },
+      // Alike but for one byte, after the last whole four or within them.
+      { id: "ab/cd.md1", label: "one", nodeType: "note" },
+      { id: "ab/cd.md2", label: "two", nodeType: "note" },
+      { id: "ab/xd.md1", label: "three", nodeType: "note" },
     ],
     edges: [
       { source: 'Quote "q".md', target: "Été/ça.md", relation: "links_to" },
@@ -69,6 +73,12 @@ test("the graph read from an answer's bytes is the graph of its parsed objects, 
       { source: "Été/ça.md", target: "7", relation: 3 },
       { target: "7", relation: "links_to" },
       { source: "7", target: "a\\b/c.md", relation: "in_category" },
+      // As the program lays edges out, one with an escape among them.
+      { relation: "links_to", source: "ab/cd.md1", target: "ab/cd.md2" },
+      { relation: "links_to", source: "ab/cd.md2", target: "ab/xd.md1" },
+      { relation: "links_tp", source: "ab/xd.md1", target: "ab/cd.md1" },
+      { relation: "links_to", source: "ab/xd.md1", target: 'Quote "q".md' },
+      { relation: "links_to", source: "ab/xd.md1", target: "ab/cd.md2" },
     ],
   };
   const texts = [

@@ -151,8 +151,9 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled,
   async function readEdges(open) {
     const table = createEdgeTable(Math.max(1024, Math.floor(n / 96)));
     const decode = (from, to) => decoder.decode(bytes.subarray(from, to));
-    const ends = byteNames(bytes, table.ends, decode);
-    const relations = byteNames(bytes, table.relations, decode);
+    const words = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    const ends = byteNames(bytes, words, table.ends, decode);
+    const relations = byteNames(bytes, words, table.relations, decode);
     let lastFrom = -1;
     let lastTo = -1;
     let lastSource = -1;
@@ -163,7 +164,8 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled,
     let p = space(open + 1);
     if (bytes[p] === CLOSE_ARRAY) return { value: table, at: p + 1 };
     for (let count = 1; ; count++) {
-      const end = readEdge(bytes, p, n, edge);
+      let end = readSentEdge(bytes, words, p, n, edge);
+      if (end < 0) end = readEdge(bytes, p, n, edge);
       if (end < 0) {
         const whole = valueEnd(bytes, p, n);
         if (whole < 0) throw UNEXPECTED;
@@ -171,7 +173,7 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled,
         p = whole;
       } else {
         let source;
-        if (edge.sourceEnd - edge.source === lastTo - lastFrom && sameBytes(bytes, edge.source, lastFrom, lastTo - lastFrom)) source = lastSource;
+        if (edge.sourceEnd - edge.source === lastTo - lastFrom && sameBytes(bytes, words, edge.source, lastFrom, lastTo - lastFrom)) source = lastSource;
         else {
           source = ends.number(edge.source, edge.sourceEnd);
           lastFrom = edge.source;
@@ -181,7 +183,7 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled,
         const target = ends.number(edge.target, edge.targetEnd);
         let relation;
         if (edge.relation < 0) relation = table.relationNumber("");
-        else if (edge.relationEnd - edge.relation === lastRelationTo - lastRelationFrom && sameBytes(bytes, edge.relation, lastRelationFrom, lastRelationTo - lastRelationFrom)) relation = lastRelation;
+        else if (edge.relationEnd - edge.relation === lastRelationTo - lastRelationFrom && sameBytes(bytes, words, edge.relation, lastRelationFrom, lastRelationTo - lastRelationFrom)) relation = lastRelation;
         else {
           relation = relations.number(edge.relation, edge.relationEnd);
           lastRelationFrom = edge.relation;
@@ -202,6 +204,63 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled,
 const SOURCE = [0x73, 0x6f, 0x75, 0x72, 0x63, 0x65];
 const TARGET = [0x74, 0x61, 0x72, 0x67, 0x65, 0x74];
 const RELATION = [0x72, 0x65, 0x6c, 0x61, 0x74, 0x69, 0x6f, 0x6e];
+
+// The bytes between an edge's strings as the program sends them, each
+// read as big-endian words of four (and the bytes left over).
+const wordsOf = (text) => {
+  const bytes = new TextEncoder().encode(text);
+  const view = new DataView(bytes.buffer);
+  const words = [];
+  for (let k = 0; k + 4 <= bytes.length; k += 4) words.push(view.getInt32(k));
+  return { length: bytes.length, words, rest: Array.from(bytes.subarray(words.length * 4)) };
+};
+const BEFORE_RELATION = wordsOf('{"relation":"');
+const BEFORE_SOURCE = wordsOf('","source":"');
+const BEFORE_TARGET = wordsOf('","target":"');
+
+function matches(bytes, words, p, n, expected) {
+  if (p + expected.length > n) return false;
+  const w = expected.words;
+  for (let k = 0; k < w.length; k++) if (words.getInt32(p + 4 * k) !== w[k]) return false;
+  const r = expected.rest;
+  const at = p + 4 * w.length;
+  for (let k = 0; k < r.length; k++) if (bytes[at + k] !== r[k]) return false;
+  return true;
+}
+
+// The end of the string starting at p (after its opening quote) when it
+// has no escape and no control character, else -1.
+function plainStringEnd(bytes, p, n) {
+  for (; p < n; p++) {
+    const c = bytes[p];
+    if (c === QUOTE) return p;
+    if (c === BACKSLASH || c < 0x20) return -1;
+  }
+  return -1;
+}
+
+// An edge laid out exactly as the program sends it, {"relation":"…",
+// "source":"…","target":"…"} with plain strings, read as readEdge does;
+// -1 for any other (readEdge then reads it).
+function readSentEdge(bytes, words, p, n, edge) {
+  if (!matches(bytes, words, p, n, BEFORE_RELATION)) return -1;
+  const relation = p + BEFORE_RELATION.length;
+  const relationEnd = plainStringEnd(bytes, relation, n);
+  if (relationEnd < 0 || !matches(bytes, words, relationEnd, n, BEFORE_SOURCE)) return -1;
+  const source = relationEnd + BEFORE_SOURCE.length;
+  const sourceEnd = plainStringEnd(bytes, source, n);
+  if (sourceEnd < 0 || !matches(bytes, words, sourceEnd, n, BEFORE_TARGET)) return -1;
+  const target = sourceEnd + BEFORE_TARGET.length;
+  const targetEnd = plainStringEnd(bytes, target, n);
+  if (targetEnd < 0 || targetEnd + 1 >= n || bytes[targetEnd + 1] !== CLOSE_OBJECT) return -1;
+  edge.relation = relation;
+  edge.relationEnd = relationEnd;
+  edge.source = source;
+  edge.sourceEnd = sourceEnd;
+  edge.target = target;
+  edge.targetEnd = targetEnd;
+  return targetEnd + 2;
+}
 
 function isKey(bytes, from, length, name) {
   if (length !== name.length) return false;
@@ -297,8 +356,12 @@ function valueEnd(bytes, p, n) {
   return depth === 0 ? p : -1;
 }
 
-function sameBytes(bytes, a, b, length) {
-  for (let k = 0; k < length; k++) if (bytes[a + k] !== bytes[b + k]) return false;
+// Compared four bytes at a time (`words` is a view of the same bytes),
+// then the last few one by one.
+function sameBytes(bytes, words, a, b, length) {
+  let k = 0;
+  for (; k + 4 <= length; k += 4) if (words.getInt32(a + k) !== words.getInt32(b + k)) return false;
+  for (; k < length; k++) if (bytes[a + k] !== bytes[b + k]) return false;
   return true;
 }
 
@@ -306,7 +369,7 @@ function sameBytes(bytes, a, b, length) {
 // text bytes[from..to) in names, adding its decoded text the first time.
 // An open-addressed table of the hashes; each name's first bytes are
 // where its later ones are compared.
-function byteNames(bytes, names, decode) {
+function byteNames(bytes, words, names, decode) {
   let size = 4096;
   let slots = new Int32Array(size);
   let starts = new Int32Array(1024);
@@ -327,13 +390,16 @@ function byteNames(bytes, names, decode) {
   const number = (from, to) => {
     const length = to - from;
     let hash = 0x811c9dc5 ^ length;
-    for (let k = from; k < to; k++) hash = Math.imul(hash ^ bytes[k], 0x01000193);
+    let k = from;
+    for (; k + 4 <= to; k += 4) hash = Math.imul(hash ^ words.getInt32(k), 0x01000193) ^ (hash >>> 15);
+    for (; k < to; k++) hash = Math.imul(hash ^ bytes[k], 0x01000193);
+    hash ^= hash >>> 16;
     let i = hash & (size - 1);
     for (;;) {
       const slot = slots[i];
       if (slot === 0) break;
       const e = slot - 1;
-      if (hashes[e] === hash && lengths[e] === length && sameBytes(bytes, starts[e], from, length)) return numbers[e];
+      if (hashes[e] === hash && lengths[e] === length && sameBytes(bytes, words, starts[e], from, length)) return numbers[e];
       i = (i + 1) & (size - 1);
     }
     if (count === starts.length) {
