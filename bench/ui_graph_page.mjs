@@ -113,9 +113,14 @@ try {
   row("  its drawing complete after", drawn, "ms", 1000);
   const after = await page.evaluate(() => globalThis.benchGraphFrames());
   row("  graph frames in the second after it", after.changes, "", 0);
-  const long = await page.evaluate(() => globalThis.benchLongTasks.filter((t) => t.at >= globalThis.benchOpenedAt));
+  const long = await page.evaluate(() =>
+    globalThis.benchLongTasks.filter((t) => t.at >= globalThis.benchOpenedAt).map((t) => ({ at: t.at - globalThis.benchOpenedAt, ms: t.ms })),
+  );
   row("  longest task while open", top(long.map((t) => t.ms)), "ms", 50);
   row("  tasks over 50 ms while open", long.length, "", 0);
+  // When they came, from the opening (the first drawing was at the open
+  // time above), and how long each took.
+  if (long.length) console.log(`    at ${long.map((t) => `${t.at.toFixed(0)} ms: ${t.ms.toFixed(0)} ms`).join(", ")}`);
   // Leaving: to the graph hidden and the next frame, whatever the view
   // shown next goes on to fetch.
   const left = await page.evaluate(async () => {

@@ -5,7 +5,9 @@
 # page of the interface's size (bench/bare_window.c), started the same way;
 # the program's resident memory once idle; and a save's round trip to the
 # "Saved" notice painted, against the note_save command alone; each held to
-# its budget (bench/window_page.mjs).
+# its budget (bench/window_page.mjs). First, the starts alone on a vault of
+# ten notes: what the interface's own page costs over the bare window's,
+# before there are notes to list.
 set -euo pipefail
 : "${KESTRO_BUILD:?}" "${KESTRO_BENCH_VAULT:?}" "${KESTRO_BENCH_WORK:?}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -27,7 +29,7 @@ node -e '
   writeFileSync(out + "/index.html", pad("<!doctype html><html><head><meta charset=\"utf-8\"><link rel=\"stylesheet\" href=\"app.css\"></head><body><p>bare</p><script defer src=\"app.js\"></script>", size("index.html"), "<!--", "--></body></html>\n"));
 ' "$here/../ui" "$work/bare"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-for notes in $KESTRO_BENCH_SIZES; do
+for notes in 10 $KESTRO_BENCH_SIZES; do
   vault="$(bench_sized_vault "$notes")"
   # The floor of any start that lists the notes: every note file read once.
   start_ns=$(date +%s%N)
@@ -43,6 +45,6 @@ for notes in $KESTRO_BENCH_SIZES; do
     LIBGL_ALWAYS_SOFTWARE=1 NO_AT_BRIDGE=1 \
     xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- \
     node "$here/window_page.mjs" "$KESTRO_BUILD/kestro" "$KESTRO_BUILD/bare_window" "$work/bare/index.html" \
-      "${KESTRO_BENCH_RUNS:-3}" "$notes notes" "$notes" 2>/dev/null | cat
+      "${KESTRO_BENCH_RUNS:-3}" "$notes notes" "$notes" "$([ "$notes" = 10 ] && echo starts-only)" 2>/dev/null | cat
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

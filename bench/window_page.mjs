@@ -7,7 +7,9 @@
 // editor's text changed, Ctrl+S, until the "Saved" notice is shown and the
 // next frame is painted, against the note_save command alone.
 //
-//   node window_page.mjs <kestro> <bare_window> <bare page> <runs> <label> <notes>
+//   node window_page.mjs <kestro> <bare_window> <bare page> <runs> <label> <notes> [starts-only]
+//
+// With starts-only, only the starts and the memory are timed.
 //
 // Each figure is held to its budget (the start within 1.5 times the bare
 // window up to 10,000 notes and under 3 s beyond; the program's idle memory
@@ -17,7 +19,8 @@ import { spawn, execFileSync } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
 import { createServer } from "node:net";
 
-const [kestro, bare, barePage, runsText, label = "", notesText = "0"] = process.argv.slice(2);
+const [kestro, bare, barePage, runsText, label = "", notesText = "0", only = ""] = process.argv.slice(2);
+const startsOnly = only === "starts-only";
 const notes = Number(notesText);
 const runs = Number(runsText) || 3;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -186,7 +189,7 @@ try {
       times[which].push(session.ms);
       await sleep(3000);
       memory[which].push(residentKiB(binary));
-      if (which === "kestro" && run === 0) {
+      if (which === "kestro" && run === 0 && !startsOnly) {
         await session.script("return null");
         saves = await session.asyncScript(SAVE_SCRIPT, [5]);
         graph = await session.asyncScript(GRAPH_SCRIPT);
@@ -215,7 +218,7 @@ try {
   if (Array.isArray(saves)) {
     console.log(`window ${label}: save to "Saved" shown and painted, median: ${saves[0].toFixed(1)} ms ` +
       `(note_save alone ${saves[1].toFixed(1)} ms, ratio ${(saves[0] / saves[1]).toFixed(2)}; budget 100 ms)`);
-  } else {
+  } else if (!startsOnly) {
     console.log(`window ${label}: saves not timed: ${saves}`);
   }
   if (Array.isArray(graph)) {
@@ -225,7 +228,7 @@ try {
     console.log(`window ${label}: graph frame while the layout moves, script median ${script} ms, longest ${scriptMax} ms; ` +
       `between frames median ${gap} ms, longest ${gapMax} ms (budget 16 ms at 1,000 nodes, 100 ms at 10,000)`);
     console.log(`window ${label}: graph layout at rest after opening: ${graph[5] < 0 ? "not within 30 s" : rest + " ms"} (budget 5000 ms)`);
-  } else {
+  } else if (!startsOnly) {
     console.log(`window ${label}: graph not timed: ${graph}`);
   }
 } finally {
