@@ -4280,13 +4280,8 @@ function readEdge(bytes, p, n2, edge) {
     } else {
       if (bytes[p] !== QUOTE) return -1;
       const from = ++p;
-      for (; ; ) {
-        if (p >= n2) return -1;
-        const c = bytes[p];
-        if (c === QUOTE) break;
-        if (c === BACKSLASH || c < 32) return -1;
-        p++;
-      }
+      p = plainStringEnd(bytes, p, n2);
+      if (p < 0) return -1;
       if (which === 1) {
         edge.source = from;
         edge.sourceEnd = p;

@@ -300,13 +300,8 @@ function readEdge(bytes, p, n, edge) {
     } else {
       if (bytes[p] !== QUOTE) return -1;
       const from = ++p;
-      for (;;) {
-        if (p >= n) return -1;
-        const c = bytes[p];
-        if (c === QUOTE) break;
-        if (c === BACKSLASH || c < 0x20) return -1;
-        p++;
-      }
+      p = plainStringEnd(bytes, p, n);
+      if (p < 0) return -1;
       if (which === 1) {
         edge.source = from;
         edge.sourceEnd = p;
