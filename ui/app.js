@@ -3828,9 +3828,12 @@ function addEdgeObjects(table, rawEdges, from, to) {
 }
 var NO_TAGS = Object.freeze([]);
 var isText = (value) => typeof value === "string";
-function adoptNode(n2) {
+function nodeIdOf(n2) {
   if (n2 === null || typeof n2 !== "object") throw new TypeError("a graph node is no object");
-  if (!isText(n2.id)) n2.id = String(n2.id);
+  return isText(n2.id) ? n2.id : String(n2.id);
+}
+function adoptNode(n2) {
+  n2.id = nodeIdOf(n2);
   if (!isText(n2.label)) n2.label = String(n2.label ?? n2.id);
   const type = n2.nodeType ?? n2.node_type ?? "";
   if (!isText(n2.nodeType) || type !== n2.nodeType) n2.nodeType = String(type);
@@ -3847,19 +3850,12 @@ function adoptNode(n2) {
   n2.litPlan = 0;
   return n2;
 }
-function createGraphBuilder(raw, { previous = null, width, height, random = Math.random, adopted = false }) {
+function createGraphBuilder(raw, { previous = null, width, height, random = Math.random, adopted = false, linked = null }) {
   const rawNodes = Array.isArray(raw.nodes) ? raw.nodes : [];
-  const fromObjects = Array.isArray(raw.edges);
-  const table = fromObjects || !raw.edges?.ends ? createEdgeTable(fromObjects ? raw.edges.length : 1) : raw.edges;
-  const rawEdges = fromObjects ? raw.edges : [];
   const minSide = Math.min(width, height);
   const nodeById = /* @__PURE__ */ new Map();
   const indexById = /* @__PURE__ */ new Map();
   const nodes = [];
-  const edges = { count: 0, source: null, target: null, relation: null, relations: table.relations };
-  let endNode = null;
-  let edgesAt = null;
-  let next = null;
   const addNode = (n2) => {
     const node = adopted ? n2 : adoptNode(n2 === null || typeof n2 !== "object" ? n2 : { ...n2 });
     const old = previous?.get(node.id);
@@ -3880,15 +3876,27 @@ function createGraphBuilder(raw, { previous = null, width, height, random = Math
     } else nodes[index] = node;
     nodeById.set(id, node);
   };
+  const nodeStage = {
+    count: () => rawNodes.length,
+    size: 2048,
+    run(from, to) {
+      for (let k = from; k < to; k++) addNode(rawNodes[k]);
+    }
+  };
+  const links = linked ? null : createEdgeBuilder(raw.edges, indexById, () => nodes.length);
+  const stages = links ? [nodeStage, ...links.stages] : [nodeStage];
+  return { stages, result: () => ({ nodeById, nodes, indexById, ...links ? links.result() : linked }) };
+}
+function createEdgeBuilder(rawEdges, indexById, nodeCount) {
+  const fromObjects = Array.isArray(rawEdges);
+  const table = fromObjects || !rawEdges?.ends ? createEdgeTable(fromObjects ? rawEdges.length : 1) : rawEdges;
+  const objects = fromObjects ? rawEdges : [];
+  const edges = { count: 0, source: null, target: null, relation: null, relations: table.relations };
+  let endNode = null;
+  let edgesAt = null;
+  let next = null;
   const stages = [
-    {
-      count: () => rawNodes.length,
-      size: 2048,
-      run(from, to) {
-        for (let k = from; k < to; k++) addNode(rawNodes[k]);
-      }
-    },
-    { count: () => rawEdges.length, size: 8192, run: (from, to) => addEdgeObjects(table, rawEdges, from, to) },
+    { count: () => objects.length, size: 8192, run: (from, to) => addEdgeObjects(table, objects, from, to) },
     {
       count: () => table.ends.length,
       size: 16384,
@@ -3899,7 +3907,6 @@ function createGraphBuilder(raw, { previous = null, width, height, random = Math
         for (let e = from; e < to; e++) endNode[e] = indexById.get(table.ends[e]) ?? -1;
       }
     },
-    // Edges with an end that is no node are left out.
     {
       count: () => table.count,
       size: 65536,
@@ -3930,7 +3937,7 @@ function createGraphBuilder(raw, { previous = null, width, height, random = Math
       count: () => edges.count,
       size: 262144,
       begin() {
-        edgesAt = { start: new Int32Array(nodes.length + 1), list: null };
+        edgesAt = { start: new Int32Array(nodeCount() + 1), list: null };
       },
       run(from, to) {
         const { start } = edgesAt;
@@ -3945,9 +3952,10 @@ function createGraphBuilder(raw, { previous = null, width, height, random = Math
       size: 131072,
       begin() {
         const { start } = edgesAt;
-        for (let i = 0; i < nodes.length; i++) start[i + 1] += start[i];
-        edgesAt.list = new Int32Array(start[nodes.length]);
-        next = start.slice(0, nodes.length);
+        const count = nodeCount();
+        for (let i = 0; i < count; i++) start[i + 1] += start[i];
+        edgesAt.list = new Int32Array(start[count]);
+        next = start.slice(0, count);
       },
       run(from, to) {
         const { list: list2 } = edgesAt;
@@ -3960,7 +3968,7 @@ function createGraphBuilder(raw, { previous = null, width, height, random = Math
       }
     }
   ];
-  return { stages, result: () => ({ nodeById, nodes, indexById, edges, edgesAt }) };
+  return { stages, result: () => ({ edges, edgesAt }) };
 }
 function edgesAtNode(graph, index) {
   const out = [];
@@ -4386,6 +4394,64 @@ function byteNames(bytes, words, names, decode) {
     return numbers[e];
   };
   return { number };
+}
+
+// ui-src/graph/graph-reader.js
+var WORKER_URL = "graph-worker.js";
+var CANCEL_CHECK_MS = 50;
+function startGraphReader(url = WORKER_URL) {
+  if (typeof Worker !== "function") return Promise.resolve(null);
+  return new Promise((resolve) => {
+    let worker;
+    try {
+      worker = new Worker(url);
+    } catch {
+      resolve(null);
+      return;
+    }
+    worker.onmessage = ({ data }) => {
+      if (data?.kind === "ready") resolve(worker);
+    };
+    worker.onerror = (event) => {
+      event.preventDefault?.();
+      worker.terminate();
+      resolve(null);
+    };
+  });
+}
+function readOnReader(worker, bytes, { node = (n2) => n2, cancelled = () => false } = {}) {
+  return new Promise((resolve, reject) => {
+    const nodes = [];
+    const end = (settle, value) => {
+      clearInterval(watch);
+      worker.onmessage = null;
+      worker.onerror = null;
+      worker.terminate();
+      settle(value);
+    };
+    const watch = setInterval(() => {
+      if (cancelled()) end(resolve, null);
+    }, CANCEL_CHECK_MS);
+    worker.onerror = (event) => {
+      event.preventDefault?.();
+      end(reject, new Error(event.message || "the graph could not be read"));
+    };
+    worker.onmessage = ({ data }) => {
+      if (cancelled()) return end(resolve, null);
+      try {
+        if (data.kind === "nodes") {
+          for (const n2 of data.nodes) nodes.push(node(n2));
+        } else if (data.kind === "done") {
+          end(resolve, { nodes: data.hasNodes ? nodes : void 0, linked: data.hasNodes ? { edges: data.edges, edgesAt: data.edgesAt } : null });
+        } else if (data.kind === "failed") {
+          end(reject, new Error(data.message));
+        }
+      } catch (error) {
+        end(reject, error);
+      }
+    };
+    worker.postMessage({ bytes: bytes.buffer, offset: bytes.byteOffset, length: bytes.length }, [bytes.buffer]);
+  });
 }
 
 // ui-src/graph/raster.js
@@ -5225,13 +5291,24 @@ async function loadAndStart(load) {
   const cancelled = () => load !== loadCount || runtime.view !== "graph";
   let raw;
   let adopted = false;
+  let linked = null;
+  const reader = startGraphReader();
   try {
     raw = await call("get_note_graph", {}, { bytes: true });
-    if (raw instanceof Uint8Array) {
-      raw = await readGraphAnswer(raw, { cancelled, node: adoptNode });
+    const worker = await reader;
+    if (raw instanceof Uint8Array && worker) {
+      raw = await readOnReader(worker, raw, { cancelled, node: adoptNode });
+      linked = raw?.linked ?? null;
       adopted = true;
+    } else {
+      worker?.terminate();
+      if (raw instanceof Uint8Array) {
+        raw = await readGraphAnswer(raw, { cancelled, node: adoptNode });
+        adopted = true;
+      }
     }
   } catch (err) {
+    reader.then((worker) => worker?.terminate());
     console.error("Failed to load note graph:", err);
     toast("Failed to load note graph", true);
     return;
@@ -5241,15 +5318,15 @@ async function loadAndStart(load) {
     $("graph-summary").textContent = "0 nodes";
     return;
   }
-  if (!await buildGraphInSlices(raw, cancelled, adopted)) return;
+  if (!await buildGraphInSlices(raw, cancelled, adopted, linked)) return;
   if (!graphState.wired) wireGraphControls();
   await new Promise((resolve) => requestAnimationFrame(() => pauseTask().then(resolve)));
   if (cancelled()) return;
   startGraphSimulation();
 }
-async function buildGraphInSlices(raw, cancelled, adopted) {
+async function buildGraphInSlices(raw, cancelled, adopted, linked) {
   const { w, h } = areaSize();
-  const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h, adopted });
+  const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h, adopted, linked });
   const options2 = { cancelled, slice: { start: performance.now() } };
   for (const stage of builder.stages) {
     stage.begin?.();

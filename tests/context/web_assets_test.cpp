@@ -60,8 +60,9 @@ TEST(WebAssets, TreeHoldsEveryFileInByteOrderWithFullPaths) {
 TEST(WebAssets, TheInterfaceFolderHoldsThePageItsScriptsFontsAndLibrary) {
   std::vector<std::string> roots;
   for (const auto& entry : web_asset_tree()) roots.emplace_back(entry.path_text());
-  EXPECT_EQ(roots, (std::vector<std::string>{"app.css", "app.js", "fonts", "index.html", "logo.png",
-                                             "release-notes.json", "vendor"}));
+  EXPECT_EQ(roots,
+            (std::vector<std::string>{"app.css", "app.js", "fonts", "graph-worker.js", "index.html",
+                                      "logo.png", "release-notes.json", "vendor"}));
   std::vector<std::string> fonts;
   for (const auto& entry : web_asset_lookup("fonts")->children())
     fonts.emplace_back(entry.path_text());

@@ -1,23 +1,34 @@
-// Bundles ui-src/ into the one readable ui/app.js (not minified, no source map).
-//   node tests/ui/build-app.mjs [output file]   (default: ui/app.js)
+// Bundles ui-src/ into the readable ui/app.js and the graph reader's
+// ui/graph-worker.js (not minified, no source map).
+//   node tests/ui/build-app.mjs [output folder]   (default: ui/)
 import { build } from "esbuild";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
-const outfile = process.argv[2] ?? join(root, "ui", "app.js");
+const outdir = process.argv[2] ?? join(root, "ui");
 
-await build({
-  absWorkingDir: root,
-  entryPoints: [join(root, "ui-src", "main.js")],
-  outfile,
-  bundle: true,
-  format: "esm",
-  target: "es2022",
-  minify: false,
-  sourcemap: false,
-  legalComments: "none",
-  charset: "utf8",
-  banner: { js: "// Generated from ui-src/ by tests/ui/build-app.mjs (esbuild); edit ui-src/, then rebuild with `node tests/ui/build-app.mjs`." },
-  logLevel: "warning",
-});
+// The page's module, and the script of the thread that reads a large graph.
+const bundles = [
+  { entry: "main.js", outfile: "app.js", format: "esm" },
+  { entry: "graph/graph-worker.js", outfile: "graph-worker.js", format: "iife" },
+];
+
+for (const { entry, outfile, format } of bundles) await bundle(join(root, "ui-src", entry), join(outdir, outfile), format);
+
+async function bundle(entry, outfile, format) {
+  await build({
+    absWorkingDir: root,
+    entryPoints: [entry],
+    outfile,
+    bundle: true,
+    format,
+    target: "es2022",
+    minify: false,
+    sourcemap: false,
+    legalComments: "none",
+    charset: "utf8",
+    banner: { js: "// Generated from ui-src/ by tests/ui/build-app.mjs (esbuild); edit ui-src/, then rebuild with `node tests/ui/build-app.mjs`." },
+    logLevel: "warning",
+  });
+}

@@ -2,6 +2,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readGraphAnswer } from "../../ui-src/graph/graph-answer.js";
+import { readAnswer } from "../../ui-src/graph/graph-worker.js";
 import { adoptNode, buildGraph, createGraphBuilder } from "../../ui-src/graph/model.js";
 import { edgeObjects } from "./graph-links.mjs";
 
@@ -24,6 +25,11 @@ function graphOf(answer, adopted = false) {
       "the nodes read are the graph's",
     );
   }
+  return shown(graph);
+}
+
+// A built graph's nodes and every kept edge by ids.
+function shown(graph) {
   return { nodes: graph.nodes.map((n) => ({ ...n })), edges: edgeObjects(graph).map((e) => [e.source.id, e.target.id, e.relation]) };
 }
 
@@ -50,7 +56,9 @@ function answer(count) {
   return { edges, nodes, workspace: "Default" };
 }
 
-test("the graph read from an answer's bytes is the graph of its parsed objects, whatever the layout and escapes", async () => {
+// Answer texts of every layout the reader meets: as sent, spaced out,
+// escaped, odd edges, repeated names and no graph at all.
+function answerTexts() {
   const plain = answer(60);
   const odd = {
     nodes: [
@@ -90,12 +98,18 @@ test("the graph read from an answer's bytes is the graph of its parsed objects, 
     ["escaped names, ids and relations", JSON.stringify(odd).replaceAll('"source"', '"sour\\u0063e"').replaceAll("Été", "\\u00c9t\\u00e9").replaceAll('"in_category"', '"in\\u005fcategory"')],
     ["escaped ids alone", JSON.stringify(plain).replaceAll("Note 1", "Note\\u0020" + "1")],
     ["repeated names", '{"edges":[{"source":"7","source":"undefined","target":"7","relation":"x","relation":"links_to"}],"nodes":[{"id":"7"},{"id":"undefined"}]}'],
+    ["a node id twice", '{"nodes":[{"id":"a","label":"1"},{"id":"b"},{"id":"a","label":"2"},{"id":3}],"edges":[{"source":"b","target":"a"},{"source":"a","target":"3"},{"source":"a","target":"c"}]}'],
     ["no edges", '{"nodes":[{"id":"a"}],"edges":[]}'],
     ["edges not an array", '{"nodes":[{"id":"a"}],"edges":null}'],
     ["a name twice at the root", '{"edges":[{"source":"a","target":"a"}],"nodes":[{"id":"a"}],"edges":[]}'],
     ["no nodes", '{"edges":[{"source":"a","target":"a"}]}'],
     ["an array", "[1, 2]"],
   ];
+  return texts;
+}
+
+test("the graph read from an answer's bytes is the graph of its parsed objects, whatever the layout and escapes", async () => {
+  const texts = answerTexts();
   for (const [name, text] of texts) {
     const expected = JSON.parse(text);
     for (const [pieceBytes, node] of [
@@ -115,6 +129,37 @@ test("the graph read from an answer's bytes is the graph of its parsed objects, 
   }
   const repeated = await readGraphAnswer(bytesOf(texts.find(([name]) => name === "repeated names")[1]));
   assert.deepEqual(graphOf(repeated).edges, [["undefined", "7", "links_to"]], "the last of a name given twice");
+});
+
+test("the reader's thread sends the nodes as it reads them, then the edges matched to them: the graph built on the page; an unreadable answer is a failure", async () => {
+  for (const [name, text] of [...answerTexts(), ["nodes in several messages", JSON.stringify(answer(3000))]]) {
+    const expected = JSON.parse(text);
+    const messages = [];
+    await readAnswer(bytesOf(text), (message, transfer = []) => messages.push(structuredClone(message, { transfer })));
+    const done = messages.at(-1);
+    assert.equal(done.kind, "done", name);
+    if (!expected || !Array.isArray(expected.nodes)) {
+      assert.equal(done.hasNodes, false, name);
+      continue;
+    }
+    const nodes = messages.slice(0, -1).flatMap((m) => m.nodes).map(adoptNode);
+    const builder = createGraphBuilder({ nodes }, { width: 800, height: 600, random: fixed, adopted: true, linked: { edges: done.edges, edgesAt: done.edgesAt } });
+    for (const stage of builder.stages) {
+      stage.begin?.();
+      stage.run(0, stage.count());
+    }
+    const built = builder.result();
+    const whole = buildGraph(expected, null, 800, 600, fixed);
+    assert.deepEqual(shown(built), shown(whole), name);
+    assert.deepEqual([built.edgesAt.start, built.edgesAt.list], [whole.edgesAt.start, whole.edgesAt.list], `${name}: the edges at each node`);
+    if (name === "nodes in several messages") assert.deepEqual(messages.map((m) => m.kind), ["nodes", "nodes", "done"]);
+  }
+  for (const text of ['{"edges":[],"nodes":[}', '{"nodes":[{"id":"a"},7],"edges":[]}', ""]) {
+    const messages = [];
+    await readAnswer(bytesOf(text), (message) => messages.push(message));
+    assert.equal(messages.at(-1).kind, "failed", JSON.stringify(text));
+    assert.ok(messages.at(-1).message.length > 0);
+  }
 });
 
 test("an answer's bytes are read a slice at a time, and the reading stops when cancelled; no JSON throws as JSON.parse does", async () => {

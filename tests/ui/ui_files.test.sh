@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The committed interface files: ui/ holds exactly its root entries, ui/app.js
-# is what esbuild makes of ui-src/ now, and the third-party files match their
+# and ui/graph-worker.js are what esbuild makes of ui-src/ now, and the third-party files match their
 # recorded checksums.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -8,7 +8,7 @@ root="$(cd "$here/../.." && pwd)"
 status=0
 
 entries="$(cd "$root/ui" && ls -A | tr '\n' ' ')"
-want="app.css app.js fonts index.html logo.png release-notes.json vendor "
+want="app.css app.js fonts graph-worker.js index.html logo.png release-notes.json vendor "
 if [ "$entries" != "$want" ]; then
   echo "FAIL: ui/ holds '$entries', expected '$want'" >&2
   status=1
@@ -20,12 +20,14 @@ if [ ! -d "$here/node_modules/esbuild" ]; then
 fi
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
-node "$here/build-app.mjs" "$out/app.js"
-if ! cmp -s "$out/app.js" "$root/ui/app.js"; then
-  echo "FAIL: ui/app.js differs from a fresh build of ui-src/ (run: node tests/ui/build-app.mjs)" >&2
-  diff -u "$root/ui/app.js" "$out/app.js" | head -40 >&2 || true
-  status=1
-fi
+node "$here/build-app.mjs" "$out"
+for bundle in app.js graph-worker.js; do
+  if ! cmp -s "$out/$bundle" "$root/ui/$bundle"; then
+    echo "FAIL: ui/$bundle differs from a fresh build of ui-src/ (run: node tests/ui/build-app.mjs)" >&2
+    diff -u "$root/ui/$bundle" "$out/$bundle" | head -40 >&2 || true
+    status=1
+  fi
+done
 
 if ! (cd "$root" && grep -v '^#' scripts/ui-vendor.sha256 | sha256sum -c --quiet); then
   echo "FAIL: a third-party file differs from scripts/ui-vendor.sha256 (scripts/fetch-ui-vendor.sh restores them)" >&2

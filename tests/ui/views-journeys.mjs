@@ -687,8 +687,11 @@ test("graph: a graph too large to parse whole or draw shape by shape shows the s
     return `${ids.size} node(s), ${links} link(s)`;
   };
   const summary = () => page.textContent("#graph-summary");
+  const workers = [];
+  page.on("worker", (worker) => workers.push(new URL(worker.url()).pathname));
   await page.click("#btn-graph");
   await page.waitForFunction((t) => document.getElementById("graph-summary").textContent === t, summaryOf(new Set(graph.nodes.map((n) => n.id))));
+  assert.deepEqual(workers, ["/graph-worker.js"], "read on the reader's thread");
   await page.waitForFunction(() => globalThis.kestroGraphAtRest(), null, { timeout: 60000 });
   // The list in label order, a page of it made.
   const order = new Intl.Collator();
@@ -719,9 +722,17 @@ test("graph: a graph too large to parse whole or draw shape by shape shows the s
   await page.waitForFunction((t) => document.getElementById("graph-summary").textContent === t, summaryOf(new Set(graph.nodes.filter((n) => /note 0021/.test(n.label.toLowerCase()) || /note 0021/.test(n.id.toLowerCase())).map((n) => n.id))));
   await page.fill("#graph-search", "");
   await page.waitForFunction((t) => document.getElementById("graph-summary").textContent === t, summaryOf(new Set(graph.nodes.map((n) => n.id))));
+  // Opened again where the reader's thread cannot start: read on the page.
+  let refused = 0;
+  await page.route("**/graph-worker.js", (route) => {
+    refused++;
+    return route.abort();
+  });
   await page.evaluate(() => globalThis.kestroMenu("view_history"));
   await page.click("#btn-graph");
   await page.waitForFunction(() => globalThis.kestroGraphAtRest(), null, { timeout: 60000 });
+  assert.equal(await summary(), summaryOf(new Set(graph.nodes.map((n) => n.id))));
+  assert.equal(refused, 1);
   await page.fill("#graph-search", title(21).toLowerCase());
   await page.locator("#graph-node-list .graph-node-list-item", { hasText: title(21) }).click();
   await page.fill("#graph-search", "");

@@ -7,6 +7,7 @@ import { toast } from "../toast.js";
 import { showView } from "../views.js";
 import { createFramePlanner } from "./draw-plan.js";
 import { readGraphAnswer } from "./graph-answer.js";
+import { readOnReader, startGraphReader } from "./graph-reader.js";
 import { createPainter } from "./graph-paint.js";
 import { adoptNode, buildGraph, connectedIds, createGraphBuilder, createGraphFilter, edgesAtNode, filterGraph, graphSummary, linksOf, newFilters } from "./model.js";
 import { EDGE_LIMIT, FRAME_BUDGET_MS, isAtRest, RESTING_FRAME_BUDGET_MS, LABEL_LIMIT, LIST_PAGE, motionAt, NUDGE_SETTLE_MS, SETTLE_MS, useApproximateRepulsion } from "./pace.js";
@@ -93,16 +94,29 @@ async function loadAndStart(load) {
   const cancelled = () => load !== loadCount || runtime.view !== "graph";
   let raw;
   let adopted = false;
+  let linked = null;
+  // The reader's thread starts while the command runs.
+  const reader = startGraphReader();
   try {
     // A large answer's edges are read from its bytes: parsed as objects,
     // millions of them, they would fill the heap and stop the page for
-    // its collection.
+    // its collection. They are read on the reader's thread where there is
+    // one, else here a slice at a time.
     raw = await call("get_note_graph", {}, { bytes: true });
-    if (raw instanceof Uint8Array) {
-      raw = await readGraphAnswer(raw, { cancelled, node: adoptNode });
+    const worker = await reader;
+    if (raw instanceof Uint8Array && worker) {
+      raw = await readOnReader(worker, raw, { cancelled, node: adoptNode });
+      linked = raw?.linked ?? null;
       adopted = true;
+    } else {
+      worker?.terminate();
+      if (raw instanceof Uint8Array) {
+        raw = await readGraphAnswer(raw, { cancelled, node: adoptNode });
+        adopted = true;
+      }
     }
   } catch (err) {
+    reader.then((worker) => worker?.terminate());
     console.error("Failed to load note graph:", err);
     toast("Failed to load note graph", true);
     return;
@@ -112,7 +126,7 @@ async function loadAndStart(load) {
     $("graph-summary").textContent = "0 nodes";
     return;
   }
-  if (!(await buildGraphInSlices(raw, cancelled, adopted))) return;
+  if (!(await buildGraphInSlices(raw, cancelled, adopted, linked))) return;
   if (!graphState.wired) wireGraphControls();
   // The list just made is laid out with the next frame: the canvas's size
   // is read after it, not forced out in the same task.
@@ -132,9 +146,9 @@ export function buildGraphState(raw) {
 // buildGraphState for a graph of any size: the nodes, the edges and the
 // list's order are made a slice at a time, so the page answers meanwhile.
 // Answers false when cancelled (the state is then left as it was).
-async function buildGraphInSlices(raw, cancelled, adopted) {
+async function buildGraphInSlices(raw, cancelled, adopted, linked) {
   const { w, h } = areaSize();
-  const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h, adopted });
+  const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h, adopted, linked });
   // One slice's budget for every stage, the sort and the filtering.
   const options = { cancelled, slice: { start: performance.now() } };
   for (const stage of builder.stages) {

@@ -86,6 +86,13 @@ export function addEdgeObjects(table, rawEdges, from, to) {
 const NO_TAGS = Object.freeze([]);
 const isText = (value) => typeof value === "string";
 
+// The id the view knows the answer's node n by; a node that is no object
+// throws.
+export function nodeIdOf(n) {
+  if (n === null || typeof n !== "object") throw new TypeError("a graph node is no object");
+  return isText(n.id) ? n.id : String(n.id);
+}
+
 /**
  * The answer's node object n made into a node of the view, in place: the
  * fields the view shows as texts (tags as a list of texts), and its own
@@ -98,8 +105,7 @@ const isText = (value) => typeof value === "string";
  * moved. buildGraph makes its nodes from copies.
  */
 export function adoptNode(n) {
-  if (n === null || typeof n !== "object") throw new TypeError("a graph node is no object");
-  if (!isText(n.id)) n.id = String(n.id);
+  n.id = nodeIdOf(n);
   if (!isText(n.label)) n.label = String(n.label ?? n.id);
   const type = n.nodeType ?? n.node_type ?? "";
   if (!isText(n.nodeType) || type !== n.nodeType) n.nodeType = String(type);
@@ -138,22 +144,16 @@ export function buildGraph(raw, previous, width, height, random = Math.random) {
  * begin?() } in order, begin (short) before the stage's first range. raw
  * is { nodes, edges }: its nodes the answer's objects (copied) or, with
  * adopted set, nodes made of them by adoptNode (placed and taken as they
- * are); its edges the answer's objects or an edge table.
+ * are); its edges the answer's objects or an edge table. With linked set
+ * ({ edges, edgesAt } of createEdgeBuilder over the same nodes, made
+ * elsewhere), only the nodes are made here.
  */
-export function createGraphBuilder(raw, { previous = null, width, height, random = Math.random, adopted = false }) {
+export function createGraphBuilder(raw, { previous = null, width, height, random = Math.random, adopted = false, linked = null }) {
   const rawNodes = Array.isArray(raw.nodes) ? raw.nodes : [];
-  const fromObjects = Array.isArray(raw.edges);
-  const table = fromObjects || !raw.edges?.ends ? createEdgeTable(fromObjects ? raw.edges.length : 1) : raw.edges;
-  const rawEdges = fromObjects ? raw.edges : [];
   const minSide = Math.min(width, height);
   const nodeById = new Map();
   const indexById = new Map();
   const nodes = [];
-  const edges = { count: 0, source: null, target: null, relation: null, relations: table.relations };
-  // The node number of each end, -1 for an end that is no node.
-  let endNode = null;
-  let edgesAt = null;
-  let next = null;
   const addNode = (n) => {
     const node = adopted ? n : adoptNode(n === null || typeof n !== "object" ? n : { ...n });
     const old = previous?.get(node.id);
@@ -175,15 +175,38 @@ export function createGraphBuilder(raw, { previous = null, width, height, random
     } else nodes[index] = node;
     nodeById.set(id, node);
   };
-  const stages = [
-    {
-      count: () => rawNodes.length,
-      size: 2048,
-      run(from, to) {
-        for (let k = from; k < to; k++) addNode(rawNodes[k]);
-      },
+  const nodeStage = {
+    count: () => rawNodes.length,
+    size: 2048,
+    run(from, to) {
+      for (let k = from; k < to; k++) addNode(rawNodes[k]);
     },
-    { count: () => rawEdges.length, size: 8192, run: (from, to) => addEdgeObjects(table, rawEdges, from, to) },
+  };
+  const links = linked ? null : createEdgeBuilder(raw.edges, indexById, () => nodes.length);
+  const stages = links ? [nodeStage, ...links.stages] : [nodeStage];
+  return { stages, result: () => ({ nodeById, nodes, indexById, ...(links ? links.result() : linked) }) };
+}
+
+/**
+ * The edges between nodes numbered by indexById (a node's id to its
+ * number, nodeCount() of them once the stages run), as stages like
+ * createGraphBuilder's: rawEdges is the answer's edge objects or an edge
+ * table. Answers { edges, edgesAt }: the edges (the first `count` of the
+ * arrays source, target and relation: node numbers and the number of the
+ * relation's name in relations), those with an end that is no node left
+ * out, and the edges at each node.
+ */
+export function createEdgeBuilder(rawEdges, indexById, nodeCount) {
+  const fromObjects = Array.isArray(rawEdges);
+  const table = fromObjects || !rawEdges?.ends ? createEdgeTable(fromObjects ? rawEdges.length : 1) : rawEdges;
+  const objects = fromObjects ? rawEdges : [];
+  const edges = { count: 0, source: null, target: null, relation: null, relations: table.relations };
+  // The node number of each end, -1 for an end that is no node.
+  let endNode = null;
+  let edgesAt = null;
+  let next = null;
+  const stages = [
+    { count: () => objects.length, size: 8192, run: (from, to) => addEdgeObjects(table, objects, from, to) },
     {
       count: () => table.ends.length,
       size: 16384,
@@ -194,7 +217,6 @@ export function createGraphBuilder(raw, { previous = null, width, height, random
         for (let e = from; e < to; e++) endNode[e] = indexById.get(table.ends[e]) ?? -1;
       },
     },
-    // Edges with an end that is no node are left out.
     {
       count: () => table.count,
       size: 65536,
@@ -225,7 +247,7 @@ export function createGraphBuilder(raw, { previous = null, width, height, random
       count: () => edges.count,
       size: 262144,
       begin() {
-        edgesAt = { start: new Int32Array(nodes.length + 1), list: null };
+        edgesAt = { start: new Int32Array(nodeCount() + 1), list: null };
       },
       run(from, to) {
         const { start } = edgesAt;
@@ -240,9 +262,10 @@ export function createGraphBuilder(raw, { previous = null, width, height, random
       size: 131072,
       begin() {
         const { start } = edgesAt;
-        for (let i = 0; i < nodes.length; i++) start[i + 1] += start[i];
-        edgesAt.list = new Int32Array(start[nodes.length]);
-        next = start.slice(0, nodes.length);
+        const count = nodeCount();
+        for (let i = 0; i < count; i++) start[i + 1] += start[i];
+        edgesAt.list = new Int32Array(start[count]);
+        next = start.slice(0, count);
       },
       run(from, to) {
         const { list } = edgesAt;
@@ -255,7 +278,7 @@ export function createGraphBuilder(raw, { previous = null, width, height, random
       },
     },
   ];
-  return { stages, result: () => ({ nodeById, nodes, indexById, edges, edgesAt }) };
+  return { stages, result: () => ({ edges, edgesAt }) };
 }
 
 // The edges at node number index as objects ({ source, target, relation }

@@ -1,0 +1,690 @@
+// Generated from ui-src/ by tests/ui/build-app.mjs (esbuild); edit ui-src/, then rebuild with `node tests/ui/build-app.mjs`.
+(() => {
+  // ui-src/graph/slices.js
+  async function loopInSlices(count, size, next, { budgetMs = 8, now = () => performance.now(), pause = pauseTask, cancelled = () => false, slice = { start: now() } } = {}) {
+    for (let from = 0; from < count; from += size) {
+      if (now() - slice.start >= budgetMs) {
+        await pause();
+        if (cancelled()) return false;
+        slice.start = now();
+      }
+      next(from, Math.min(count, from + size));
+    }
+    return true;
+  }
+  var channel = null;
+  var waiting = [];
+  function pauseTask() {
+    if (typeof MessageChannel !== "function") return new Promise((resolve) => setTimeout(resolve, 0));
+    if (!channel) {
+      channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        waiting.shift()?.();
+        if (waiting.length === 0) channel.port1.unref?.();
+      };
+    }
+    return new Promise((resolve) => {
+      waiting.push(resolve);
+      channel.port1.ref?.();
+      channel.port2.postMessage(null);
+    });
+  }
+
+  // ui-src/json-bytes.js
+  var QUOTE = 34;
+  var BACKSLASH = 92;
+  var COMMA = 44;
+  var COLON = 58;
+  var OPEN_ARRAY = 91;
+  var CLOSE_ARRAY = 93;
+  var OPEN_OBJECT = 123;
+  var CLOSE_OBJECT = 125;
+  var isSpace = (c) => c === 32 || c === 10 || c === 13 || c === 9;
+
+  // ui-src/answer-read.js
+  var SLICED_FROM = 1024 * 1024;
+  var PIECE_BYTES = 512 * 1024;
+  var SCAN_BYTES = 1024 * 1024;
+  function startScan(bytes, pieceBytes) {
+    let first = 0;
+    while (first < bytes.length && isSpace(bytes[first])) first++;
+    const root = bytes[first];
+    if (root !== OPEN_ARRAY && root !== OPEN_OBJECT) return null;
+    return { bytes, pieceBytes, at: first, depth: 0, inString: false, stringStart: 0, key: null, ended: false, wrong: false, array: null, arrays: [], rootIsArray: root === OPEN_ARRAY };
+  }
+  function scanTo(scan, until) {
+    const { bytes } = scan;
+    let { at, depth, inString } = scan;
+    for (; at < until && !scan.ended; at++) {
+      const c = bytes[at];
+      if (inString) {
+        if (c === BACKSLASH) at++;
+        else if (c === QUOTE) {
+          inString = false;
+          if (depth === 1 && !scan.rootIsArray) scan.lastString = [scan.stringStart, at + 1];
+        }
+        continue;
+      }
+      if (c === QUOTE) {
+        inString = true;
+        scan.stringStart = at;
+      } else if (c === COLON && depth === 1) scan.key = scan.lastString;
+      else if (c === OPEN_ARRAY || c === OPEN_OBJECT) {
+        depth++;
+        const isMember = c === OPEN_ARRAY && (depth === 1 && scan.rootIsArray || depth === 2 && !scan.rootIsArray);
+        if (isMember) scan.array = { key: scan.rootIsArray ? null : scan.key, open: at, close: 0, cuts: [], depth, lastCut: at };
+      } else if (c === CLOSE_ARRAY || c === CLOSE_OBJECT) {
+        depth--;
+        const array = scan.array;
+        if (array && depth === array.depth - 1) {
+          array.close = at;
+          if (at - array.open >= scan.pieceBytes) scan.arrays.push(array);
+          scan.array = null;
+        }
+        if (depth === 0) scan.ended = true;
+      } else if (c === COMMA && scan.array && depth === scan.array.depth && at - scan.array.lastCut >= scan.pieceBytes) {
+        scan.array.cuts.push(at);
+        scan.array.lastCut = at;
+      }
+    }
+    Object.assign(scan, { at, depth, inString });
+    if (scan.ended) {
+      for (let k = at; k < bytes.length; k++) if (!isSpace(bytes[k])) scan.wrong = true;
+    }
+  }
+  function namesOf(scan, decoder) {
+    const names = /* @__PURE__ */ new Set();
+    for (const array of scan.arrays) {
+      if (array.key === null) continue;
+      const [from, to] = array.key;
+      const raw = scan.bytes.subarray(from, to);
+      if (raw.includes(BACKSLASH)) return null;
+      array.name = decoder.decode(raw.subarray(1, raw.length - 1));
+      if (names.has(array.name)) return null;
+      names.add(array.name);
+    }
+    return names;
+  }
+  async function parseInSlices(bytes, { pieceBytes = PIECE_BYTES, budgetMs = 8, now = () => performance.now(), pause = pauseTask } = {}) {
+    const decoder = new TextDecoder();
+    const text = (from, to) => decoder.decode(bytes.subarray(from, to));
+    let sliceStart = now();
+    const breathe = async () => {
+      if (now() - sliceStart < budgetMs) return;
+      await pause();
+      sliceStart = now();
+    };
+    const scan = startScan(bytes, pieceBytes);
+    if (!scan) return JSON.parse(text(0, bytes.length));
+    while (!scan.ended && scan.at < bytes.length) {
+      scanTo(scan, Math.min(bytes.length, scan.at + SCAN_BYTES));
+      await breathe();
+    }
+    if (!scan.ended || scan.wrong || scan.arrays.length === 0 || !namesOf(scan, decoder)) return JSON.parse(text(0, bytes.length));
+    let outline = "";
+    let at = 0;
+    for (const array of scan.arrays) {
+      outline += text(at, array.open + 1);
+      at = array.close;
+    }
+    let root = JSON.parse(outline + text(at, bytes.length));
+    for (const array of scan.arrays) {
+      const items = [];
+      let from = array.open + 1;
+      for (const to of array.cuts.concat(array.close)) {
+        const parsed = JSON.parse("[" + text(from, to) + "]");
+        for (let k = 0; k < parsed.length; k++) items.push(parsed[k]);
+        from = to + 1;
+        await breathe();
+      }
+      if (array.key === null) root = items;
+      else Object.defineProperty(root, array.name, { value: items, writable: true, enumerable: true, configurable: true });
+    }
+    return root;
+  }
+
+  // ui-src/graph/model.js
+  function createEdgeTable(capacity = 1024) {
+    const table = {
+      count: 0,
+      source: new Int32Array(Math.max(1, capacity)),
+      target: new Int32Array(Math.max(1, capacity)),
+      relation: new Int32Array(Math.max(1, capacity)),
+      ends: [],
+      relations: []
+    };
+    const endNumbers = /* @__PURE__ */ new Map();
+    const relationNumbers = /* @__PURE__ */ new Map();
+    const number = (numbers, names, text) => {
+      let n = numbers.get(text);
+      if (n === void 0) {
+        n = names.length;
+        names.push(text);
+        numbers.set(text, n);
+      }
+      return n;
+    };
+    table.endNumber = (id) => number(endNumbers, table.ends, id);
+    table.relationNumber = (name) => number(relationNumbers, table.relations, name);
+    return table;
+  }
+  function pushEdge(table, source, target, relation) {
+    if (table.count === table.source.length) {
+      const grow = (old) => {
+        const made = new Int32Array(old.length * 2);
+        made.set(old);
+        return made;
+      };
+      table.source = grow(table.source);
+      table.target = grow(table.target);
+      table.relation = grow(table.relation);
+    }
+    table.source[table.count] = source;
+    table.target[table.count] = target;
+    table.relation[table.count] = relation;
+    table.count++;
+  }
+  function addEdgeObjects(table, rawEdges, from, to) {
+    let lastSource = table.lastSource;
+    let lastNumber = table.lastSourceNumber;
+    for (let k = from; k < to; k++) {
+      const e = rawEdges[k];
+      if (e.source !== lastSource || lastNumber === void 0) {
+        lastSource = e.source;
+        lastNumber = table.endNumber(typeof e.source === "string" ? e.source : String(e.source));
+      }
+      pushEdge(table, lastNumber, table.endNumber(typeof e.target === "string" ? e.target : String(e.target)), table.relationNumber(String(e.relation ?? "")));
+    }
+    table.lastSource = lastSource;
+    table.lastSourceNumber = lastNumber;
+  }
+  var NO_TAGS = Object.freeze([]);
+  var isText = (value) => typeof value === "string";
+  function nodeIdOf(n) {
+    if (n === null || typeof n !== "object") throw new TypeError("a graph node is no object");
+    return isText(n.id) ? n.id : String(n.id);
+  }
+  function createEdgeBuilder(rawEdges, indexById, nodeCount) {
+    const fromObjects = Array.isArray(rawEdges);
+    const table = fromObjects || !rawEdges?.ends ? createEdgeTable(fromObjects ? rawEdges.length : 1) : rawEdges;
+    const objects = fromObjects ? rawEdges : [];
+    const edges = { count: 0, source: null, target: null, relation: null, relations: table.relations };
+    let endNode = null;
+    let edgesAt = null;
+    let next = null;
+    const stages = [
+      { count: () => objects.length, size: 8192, run: (from, to) => addEdgeObjects(table, objects, from, to) },
+      {
+        count: () => table.ends.length,
+        size: 16384,
+        begin() {
+          endNode = new Int32Array(table.ends.length);
+        },
+        run(from, to) {
+          for (let e = from; e < to; e++) endNode[e] = indexById.get(table.ends[e]) ?? -1;
+        }
+      },
+      {
+        count: () => table.count,
+        size: 65536,
+        begin() {
+          edges.source = new Int32Array(table.count);
+          edges.target = new Int32Array(table.count);
+          edges.relation = new Int32Array(table.count);
+        },
+        run(from, to) {
+          const { source, target, relation } = table;
+          let m = edges.count;
+          for (let k = from; k < to; k++) {
+            const s = endNode[source[k]];
+            const t = endNode[target[k]];
+            if (s < 0 || t < 0) continue;
+            edges.source[m] = s;
+            edges.target[m] = t;
+            edges.relation[m] = relation[k];
+            m++;
+          }
+          edges.count = m;
+        }
+      },
+      // The edges at each node, in edge order, an edge from a node to itself
+      // once: node i's edge numbers are list[start[i]] up to list[start[i +
+      // 1]]. Counted, then filled.
+      {
+        count: () => edges.count,
+        size: 262144,
+        begin() {
+          edgesAt = { start: new Int32Array(nodeCount() + 1), list: null };
+        },
+        run(from, to) {
+          const { start } = edgesAt;
+          for (let k = from; k < to; k++) {
+            start[edges.source[k] + 1]++;
+            if (edges.target[k] !== edges.source[k]) start[edges.target[k] + 1]++;
+          }
+        }
+      },
+      {
+        count: () => edges.count,
+        size: 131072,
+        begin() {
+          const { start } = edgesAt;
+          const count = nodeCount();
+          for (let i = 0; i < count; i++) start[i + 1] += start[i];
+          edgesAt.list = new Int32Array(start[count]);
+          next = start.slice(0, count);
+        },
+        run(from, to) {
+          const { list } = edgesAt;
+          for (let k = from; k < to; k++) {
+            const s = edges.source[k];
+            const t = edges.target[k];
+            list[next[s]++] = k;
+            if (t !== s) list[next[t]++] = k;
+          }
+        }
+      }
+    ];
+    return { stages, result: () => ({ edges, edgesAt }) };
+  }
+
+  // ui-src/graph/graph-answer.js
+  var PIECE_BYTES2 = 512 * 1024;
+  var SCAN_BYTES2 = 256 * 1024;
+  var EDGES_PER_LOOK = 1024;
+  var UNEXPECTED = /* @__PURE__ */ Symbol("unexpected");
+  async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES2, budgetMs = 8, now = () => performance.now(), pause = pauseTask, cancelled = () => false, node = (n) => n } = {}) {
+    try {
+      return await readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled, node });
+    } catch (error) {
+      if (error !== UNEXPECTED) throw error;
+    }
+    const parsed = await parseInSlices(bytes, { pieceBytes, budgetMs, now, pause });
+    if (cancelled()) return null;
+    if (Array.isArray(parsed?.nodes)) {
+      const { nodes } = parsed;
+      const adopt = (from, to) => {
+        for (let k = from; k < to; k++) nodes[k] = node(nodes[k]);
+      };
+      if (!await loopInSlices(nodes.length, 1024, adopt, { budgetMs, now, pause, cancelled })) return null;
+    }
+    return parsed;
+  }
+  async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled, node }) {
+    const n = bytes.length;
+    const decoder = new TextDecoder();
+    const text = (from, to) => decoder.decode(bytes.subarray(from, to));
+    let sliceStart = now();
+    let stopped = false;
+    const breathe = async () => {
+      if (now() - sliceStart < budgetMs) return false;
+      await pause();
+      sliceStart = now();
+      stopped = cancelled();
+      return stopped;
+    };
+    const space = (p) => {
+      while (p < n && isSpace(bytes[p])) p++;
+      return p;
+    };
+    const expect = (p, c) => {
+      if (bytes[p] !== c) throw UNEXPECTED;
+      return p + 1;
+    };
+    const root = {};
+    const seen = /* @__PURE__ */ new Set();
+    let at = expect(space(0), OPEN_OBJECT);
+    at = space(at);
+    if (bytes[at] === CLOSE_OBJECT) throw UNEXPECTED;
+    for (; ; ) {
+      const keyEnd = stringEnd(bytes, at, n);
+      if (bytes[at] !== QUOTE || keyEnd < 0) throw UNEXPECTED;
+      const key = JSON.parse(text(at, keyEnd));
+      if (seen.has(key)) throw UNEXPECTED;
+      seen.add(key);
+      at = space(expect(space(keyEnd), COLON));
+      let value;
+      if ((key === "edges" || key === "nodes") && bytes[at] === OPEN_ARRAY) {
+        const read = key === "edges" ? await readEdges(at) : await readItems(at, node);
+        if (stopped) return null;
+        ({ value, at } = read);
+      } else {
+        const end = valueEnd(bytes, at, n);
+        if (end < 0) throw UNEXPECTED;
+        value = JSON.parse(text(at, end));
+        at = end;
+      }
+      Object.defineProperty(root, key, { value, writable: true, enumerable: true, configurable: true });
+      at = space(at);
+      if (bytes[at] === CLOSE_OBJECT) break;
+      at = space(expect(at, COMMA));
+    }
+    if (space(at + 1) !== n || !seen.has("edges") || !seen.has("nodes")) throw UNEXPECTED;
+    return root;
+    async function readItems(open, map) {
+      const cuts = [];
+      let lastCut = open;
+      let depth = 0;
+      let p = open;
+      let close = -1;
+      while (close < 0) {
+        if (p >= n) throw UNEXPECTED;
+        const stop = Math.min(n, p + SCAN_BYTES2);
+        for (; p < stop; p++) {
+          const c = bytes[p];
+          if (c === QUOTE) {
+            const end = stringEnd(bytes, p, n);
+            if (end < 0) throw UNEXPECTED;
+            p = end - 1;
+          } else if (c === OPEN_ARRAY || c === OPEN_OBJECT) depth++;
+          else if (c === CLOSE_ARRAY || c === CLOSE_OBJECT) {
+            if (--depth === 0) {
+              close = p;
+              break;
+            }
+          } else if (c === COMMA && depth === 1 && p - lastCut >= pieceBytes) {
+            cuts.push(p);
+            lastCut = p;
+          }
+        }
+        if (await breathe()) return null;
+      }
+      const items = [];
+      let from = open + 1;
+      let piece = new Uint8Array(0);
+      for (const to of cuts.concat(close)) {
+        if (piece.length < to - from + 2) piece = new Uint8Array(to - from + 2);
+        piece[0] = OPEN_ARRAY;
+        piece.set(bytes.subarray(from, to), 1);
+        piece[to - from + 1] = CLOSE_ARRAY;
+        const parsed = JSON.parse(decoder.decode(piece.subarray(0, to - from + 2)));
+        for (let k = 0; k < parsed.length; k++) items.push(map(parsed[k]));
+        from = to + 1;
+        if (await breathe()) return null;
+      }
+      return { value: items, at: close + 1 };
+    }
+    async function readEdges(open) {
+      const table = createEdgeTable(Math.max(1024, Math.floor(n / 96)));
+      const decode = (from, to) => decoder.decode(bytes.subarray(from, to));
+      const words = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+      const ends = byteNames(bytes, words, table.ends, decode);
+      const relations = byteNames(bytes, words, table.relations, decode);
+      let lastFrom = -1;
+      let lastTo = -1;
+      let lastSource = -1;
+      let lastRelationFrom = -1;
+      let lastRelationTo = -1;
+      let lastRelation = -1;
+      const edge = { source: -1, sourceEnd: 0, target: -1, targetEnd: 0, relation: -1, relationEnd: 0 };
+      let p = space(open + 1);
+      if (bytes[p] === CLOSE_ARRAY) return { value: table, at: p + 1 };
+      for (let count = 1; ; count++) {
+        let end = readSentEdge(bytes, words, p, n, edge);
+        if (end < 0) end = readEdge(bytes, p, n, edge);
+        if (end < 0) {
+          const whole = valueEnd(bytes, p, n);
+          if (whole < 0) throw UNEXPECTED;
+          addEdgeObjects(table, [JSON.parse(text(p, whole))], 0, 1);
+          p = whole;
+        } else {
+          let source;
+          if (edge.sourceEnd - edge.source === lastTo - lastFrom && sameBytes(bytes, words, edge.source, lastFrom, lastTo - lastFrom)) source = lastSource;
+          else {
+            source = ends.number(edge.source, edge.sourceEnd);
+            lastFrom = edge.source;
+            lastTo = edge.sourceEnd;
+            lastSource = source;
+          }
+          const target = ends.number(edge.target, edge.targetEnd);
+          let relation;
+          if (edge.relation < 0) relation = table.relationNumber("");
+          else if (edge.relationEnd - edge.relation === lastRelationTo - lastRelationFrom && sameBytes(bytes, words, edge.relation, lastRelationFrom, lastRelationTo - lastRelationFrom)) relation = lastRelation;
+          else {
+            relation = relations.number(edge.relation, edge.relationEnd);
+            lastRelationFrom = edge.relation;
+            lastRelationTo = edge.relationEnd;
+            lastRelation = relation;
+          }
+          pushEdge(table, source, target, relation);
+          p = end;
+        }
+        p = space(p);
+        if (bytes[p] === CLOSE_ARRAY) return { value: table, at: p + 1 };
+        p = space(expect(p, COMMA));
+        if (count % EDGES_PER_LOOK === 0 && await breathe()) return null;
+      }
+    }
+  }
+  var SOURCE = [115, 111, 117, 114, 99, 101];
+  var TARGET = [116, 97, 114, 103, 101, 116];
+  var RELATION = [114, 101, 108, 97, 116, 105, 111, 110];
+  var wordsOf = (text) => {
+    const bytes = new TextEncoder().encode(text);
+    const view = new DataView(bytes.buffer);
+    const words = [];
+    for (let k = 0; k + 4 <= bytes.length; k += 4) words.push(view.getInt32(k));
+    return { length: bytes.length, words, rest: Array.from(bytes.subarray(words.length * 4)) };
+  };
+  var BEFORE_RELATION = wordsOf('{"relation":"');
+  var BEFORE_SOURCE = wordsOf('","source":"');
+  var BEFORE_TARGET = wordsOf('","target":"');
+  function matches(bytes, words, p, n, expected) {
+    if (p + expected.length > n) return false;
+    const w = expected.words;
+    for (let k = 0; k < w.length; k++) if (words.getInt32(p + 4 * k) !== w[k]) return false;
+    const r = expected.rest;
+    const at = p + 4 * w.length;
+    for (let k = 0; k < r.length; k++) if (bytes[at + k] !== r[k]) return false;
+    return true;
+  }
+  function plainStringEnd(bytes, p, n) {
+    for (; p < n; p++) {
+      const c = bytes[p];
+      if (c === QUOTE) return p;
+      if (c === BACKSLASH || c < 32) return -1;
+    }
+    return -1;
+  }
+  function readSentEdge(bytes, words, p, n, edge) {
+    if (!matches(bytes, words, p, n, BEFORE_RELATION)) return -1;
+    const relation = p + BEFORE_RELATION.length;
+    const relationEnd = plainStringEnd(bytes, relation, n);
+    if (relationEnd < 0 || !matches(bytes, words, relationEnd, n, BEFORE_SOURCE)) return -1;
+    const source = relationEnd + BEFORE_SOURCE.length;
+    const sourceEnd = plainStringEnd(bytes, source, n);
+    if (sourceEnd < 0 || !matches(bytes, words, sourceEnd, n, BEFORE_TARGET)) return -1;
+    const target = sourceEnd + BEFORE_TARGET.length;
+    const targetEnd = plainStringEnd(bytes, target, n);
+    if (targetEnd < 0 || targetEnd + 1 >= n || bytes[targetEnd + 1] !== CLOSE_OBJECT) return -1;
+    edge.relation = relation;
+    edge.relationEnd = relationEnd;
+    edge.source = source;
+    edge.sourceEnd = sourceEnd;
+    edge.target = target;
+    edge.targetEnd = targetEnd;
+    return targetEnd + 2;
+  }
+  function isKey(bytes, from, length, name) {
+    if (length !== name.length) return false;
+    for (let k = 0; k < length; k++) if (bytes[from + k] !== name[k]) return false;
+    return true;
+  }
+  function readEdge(bytes, p, n, edge) {
+    if (bytes[p] !== OPEN_OBJECT) return -1;
+    edge.source = edge.target = edge.relation = -1;
+    p++;
+    for (; ; ) {
+      while (p < n && isSpace(bytes[p])) p++;
+      if (bytes[p] !== QUOTE) return -1;
+      const keyFrom = ++p;
+      while (p < n && bytes[p] !== QUOTE) {
+        if (bytes[p] === BACKSLASH) return -1;
+        p++;
+      }
+      if (p >= n) return -1;
+      const keyLength = p - keyFrom;
+      p++;
+      while (p < n && isSpace(bytes[p])) p++;
+      if (bytes[p] !== COLON) return -1;
+      p++;
+      while (p < n && isSpace(bytes[p])) p++;
+      const first = bytes[keyFrom];
+      const which = first === 115 && isKey(bytes, keyFrom, keyLength, SOURCE) ? 1 : first === 116 && isKey(bytes, keyFrom, keyLength, TARGET) ? 2 : first === 114 && isKey(bytes, keyFrom, keyLength, RELATION) ? 3 : 0;
+      if (which === 0) {
+        p = valueEnd(bytes, p, n);
+        if (p < 0) return -1;
+      } else {
+        if (bytes[p] !== QUOTE) return -1;
+        const from = ++p;
+        p = plainStringEnd(bytes, p, n);
+        if (p < 0) return -1;
+        if (which === 1) {
+          edge.source = from;
+          edge.sourceEnd = p;
+        } else if (which === 2) {
+          edge.target = from;
+          edge.targetEnd = p;
+        } else {
+          edge.relation = from;
+          edge.relationEnd = p;
+        }
+        p++;
+      }
+      while (p < n && isSpace(bytes[p])) p++;
+      if (bytes[p] === CLOSE_OBJECT) break;
+      if (bytes[p] !== COMMA) return -1;
+      p++;
+    }
+    return edge.source < 0 || edge.target < 0 ? -1 : p + 1;
+  }
+  function stringEnd(bytes, p, n) {
+    for (p++; p < n; p++) {
+      const c = bytes[p];
+      if (c === BACKSLASH) p++;
+      else if (c === QUOTE) return p + 1;
+    }
+    return -1;
+  }
+  function valueEnd(bytes, p, n) {
+    let depth = 0;
+    for (; p < n; p++) {
+      const c = bytes[p];
+      if (c === QUOTE) {
+        const end = stringEnd(bytes, p, n);
+        if (end < 0) return -1;
+        if (depth === 0) return end;
+        p = end - 1;
+      } else if (c === OPEN_ARRAY || c === OPEN_OBJECT) depth++;
+      else if (c === CLOSE_ARRAY || c === CLOSE_OBJECT) {
+        if (depth === 0) return p;
+        if (--depth === 0) return p + 1;
+      } else if (depth === 0 && (c === COMMA || isSpace(c))) return p;
+    }
+    return depth === 0 ? p : -1;
+  }
+  function sameBytes(bytes, words, a, b, length) {
+    let k = 0;
+    for (; k + 4 <= length; k += 4) if (words.getInt32(a + k) !== words.getInt32(b + k)) return false;
+    for (; k < length; k++) if (bytes[a + k] !== bytes[b + k]) return false;
+    return true;
+  }
+  function byteNames(bytes, words, names, decode) {
+    let size = 4096;
+    let slots = new Int32Array(size);
+    let starts = new Int32Array(1024);
+    let lengths = new Int32Array(1024);
+    let hashes = new Int32Array(1024);
+    let numbers = new Int32Array(1024);
+    let count = 0;
+    const grow = (old) => {
+      const made = new Int32Array(old.length * 2);
+      made.set(old);
+      return made;
+    };
+    const place = (hash) => {
+      let i = hash & size - 1;
+      while (slots[i] !== 0) i = i + 1 & size - 1;
+      return i;
+    };
+    const number = (from, to) => {
+      const length = to - from;
+      let hash = 2166136261 ^ length;
+      let k = from;
+      for (; k + 4 <= to; k += 4) hash = Math.imul(hash ^ words.getInt32(k), 16777619) ^ hash >>> 15;
+      for (; k < to; k++) hash = Math.imul(hash ^ bytes[k], 16777619);
+      hash ^= hash >>> 16;
+      let i = hash & size - 1;
+      for (; ; ) {
+        const slot = slots[i];
+        if (slot === 0) break;
+        const e2 = slot - 1;
+        if (hashes[e2] === hash && lengths[e2] === length && sameBytes(bytes, words, starts[e2], from, length)) return numbers[e2];
+        i = i + 1 & size - 1;
+      }
+      if (count === starts.length) {
+        starts = grow(starts);
+        lengths = grow(lengths);
+        hashes = grow(hashes);
+        numbers = grow(numbers);
+      }
+      const e = count++;
+      starts[e] = from;
+      lengths[e] = length;
+      hashes[e] = hash;
+      numbers[e] = names.length;
+      names.push(decode(from, to));
+      slots[i] = e + 1;
+      if (count * 2 > size) {
+        size *= 2;
+        slots = new Int32Array(size);
+        for (let k2 = 0; k2 < count; k2++) slots[place(hashes[k2])] = k2 + 1;
+      }
+      return numbers[e];
+    };
+    return { number };
+  }
+
+  // ui-src/graph/graph-worker.js
+  var NODES_PER_MESSAGE = 2048;
+  var noPause = () => Promise.resolve();
+  async function readAnswer(bytes, send) {
+    const indexById = /* @__PURE__ */ new Map();
+    let batch = [];
+    const flush = () => {
+      if (batch.length > 0) send({ kind: "nodes", nodes: batch });
+      batch = [];
+    };
+    const node = (n) => {
+      const id = nodeIdOf(n);
+      if (!indexById.has(id)) indexById.set(id, indexById.size);
+      batch.push(n);
+      if (batch.length === NODES_PER_MESSAGE) flush();
+      return n;
+    };
+    try {
+      const raw = await readGraphAnswer(bytes, { budgetMs: Infinity, pause: noPause, node });
+      flush();
+      if (!raw || !Array.isArray(raw.nodes)) {
+        send({ kind: "done", hasNodes: false });
+        return;
+      }
+      const links = createEdgeBuilder(raw.edges, indexById, () => indexById.size);
+      for (const stage of links.stages) {
+        stage.begin?.();
+        stage.run(0, stage.count());
+      }
+      const { edges, edgesAt } = links.result();
+      const arrays = [edges.source, edges.target, edges.relation, edgesAt.start, edgesAt.list].map((array) => array.buffer);
+      send({ kind: "done", hasNodes: true, edges, edgesAt }, arrays);
+    } catch (error) {
+      send({ kind: "failed", message: String(error?.message ?? error) });
+    }
+  }
+  var workerScope = globalThis.WorkerGlobalScope;
+  if (workerScope && globalThis instanceof workerScope) {
+    const send = (message, transfer = []) => globalThis.postMessage(message, transfer);
+    globalThis.onmessage = ({ data }) => readAnswer(new Uint8Array(data.bytes, data.offset, data.length), send);
+    send({ kind: "ready" });
+  }
+})();
