@@ -3850,7 +3850,7 @@ function adoptNode(n2) {
   n2.litPlan = 0;
   return n2;
 }
-function createGraphBuilder(raw, { previous = null, width, height, random = Math.random, adopted = false, linked = null }) {
+function createGraphBuilder(raw, { previous = null, width, height, random = Math.random, adopted = false, withEdges = true }) {
   const rawNodes = Array.isArray(raw.nodes) ? raw.nodes : [];
   const minSide = Math.min(width, height);
   const nodeById = /* @__PURE__ */ new Map();
@@ -3883,9 +3883,9 @@ function createGraphBuilder(raw, { previous = null, width, height, random = Math
       for (let k = from; k < to; k++) addNode(rawNodes[k]);
     }
   };
-  const links = linked ? null : createEdgeBuilder(raw.edges, indexById, () => nodes.length);
+  const links = withEdges ? createEdgeBuilder(raw.edges, indexById, () => nodes.length) : null;
   const stages = links ? [nodeStage, ...links.stages] : [nodeStage];
-  return { stages, result: () => ({ nodeById, nodes, indexById, ...links ? links.result() : linked }) };
+  return { stages, result: () => ({ nodeById, nodes, indexById, ...links?.result() }) };
 }
 function createEdgeBuilder(rawEdges, indexById, nodeCount) {
   const fromObjects = Array.isArray(rawEdges);
@@ -4044,12 +4044,15 @@ var PIECE_BYTES2 = 512 * 1024;
 var SCAN_BYTES2 = 256 * 1024;
 var EDGES_PER_LOOK = 1024;
 var UNEXPECTED = /* @__PURE__ */ Symbol("unexpected");
-async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES2, budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false, node = (n2) => n2 } = {}) {
+var NOT_LAID_OUT = /* @__PURE__ */ Symbol("not laid out");
+async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES2, budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false, node = (n2) => n2, nodesRead = () => {
+}, whole = true } = {}) {
   try {
-    return await readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, cancelled, node });
+    return await readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, cancelled, node, nodesRead });
   } catch (error) {
     if (error !== UNEXPECTED) throw error;
   }
+  if (!whole) return NOT_LAID_OUT;
   const parsed = await parseInSlices(bytes, { pieceBytes, budgetMs, now: now2, pause });
   if (cancelled()) return null;
   if (Array.isArray(parsed?.nodes)) {
@@ -4058,10 +4061,11 @@ async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES2, budgetMs = 8,
       for (let k = from; k < to; k++) nodes[k] = node(nodes[k]);
     };
     if (!await loopInSlices(nodes.length, 1024, adopt, { budgetMs, now: now2, pause, cancelled })) return null;
+    nodesRead();
   }
   return parsed;
 }
-async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, cancelled, node }) {
+async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, cancelled, node, nodesRead }) {
   const n2 = bytes.length;
   const decoder = new TextDecoder();
   const text2 = (from, to) => decoder.decode(bytes.subarray(from, to));
@@ -4099,6 +4103,7 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
       const read = key === "edges" ? await readEdges(at) : await readItems(at, node);
       if (stopped) return null;
       ({ value, at } = read);
+      if (key === "nodes") nodesRead();
     } else {
       const end = valueEnd(bytes, at, n2);
       if (end < 0) throw UNEXPECTED;
@@ -4420,38 +4425,55 @@ function startGraphReader(url = WORKER_URL) {
   });
 }
 function readOnReader(worker, bytes, { node = (n2) => n2, cancelled = () => false } = {}) {
-  return new Promise((resolve, reject) => {
-    const nodes = [];
-    const end = (settle, value) => {
-      clearInterval(watch);
-      worker.onmessage = null;
-      worker.onerror = null;
-      worker.terminate();
-      settle(value);
-    };
-    const watch = setInterval(() => {
-      if (cancelled()) end(resolve, null);
-    }, CANCEL_CHECK_MS);
-    worker.onerror = (event) => {
-      event.preventDefault?.();
-      end(reject, new Error(event.message || "the graph could not be read"));
-    };
-    worker.onmessage = ({ data }) => {
-      if (cancelled()) return end(resolve, null);
-      try {
-        if (data.kind === "nodes") {
-          for (const n2 of data.nodes) nodes.push(node(n2));
-        } else if (data.kind === "done") {
-          end(resolve, { nodes: data.hasNodes ? nodes : void 0, linked: data.hasNodes ? { edges: data.edges, edgesAt: data.edgesAt } : null });
-        } else if (data.kind === "failed") {
-          end(reject, new Error(data.message));
-        }
-      } catch (error) {
-        end(reject, error);
-      }
-    };
-    worker.postMessage({ bytes: bytes.buffer, offset: bytes.byteOffset, length: bytes.length }, [bytes.buffer]);
+  const settle = {};
+  const nodesRead = new Promise((resolve, reject) => settle.nodes = { resolve, reject });
+  const linked = new Promise((resolve, reject) => settle.linked = { resolve, reject });
+  linked.catch(() => {
   });
+  const nodes = [];
+  const end = () => {
+    clearInterval(watch);
+    worker.onmessage = null;
+    worker.onerror = null;
+    worker.terminate();
+  };
+  const finish = (nodesValue, linkedValue) => {
+    end();
+    settle.nodes.resolve(nodesValue);
+    settle.linked.resolve(linkedValue);
+  };
+  const fail = (error) => {
+    end();
+    settle.nodes.reject(error);
+    settle.linked.reject(error);
+  };
+  const watch = setInterval(() => {
+    if (cancelled()) finish(null, null);
+  }, CANCEL_CHECK_MS);
+  worker.onerror = (event) => {
+    event.preventDefault?.();
+    fail(new Error(event.message || "the graph could not be read"));
+  };
+  worker.onmessage = ({ data }) => {
+    if (cancelled()) return finish(null, null);
+    try {
+      if (data.kind === "nodes") {
+        for (const n2 of data.nodes) nodes.push(node(n2));
+      } else if (data.kind === "nodes-read") {
+        settle.nodes.resolve(nodes);
+      } else if (data.kind === "done") {
+        finish(nodes, { edges: data.edges, edgesAt: data.edgesAt });
+      } else if (data.kind === "unread") {
+        finish([], { bytes: new Uint8Array(data.bytes, data.offset, data.length) });
+      } else if (data.kind === "failed") {
+        fail(new Error(data.message));
+      }
+    } catch (error) {
+      fail(error);
+    }
+  };
+  worker.postMessage({ bytes: bytes.buffer, offset: bytes.byteOffset, length: bytes.length }, [bytes.buffer]);
+  return { nodes: nodesRead, linked };
 }
 
 // ui-src/graph/raster.js
@@ -5289,55 +5311,70 @@ async function loadGraphData() {
 async function loadAndStart(load) {
   $("graph-summary").textContent = "Loading graph…";
   const cancelled = () => load !== loadCount || runtime.view !== "graph";
-  let raw;
-  let adopted = false;
-  let linked = null;
-  const reader = startGraphReader();
+  let built;
   try {
-    raw = await call("get_note_graph", {}, { bytes: true });
-    const worker = await reader;
-    if (raw instanceof Uint8Array && worker) {
-      raw = await readOnReader(worker, raw, { cancelled, node: adoptNode });
-      linked = raw?.linked ?? null;
-      adopted = true;
-    } else {
-      worker?.terminate();
-      if (raw instanceof Uint8Array) {
-        raw = await readGraphAnswer(raw, { cancelled, node: adoptNode });
-        adopted = true;
-      }
-    }
+    built = await readAndBuild(cancelled);
   } catch (err) {
-    reader.then((worker) => worker?.terminate());
     console.error("Failed to load note graph:", err);
     toast("Failed to load note graph", true);
     return;
   }
-  if (cancelled()) return;
-  if (!raw || !Array.isArray(raw.nodes)) {
+  if (cancelled() || built === null) return;
+  if (built === NO_GRAPH) {
     $("graph-summary").textContent = "0 nodes";
     return;
   }
-  if (!await buildGraphInSlices(raw, cancelled, adopted, linked)) return;
+  Object.assign(graphState, built.graph);
+  await applyGraphFiltersInSlices(built.slice);
+  if (cancelled()) return;
   if (!graphState.wired) wireGraphControls();
   await new Promise((resolve) => requestAnimationFrame(() => pauseTask().then(resolve)));
   if (cancelled()) return;
   startGraphSimulation();
 }
-async function buildGraphInSlices(raw, cancelled, adopted, linked) {
+var NO_GRAPH = /* @__PURE__ */ Symbol("no graph");
+async function readAndBuild(cancelled) {
+  const reader = startGraphReader();
+  let raw;
+  try {
+    raw = await call("get_note_graph", {}, { bytes: true });
+  } finally {
+    if (!(raw instanceof Uint8Array)) reader.then((worker2) => worker2?.terminate());
+  }
+  const worker = raw instanceof Uint8Array ? await reader : null;
+  if (worker) {
+    const read = readOnReader(worker, raw, { cancelled, node: adoptNode });
+    const nodes = await read.nodes;
+    if (nodes === null) return null;
+    const built = await buildGraphInSlices({ nodes }, cancelled, { adopted: true, linked: read.linked });
+    if (!built?.unread) return built;
+    raw = built.unread;
+  }
+  const adopted = raw instanceof Uint8Array;
+  if (adopted) raw = await readGraphAnswer(raw, { cancelled, node: adoptNode });
+  if (cancelled()) return null;
+  if (!raw || !Array.isArray(raw.nodes)) return NO_GRAPH;
+  return buildGraphInSlices(raw, cancelled, { adopted });
+}
+async function buildGraphInSlices(raw, cancelled, { adopted, linked = null }) {
   const { w, h } = areaSize();
-  const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h, adopted, linked });
+  const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h, adopted, withEdges: !linked });
   const options2 = { cancelled, slice: { start: performance.now() } };
   for (const stage of builder.stages) {
     stage.begin?.();
-    if (!await loopInSlices(stage.count(), stage.size, stage.run, options2)) return false;
+    if (!await loopInSlices(stage.count(), stage.size, stage.run, options2)) return null;
   }
   const built = builder.result();
   const byLabel = await sortInSlices(built.nodes, (a, b) => labelOrder.compare(a.label, b.label), options2);
-  if (!byLabel || cancelled()) return false;
-  Object.assign(graphState, { ...built, byLabel });
-  await applyGraphFiltersInSlices(options2.slice);
-  return !cancelled();
+  if (!byLabel || cancelled()) return null;
+  if (linked) {
+    const links = await linked;
+    if (!links || cancelled()) return null;
+    if (links.bytes) return { unread: links.bytes };
+    Object.assign(built, links);
+    options2.slice.start = performance.now();
+  }
+  return { graph: { ...built, byLabel }, slice: options2.slice };
 }
 var filterCount = 0;
 async function applyGraphFiltersInSlices(slice = { start: performance.now() }) {

@@ -293,12 +293,15 @@
   var SCAN_BYTES2 = 256 * 1024;
   var EDGES_PER_LOOK = 1024;
   var UNEXPECTED = /* @__PURE__ */ Symbol("unexpected");
-  async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES2, budgetMs = 8, now = () => performance.now(), pause = pauseTask, cancelled = () => false, node = (n) => n } = {}) {
+  var NOT_LAID_OUT = /* @__PURE__ */ Symbol("not laid out");
+  async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES2, budgetMs = 8, now = () => performance.now(), pause = pauseTask, cancelled = () => false, node = (n) => n, nodesRead = () => {
+  }, whole = true } = {}) {
     try {
-      return await readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled, node });
+      return await readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled, node, nodesRead });
     } catch (error) {
       if (error !== UNEXPECTED) throw error;
     }
+    if (!whole) return NOT_LAID_OUT;
     const parsed = await parseInSlices(bytes, { pieceBytes, budgetMs, now, pause });
     if (cancelled()) return null;
     if (Array.isArray(parsed?.nodes)) {
@@ -307,10 +310,11 @@
         for (let k = from; k < to; k++) nodes[k] = node(nodes[k]);
       };
       if (!await loopInSlices(nodes.length, 1024, adopt, { budgetMs, now, pause, cancelled })) return null;
+      nodesRead();
     }
     return parsed;
   }
-  async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled, node }) {
+  async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled, node, nodesRead }) {
     const n = bytes.length;
     const decoder = new TextDecoder();
     const text = (from, to) => decoder.decode(bytes.subarray(from, to));
@@ -348,6 +352,7 @@
         const read = key === "edges" ? await readEdges(at) : await readItems(at, node);
         if (stopped) return null;
         ({ value, at } = read);
+        if (key === "nodes") nodesRead();
       } else {
         const end = valueEnd(bytes, at, n);
         if (end < 0) throw UNEXPECTED;
@@ -662,11 +667,14 @@
       if (batch.length === NODES_PER_MESSAGE) flush();
       return n;
     };
-    try {
-      const raw = await readGraphAnswer(bytes, { budgetMs: Infinity, pause: noPause, node });
+    const nodesRead = () => {
       flush();
-      if (!raw || !Array.isArray(raw.nodes)) {
-        send({ kind: "done", hasNodes: false });
+      send({ kind: "nodes-read" });
+    };
+    try {
+      const raw = await readGraphAnswer(bytes, { budgetMs: Infinity, pause: noPause, node, nodesRead, whole: false });
+      if (raw === NOT_LAID_OUT) {
+        send({ kind: "unread", bytes: bytes.buffer, offset: bytes.byteOffset, length: bytes.length }, [bytes.buffer]);
         return;
       }
       const links = createEdgeBuilder(raw.edges, indexById, () => indexById.size);
@@ -676,7 +684,7 @@
       }
       const { edges, edgesAt } = links.result();
       const arrays = [edges.source, edges.target, edges.relation, edgesAt.start, edgesAt.list].map((array) => array.buffer);
-      send({ kind: "done", hasNodes: true, edges, edgesAt }, arrays);
+      send({ kind: "done", edges, edgesAt }, arrays);
     } catch (error) {
       send({ kind: "failed", message: String(error?.message ?? error) });
     }

@@ -2,6 +2,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readGraphAnswer } from "../../ui-src/graph/graph-answer.js";
+import { readOnReader } from "../../ui-src/graph/graph-reader.js";
 import { readAnswer } from "../../ui-src/graph/graph-worker.js";
 import { adoptNode, buildGraph, createGraphBuilder } from "../../ui-src/graph/model.js";
 import { edgeObjects } from "./graph-links.mjs";
@@ -131,35 +132,88 @@ test("the graph read from an answer's bytes is the graph of its parsed objects, 
   assert.deepEqual(graphOf(repeated).edges, [["undefined", "7", "links_to"]], "the last of a name given twice");
 });
 
-test("the reader's thread sends the nodes as it reads them, then the edges matched to them: the graph built on the page; an unreadable answer is a failure", async () => {
-  for (const [name, text] of [...answerTexts(), ["nodes in several messages", JSON.stringify(answer(3000))]]) {
-    const expected = JSON.parse(text);
+test("the reader's thread sends the nodes as it reads them, then the edges matched to them: the graph built on the page; any other text goes back whole, an unreadable one is a failure", async () => {
+  const laidOut = ["as sent", "spaced out", "nodes first, other members between", "odd ids and edges", "odd, spaced", "escaped names, ids and relations", "escaped ids alone", "repeated names", "a node id twice", "no edges", "edges not an array", "several messages"];
+  for (const [name, text] of [...answerTexts(), ["several messages", JSON.stringify(answer(3000))]]) {
     const messages = [];
     await readAnswer(bytesOf(text), (message, transfer = []) => messages.push(structuredClone(message, { transfer })));
     const done = messages.at(-1);
-    assert.equal(done.kind, "done", name);
-    if (!expected || !Array.isArray(expected.nodes)) {
-      assert.equal(done.hasNodes, false, name);
+    if (!laidOut.includes(name)) {
+      assert.equal(done.kind, "unread", name);
+      assert.equal(new TextDecoder().decode(new Uint8Array(done.bytes, done.offset, done.length)), text, `${name}: the bytes given back`);
       continue;
     }
-    const nodes = messages.slice(0, -1).flatMap((m) => m.nodes).map(adoptNode);
-    const builder = createGraphBuilder({ nodes }, { width: 800, height: 600, random: fixed, adopted: true, linked: { edges: done.edges, edgesAt: done.edgesAt } });
+    assert.equal(done.kind, "done", name);
+    const kinds = messages.map((m) => m.kind);
+    assert.deepEqual(kinds.slice(kinds.indexOf("nodes-read")), ["nodes-read", "done"], name);
+    const nodes = messages.filter((m) => m.kind === "nodes").flatMap((m) => m.nodes).map(adoptNode);
+    const builder = createGraphBuilder({ nodes }, { width: 800, height: 600, random: fixed, adopted: true, withEdges: false });
     for (const stage of builder.stages) {
       stage.begin?.();
       stage.run(0, stage.count());
     }
-    const built = builder.result();
-    const whole = buildGraph(expected, null, 800, 600, fixed);
+    const built = { ...builder.result(), edges: done.edges, edgesAt: done.edgesAt };
+    const whole = buildGraph(JSON.parse(text), null, 800, 600, fixed);
     assert.deepEqual(shown(built), shown(whole), name);
     assert.deepEqual([built.edgesAt.start, built.edgesAt.list], [whole.edgesAt.start, whole.edgesAt.list], `${name}: the edges at each node`);
-    if (name === "nodes in several messages") assert.deepEqual(messages.map((m) => m.kind), ["nodes", "nodes", "done"]);
+    if (name === "several messages") assert.deepEqual(kinds, ["nodes", "nodes", "nodes-read", "done"]);
   }
-  for (const text of ['{"edges":[],"nodes":[}', '{"nodes":[{"id":"a"},7],"edges":[]}', ""]) {
+  for (const text of ['{"nodes":[{"id":"a"},7],"edges":[]}', '{"nodes":[{"id":"a"},{"id":}],"edges":[]}']) {
     const messages = [];
     await readAnswer(bytesOf(text), (message) => messages.push(message));
-    assert.equal(messages.at(-1).kind, "failed", JSON.stringify(text));
+    assert.equal(messages.at(-1).kind, "failed", text);
     assert.ok(messages.at(-1).message.length > 0);
   }
+});
+
+// A reader's thread in this process: the page's side of readOnReader
+// talks to the real reader through cloned messages, each its own task.
+function fakeReader() {
+  const reader = {
+    terminated: false,
+    onmessage: null,
+    onerror: null,
+    terminate() {
+      reader.terminated = true;
+    },
+    postMessage(data, transfer) {
+      const { bytes, offset, length } = structuredClone(data, { transfer });
+      readAnswer(new Uint8Array(bytes, offset, length), (message, moved = []) => {
+        const copy = structuredClone(message, { transfer: moved });
+        setTimeout(() => reader.terminated || reader.onmessage?.({ data: copy }));
+      });
+    },
+  };
+  return reader;
+}
+
+test("the page takes the reader's nodes once the last is in, then its edges; a text left to it comes back, a failure rejects, a cancel ends the reader", async () => {
+  const text = JSON.stringify(answer(3000));
+  let reader = fakeReader();
+  const bytes = bytesOf(text);
+  const read = readOnReader(reader, bytes, { node: adoptNode });
+  assert.equal(bytes.length, 0, "the bytes are handed over");
+  const nodes = await read.nodes;
+  assert.equal(nodes.length, 3007);
+  assert.ok(Number.isNaN(nodes[0].x), "each passed through node()");
+  const linked = await read.linked;
+  assert.equal(linked.edges.count, 3000 * 4);
+  assert.ok(reader.terminated);
+
+  reader = fakeReader();
+  const odd = readOnReader(reader, bytesOf('{"edges":[],"nodes":[],"edges":[]}'));
+  assert.deepEqual(await odd.nodes, []);
+  assert.equal(new TextDecoder().decode((await odd.linked).bytes), '{"edges":[],"nodes":[],"edges":[]}');
+
+  const failed = readOnReader(fakeReader(), bytesOf('{"nodes":[7],"edges":[]}'), { node: adoptNode });
+  await assert.rejects(failed.nodes, /no object/);
+  await assert.rejects(failed.linked, /no object/);
+
+  reader = fakeReader();
+  let stop = false;
+  const stopped = readOnReader(reader, bytesOf(text), { node: (n) => ((stop = true), n), cancelled: () => stop });
+  assert.deepEqual([await stopped.nodes, await stopped.linked], [null, null]);
+  assert.ok(reader.terminated);
 });
 
 test("an answer's bytes are read a slice at a time, and the reading stops when cancelled; no JSON throws as JSON.parse does", async () => {

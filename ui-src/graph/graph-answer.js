@@ -13,21 +13,28 @@ const EDGES_PER_LOOK = 1024;
 // JSON at all): the answer is then parsed as any other.
 const UNEXPECTED = Symbol("unexpected");
 
+// What readGraphAnswer answers, told to parse nothing whole, for a text not
+// laid out as it expects.
+export const NOT_LAID_OUT = Symbol("not laid out");
+
 /**
  * The answer in `bytes` as { nodes, edges, ...its other members }, edges
  * an edge table (model.js) of the same edges JSON.parse would give, in
  * order. Other members are as JSON.parse gives them, and so are the nodes,
- * each then passed through node() as soon as its piece is parsed. A text not
- * laid out as an object with arrays "nodes" and "edges" is parsed whole
- * (answer-read.js), its edges then objects; a text that is no JSON throws
+ * each then passed through node() as soon as its piece is parsed, and
+ * nodesRead() called after the last. A text not laid out as an object with
+ * arrays "nodes" and "edges" is parsed whole (answer-read.js), its edges
+ * then objects, its nodes passed through node() once more; with whole
+ * false, NOT_LAID_OUT is answered instead. A text that is no JSON throws
  * as JSON.parse does. Answers null when cancelled() says to stop.
  */
-export async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES, budgetMs = 8, now = () => performance.now(), pause = pauseTask, cancelled = () => false, node = (n) => n } = {}) {
+export async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES, budgetMs = 8, now = () => performance.now(), pause = pauseTask, cancelled = () => false, node = (n) => n, nodesRead = () => {}, whole = true } = {}) {
   try {
-    return await readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled, node });
+    return await readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled, node, nodesRead });
   } catch (error) {
     if (error !== UNEXPECTED) throw error;
   }
+  if (!whole) return NOT_LAID_OUT;
   const parsed = await parseInSlices(bytes, { pieceBytes, budgetMs, now, pause });
   if (cancelled()) return null;
   if (Array.isArray(parsed?.nodes)) {
@@ -36,11 +43,12 @@ export async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES, budgetM
       for (let k = from; k < to; k++) nodes[k] = node(nodes[k]);
     };
     if (!(await loopInSlices(nodes.length, 1024, adopt, { budgetMs, now, pause, cancelled }))) return null;
+    nodesRead();
   }
   return parsed;
 }
 
-async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled, node }) {
+async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled, node, nodesRead }) {
   const n = bytes.length;
   const decoder = new TextDecoder();
   const text = (from, to) => decoder.decode(bytes.subarray(from, to));
@@ -82,6 +90,7 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled,
       const read = key === "edges" ? await readEdges(at) : await readItems(at, node);
       if (stopped) return null;
       ({ value, at } = read);
+      if (key === "nodes") nodesRead();
     } else {
       const end = valueEnd(bytes, at, n);
       if (end < 0) throw UNEXPECTED;

@@ -30,44 +30,62 @@ export function startGraphReader(url = WORKER_URL) {
 
 /**
  * The graph answer in `bytes` read by a ready reader, which is handed the
- * bytes (the caller's buffer is empty afterwards) and ended once done:
- * { nodes, linked }, nodes the answer's nodes each passed through node()
- * in order (undefined for an answer with no array of nodes) and linked
- * the edges matched to them ({ edges, edgesAt }, see createEdgeBuilder).
- * Answers null when cancelled() says to stop; rejects with the reader's
- * error for an answer it could not read.
+ * bytes (the caller's buffer is empty afterwards) and ended once done.
+ * Answers two promises: nodes, the answer's nodes each passed through
+ * node() in order, once the last is in; then linked, the edges matched to
+ * them ({ edges, edgesAt }, see createEdgeBuilder), or { bytes } for an
+ * answer the reader left to the page, whose nodes are then no answer's.
+ * Both answer null when cancelled() says to stop; an answer the reader
+ * could not read rejects both.
  */
 export function readOnReader(worker, bytes, { node = (n) => n, cancelled = () => false } = {}) {
-  return new Promise((resolve, reject) => {
-    const nodes = [];
-    const end = (settle, value) => {
-      clearInterval(watch);
-      worker.onmessage = null;
-      worker.onerror = null;
-      worker.terminate();
-      settle(value);
-    };
-    const watch = setInterval(() => {
-      if (cancelled()) end(resolve, null);
-    }, CANCEL_CHECK_MS);
-    worker.onerror = (event) => {
-      event.preventDefault?.();
-      end(reject, new Error(event.message || "the graph could not be read"));
-    };
-    worker.onmessage = ({ data }) => {
-      if (cancelled()) return end(resolve, null);
-      try {
-        if (data.kind === "nodes") {
-          for (const n of data.nodes) nodes.push(node(n));
-        } else if (data.kind === "done") {
-          end(resolve, { nodes: data.hasNodes ? nodes : undefined, linked: data.hasNodes ? { edges: data.edges, edgesAt: data.edgesAt } : null });
-        } else if (data.kind === "failed") {
-          end(reject, new Error(data.message));
-        }
-      } catch (error) {
-        end(reject, error);
+  const settle = {};
+  const nodesRead = new Promise((resolve, reject) => (settle.nodes = { resolve, reject }));
+  const linked = new Promise((resolve, reject) => (settle.linked = { resolve, reject }));
+  // The caller may stop at the first.
+  linked.catch(() => {});
+  const nodes = [];
+  const end = () => {
+    clearInterval(watch);
+    worker.onmessage = null;
+    worker.onerror = null;
+    worker.terminate();
+  };
+  const finish = (nodesValue, linkedValue) => {
+    end();
+    settle.nodes.resolve(nodesValue);
+    settle.linked.resolve(linkedValue);
+  };
+  const fail = (error) => {
+    end();
+    settle.nodes.reject(error);
+    settle.linked.reject(error);
+  };
+  const watch = setInterval(() => {
+    if (cancelled()) finish(null, null);
+  }, CANCEL_CHECK_MS);
+  worker.onerror = (event) => {
+    event.preventDefault?.();
+    fail(new Error(event.message || "the graph could not be read"));
+  };
+  worker.onmessage = ({ data }) => {
+    if (cancelled()) return finish(null, null);
+    try {
+      if (data.kind === "nodes") {
+        for (const n of data.nodes) nodes.push(node(n));
+      } else if (data.kind === "nodes-read") {
+        settle.nodes.resolve(nodes);
+      } else if (data.kind === "done") {
+        finish(nodes, { edges: data.edges, edgesAt: data.edgesAt });
+      } else if (data.kind === "unread") {
+        finish([], { bytes: new Uint8Array(data.bytes, data.offset, data.length) });
+      } else if (data.kind === "failed") {
+        fail(new Error(data.message));
       }
-    };
-    worker.postMessage({ bytes: bytes.buffer, offset: bytes.byteOffset, length: bytes.length }, [bytes.buffer]);
-  });
+    } catch (error) {
+      fail(error);
+    }
+  };
+  worker.postMessage({ bytes: bytes.buffer, offset: bytes.byteOffset, length: bytes.length }, [bytes.buffer]);
+  return { nodes: nodesRead, linked };
 }

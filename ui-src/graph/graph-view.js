@@ -92,47 +92,65 @@ export async function loadGraphData() {
 async function loadAndStart(load) {
   $("graph-summary").textContent = "Loading graph…";
   const cancelled = () => load !== loadCount || runtime.view !== "graph";
-  let raw;
-  let adopted = false;
-  let linked = null;
-  // The reader's thread starts while the command runs.
-  const reader = startGraphReader();
+  let built;
   try {
-    // A large answer's edges are read from its bytes: parsed as objects,
-    // millions of them, they would fill the heap and stop the page for
-    // its collection. They are read on the reader's thread where there is
-    // one, else here a slice at a time.
-    raw = await call("get_note_graph", {}, { bytes: true });
-    const worker = await reader;
-    if (raw instanceof Uint8Array && worker) {
-      raw = await readOnReader(worker, raw, { cancelled, node: adoptNode });
-      linked = raw?.linked ?? null;
-      adopted = true;
-    } else {
-      worker?.terminate();
-      if (raw instanceof Uint8Array) {
-        raw = await readGraphAnswer(raw, { cancelled, node: adoptNode });
-        adopted = true;
-      }
-    }
+    built = await readAndBuild(cancelled);
   } catch (err) {
-    reader.then((worker) => worker?.terminate());
     console.error("Failed to load note graph:", err);
     toast("Failed to load note graph", true);
     return;
   }
-  if (cancelled()) return;
-  if (!raw || !Array.isArray(raw.nodes)) {
+  if (cancelled() || built === null) return;
+  if (built === NO_GRAPH) {
     $("graph-summary").textContent = "0 nodes";
     return;
   }
-  if (!(await buildGraphInSlices(raw, cancelled, adopted, linked))) return;
+  Object.assign(graphState, built.graph);
+  // A change of the side controls meanwhile filters this graph itself.
+  await applyGraphFiltersInSlices(built.slice);
+  if (cancelled()) return;
   if (!graphState.wired) wireGraphControls();
   // The list just made is laid out with the next frame: the canvas's size
   // is read after it, not forced out in the same task.
   await new Promise((resolve) => requestAnimationFrame(() => pauseTask().then(resolve)));
   if (cancelled()) return;
   startGraphSimulation();
+}
+
+// An answer with no array of nodes.
+const NO_GRAPH = Symbol("no graph");
+
+// The graph command's answer read and built a slice at a time (see
+// buildGraphInSlices); null when cancelled, NO_GRAPH for an answer with no
+// nodes.
+async function readAndBuild(cancelled) {
+  // The reader's thread starts while the command runs.
+  const reader = startGraphReader();
+  let raw;
+  try {
+    raw = await call("get_note_graph", {}, { bytes: true });
+  } finally {
+    if (!(raw instanceof Uint8Array)) reader.then((worker) => worker?.terminate());
+  }
+  // A large answer's edges are read from its bytes: parsed as objects,
+  // millions of them, they would fill the heap and stop the page for its
+  // collection. They are read on the reader's thread where there is one,
+  // while the page makes the nodes it has been sent; else here, a slice at
+  // a time.
+  const worker = raw instanceof Uint8Array ? await reader : null;
+  if (worker) {
+    const read = readOnReader(worker, raw, { cancelled, node: adoptNode });
+    const nodes = await read.nodes;
+    if (nodes === null) return null;
+    const built = await buildGraphInSlices({ nodes }, cancelled, { adopted: true, linked: read.linked });
+    if (!built?.unread) return built;
+    raw = built.unread;
+  }
+  const adopted = raw instanceof Uint8Array;
+  if (adopted) raw = await readGraphAnswer(raw, { cancelled, node: adoptNode });
+  if (cancelled()) return null;
+  if (!raw || !Array.isArray(raw.nodes)) return NO_GRAPH;
+  return buildGraphInSlices(raw, cancelled, { adopted });
 }
 
 export function buildGraphState(raw) {
@@ -145,23 +163,30 @@ export function buildGraphState(raw) {
 
 // buildGraphState for a graph of any size: the nodes, the edges and the
 // list's order are made a slice at a time, so the page answers meanwhile.
-// Answers false when cancelled (the state is then left as it was).
-async function buildGraphInSlices(raw, cancelled, adopted, linked) {
+// With linked (a promise of the edges made elsewhere, see readOnReader),
+// only the nodes are made here, while the edges are. Answers { graph,
+// slice } (the graph's state and the slice under way), { unread: bytes }
+// for an answer linked left to the page, or null when cancelled.
+async function buildGraphInSlices(raw, cancelled, { adopted, linked = null }) {
   const { w, h } = areaSize();
-  const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h, adopted, linked });
+  const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h, adopted, withEdges: !linked });
   // One slice's budget for every stage, the sort and the filtering.
   const options = { cancelled, slice: { start: performance.now() } };
   for (const stage of builder.stages) {
     stage.begin?.();
-    if (!(await loopInSlices(stage.count(), stage.size, stage.run, options))) return false;
+    if (!(await loopInSlices(stage.count(), stage.size, stage.run, options))) return null;
   }
   const built = builder.result();
   const byLabel = await sortInSlices(built.nodes, (a, b) => labelOrder.compare(a.label, b.label), options);
-  if (!byLabel || cancelled()) return false;
-  Object.assign(graphState, { ...built, byLabel });
-  // A change of the side controls meanwhile filters this graph itself.
-  await applyGraphFiltersInSlices(options.slice);
-  return !cancelled();
+  if (!byLabel || cancelled()) return null;
+  if (linked) {
+    const links = await linked;
+    if (!links || cancelled()) return null;
+    if (links.bytes) return { unread: links.bytes };
+    Object.assign(built, links);
+    options.slice.start = performance.now();
+  }
+  return { graph: { ...built, byLabel }, slice: options.slice };
 }
 
 export function applyGraphFilters() {

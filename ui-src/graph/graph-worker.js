@@ -1,5 +1,5 @@
 // The graph view's reader, on a thread of its own: the graph answer's bytes in, its nodes out as they are parsed, then its edges matched to them as flat arrays of numbers. The page's own thread then neither holds the answer nor reads it.
-import { readGraphAnswer } from "./graph-answer.js";
+import { NOT_LAID_OUT, readGraphAnswer } from "./graph-answer.js";
 import { createEdgeBuilder, nodeIdOf } from "./model.js";
 
 // Nodes sent to the page in one message: each message is read there in a
@@ -8,11 +8,16 @@ const NODES_PER_MESSAGE = 2048;
 
 const noPause = () => Promise.resolve();
 
-// Reads one answer, `bytes` a Uint8Array of its JSON text, and sends
-// { kind: "nodes", nodes } (the answer's node objects, in order) as many
-// times as needed, then { kind: "done", hasNodes, edges, edgesAt } (see
-// createEdgeBuilder; hasNodes false for an answer with no array of nodes),
-// or { kind: "failed", message } once the answer cannot be read.
+/**
+ * Reads one answer, `bytes` a Uint8Array of its JSON text, and sends
+ * { kind: "nodes", nodes } (the answer's node objects, in order) as many
+ * times as needed and { kind: "nodes-read" } after the last, then
+ * { kind: "done", edges, edgesAt } (see createEdgeBuilder). An answer not
+ * laid out as the program sends it goes back whole, to be read as any
+ * other, as { kind: "unread", bytes } (its ArrayBuffer, handed over, with
+ * offset and length), whatever was sent before; one that cannot be read
+ * ends with { kind: "failed", message }.
+ */
 export async function readAnswer(bytes, send) {
   const indexById = new Map();
   let batch = [];
@@ -27,11 +32,14 @@ export async function readAnswer(bytes, send) {
     if (batch.length === NODES_PER_MESSAGE) flush();
     return n;
   };
-  try {
-    const raw = await readGraphAnswer(bytes, { budgetMs: Infinity, pause: noPause, node });
+  const nodesRead = () => {
     flush();
-    if (!raw || !Array.isArray(raw.nodes)) {
-      send({ kind: "done", hasNodes: false });
+    send({ kind: "nodes-read" });
+  };
+  try {
+    const raw = await readGraphAnswer(bytes, { budgetMs: Infinity, pause: noPause, node, nodesRead, whole: false });
+    if (raw === NOT_LAID_OUT) {
+      send({ kind: "unread", bytes: bytes.buffer, offset: bytes.byteOffset, length: bytes.length }, [bytes.buffer]);
       return;
     }
     const links = createEdgeBuilder(raw.edges, indexById, () => indexById.size);
@@ -41,7 +49,7 @@ export async function readAnswer(bytes, send) {
     }
     const { edges, edgesAt } = links.result();
     const arrays = [edges.source, edges.target, edges.relation, edgesAt.start, edgesAt.list].map((array) => array.buffer);
-    send({ kind: "done", hasNodes: true, edges, edgesAt }, arrays);
+    send({ kind: "done", edges, edgesAt }, arrays);
   } catch (error) {
     send({ kind: "failed", message: String(error?.message ?? error) });
   }

@@ -144,11 +144,11 @@ export function buildGraph(raw, previous, width, height, random = Math.random) {
  * begin?() } in order, begin (short) before the stage's first range. raw
  * is { nodes, edges }: its nodes the answer's objects (copied) or, with
  * adopted set, nodes made of them by adoptNode (placed and taken as they
- * are); its edges the answer's objects or an edge table. With linked set
- * ({ edges, edgesAt } of createEdgeBuilder over the same nodes, made
- * elsewhere), only the nodes are made here.
+ * are); its edges the answer's objects or an edge table. With withEdges
+ * false only the nodes are made, their edges made elsewhere
+ * (createEdgeBuilder over the same nodes).
  */
-export function createGraphBuilder(raw, { previous = null, width, height, random = Math.random, adopted = false, linked = null }) {
+export function createGraphBuilder(raw, { previous = null, width, height, random = Math.random, adopted = false, withEdges = true }) {
   const rawNodes = Array.isArray(raw.nodes) ? raw.nodes : [];
   const minSide = Math.min(width, height);
   const nodeById = new Map();
@@ -182,9 +182,9 @@ export function createGraphBuilder(raw, { previous = null, width, height, random
       for (let k = from; k < to; k++) addNode(rawNodes[k]);
     },
   };
-  const links = linked ? null : createEdgeBuilder(raw.edges, indexById, () => nodes.length);
+  const links = withEdges ? createEdgeBuilder(raw.edges, indexById, () => nodes.length) : null;
   const stages = links ? [nodeStage, ...links.stages] : [nodeStage];
-  return { stages, result: () => ({ nodeById, nodes, indexById, ...(links ? links.result() : linked) }) };
+  return { stages, result: () => ({ nodeById, nodes, indexById, ...links?.result() }) };
 }
 
 /**
