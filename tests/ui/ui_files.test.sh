@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The committed interface files: ui/ holds exactly its root entries, ui/app.js
-# and ui/graph-worker.js are what esbuild makes of ui-src/ now, and the third-party files match their
-# recorded checksums.
+# and ui/graph-worker.js are what esbuild makes of ui-src/ now, and the
+# third-party files match their recorded checksums.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
