@@ -391,6 +391,11 @@ function now(date = /* @__PURE__ */ new Date()) {
 function groupDigits(n2, locale) {
   return Number(n2).toLocaleString(locale);
 }
+var collator = null;
+function localeOrder() {
+  collator ??= new Intl.Collator();
+  return collator;
+}
 function errorText(err) {
   if (typeof err === "string") return err;
   if (err && typeof err.message === "string") return err.message;
@@ -3516,9 +3521,9 @@ function dashboardCounts(notes) {
     tags: countSorted(notes.flatMap((n2) => Array.isArray(n2.tags) ? n2.tags.map(String) : []))
   };
 }
-var collator = new Intl.Collator();
 function lastUpdated(notes, count = 10) {
-  return [...notes].sort((a, b) => collator.compare(String(b.updated ?? ""), String(a.updated ?? ""))).slice(0, count);
+  const order = localeOrder();
+  return [...notes].sort((a, b) => order.compare(String(b.updated ?? ""), String(a.updated ?? ""))).slice(0, count);
 }
 
 // ui-src/dashboard/dashboard-view.js
@@ -5365,6 +5370,7 @@ async function buildGraphInSlices(raw, cancelled, { adopted, linked = null }) {
     if (!await loopInSlices(stage.count(), stage.size, stage.run, options2)) return null;
   }
   const built = builder.result();
+  const labelOrder = localeOrder();
   const byLabel = await sortInSlices(built.nodes, (a, b) => labelOrder.compare(a.label, b.label), options2);
   if (!byLabel || cancelled()) return null;
   if (linked) {
@@ -5399,7 +5405,6 @@ function showFiltered(kept) {
 async function refilter() {
   if (await applyGraphFiltersInSlices()) nudgeLayout();
 }
-var labelOrder = new Intl.Collator();
 var list = { nodes: [], made: 0, items: /* @__PURE__ */ new Map(), observer: null };
 function renderGraphNodeList(keptRound) {
   if (keptRound === void 0) {

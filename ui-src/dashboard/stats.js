@@ -1,5 +1,7 @@
 // The dashboard's figures: the 84 day buckets and the sparkline's paths, counts per category and tag, the last updated notes.
 
+import { localeOrder } from "../text.js";
+
 export const SPARK_DAYS = 84;
 export const SPARK_W = 400;
 export const SPARK_H = 48;
@@ -68,8 +70,7 @@ export function dashboardCounts(notes) {
 
 // One collator for the whole sort: the same order as localeCompare, without
 // its set-up on each of the ten thousands of comparisons.
-const collator = new Intl.Collator();
-
 export function lastUpdated(notes, count = 10) {
-  return [...notes].sort((a, b) => collator.compare(String(b.updated ?? ""), String(a.updated ?? ""))).slice(0, count);
+  const order = localeOrder();
+  return [...notes].sort((a, b) => order.compare(String(b.updated ?? ""), String(a.updated ?? ""))).slice(0, count);
 }

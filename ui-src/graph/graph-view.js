@@ -14,6 +14,7 @@ import { EDGE_LIMIT, FRAME_BUDGET_MS, isAtRest, RESTING_FRAME_BUDGET_MS, LABEL_L
 import { createStep } from "./simulation.js";
 import { loopInSlices, pauseTask, sortInSlices } from "./slices.js";
 import { centreOn, hitNode, toWorld, worldCentre, ZOOM_BUTTON, zoomAbout, WHEEL_IN, WHEEL_OUT } from "./view-math.js";
+import { localeOrder } from "../text.js";
 
 // No edge is an object: the graph's edges and the filtered links are flat
 // arrays of node numbers (model.js).
@@ -156,6 +157,7 @@ async function readAndBuild(cancelled) {
 export function buildGraphState(raw) {
   const { w, h } = areaSize();
   const { nodeById, nodes, indexById, edges, edgesAt } = buildGraph(raw, graphState.nodeById, w, h);
+  const labelOrder = localeOrder();
   const byLabel = nodes.slice().sort((a, b) => labelOrder.compare(a.label, b.label));
   Object.assign(graphState, { nodeById, nodes, indexById, edges, edgesAt, byLabel });
   applyGraphFilters();
@@ -177,6 +179,7 @@ async function buildGraphInSlices(raw, cancelled, { adopted, linked = null }) {
     if (!(await loopInSlices(stage.count(), stage.size, stage.run, options))) return null;
   }
   const built = builder.result();
+  const labelOrder = localeOrder();
   const byLabel = await sortInSlices(built.nodes, (a, b) => labelOrder.compare(a.label, b.label), options);
   if (!byLabel || cancelled()) return null;
   if (linked) {
@@ -227,9 +230,6 @@ function showFiltered(kept) {
 async function refilter() {
   if (await applyGraphFiltersInSlices()) nudgeLayout();
 }
-
-// The order of localeCompare, set up once rather than per comparison.
-const labelOrder = new Intl.Collator();
 
 // The list shows its first entries at once and makes more each time it is
 // scrolled near its end: a graph of many thousands of nodes costs a
