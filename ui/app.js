@@ -5405,25 +5405,27 @@ function showFiltered(kept) {
 async function refilter() {
   if (await applyGraphFiltersInSlices()) nudgeLayout();
 }
-var list = { nodes: [], made: 0, items: /* @__PURE__ */ new Map(), observer: null };
+var list = { keep: () => false, looked: 0, items: /* @__PURE__ */ new Map(), observer: null };
 function renderGraphNodeList(keptRound) {
   if (keptRound === void 0) {
     const kept = new Set(graphState.filteredNodes);
-    list.nodes = graphState.byLabel.filter((node) => kept.has(node));
-  } else list.nodes = graphState.byLabel.filter((node) => node.keptRound === keptRound);
-  list.made = 0;
+    list.keep = (node) => kept.has(node);
+  } else list.keep = (node) => node.keptRound === keptRound;
+  list.looked = 0;
   list.items = /* @__PURE__ */ new Map();
   list.observer?.disconnect();
   $("graph-node-list").replaceChildren();
   makeListPage();
 }
 function makeListPage() {
-  const to = Math.min(list.nodes.length, list.made + LIST_PAGE);
+  const nodes = graphState.byLabel;
   const items = [];
-  for (let k = list.made; k < to; k++) items.push(listItem(list.nodes[k]));
-  list.made = to;
+  while (list.looked < nodes.length && items.length < LIST_PAGE) {
+    const node = nodes[list.looked++];
+    if (list.keep(node)) items.push(listItem(node));
+  }
   $("graph-node-list").append(...items);
-  if (to < list.nodes.length && items.length) watchListEnd(items[items.length - 1]);
+  if (list.looked < nodes.length && items.length) watchListEnd(items[items.length - 1]);
 }
 function listItem(node) {
   const item = el(

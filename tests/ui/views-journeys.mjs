@@ -717,6 +717,25 @@ test("graph: a graph too large to parse whole or draw shape by shape shows the s
   assert.ok(drawn.opaque > 5000, `note circles drawn: ${JSON.stringify(drawn)}`);
   // A note chosen from the list: its links counted over every links_to edge,
   // the others dimmed.
+  // Filtered, the list scrolled to its end: every kept node once, in label order.
+  const matching = (query) => graph.nodes.filter((n) => n.label.toLowerCase().includes(query) || n.id.toLowerCase().includes(query));
+  const kept = matching("note 1");
+  await page.fill("#graph-search", "note 1");
+  await page.waitForFunction((t) => document.getElementById("graph-summary").textContent === t, summaryOf(new Set(kept.map((n) => n.id))));
+  const listedAll = async () => {
+    for (let made = -1; ; ) {
+      const count = await page.locator("#graph-node-list li").count();
+      if (count === made) return page.$$eval("#graph-node-list .graph-node-list-label", (items) => items.map((n) => n.textContent));
+      made = count;
+      await page.evaluate(() => {
+        const side = document.getElementById("graph-sidebar");
+        side.scrollTop = side.scrollHeight;
+      });
+      await page.waitForTimeout(200);
+    }
+  };
+  assert.ok(kept.length > 400, "more than two pages kept");
+  assert.deepEqual(await listedAll(), kept.map((n) => n.label).sort((a, b) => order.compare(a, b)));
   const chosen = graph.nodes.find((n) => n.label === title(21));
   await page.fill("#graph-search", "note 0021");
   await page.waitForFunction((t) => document.getElementById("graph-summary").textContent === t, summaryOf(new Set(graph.nodes.filter((n) => /note 0021/.test(n.label.toLowerCase()) || /note 0021/.test(n.id.toLowerCase())).map((n) => n.id))));

@@ -233,16 +233,17 @@ async function refilter() {
 
 // The list shows its first entries at once and makes more each time it is
 // scrolled near its end: a graph of many thousands of nodes costs a
-// screenful of entries, not one element each.
-const list = { nodes: [], made: 0, items: new Map(), observer: null };
+// screenful of entries, not one element each, and each page looks through
+// the nodes in label order only as far as its last entry.
+const list = { keep: () => false, looked: 0, items: new Map(), observer: null };
 
 // keptRound: the mark of the filtering that made filteredNodes, when known.
 export function renderGraphNodeList(keptRound) {
   if (keptRound === undefined) {
     const kept = new Set(graphState.filteredNodes);
-    list.nodes = graphState.byLabel.filter((node) => kept.has(node));
-  } else list.nodes = graphState.byLabel.filter((node) => node.keptRound === keptRound);
-  list.made = 0;
+    list.keep = (node) => kept.has(node);
+  } else list.keep = (node) => node.keptRound === keptRound;
+  list.looked = 0;
   list.items = new Map();
   list.observer?.disconnect();
   $("graph-node-list").replaceChildren();
@@ -250,12 +251,14 @@ export function renderGraphNodeList(keptRound) {
 }
 
 function makeListPage() {
-  const to = Math.min(list.nodes.length, list.made + LIST_PAGE);
+  const nodes = graphState.byLabel;
   const items = [];
-  for (let k = list.made; k < to; k++) items.push(listItem(list.nodes[k]));
-  list.made = to;
+  while (list.looked < nodes.length && items.length < LIST_PAGE) {
+    const node = nodes[list.looked++];
+    if (list.keep(node)) items.push(listItem(node));
+  }
   $("graph-node-list").append(...items);
-  if (to < list.nodes.length && items.length) watchListEnd(items[items.length - 1]);
+  if (list.looked < nodes.length && items.length) watchListEnd(items[items.length - 1]);
 }
 
 function listItem(node) {
