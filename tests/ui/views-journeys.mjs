@@ -715,8 +715,6 @@ test("graph: a graph too large to parse whole or draw shape by shape shows the s
     });
   const drawn = await pixels();
   assert.ok(drawn.opaque > 5000, `note circles drawn: ${JSON.stringify(drawn)}`);
-  // A note chosen from the list: its links counted over every links_to edge,
-  // the others dimmed.
   // Filtered, the list scrolled to its end: every kept node once, in label order.
   const matching = (query) => graph.nodes.filter((n) => n.label.toLowerCase().includes(query) || n.id.toLowerCase().includes(query));
   const kept = matching("note 1");
@@ -736,6 +734,8 @@ test("graph: a graph too large to parse whole or draw shape by shape shows the s
   };
   assert.ok(kept.length > 400, "more than two pages kept");
   assert.deepEqual(await listedAll(), kept.map((n) => n.label).sort((a, b) => order.compare(a, b)));
+  // A note chosen from the list: its links counted over every links_to edge,
+  // the others dimmed.
   const chosen = graph.nodes.find((n) => n.label === title(21));
   await page.fill("#graph-search", "note 0021");
   await page.waitForFunction((t) => document.getElementById("graph-summary").textContent === t, summaryOf(new Set(graph.nodes.filter((n) => /note 0021/.test(n.label.toLowerCase()) || /note 0021/.test(n.id.toLowerCase())).map((n) => n.id))));
