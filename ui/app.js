@@ -5361,6 +5361,10 @@ async function readAndBuild(cancelled) {
   if (!raw || !Array.isArray(raw.nodes)) return NO_GRAPH;
   return buildGraphInSlices(raw, cancelled, { adopted });
 }
+function labelOrder() {
+  const order = localeOrder();
+  return (a, b) => order.compare(a.label, b.label);
+}
 async function buildGraphInSlices(raw, cancelled, { adopted, linked = null }) {
   const { w, h } = areaSize();
   const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h, adopted, withEdges: !linked });
@@ -5370,8 +5374,7 @@ async function buildGraphInSlices(raw, cancelled, { adopted, linked = null }) {
     if (!await loopInSlices(stage.count(), stage.size, stage.run, options2)) return null;
   }
   const built = builder.result();
-  const labelOrder = localeOrder();
-  const byLabel = await sortInSlices(built.nodes, (a, b) => labelOrder.compare(a.label, b.label), options2);
+  const byLabel = await sortInSlices(built.nodes, labelOrder(), options2);
   if (!byLabel || cancelled()) return null;
   if (linked) {
     const links = await linked;

@@ -154,11 +154,16 @@ async function readAndBuild(cancelled) {
   return buildGraphInSlices(raw, cancelled, { adopted });
 }
 
+// The node list's order: the labels' as localeCompare has it.
+function labelOrder() {
+  const order = localeOrder();
+  return (a, b) => order.compare(a.label, b.label);
+}
+
 export function buildGraphState(raw) {
   const { w, h } = areaSize();
   const { nodeById, nodes, indexById, edges, edgesAt } = buildGraph(raw, graphState.nodeById, w, h);
-  const labelOrder = localeOrder();
-  const byLabel = nodes.slice().sort((a, b) => labelOrder.compare(a.label, b.label));
+  const byLabel = nodes.slice().sort(labelOrder());
   Object.assign(graphState, { nodeById, nodes, indexById, edges, edgesAt, byLabel });
   applyGraphFilters();
 }
@@ -179,8 +184,7 @@ async function buildGraphInSlices(raw, cancelled, { adopted, linked = null }) {
     if (!(await loopInSlices(stage.count(), stage.size, stage.run, options))) return null;
   }
   const built = builder.result();
-  const labelOrder = localeOrder();
-  const byLabel = await sortInSlices(built.nodes, (a, b) => labelOrder.compare(a.label, b.label), options);
+  const byLabel = await sortInSlices(built.nodes, labelOrder(), options);
   if (!byLabel || cancelled()) return null;
   if (linked) {
     const links = await linked;
