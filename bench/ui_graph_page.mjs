@@ -134,10 +134,11 @@ try {
   row("  leaving the view", left, "ms", 50);
   const gone = await page.evaluate(() => globalThis.benchGraphFrames());
   row("  graph frames in the second after leaving", gone.changes, "", 0);
-  // The reference: the bare command, fetched and parsed, in the same run.
+  // The reference: the bare command as the view asks for it (its edges by
+  // place), fetched and parsed, in the same run.
   const bare = await page.evaluate(async () => {
     const t = performance.now();
-    const res = await fetch("/api/invoke", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ cmd: "get_note_graph", args: {} }) });
+    const res = await fetch("/api/invoke", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ cmd: "get_note_graph", args: { edges: "places" } }) });
     JSON.parse(await res.text());
     return performance.now() - t;
   });

@@ -160,9 +160,10 @@ const done = arguments[arguments.length - 1];
   }
   while (!globalThis.kestroGraphAtRest?.() && performance.now() - t0 < open + 30000) await new Promise((r) => setTimeout(r, 20));
   const rest = globalThis.kestroGraphAtRest?.() ? performance.now() - t0 : -1;
-  // The reference: the bare command through the same bridge.
+  // The reference: the bare command through the same bridge, as the view
+  // asks for it (its edges by place).
   const t1 = performance.now();
-  await window.__KESTRO__.invoke("get_note_graph", {});
+  await window.__KESTRO__.invoke("get_note_graph", { edges: "places" });
   const bare = performance.now() - t1;
   const sorted = (xs) => [...xs].sort((a, b) => a - b);
   const med = (xs) => (xs.length ? sorted(xs)[xs.length >> 1] : 0);

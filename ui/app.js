@@ -4046,6 +4046,7 @@ function linksOf(edges, id) {
 
 // ui-src/graph/graph-answer.js
 var PIECE_BYTES2 = 512 * 1024;
+var GRAPH_ARGS = { edges: "places" };
 var SCAN_BYTES2 = 256 * 1024;
 var EDGES_PER_LOOK = 1024;
 var UNEXPECTED = /* @__PURE__ */ Symbol("unexpected");
@@ -4068,7 +4069,30 @@ async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES2, budgetMs = 8,
     if (!await loopInSlices(nodes.length, 1024, adopt, { budgetMs, now: now2, pause, cancelled })) return null;
     nodesRead();
   }
-  return parsed;
+  return withPlacedEdges(parsed);
+}
+function withPlacedEdges(answer) {
+  const { edges, nodes, relations } = answer ?? {};
+  if (!Array.isArray(edges) || typeof edges[0] !== "number" || !Array.isArray(nodes)) return answer;
+  const table = createEdgeTable(Math.floor(edges.length / 3));
+  const isPlace = (value) => Number.isInteger(value) && value >= 0 && value <= MAX_PLACE;
+  for (let k = 0; k + 3 <= edges.length; k += 3) if (isPlace(edges[k]) && isPlace(edges[k + 1]) && isPlace(edges[k + 2])) pushEdge(table, edges[k], edges[k + 1], edges[k + 2]);
+  nameEnds(table, nodes, relations);
+  return Object.assign(answer, { edges: table });
+}
+function nameEnds(table, nodes, relations) {
+  table.ends = nodes.map(nodeIdOf);
+  table.relations = Array.isArray(relations) ? relations.map(String) : [];
+  const { source, target, relation } = table;
+  let kept = 0;
+  for (let k = 0; k < table.count; k++) {
+    if (source[k] >= nodes.length || target[k] >= nodes.length || relation[k] >= table.relations.length) continue;
+    source[kept] = source[k];
+    target[kept] = target[k];
+    relation[kept] = relation[k];
+    kept++;
+  }
+  table.count = kept;
 }
 async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, cancelled, node, nodesRead }) {
   const n2 = bytes.length;
@@ -4105,7 +4129,7 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
     at = space(expect(space(keyEnd), COLON));
     let value;
     if ((key === "edges" || key === "nodes") && bytes[at] === OPEN_ARRAY) {
-      const read = key === "edges" ? await readEdges(at) : await readItems(at, node);
+      const read = key === "nodes" ? await readItems(at, node) : isDigit(bytes[space(at + 1)]) ? await readPlaces(at) : await readEdges(at);
       if (stopped) return null;
       ({ value, at } = read);
       if (key === "nodes") nodesRead();
@@ -4121,7 +4145,34 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
     at = space(expect(at, COMMA));
   }
   if (space(at + 1) !== n2 || !seen.has("edges") || !seen.has("nodes")) throw UNEXPECTED;
+  if (root.edges?.places) nameEnds(root.edges, root.nodes, root.relations);
   return root;
+  async function readPlaces(open2) {
+    const table = createEdgeTable(Math.max(1024, Math.floor(n2 / 16)));
+    table.places = true;
+    const three = [0, 0, 0];
+    let p = open2 + 1;
+    for (let count = 1; ; count++) {
+      for (let j = 0; j < 3; j++) {
+        p = space(p);
+        let c = bytes[p];
+        if (!isDigit(c) || c === DIGIT_ZERO && isDigit(bytes[p + 1])) throw UNEXPECTED;
+        let value = 0;
+        do {
+          value = value * 10 + (c - DIGIT_ZERO);
+          c = bytes[++p];
+        } while (isDigit(c));
+        if (value > MAX_PLACE) throw UNEXPECTED;
+        three[j] = value;
+        p = space(p);
+        if (j < 2) p = expect(p, COMMA);
+      }
+      pushEdge(table, three[0], three[1], three[2]);
+      if (bytes[p] === CLOSE_ARRAY) return { value: table, at: p + 1 };
+      p = expect(p, COMMA);
+      if (count % EDGES_PER_LOOK === 0 && await breathe()) return null;
+    }
+  }
   async function readItems(open2, map) {
     const cuts = [];
     let lastCut = open2;
@@ -4217,6 +4268,9 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
     }
   }
 }
+var DIGIT_ZERO = 48;
+var isDigit = (c) => c >= DIGIT_ZERO && c <= 57;
+var MAX_PLACE = 2147483647;
 var SOURCE = [115, 111, 117, 114, 99, 101];
 var TARGET = [116, 97, 114, 103, 101, 116];
 var RELATION = [114, 101, 108, 97, 116, 105, 111, 110];
@@ -5342,7 +5396,7 @@ async function readAndBuild(cancelled) {
   const reader = startGraphReader();
   let raw;
   try {
-    raw = await call("get_note_graph", {}, { bytes: true });
+    raw = await call("get_note_graph", GRAPH_ARGS, { bytes: true });
   } finally {
     if (!(raw instanceof Uint8Array)) reader.then((worker2) => worker2?.terminate());
   }
@@ -5357,6 +5411,7 @@ async function readAndBuild(cancelled) {
   }
   const adopted = raw instanceof Uint8Array;
   if (adopted) raw = await readGraphAnswer(raw, { cancelled, node: adoptNode });
+  else raw = withPlacedEdges(raw);
   if (cancelled()) return null;
   if (!raw || !Array.isArray(raw.nodes)) return NO_GRAPH;
   return buildGraphInSlices(raw, cancelled, { adopted });

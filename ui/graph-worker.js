@@ -312,7 +312,30 @@
       if (!await loopInSlices(nodes.length, 1024, adopt, { budgetMs, now, pause, cancelled })) return null;
       nodesRead();
     }
-    return parsed;
+    return withPlacedEdges(parsed);
+  }
+  function withPlacedEdges(answer) {
+    const { edges, nodes, relations } = answer ?? {};
+    if (!Array.isArray(edges) || typeof edges[0] !== "number" || !Array.isArray(nodes)) return answer;
+    const table = createEdgeTable(Math.floor(edges.length / 3));
+    const isPlace = (value) => Number.isInteger(value) && value >= 0 && value <= MAX_PLACE;
+    for (let k = 0; k + 3 <= edges.length; k += 3) if (isPlace(edges[k]) && isPlace(edges[k + 1]) && isPlace(edges[k + 2])) pushEdge(table, edges[k], edges[k + 1], edges[k + 2]);
+    nameEnds(table, nodes, relations);
+    return Object.assign(answer, { edges: table });
+  }
+  function nameEnds(table, nodes, relations) {
+    table.ends = nodes.map(nodeIdOf);
+    table.relations = Array.isArray(relations) ? relations.map(String) : [];
+    const { source, target, relation } = table;
+    let kept = 0;
+    for (let k = 0; k < table.count; k++) {
+      if (source[k] >= nodes.length || target[k] >= nodes.length || relation[k] >= table.relations.length) continue;
+      source[kept] = source[k];
+      target[kept] = target[k];
+      relation[kept] = relation[k];
+      kept++;
+    }
+    table.count = kept;
   }
   async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled, node, nodesRead }) {
     const n = bytes.length;
@@ -349,7 +372,7 @@
       at = space(expect(space(keyEnd), COLON));
       let value;
       if ((key === "edges" || key === "nodes") && bytes[at] === OPEN_ARRAY) {
-        const read = key === "edges" ? await readEdges(at) : await readItems(at, node);
+        const read = key === "nodes" ? await readItems(at, node) : isDigit(bytes[space(at + 1)]) ? await readPlaces(at) : await readEdges(at);
         if (stopped) return null;
         ({ value, at } = read);
         if (key === "nodes") nodesRead();
@@ -365,7 +388,34 @@
       at = space(expect(at, COMMA));
     }
     if (space(at + 1) !== n || !seen.has("edges") || !seen.has("nodes")) throw UNEXPECTED;
+    if (root.edges?.places) nameEnds(root.edges, root.nodes, root.relations);
     return root;
+    async function readPlaces(open) {
+      const table = createEdgeTable(Math.max(1024, Math.floor(n / 16)));
+      table.places = true;
+      const three = [0, 0, 0];
+      let p = open + 1;
+      for (let count = 1; ; count++) {
+        for (let j = 0; j < 3; j++) {
+          p = space(p);
+          let c = bytes[p];
+          if (!isDigit(c) || c === DIGIT_ZERO && isDigit(bytes[p + 1])) throw UNEXPECTED;
+          let value = 0;
+          do {
+            value = value * 10 + (c - DIGIT_ZERO);
+            c = bytes[++p];
+          } while (isDigit(c));
+          if (value > MAX_PLACE) throw UNEXPECTED;
+          three[j] = value;
+          p = space(p);
+          if (j < 2) p = expect(p, COMMA);
+        }
+        pushEdge(table, three[0], three[1], three[2]);
+        if (bytes[p] === CLOSE_ARRAY) return { value: table, at: p + 1 };
+        p = expect(p, COMMA);
+        if (count % EDGES_PER_LOOK === 0 && await breathe()) return null;
+      }
+    }
     async function readItems(open, map) {
       const cuts = [];
       let lastCut = open;
@@ -461,6 +511,9 @@
       }
     }
   }
+  var DIGIT_ZERO = 48;
+  var isDigit = (c) => c >= DIGIT_ZERO && c <= 57;
+  var MAX_PLACE = 2147483647;
   var SOURCE = [115, 111, 117, 114, 99, 101];
   var TARGET = [116, 97, 114, 103, 101, 116];
   var RELATION = [114, 101, 108, 97, 116, 105, 111, 110];

@@ -33,8 +33,9 @@ Answer run_workspace_list(std::string_view, const Json&, ArgReader&, CommandHost
 Answer run_workspace_active(std::string_view, const Json&, ArgReader&, CommandHost& host) {
   return commands::workspace_active(host);
 }
-Answer run_get_note_graph(std::string_view, const Json&, ArgReader&, CommandHost& host) {
-  return commands::get_note_graph(host);
+Answer run_get_note_graph(std::string_view, const Json& args, ArgReader&, CommandHost& host) {
+  const auto edges = args.find("edges");
+  return commands::get_note_graph(host, {edges != args.end() && *edges == "places"});
 }
 Answer run_note_link_graph(std::string_view, const Json&, ArgReader&, CommandHost& host) {
   return commands::note_link_graph(host);

@@ -341,19 +341,20 @@ Answer search_query(CommandHost& host, const QueryArgs& args) {
 // front end asks for, once the vault is let go: no record of it is built.
 // Nothing changes the built graph, so its file may be written after the
 // vault is let go too, where the front end allows it.
-Result<CommandReply> get_note_graph(CommandHost& host) {
-  return in_vault(host, [&host](Vault& vault) -> Result<CommandReply> {
+Result<CommandReply> get_note_graph(CommandHost& host, const GraphArgs& args) {
+  const GraphEnds ends = args.edges_by_place ? GraphEnds::places : GraphEnds::ids;
+  return in_vault(host, [&host, ends](Vault& vault) -> Result<CommandReply> {
     auto graph = std::make_shared<const LinkGraph>(link_graph_build(vault));
     host.write_after_vault([graph, vault] { graph_file_write(*graph, vault); });
     const auto form_of = [](CommandReply::Form form) {
       return form == CommandReply::Form::compact ? GraphForm::compact : GraphForm::sorted;
     };
     return CommandReply::written(
-        {[graph, form_of](CommandReply::Form form, const TextPieces& take) {
-           graph_text_write(*graph, form_of(form), take);
+        {[graph, form_of, ends](CommandReply::Form form, const TextPieces& take) {
+           graph_text_write(*graph, form_of(form), take, ends);
          },
-         [graph, form_of](CommandReply::Form form) {
-           return graph_text_size(*graph, form_of(form));
+         [graph, form_of, ends](CommandReply::Form form) {
+           return graph_text_size(*graph, form_of(form), ends);
          }});
   });
 }

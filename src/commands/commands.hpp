@@ -173,6 +173,12 @@ struct TitleArgs {  // note_resolve_or_create
 struct ContentArgs {  // render_markdown
   std::string content;
 };
+struct GraphArgs {  // get_note_graph
+  // "edges": "places": the program's own interface asks for its edges as
+  // the places of their nodes (GraphEnds::places); any other value, or
+  // none, answers the record.
+  bool edges_by_place = false;
+};
 struct QueryArgs {  // search_query
   std::string q;
 };
@@ -227,7 +233,7 @@ Result<Json> workspace_switch(CommandHost& host, const NameArgs& args);
 Result<Json> workspace_set_description(CommandHost& host, const WorkspaceDescriptionArgs& args);
 
 Result<Json> search_query(CommandHost& host, const QueryArgs& args);
-Result<CommandReply> get_note_graph(CommandHost& host);
+Result<CommandReply> get_note_graph(CommandHost& host, const GraphArgs& args = {});
 Result<CommandReply> note_link_graph(CommandHost& host);  // empty without a vault
 Result<Json> highlight_css();
 

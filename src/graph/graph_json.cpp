@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <mutex>
 #include <thread>
 
@@ -38,6 +39,34 @@ std::string quoted(std::string_view text) {
 constexpr std::array<std::string_view, 6> kNodeKeys = {"id",       "label", "nodeType",
                                                        "category", "tags",  "workspace"};
 constexpr std::array<std::string_view, 3> kEdgeKeys = {"source", "target", "relation"};
+
+// The relations' names in the order of EdgeRelation: an edge of the places
+// form names its relation by its place in them.
+constexpr std::string_view kRelationNames = R"(["links_to","in_category","tagged_with"])";
+
+// One edge of the places form: the places of its source and target in the
+// nodes, then of its relation in the names.
+void append_edge_places(std::string& out, const NodeEdge& edge) {
+  char digits[32];
+  const auto number = [&](std::uint32_t value) {
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  };
+  number(edge.source);
+  out += ',';
+  number(edge.target);
+  out += ',';
+  number(static_cast<std::uint32_t>(edge.relation));
+}
+
+std::size_t digit_count(std::uint32_t value) {
+  std::size_t count = 1;
+  for (; value >= 10; value /= 10) ++count;
+  return count;
+}
+
+std::size_t edge_places_size(const NodeEdge& edge) {
+  return digit_count(edge.source) + digit_count(edge.target) + 3;
+}
 
 // A node's values as JSON texts, in record order, made in a scratch buffer
 // that the next node reuses.
@@ -127,6 +156,42 @@ class NoteGraphEdges {
   const NoteGraph& graph_;
 };
 
+// The edges written as records, objects of their ends' ids and relation,
+// from `values` (LinkGraphEdges or NoteGraphEdges).
+template <class Values>
+class EdgeRecords {
+ public:
+  static constexpr GraphEnds kEnds = GraphEnds::ids;
+  EdgeRecords(const Values& values, GraphForm form)
+      : values_(values), layout_(kEdgeKeys, form == GraphForm::sorted, form == GraphForm::pretty) {}
+  std::size_t count() const { return values_.count(); }
+  void write(std::string& out, std::size_t i) const {
+    thread_local std::string scratch;
+    layout_.write(out, values_.of(i, scratch));
+  }
+  std::size_t size(std::size_t i) const {
+    thread_local std::string scratch;
+    return layout_.size(values_.of(i, scratch));
+  }
+
+ private:
+  const Values& values_;
+  ObjectLayout<3> layout_;
+};
+
+// The edges written as their places (GraphEnds::places).
+class EdgePlaces {
+ public:
+  static constexpr GraphEnds kEnds = GraphEnds::places;
+  explicit EdgePlaces(const LinkGraph& graph) : edges_(graph.edges) {}
+  std::size_t count() const { return edges_.size(); }
+  void write(std::string& out, std::size_t i) const { append_edge_places(out, edges_[i]); }
+  std::size_t size(std::size_t i) const { return edge_places_size(edges_[i]); }
+
+ private:
+  const std::vector<NodeEdge>& edges_;
+};
+
 // The fixed text around the two arrays, for one form: the record forms
 // write workspace, nodes, edges; the value form edges, nodes, workspace.
 // Elements stand one to a line in the indented form.
@@ -154,10 +219,12 @@ struct GraphFrame {
 };
 
 // Runs `fn` over the parts of the text in order: fixed texts through
-// `fixed`, the two arrays through `nodes` and `edges`.
+// `fixed`, the two arrays through `nodes` and `edges`. The places form
+// has a third array, the relations' names, after the edges in record
+// order and after the nodes in the value form.
 template <class Fixed, class Nodes, class Edges>
 void graph_parts(const std::string& workspace, std::size_t node_count, std::size_t edge_count,
-                 GraphForm form, Fixed fixed, Nodes nodes, Edges edges) {
+                 GraphForm form, GraphEnds ends, Fixed fixed, Nodes nodes, Edges edges) {
   const GraphFrame frame(form);
   const auto node_array = [&](bool first) {
     fixed(frame.open_array("nodes", first, node_count == 0));
@@ -166,27 +233,33 @@ void graph_parts(const std::string& workspace, std::size_t node_count, std::size
   };
   const auto edge_array = [&](bool first) {
     fixed(frame.open_array("edges", first, edge_count == 0));
-    edges(frame.separator());
+    edges(ends == GraphEnds::places ? std::string_view(",") : frame.separator());
     fixed(std::string(frame.close_array(edge_count == 0)));
+  };
+  const auto relation_names = [&] {
+    if (ends != GraphEnds::places) return;
+    std::string member = frame.pretty ? ",\n  \"relations\": " : ",\"relations\":";
+    member += kRelationNames;
+    fixed(std::move(member));
   };
   if (form == GraphForm::sorted) {
     edge_array(true);
     node_array(false);
+    relation_names();
     fixed(frame.workspace(workspace, false));
   } else {
     fixed(frame.workspace(workspace, true));
     node_array(false);
     edge_array(false);
+    relation_names();
   }
   fixed(std::string(frame.close()));
 }
 
 template <class Graph, class Edges>
-void write_graph_text(const Graph& graph, const Edges& edge_values, GraphForm form,
+void write_graph_text(const Graph& graph, const Edges& edge_texts, GraphForm form,
                       const TextPieces& take) {
   const ObjectLayout<6> node_layout(kNodeKeys, form == GraphForm::sorted,
-                                    form == GraphForm::pretty);
-  const ObjectLayout<3> edge_layout(kEdgeKeys, form == GraphForm::sorted,
                                     form == GraphForm::pretty);
   const auto fixed = [&](std::string text) { take(std::span<const std::string>(&text, 1)); };
   const auto nodes = [&](std::string_view separator) {
@@ -200,21 +273,16 @@ void write_graph_text(const Graph& graph, const Edges& edge_values, GraphForm fo
   };
   const auto edges = [&](std::string_view separator) {
     write_element_pieces(
-        edge_values.count(), separator,
-        [&](std::string& out, std::size_t i) {
-          thread_local std::string scratch;
-          edge_layout.write(out, edge_values.of(i, scratch));
-        },
-        take);
+        edge_texts.count(), separator,
+        [&](std::string& out, std::size_t i) { edge_texts.write(out, i); }, take);
   };
-  graph_parts(graph.workspace, graph.nodes.size(), edge_values.count(), form, fixed, nodes, edges);
+  graph_parts(graph.workspace, graph.nodes.size(), edge_texts.count(), form, Edges::kEnds, fixed,
+              nodes, edges);
 }
 
 template <class Graph, class Edges>
-std::size_t graph_text_size_of(const Graph& graph, const Edges& edge_values, GraphForm form) {
+std::size_t graph_text_size_of(const Graph& graph, const Edges& edge_texts, GraphForm form) {
   const ObjectLayout<6> node_layout(kNodeKeys, form == GraphForm::sorted,
-                                    form == GraphForm::pretty);
-  const ObjectLayout<3> edge_layout(kEdgeKeys, form == GraphForm::sorted,
                                     form == GraphForm::pretty);
   std::size_t size = 0;
   const auto fixed = [&](const std::string& text) { size += text.size(); };
@@ -224,19 +292,20 @@ std::size_t graph_text_size_of(const Graph& graph, const Edges& edge_values, Gra
       size += (i > 0 ? separator.size() : 0) + node_layout.size(values.of(graph.nodes[i], form));
   };
   const auto edges = [&](std::string_view separator) {
-    std::string scratch;
-    for (std::size_t i = 0; i < edge_values.count(); ++i)
-      size += (i > 0 ? separator.size() : 0) + edge_layout.size(edge_values.of(i, scratch));
+    for (std::size_t i = 0; i < edge_texts.count(); ++i)
+      size += (i > 0 ? separator.size() : 0) + edge_texts.size(i);
   };
-  graph_parts(graph.workspace, graph.nodes.size(), edge_values.count(), form, fixed, nodes, edges);
+  graph_parts(graph.workspace, graph.nodes.size(), edge_texts.count(), form, Edges::kEnds, fixed,
+              nodes, edges);
   return size;
 }
 
 template <class Graph, class Edges>
 std::string graph_text(const Graph& graph, const Edges& edge_values, GraphForm form) {
+  const EdgeRecords edges(edge_values, form);
   std::string text;
-  text.reserve(graph_text_size_of(graph, edge_values, form));
-  write_graph_text(graph, edge_values, form, [&](std::span<const std::string> pieces) {
+  text.reserve(graph_text_size_of(graph, edges, form));
+  write_graph_text(graph, edges, form, [&](std::span<const std::string> pieces) {
     for (const auto& piece : pieces) text += piece;
   });
   return text;
@@ -280,12 +349,17 @@ std::filesystem::path graph_folder(const Vault& vault) {
 
 }  // namespace
 
-void graph_text_write(const LinkGraph& graph, GraphForm form, const TextPieces& take) {
-  write_graph_text(graph, LinkGraphEdges(graph), form, take);
+void graph_text_write(const LinkGraph& graph, GraphForm form, const TextPieces& take,
+                      GraphEnds ends) {
+  if (ends == GraphEnds::places) return write_graph_text(graph, EdgePlaces(graph), form, take);
+  const LinkGraphEdges values(graph);
+  write_graph_text(graph, EdgeRecords(values, form), form, take);
 }
 
-std::size_t graph_text_size(const LinkGraph& graph, GraphForm form) {
-  return graph_text_size_of(graph, LinkGraphEdges(graph), form);
+std::size_t graph_text_size(const LinkGraph& graph, GraphForm form, GraphEnds ends) {
+  if (ends == GraphEnds::places) return graph_text_size_of(graph, EdgePlaces(graph), form);
+  const LinkGraphEdges values(graph);
+  return graph_text_size_of(graph, EdgeRecords(values, form), form);
 }
 
 NoteGraph note_graph_of(const LinkGraph& graph) {

@@ -113,11 +113,20 @@ void visit_graph_link_targets(std::string_view body,
 // The graph's texts: compact and indented in record order, and the
 // compact text of the value form (every object's keys in byte order).
 enum class GraphForm { compact, pretty, sorted };
+// How an edge names its ends: by the nodes' ids, as the records have it;
+// or, for the program's own interface, as a flat run of numbers in
+// "edges", three an edge: the places of its source and target in "nodes"
+// and of its relation in "relations", a member of its own. A graph of
+// millions of edges is then a fifth of the text, and read without a
+// lookup of each end.
+enum class GraphEnds { ids, places };
 // The text handed on in order, a batch of pieces at a time; it is never
 // whole in memory.
-void graph_text_write(const LinkGraph& graph, GraphForm form, const TextPieces& take);
+void graph_text_write(const LinkGraph& graph, GraphForm form, const TextPieces& take,
+                      GraphEnds ends = GraphEnds::ids);
 // Its exact size in bytes, for a receiver that wants it ahead.
-std::size_t graph_text_size(const LinkGraph& graph, GraphForm form);
+std::size_t graph_text_size(const LinkGraph& graph, GraphForm form,
+                            GraphEnds ends = GraphEnds::ids);
 
 // The same texts whole, written straight from the graph.
 std::string graph_to_json(const NoteGraph& graph);

@@ -246,6 +246,43 @@ TEST_F(Graph, AwkwardNamesInEveryForm) {
     EXPECT_EQ(pieces, expected);
     EXPECT_EQ(graph_text_size(built, form), expected.size());
   }
+  // The places form: the same nodes, and each edge three numbers that name
+  // the record's ends and relation; the members in record or byte order.
+  for (const auto& [form, keys] :
+       {std::pair{GraphForm::compact, List{"workspace", "nodes", "edges", "relations"}},
+        std::pair{GraphForm::sorted, List{"edges", "nodes", "relations", "workspace"}}}) {
+    std::string text;
+    graph_text_write(
+        built, form,
+        [&](std::span<const std::string> batch) {
+          for (const auto& piece : batch) text += piece;
+        },
+        GraphEnds::places);
+    EXPECT_EQ(graph_text_size(built, form, GraphEnds::places), text.size());
+    const Json read = Json::parse(text);
+    List read_keys;
+    for (const auto& [key, value] : read.items()) read_keys.push_back(key);
+    EXPECT_EQ(read_keys, keys);
+    // Compared as texts: a name that is no UTF-8 reads back replaced.
+    const auto same = [](const Json& a, const Json& b) {
+      return json_compact(a) == json_compact(b);
+    };
+    EXPECT_TRUE(same(read["workspace"], record["workspace"]));
+    EXPECT_TRUE(same(to_value(read["nodes"]), to_value(record["nodes"])));
+    const Json& numbers = read["edges"];
+    ASSERT_EQ(numbers.size(), 3 * record["edges"].size());
+    for (std::size_t k = 0; k < record["edges"].size(); ++k) {
+      const Json& edge = record["edges"][k];
+      const auto end = [&](std::size_t at) {
+        return read["nodes"][numbers[at].get<std::size_t>()]["id"];
+      };
+      EXPECT_TRUE(same(end(3 * k), edge["source"])) << k;
+      EXPECT_TRUE(same(end(3 * k + 1), edge["target"])) << k;
+      EXPECT_TRUE(same(read["relations"][numbers[3 * k + 2].get<std::size_t>()], edge["relation"]))
+          << k;
+    }
+    EXPECT_EQ(text, form == GraphForm::sorted ? json_compact(to_value(read)) : json_compact(read));
+  }
   EXPECT_EQ(graph_to_json(graph), json_compact(record));
   EXPECT_EQ(graph_to_pretty_json(graph), json_pretty(record));
   EXPECT_EQ(graph_to_sorted_json(graph), json_compact(to_value(record)));

@@ -162,6 +162,25 @@ TEST_F(WebCommands, GraphAnswerAsWrittenIsTheValueFormOfTheFile) {
   const std::string file = read_text(workspace("Default") / ".kestro" / "graph.json");
   EXPECT_EQ(res->body, json_compact_sorted(Json::parse(file)));
   EXPECT_NE(file.find(R"("label": "say \"hi\" \\ tab\t ctl\u0001 del)"), std::string::npos) << file;
+
+  // The interface's own form, edges by their nodes' places, goes out the
+  // same way; the file keeps the record.
+  const auto placed = c.Post("/api/invoke", R"({"cmd":"get_note_graph","args":{"edges":"places"}})",
+                             "application/json");
+  ASSERT_TRUE(placed);
+  ASSERT_EQ(placed->status, 200) << placed->body;
+  EXPECT_EQ(placed->get_header_value("Content-Length"), std::to_string(placed->body.size()));
+  const JsonValue graph = JsonValue::parse(placed->body);
+  const JsonValue record = JsonValue::parse(file);
+  EXPECT_EQ(graph["nodes"], record["nodes"]);
+  ASSERT_EQ(graph["edges"].size(), 3 * record["edges"].size());
+  for (std::size_t k = 0; k < record["edges"].size(); ++k) {
+    const JsonValue& edge = record["edges"][k];
+    EXPECT_EQ(graph["nodes"][graph["edges"][3 * k].get<std::size_t>()]["id"], edge["source"]);
+    EXPECT_EQ(graph["nodes"][graph["edges"][3 * k + 1].get<std::size_t>()]["id"], edge["target"]);
+    EXPECT_EQ(graph["relations"][graph["edges"][3 * k + 2].get<std::size_t>()], edge["relation"]);
+  }
+  EXPECT_EQ(read_text(workspace("Default") / ".kestro" / "graph.json"), file);
 }
 
 TEST_F(WebCommands, WritesKeepTheIndexCurrent) {

@@ -1,7 +1,7 @@
 // node:test for reading the graph command's answer from its bytes: the graph built from it is the graph built from JSON.parse, whatever the layout, escapes and odd edges, in pieces and slices.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { readGraphAnswer } from "../../ui-src/graph/graph-answer.js";
+import { readGraphAnswer, withPlacedEdges } from "../../ui-src/graph/graph-answer.js";
 import { readOnReader } from "../../ui-src/graph/graph-reader.js";
 import { readAnswer } from "../../ui-src/graph/graph-worker.js";
 import { adoptNode, buildGraph, createGraphBuilder } from "../../ui-src/graph/model.js";
@@ -231,4 +231,63 @@ test("an answer's bytes are read a slice at a time, and the reading stops when c
   assert.equal(stopping.counts.pauses, 4);
   for (const text of ['{"edges":[{"source":"a","target":"b"}', '{"edges":[],"nodes":[}', '{"edges":[{"source":"a" "target":"b"}],"nodes":[]}', "", "{} x"])
     await assert.rejects(readGraphAnswer(bytesOf(text)), SyntaxError, JSON.stringify(text));
+});
+
+// The answer in the form the view asks for: the same nodes, each edge
+// three numbers (its ends' first places among the nodes, its relation's
+// among the names); an edge to no node has no place and is left out, as
+// the view leaves it out of the answer by ids.
+function placed({ edges, nodes, ...rest }) {
+  const relations = ["links_to", "in_category", "tagged_with"];
+  const numbers = [];
+  const place = (id) => nodes.findIndex((n) => n.id === id);
+  for (const e of edges) if (place(e.source) >= 0 && place(e.target) >= 0) numbers.push(place(e.source), place(e.target), relations.indexOf(e.relation));
+  return { edges: numbers, nodes, relations, ...rest };
+}
+
+test("an answer with its edges by place is read as the same graph: from its bytes, on the reader's thread and parsed; numbers that name nothing are left out", async () => {
+  const plain = answer(60);
+  const { edges, nodes, relations, workspace } = placed(plain);
+  const texts = [
+    ["as sent", JSON.stringify({ edges, nodes, relations, workspace })],
+    ["record order", JSON.stringify({ workspace, nodes, edges, relations })],
+    ["spaced out", JSON.stringify({ edges, nodes, relations, workspace }, null, 2)],
+  ];
+  const expected = graphOf(plain);
+  for (const [name, text] of texts) {
+    for (const [pieceBytes, node] of [
+      [64, undefined],
+      [256, adoptNode],
+    ]) {
+      const read = await readGraphAnswer(bytesOf(text), { pieceBytes, node, ...slicing().options });
+      assert.equal(read.edges.ends.length, nodes.length, `${name}: the ends named by place`);
+      assert.deepEqual(graphOf(read, Boolean(node)), expected, `${name}, pieces of ${pieceBytes}`);
+    }
+    const messages = [];
+    await readAnswer(bytesOf(text), (message, transfer = []) => messages.push(structuredClone(message, { transfer })));
+    const done = messages.at(-1);
+    assert.equal(done.kind, "done", name);
+    const read = messages.filter((m) => m.kind === "nodes").flatMap((m) => m.nodes);
+    const builder = createGraphBuilder({ nodes: read }, { width: 800, height: 600, random: fixed, withEdges: false });
+    for (const stage of builder.stages) {
+      stage.begin?.();
+      stage.run(0, stage.count());
+    }
+    assert.deepEqual(shown({ ...builder.result(), edges: done.edges, edgesAt: done.edgesAt }), expected, `${name}, on the reader's thread`);
+    assert.deepEqual(graphOf(withPlacedEdges(JSON.parse(text))), expected, `${name}, parsed`);
+  }
+  // Places past the nodes or names, a float, a negative number, an edge
+  // cut short: whichever way it is read, the rest of the graph stands.
+  const odd = '{"edges":[0,1,0, 5,0,0, 0,1,9, 1,0,1, 1,1.5,0, 0,-1,0, 1,0],"nodes":[{"id":"a"},{"id":"b"}],"relations":["links_to","x"]}';
+  const keep = [
+    ["a", "b", "links_to"],
+    ["b", "a", "x"],
+  ];
+  assert.deepEqual(graphOf(await readGraphAnswer(bytesOf(odd))).edges, keep);
+  assert.deepEqual(graphOf(withPlacedEdges(JSON.parse(odd))).edges, keep);
+  const clean = '{"edges":[0,1,0, 5,0,0, 0,1,9, 1,0,1],"nodes":[{"id":"a"},{"id":"b"}],"relations":["links_to","x"]}';
+  assert.deepEqual(graphOf(await readGraphAnswer(bytesOf(clean))).edges, keep, "read from its bytes");
+  const messages = [];
+  await readAnswer(bytesOf(clean), (message) => messages.push(message));
+  assert.equal(messages.at(-1).kind, "done");
 });

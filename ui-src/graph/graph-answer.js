@@ -1,10 +1,14 @@
 // Reading the graph command's answer from its bytes a slice at a time: its nodes parsed as JSON a few hundred kilobytes at a time, its edges read straight into an edge table, with no object and no string made for each edge.
 import { parseInSlices } from "../answer-read.js";
-import { addEdgeObjects, createEdgeTable, pushEdge } from "./model.js";
+import { addEdgeObjects, createEdgeTable, nodeIdOf, pushEdge } from "./model.js";
 import { loopInSlices, pauseTask } from "./slices.js";
 import { BACKSLASH, CLOSE_ARRAY, CLOSE_OBJECT, COLON, COMMA, isSpace, OPEN_ARRAY, OPEN_OBJECT, QUOTE } from "../json-bytes.js";
 
 const PIECE_BYTES = 512 * 1024;
+// What the view asks the graph command for: its edges as the places of
+// their nodes, three numbers an edge in "edges" (source, target, and the
+// relation's place in "relations").
+export const GRAPH_ARGS = { edges: "places" };
 // Bytes or edges taken between two looks at the clock.
 const SCAN_BYTES = 256 * 1024;
 const EDGES_PER_LOOK = 1024;
@@ -45,7 +49,41 @@ export async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES, budgetM
     if (!(await loopInSlices(nodes.length, 1024, adopt, { budgetMs, now, pause, cancelled }))) return null;
     nodesRead();
   }
-  return parsed;
+  return withPlacedEdges(parsed);
+}
+
+/**
+ * A parsed answer whose edges are places (see GRAPH_ARGS) with its edges
+ * made an edge table, ends named by the nodes' ids; any other answer as it
+ * is. An edge that is not three numbers naming a node, a node and a
+ * relation is left out.
+ */
+export function withPlacedEdges(answer) {
+  const { edges, nodes, relations } = answer ?? {};
+  if (!Array.isArray(edges) || typeof edges[0] !== "number" || !Array.isArray(nodes)) return answer;
+  const table = createEdgeTable(Math.floor(edges.length / 3));
+  const isPlace = (value) => Number.isInteger(value) && value >= 0 && value <= MAX_PLACE;
+  for (let k = 0; k + 3 <= edges.length; k += 3) if (isPlace(edges[k]) && isPlace(edges[k + 1]) && isPlace(edges[k + 2])) pushEdge(table, edges[k], edges[k + 1], edges[k + 2]);
+  nameEnds(table, nodes, relations);
+  return Object.assign(answer, { edges: table });
+}
+
+// An edge table of places given its ends (the nodes' ids by place) and
+// relations' names; its edges that name no node or relation left out.
+function nameEnds(table, nodes, relations) {
+  table.ends = nodes.map(nodeIdOf);
+  table.relations = Array.isArray(relations) ? relations.map(String) : [];
+  const { source, target, relation } = table;
+  let kept = 0;
+  for (let k = 0; k < table.count; k++) {
+    // The numbers are never negative: the places are read as digits alone.
+    if (source[k] >= nodes.length || target[k] >= nodes.length || relation[k] >= table.relations.length) continue;
+    source[kept] = source[k];
+    target[kept] = target[k];
+    relation[kept] = relation[k];
+    kept++;
+  }
+  table.count = kept;
 }
 
 async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled, node, nodesRead }) {
@@ -87,7 +125,7 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled,
     at = space(expect(space(keyEnd), COLON));
     let value;
     if ((key === "edges" || key === "nodes") && bytes[at] === OPEN_ARRAY) {
-      const read = key === "edges" ? await readEdges(at) : await readItems(at, node);
+      const read = key === "nodes" ? await readItems(at, node) : isDigit(bytes[space(at + 1)]) ? await readPlaces(at) : await readEdges(at);
       if (stopped) return null;
       ({ value, at } = read);
       if (key === "nodes") nodesRead();
@@ -103,7 +141,38 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled,
     at = space(expect(at, COMMA));
   }
   if (space(at + 1) !== n || !seen.has("edges") || !seen.has("nodes")) throw UNEXPECTED;
+  if (root.edges?.places) nameEnds(root.edges, root.nodes, root.relations);
   return root;
+
+  // An edges array of places (see GRAPH_ARGS) into an edge table whose
+  // ends are named once the nodes are in: only plain numbers, three an
+  // edge, are taken here.
+  async function readPlaces(open) {
+    const table = createEdgeTable(Math.max(1024, Math.floor(n / 16)));
+    table.places = true;
+    const three = [0, 0, 0];
+    let p = open + 1;
+    for (let count = 1; ; count++) {
+      for (let j = 0; j < 3; j++) {
+        p = space(p);
+        let c = bytes[p];
+        if (!isDigit(c) || (c === DIGIT_ZERO && isDigit(bytes[p + 1]))) throw UNEXPECTED;
+        let value = 0;
+        do {
+          value = value * 10 + (c - DIGIT_ZERO);
+          c = bytes[++p];
+        } while (isDigit(c));
+        if (value > MAX_PLACE) throw UNEXPECTED;
+        three[j] = value;
+        p = space(p);
+        if (j < 2) p = expect(p, COMMA);
+      }
+      pushEdge(table, three[0], three[1], three[2]);
+      if (bytes[p] === CLOSE_ARRAY) return { value: table, at: p + 1 };
+      p = expect(p, COMMA);
+      if (count % EDGES_PER_LOOK === 0 && (await breathe())) return null;
+    }
+  }
 
   // An array's items parsed as JSON in pieces of about pieceBytes, cut
   // between items, each passed through map.
@@ -209,6 +278,11 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled,
     }
   }
 }
+
+const DIGIT_ZERO = 0x30;
+const isDigit = (c) => c >= DIGIT_ZERO && c <= 0x39;
+// The largest place an edge table holds.
+const MAX_PLACE = 0x7fffffff;
 
 const SOURCE = [0x73, 0x6f, 0x75, 0x72, 0x63, 0x65];
 const TARGET = [0x74, 0x61, 0x72, 0x67, 0x65, 0x74];

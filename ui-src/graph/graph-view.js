@@ -6,7 +6,7 @@ import { runtime } from "../state.js";
 import { toast } from "../toast.js";
 import { showView } from "../views.js";
 import { createFramePlanner } from "./draw-plan.js";
-import { readGraphAnswer } from "./graph-answer.js";
+import { GRAPH_ARGS, readGraphAnswer, withPlacedEdges } from "./graph-answer.js";
 import { readOnReader, startGraphReader } from "./graph-reader.js";
 import { createPainter } from "./graph-paint.js";
 import { adoptNode, buildGraph, connectedIds, createGraphBuilder, createGraphFilter, edgesAtNode, filterGraph, graphSummary, linksOf, newFilters } from "./model.js";
@@ -129,7 +129,7 @@ async function readAndBuild(cancelled) {
   const reader = startGraphReader();
   let raw;
   try {
-    raw = await call("get_note_graph", {}, { bytes: true });
+    raw = await call("get_note_graph", GRAPH_ARGS, { bytes: true });
   } finally {
     if (!(raw instanceof Uint8Array)) reader.then((worker) => worker?.terminate());
   }
@@ -149,6 +149,7 @@ async function readAndBuild(cancelled) {
   }
   const adopted = raw instanceof Uint8Array;
   if (adopted) raw = await readGraphAnswer(raw, { cancelled, node: adoptNode });
+  else raw = withPlacedEdges(raw);
   if (cancelled()) return null;
   if (!raw || !Array.isArray(raw.nodes)) return NO_GRAPH;
   return buildGraphInSlices(raw, cancelled, { adopted });
