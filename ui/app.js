@@ -3847,8 +3847,8 @@ function adoptNode(n2) {
   else if (!n2.tags.every(isText)) n2.tags = n2.tags.map(String);
   n2.x = NaN;
   n2.y = NaN;
-  n2.vx = 0;
-  n2.vy = 0;
+  n2.vx = -0;
+  n2.vy = -0;
   n2.radius = NODE_RADIUS[n2.nodeType] ?? OTHER_RADIUS;
   n2.color = NODE_COLORS[n2.nodeType] ?? OTHER_COLOR;
   n2.keptRound = 0;

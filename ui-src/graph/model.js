@@ -114,8 +114,12 @@ export function adoptNode(n) {
   else if (!n.tags.every(isText)) n.tags = n.tags.map(String);
   n.x = NaN;
   n.y = NaN;
-  n.vx = 0;
-  n.vy = 0;
+  // The speeds start as fractions hold them (minus zero is no small
+  // integer): a speed first kept as an integer would make the first step's
+  // fractions change how every node stores it, at 100,000 nodes a task of
+  // tens of milliseconds.
+  n.vx = -0;
+  n.vy = -0;
   n.radius = NODE_RADIUS[n.nodeType] ?? OTHER_RADIUS;
   n.color = NODE_COLORS[n.nodeType] ?? OTHER_COLOR;
   n.keptRound = 0;
