@@ -2,16 +2,24 @@
 
 // ui-src/graph/slices.js
 async function loopInSlices(count, size, next, { budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false, slice = { start: now2() } } = {}) {
-  for (let from = 0; from < count; from += size) {
+  let range = Math.min(size, FIRST_RANGE);
+  for (let from = 0; from < count; ) {
     if (now2() - slice.start >= budgetMs) {
       await pause();
       if (cancelled()) return false;
       slice.start = now2();
     }
-    next(from, Math.min(count, from + size));
+    const to = Math.min(count, from + range);
+    if (range < size) {
+      const began = now2();
+      next(from, to);
+      if (now2() - began < budgetMs / 8) range = Math.min(size, range * 2);
+    } else next(from, to);
+    from = to;
   }
   return true;
 }
+var FIRST_RANGE = 1024;
 async function sortInSlices(items, compare, options2 = {}) {
   let from = items.slice();
   let to = new Array(from.length);
@@ -3648,6 +3656,7 @@ function edgeMayShow(ax, ay, bx, by, r) {
   return !(ax < r.left && bx < r.left || ax > r.right && bx > r.right || ay < r.top && by < r.top || ay > r.bottom && by > r.bottom);
 }
 var EDGE_SLICE = 16384;
+var NODE_SLICE = 8192;
 var planCount = 0;
 var places = { n: -1, xs: null, ys: null, lits: null };
 function placesFor(n2) {
@@ -3677,15 +3686,21 @@ function createFramePlanner(nodes, links, options2) {
   let xs = null;
   let ys = null;
   let lits = null;
+  let copied = 0;
+  let nodePlan = null;
+  let planned = 0;
   const run = (hasTime) => {
-    if (!xs) {
-      ({ xs, ys, lits } = placesFor(ends.length));
-      for (let i = 0; i < ends.length; i++) {
+    if (!xs) ({ xs, ys, lits } = placesFor(ends.length));
+    while (copied < ends.length) {
+      if (copied > 0 && !hasTime()) return null;
+      const to = Math.min(ends.length, copied + NODE_SLICE);
+      for (let i = copied; i < to; i++) {
         const n2 = ends[i];
         xs[i] = n2.x;
         ys[i] = n2.y;
         lits[i] = highlighted && n2.litPlan === lit ? 1 : 0;
       }
+      copied = to;
     }
     while (at < links.count) {
       if (at > 0 && !hasTime()) return null;
@@ -3704,11 +3719,18 @@ function createFramePlanner(nodes, links, options2) {
         }
       }
     }
-    return planNodes(nodes, links, plain, litEdges, lit, options2);
+    nodePlan ??= createNodePlan(lit, options2);
+    while (planned < nodes.length) {
+      if (planned > 0 && !hasTime()) return null;
+      const to = Math.min(nodes.length, planned + NODE_SLICE);
+      nodePlan.add(nodes, planned, to);
+      planned = to;
+    }
+    return nodePlan.result(plain, litEdges, links);
   };
   return { run };
 }
-function planNodes(nodes, links, plain, litEdges, lit, { view: view2, highlighted = null, selectedId = null, showLabels = true, labelLimit = Infinity, edgeLimit = Infinity }) {
+function createNodePlan(lit, { view: view2, highlighted = null, selectedId = null, showLabels = true, labelLimit = Infinity, edgeLimit = Infinity }) {
   const area = visibleWorld(view2, 4);
   const labelArea = visibleWorld(view2, LABEL_REACH);
   const circles = [];
@@ -3716,32 +3738,36 @@ function planNodes(nodes, links, plain, litEdges, lit, { view: view2, highlighte
   const dim = /* @__PURE__ */ new Map();
   let labels = showLabels ? [] : null;
   let selected = null;
-  for (const n2 of nodes) {
-    const dimmed = highlighted !== null && n2.litPlan !== lit;
-    const isSelected = n2.id === selectedId;
-    const r = isSelected ? n2.radius + 2 : n2.radius;
-    const inView = n2.x + r >= area.left && n2.x - r <= area.right && n2.y + r >= area.top && n2.y - r <= area.bottom;
-    const alpha = dimmed ? DIMMED_ALPHA : 1;
-    if (inView) {
-      if (isSelected) selected = { node: n2, radius: r, alpha };
-      else {
-        const byColour = dimmed ? dim : bright;
-        let group = byColour.get(n2.color);
-        if (!group) {
-          byColour.set(n2.color, group = { color: n2.color, alpha, nodes: [] });
-          circles.push(group);
+  const add = (nodes, from, to) => {
+    for (let k = from; k < to; k++) {
+      const n2 = nodes[k];
+      const dimmed = highlighted !== null && n2.litPlan !== lit;
+      const isSelected = n2.id === selectedId;
+      const r = isSelected ? n2.radius + 2 : n2.radius;
+      const inView = n2.x + r >= area.left && n2.x - r <= area.right && n2.y + r >= area.top && n2.y - r <= area.bottom;
+      const alpha = dimmed ? DIMMED_ALPHA : 1;
+      if (inView) {
+        if (isSelected) selected = { node: n2, radius: r, alpha };
+        else {
+          const byColour = dimmed ? dim : bright;
+          let group = byColour.get(n2.color);
+          if (!group) {
+            byColour.set(n2.color, group = { color: n2.color, alpha, nodes: [] });
+            circles.push(group);
+          }
+          group.nodes.push(n2);
         }
-        group.nodes.push(n2);
       }
+      if (labels === null || dimmed) continue;
+      const baseline = n2.y + r + LABEL_GAP;
+      const labelShows = n2.x >= labelArea.left && n2.x <= labelArea.right && baseline + LABEL_GAP >= area.top && baseline - LABEL_GAP * 2 <= area.bottom;
+      if (!labelShows) continue;
+      if (labels.length === labelLimit) labels = null;
+      else labels.push({ text: n2.label, x: n2.x, y: baseline });
     }
-    if (labels === null || dimmed) continue;
-    const baseline = n2.y + r + LABEL_GAP;
-    const labelShows = n2.x >= labelArea.left && n2.x <= labelArea.right && baseline + LABEL_GAP >= area.top && baseline - LABEL_GAP * 2 <= area.bottom;
-    if (!labelShows) continue;
-    if (labels.length === labelLimit) labels = null;
-    else labels.push({ text: n2.label, x: n2.x, y: baseline });
-  }
-  return { edges: spreadShare(plain, edgeLimit), litEdges, links, circles, selected, labels: labels ?? [] };
+  };
+  const result = (plain, litEdges, links) => ({ edges: spreadShare(plain, edgeLimit), litEdges, links, circles, selected, labels: labels ?? [] });
+  return { add, result };
 }
 function spreadShare(items, limit) {
   if (items.length <= limit) return items;
@@ -5202,14 +5228,16 @@ function moveNodes(nodes, { centreX, centreY, dragged = null, motion = 1 }) {
   }
   return longest;
 }
-var NODE_SLICE = 32;
+var NODE_SLICE2 = 32;
 var TREE_SLICE = 4096;
+var COPY_SLICE = 16384;
 var EDGE_SLICE2 = 16384;
 var START = 0;
-var TREE = 1;
-var REPEL = 2;
-var SPRINGS = 3;
-var SUMMED = 4;
+var COPY = 1;
+var TREE = 2;
+var REPEL = 3;
+var SPRINGS = 4;
+var SUMMED = 5;
 var arrays = { n: -1, xs: null, ys: null, vxs: null, vys: null, tree: null };
 function arraysFor(n2) {
   if (arrays.n !== n2) Object.assign(arrays, { n: n2, xs: new Float64Array(n2), ys: new Float64Array(n2), vxs: new Float64Array(n2), vys: new Float64Array(n2) });
@@ -5225,23 +5253,33 @@ function createStep(nodes, links, { approximate = false } = {}) {
   const run = (hasTime) => {
     if (phase === START) {
       if (approximate) {
-        const { xs, ys } = arraysFor(n2);
+        arraysFor(n2);
         ({ vxs, vys } = arrays);
-        for (let i = 0; i < n2; i++) {
-          const node = nodes[i];
-          xs[i] = node.x;
-          ys[i] = node.y;
-          vxs[i] = node.vx;
-          vys[i] = node.vy;
-        }
-        tree = startFarField(xs, ys, n2, arrays.tree);
-        arrays.tree = tree;
-        phase = TREE;
+        phase = COPY;
       } else {
         repelGrid(nodes);
         phase = SPRINGS;
       }
       at = 0;
+    }
+    while (phase === COPY) {
+      if (at > 0 && !hasTime()) return false;
+      const { xs, ys } = arrays;
+      const to = Math.min(n2, at + COPY_SLICE);
+      for (let i = at; i < to; i++) {
+        const node = nodes[i];
+        xs[i] = node.x;
+        ys[i] = node.y;
+        vxs[i] = node.vx;
+        vys[i] = node.vy;
+      }
+      at = to;
+      if (at === n2) {
+        tree = startFarField(xs, ys, n2, arrays.tree);
+        arrays.tree = tree;
+        phase = TREE;
+        at = 0;
+      }
     }
     while (phase === TREE) {
       if (!hasTime()) return false;
@@ -5255,7 +5293,7 @@ function createStep(nodes, links, { approximate = false } = {}) {
     }
     while (phase === REPEL) {
       if (!hasTime()) return false;
-      const to = Math.min(n2, at + NODE_SLICE);
+      const to = Math.min(n2, at + NODE_SLICE2);
       repelFrom(tree, at, to, vxs, vys, pushScale, REPULSION_RANGE);
       at = to;
       if (at === n2) {
@@ -5436,7 +5474,6 @@ async function buildGraphInSlices(raw, cancelled, { adopted, linked = null }) {
     if (!links || cancelled()) return null;
     if (links.bytes) return { unread: links.bytes };
     Object.assign(built, links);
-    options2.slice.start = performance.now();
   }
   return { graph: { ...built, byLabel }, slice: options2.slice };
 }

@@ -2,16 +2,24 @@
 (() => {
   // ui-src/graph/slices.js
   async function loopInSlices(count, size, next, { budgetMs = 8, now = () => performance.now(), pause = pauseTask, cancelled = () => false, slice = { start: now() } } = {}) {
-    for (let from = 0; from < count; from += size) {
+    let range = Math.min(size, FIRST_RANGE);
+    for (let from = 0; from < count; ) {
       if (now() - slice.start >= budgetMs) {
         await pause();
         if (cancelled()) return false;
         slice.start = now();
       }
-      next(from, Math.min(count, from + size));
+      const to = Math.min(count, from + range);
+      if (range < size) {
+        const began = now();
+        next(from, to);
+        if (now() - began < budgetMs / 8) range = Math.min(size, range * 2);
+      } else next(from, to);
+      from = to;
     }
     return true;
   }
+  var FIRST_RANGE = 1024;
   var channel = null;
   var waiting = [];
   function pauseTask() {

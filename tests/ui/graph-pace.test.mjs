@@ -31,7 +31,7 @@ const copy = (nodes) => {
 
 test("a step in slices ends where the whole step ends, exact or grouped, and keeps positions until it is finished", () => {
   const centre = { centreX: 400, centreY: 300 };
-  for (const [count, approximate] of [[300, false], [2500, true]]) {
+  for (const [count, approximate] of [[300, false], [2500, true], [20000, true]]) {
     const base = scatter(count, 7, 900);
     const whole = copy(base);
     const sliced = copy(base);
@@ -133,15 +133,17 @@ test("level of detail: an even share of many links, every highlighted one, no la
 });
 
 test("a plan made in slices is the plan made at once", () => {
-  const nodes = scatter(300, 8, 900);
-  const edges = linksBetween(Array.from({ length: 40000 }, (_, k) => [nodes[k % 300], nodes[(k * 13) % 300]]));
-  const options = { view: { zoom: 1.5, panX: -100, panY: 0, width: 800, height: 600 }, highlighted: new Set(["1", "2", "3"]), selectedId: "1", edgeLimit: 3000, labelLimit: 200 };
-  const planner = createFramePlanner(nodes, edges, options);
-  let plan = null;
-  let slices = 0;
-  while (!(plan = planner.run(((allowed) => () => allowed-- > 0)(1)))) slices++;
-  assert.ok(slices > 0);
-  assert.deepEqual(plan, planGraphFrame(nodes, edges, options));
+  for (const count of [300, 20000]) {
+    const nodes = scatter(count, 8, 900);
+    const edges = linksBetween(Array.from({ length: 40000 }, (_, k) => [nodes[k % count], nodes[(k * 13) % count]]));
+    const options = { view: { zoom: 1.5, panX: -100, panY: 0, width: 800, height: 600 }, highlighted: new Set(["1", "2", "3"]), selectedId: "1", edgeLimit: 3000, labelLimit: 200 };
+    const planner = createFramePlanner(nodes, edges, options);
+    let plan = null;
+    let slices = 0;
+    while (!(plan = planner.run(((allowed) => () => allowed-- > 0)(1)))) slices++;
+    assert.ok(slices > (count > 300 ? 4 : 0), `${slices} slices for ${count} nodes`);
+    assert.deepEqual(plan, planGraphFrame(nodes, edges, options));
+  }
 });
 
 test("a drawing in pieces keeps the drawing order and every shape", () => {

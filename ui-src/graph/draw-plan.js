@@ -41,8 +41,9 @@ export function planGraphFrame(nodes, links, options) {
   return createFramePlanner(nodes, links, options).run(() => true);
 }
 
-// Links looked at between two looks at the clock.
+// Links, and nodes, looked at between two looks at the clock.
 const EDGE_SLICE = 16384;
+const NODE_SLICE = 8192;
 let planCount = 0;
 
 // The ends' places, kept from one plan to the next (a plan let go is not
@@ -54,8 +55,9 @@ function placesFor(n) {
   return places;
 }
 
-// planGraphFrame in slices: run(hasTime) goes on with the links until
-// hasTime() answers false and answers null, or the plan once complete. The
+// planGraphFrame in slices: run(hasTime) goes on with the ends' places,
+// the links and the nodes until hasTime() answers false and answers null,
+// or the plan once complete. The
 // layout must stay still until then.
 export function createFramePlanner(nodes, links, options) {
   const { view, edgeLimit = Infinity } = options;
@@ -87,15 +89,21 @@ export function createFramePlanner(nodes, links, options) {
   let xs = null;
   let ys = null;
   let lits = null;
+  let copied = 0;
+  let nodePlan = null;
+  let planned = 0;
   const run = (hasTime) => {
-    if (!xs) {
-      ({ xs, ys, lits } = placesFor(ends.length));
-      for (let i = 0; i < ends.length; i++) {
+    if (!xs) ({ xs, ys, lits } = placesFor(ends.length));
+    while (copied < ends.length) {
+      if (copied > 0 && !hasTime()) return null;
+      const to = Math.min(ends.length, copied + NODE_SLICE);
+      for (let i = copied; i < to; i++) {
         const n = ends[i];
         xs[i] = n.x;
         ys[i] = n.y;
         lits[i] = highlighted && n.litPlan === lit ? 1 : 0;
       }
+      copied = to;
     }
     while (at < links.count) {
       if (at > 0 && !hasTime()) return null;
@@ -114,13 +122,22 @@ export function createFramePlanner(nodes, links, options) {
         }
       }
     }
-    return planNodes(nodes, links, plain, litEdges, lit, options);
+    nodePlan ??= createNodePlan(lit, options);
+    while (planned < nodes.length) {
+      if (planned > 0 && !hasTime()) return null;
+      const to = Math.min(nodes.length, planned + NODE_SLICE);
+      nodePlan.add(nodes, planned, to);
+      planned = to;
+    }
+    return nodePlan.result(plain, litEdges, links);
   };
   return { run };
 }
 
-// lit: the number the highlighted nodes carry (createFramePlanner).
-function planNodes(nodes, links, plain, litEdges, lit, { view, highlighted = null, selectedId = null, showLabels = true, labelLimit = Infinity, edgeLimit = Infinity }) {
+// The nodes' part of a plan, nodes added a range at a time: their circles
+// in groups by colour, the selected node and the labels. lit: the number
+// the highlighted nodes carry (createFramePlanner).
+function createNodePlan(lit, { view, highlighted = null, selectedId = null, showLabels = true, labelLimit = Infinity, edgeLimit = Infinity }) {
   const area = visibleWorld(view, 4);
   const labelArea = visibleWorld(view, LABEL_REACH);
   // Circle groups in the order of their first node, found by colour among
@@ -130,33 +147,37 @@ function planNodes(nodes, links, plain, litEdges, lit, { view, highlighted = nul
   const dim = new Map();
   let labels = showLabels ? [] : null;
   let selected = null;
-  for (const n of nodes) {
-    const dimmed = highlighted !== null && n.litPlan !== lit;
-    const isSelected = n.id === selectedId;
-    const r = isSelected ? n.radius + 2 : n.radius;
-    const inView = n.x + r >= area.left && n.x - r <= area.right && n.y + r >= area.top && n.y - r <= area.bottom;
-    const alpha = dimmed ? DIMMED_ALPHA : 1;
-    if (inView) {
-      if (isSelected) selected = { node: n, radius: r, alpha };
-      else {
-        const byColour = dimmed ? dim : bright;
-        let group = byColour.get(n.color);
-        if (!group) {
-          byColour.set(n.color, (group = { color: n.color, alpha, nodes: [] }));
-          circles.push(group);
+  const add = (nodes, from, to) => {
+    for (let k = from; k < to; k++) {
+      const n = nodes[k];
+      const dimmed = highlighted !== null && n.litPlan !== lit;
+      const isSelected = n.id === selectedId;
+      const r = isSelected ? n.radius + 2 : n.radius;
+      const inView = n.x + r >= area.left && n.x - r <= area.right && n.y + r >= area.top && n.y - r <= area.bottom;
+      const alpha = dimmed ? DIMMED_ALPHA : 1;
+      if (inView) {
+        if (isSelected) selected = { node: n, radius: r, alpha };
+        else {
+          const byColour = dimmed ? dim : bright;
+          let group = byColour.get(n.color);
+          if (!group) {
+            byColour.set(n.color, (group = { color: n.color, alpha, nodes: [] }));
+            circles.push(group);
+          }
+          group.nodes.push(n);
         }
-        group.nodes.push(n);
       }
+      if (labels === null || dimmed) continue;
+      const baseline = n.y + r + LABEL_GAP;
+      const labelShows = n.x >= labelArea.left && n.x <= labelArea.right && baseline + LABEL_GAP >= area.top && baseline - LABEL_GAP * 2 <= area.bottom;
+      if (!labelShows) continue;
+      // Past the limit none is drawn: no need to gather more.
+      if (labels.length === labelLimit) labels = null;
+      else labels.push({ text: n.label, x: n.x, y: baseline });
     }
-    if (labels === null || dimmed) continue;
-    const baseline = n.y + r + LABEL_GAP;
-    const labelShows = n.x >= labelArea.left && n.x <= labelArea.right && baseline + LABEL_GAP >= area.top && baseline - LABEL_GAP * 2 <= area.bottom;
-    if (!labelShows) continue;
-    // Past the limit none is drawn: no need to gather more.
-    if (labels.length === labelLimit) labels = null;
-    else labels.push({ text: n.label, x: n.x, y: baseline });
-  }
-  return { edges: spreadShare(plain, edgeLimit), litEdges, links, circles, selected, labels: labels ?? [] };
+  };
+  const result = (plain, litEdges, links) => ({ edges: spreadShare(plain, edgeLimit), litEdges, links, circles, selected, labels: labels ?? [] });
+  return { add, result };
 }
 
 // Every k-th item, k the smallest step that keeps at most limit of them.

@@ -191,8 +191,9 @@ async function buildGraphInSlices(raw, cancelled, { adopted, linked = null }) {
     const links = await linked;
     if (!links || cancelled()) return null;
     if (links.bytes) return { unread: links.bytes };
+    // The slice goes on: the edges may have been there already, and the
+    // filtering that follows runs in the same task.
     Object.assign(built, links);
-    options.slice.start = performance.now();
   }
   return { graph: { ...built, byLabel }, slice: options.slice };
 }

@@ -260,14 +260,16 @@ export function stepSimulation(nodes, links, { centreX, centreY, dragged = null,
 // dozen nodes already take a millisecond.
 const NODE_SLICE = 32;
 const TREE_SLICE = 4096;
+const COPY_SLICE = 16384;
 const EDGE_SLICE = 16384;
 
 // The parts of a step, in order.
 const START = 0;
-const TREE = 1;
-const REPEL = 2;
-const SPRINGS = 3;
-const SUMMED = 4;
+const COPY = 1;
+const TREE = 2;
+const REPEL = 3;
+const SPRINGS = 4;
+const SUMMED = 5;
 
 // The grouped step's arrays, kept from one step to the next: a layout of
 // 100,000 nodes would otherwise allocate megabytes a step, and the
@@ -295,25 +297,35 @@ export function createStep(nodes, links, { approximate = false } = {}) {
   const run = (hasTime) => {
     if (phase === START) {
       if (approximate) {
-        // One plain loop: typed arrays made from the nodes through a mapping
-        // function take a good part of a frame at 100,000 nodes.
-        const { xs, ys } = arraysFor(n);
+        arraysFor(n);
         ({ vxs, vys } = arrays);
-        for (let i = 0; i < n; i++) {
-          const node = nodes[i];
-          xs[i] = node.x;
-          ys[i] = node.y;
-          vxs[i] = node.vx;
-          vys[i] = node.vy;
-        }
-        tree = startFarField(xs, ys, n, arrays.tree);
-        arrays.tree = tree;
-        phase = TREE;
+        phase = COPY;
       } else {
         repelGrid(nodes);
         phase = SPRINGS;
       }
       at = 0;
+    }
+    // Plain loops a slice at a time: at 100,000 nodes the copy alone takes
+    // a good part of a frame, the first time far more.
+    while (phase === COPY) {
+      if (at > 0 && !hasTime()) return false;
+      const { xs, ys } = arrays;
+      const to = Math.min(n, at + COPY_SLICE);
+      for (let i = at; i < to; i++) {
+        const node = nodes[i];
+        xs[i] = node.x;
+        ys[i] = node.y;
+        vxs[i] = node.vx;
+        vys[i] = node.vy;
+      }
+      at = to;
+      if (at === n) {
+        tree = startFarField(xs, ys, n, arrays.tree);
+        arrays.tree = tree;
+        phase = TREE;
+        at = 0;
+      }
     }
     while (phase === TREE) {
       if (!hasTime()) return false;

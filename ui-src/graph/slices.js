@@ -1,20 +1,32 @@
 // Long work of the graph view cut into slices of a few milliseconds with a pause between them, so the page goes on answering: a stable merge sort and a loop over ranges.
 
-// Runs next(from, to) over [0, count) in ranges of size, pausing whenever
-// budgetMs has passed. Answers false when cancelled() says to stop. Loops
-// run one after the other share a slice ({ start }) so that each does not
-// start a budget of its own in the same task.
+// Runs next(from, to) over [0, count) in ranges of up to size, pausing
+// whenever budgetMs has passed. Answers false when cancelled() says to
+// stop. Loops run one after the other share a slice ({ start }) so that
+// each does not start a budget of its own in the same task. The ranges
+// start at FIRST_RANGE and double up to size while each takes under an
+// eighth of the budget: a loop's first ranges run before the engine has
+// compiled it, many times slower than the later ones.
 export async function loopInSlices(count, size, next, { budgetMs = 8, now = () => performance.now(), pause = pauseTask, cancelled = () => false, slice = { start: now() } } = {}) {
-  for (let from = 0; from < count; from += size) {
+  let range = Math.min(size, FIRST_RANGE);
+  for (let from = 0; from < count; ) {
     if (now() - slice.start >= budgetMs) {
       await pause();
       if (cancelled()) return false;
       slice.start = now();
     }
-    next(from, Math.min(count, from + size));
+    const to = Math.min(count, from + range);
+    if (range < size) {
+      const began = now();
+      next(from, to);
+      if (now() - began < budgetMs / 8) range = Math.min(size, range * 2);
+    } else next(from, to);
+    from = to;
   }
   return true;
 }
+
+const FIRST_RANGE = 1024;
 
 // A stable bottom-up merge sort of a copy of items that pauses every
 // budgetMs (of the slice, as loopInSlices); answers the sorted copy, or
