@@ -3655,8 +3655,8 @@ function visibleWorld({ zoom: zoom2, panX, panY, width, height }, margin = 0) {
 function edgeMayShow(ax, ay, bx, by, r) {
   return !(ax < r.left && bx < r.left || ax > r.right && bx > r.right || ay < r.top && by < r.top || ay > r.bottom && by > r.bottom);
 }
-var EDGE_SLICE = 16384;
-var NODE_SLICE = 8192;
+var EDGE_SLICE = 4096;
+var NODE_SLICE = 2048;
 var planCount = 0;
 var places = { n: -1, xs: null, ys: null, lits: null };
 function placesFor(n2) {
@@ -5495,7 +5495,7 @@ function showFiltered(kept) {
   renderGraphNodeList(kept.round);
   $("graph-summary").textContent = graphSummary(kept.nodes.length, kept.edges.count);
   layout.step = null;
-  requestGraphDraw();
+  if (!loading2) requestGraphDraw();
 }
 async function refilter() {
   if (await applyGraphFiltersInSlices()) nudgeLayout();

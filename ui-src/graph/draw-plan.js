@@ -41,9 +41,10 @@ export function planGraphFrame(nodes, links, options) {
   return createFramePlanner(nodes, links, options).run(() => true);
 }
 
-// Links, and nodes, looked at between two looks at the clock.
-const EDGE_SLICE = 16384;
-const NODE_SLICE = 8192;
+// Links, and nodes, looked at between two looks at the clock: few enough
+// for the first plans, made before the engine has compiled the loops.
+const EDGE_SLICE = 4096;
+const NODE_SLICE = 2048;
 let planCount = 0;
 
 // The ends' places, kept from one plan to the next (a plan let go is not

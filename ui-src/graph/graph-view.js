@@ -229,7 +229,9 @@ function showFiltered(kept) {
   $("graph-summary").textContent = graphSummary(kept.nodes.length, kept.edges.count);
   // The step under way was summing forces over the old node list.
   layout.step = null;
-  requestGraphDraw();
+  // A load starts the layout and its drawing itself once the list is laid
+  // out: a drawing asked for now would share that frame.
+  if (!loading) requestGraphDraw();
 }
 
 // A change of the side controls: the kept nodes find their places again.
