@@ -3,8 +3,11 @@
 #include "serve/web_commands.hpp"
 
 #include <algorithm>
+#include <future>
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -168,10 +171,55 @@ namespace {
 // The file writes the command on this thread left for after the vault.
 thread_local std::vector<std::function<void()>> writes_after_vault;
 
-void run_writes_after_vault() {
+std::vector<std::function<void()>> take_writes_after_vault() {
   auto writes = std::move(writes_after_vault);
   writes_after_vault.clear();
-  for (const auto& write : writes) write();
+  return writes;
+}
+
+// The writes on a thread of their own, holding the graph file's turn until
+// they are done.
+std::shared_future<void> start_writes(std::vector<std::function<void()>> writes,
+                                      std::unique_lock<std::mutex> graph_file) {
+  return std::async(std::launch::async,
+                    [writes = std::move(writes), graph_file = std::move(graph_file)]() mutable {
+                      const auto turn = std::move(graph_file);
+                      for (const auto& write : writes) write();
+                    })
+      .share();
+}
+
+// The reply written as before while `writes` run, but for its last batch
+// of pieces, which waits for them: whoever reads the answer to its end
+// finds the files written. A write that throws leaves the answer short of
+// its size, so that it arrives as a failure; its error goes to the log.
+CommandReply written_alongside(CommandReply reply, std::shared_future<void> writes) {
+  auto shared = std::make_shared<const CommandReply>(std::move(reply));
+  const auto write = [shared, writes](CommandReply::Form form, const TextPieces& take) {
+    std::size_t left = shared->known_size(form).value_or(0);
+    std::vector<std::string> last;
+    bool holding = false;
+    shared->write(form, [&](std::span<const std::string> pieces) {
+      std::size_t bytes = 0;
+      for (const auto& piece : pieces) bytes += piece.size();
+      holding = holding || bytes >= left;
+      left -= std::min(left, bytes);
+      if (!holding) return take(pieces);
+      last.insert(last.end(), pieces.begin(), pieces.end());
+    });
+    try {
+      writes.get();
+    } catch (const std::exception& ex) {
+      log_error("graph", fmt::format("the graph file could not be written: {}", ex.what()));
+      return;
+    } catch (...) {
+      log_error("graph", "the graph file could not be written");
+      return;
+    }
+    if (!last.empty()) take(std::span<const std::string>(last));
+  };
+  const auto size = [shared](CommandReply::Form form) { return *shared->known_size(form); };
+  return CommandReply::written({write, size});
 }
 
 }  // namespace
@@ -236,7 +284,13 @@ Result<CommandReply> run_web_command(std::string_view name, const Json& args, Se
   }();
   // Readers and writers of the vault need not wait for the graph file.
   hold.let_vault_go();
-  run_writes_after_vault();
+  auto writes = take_writes_after_vault();
+  if (writes.empty()) return reply;
+  if (reply && reply->known_size(CommandReply::Form::sorted)) {
+    return written_alongside(std::move(*reply),
+                             start_writes(std::move(writes), hold.take_graph_file()));
+  }
+  for (const auto& write : writes) write();
   return reply;
 }
 

@@ -58,6 +58,8 @@ class ServeState final : public CommandHost {
     // Lets the vault and the index go before the hold ends; the turn at
     // the graph file is kept.
     void let_vault_go();
+    // The turn at the graph file, for a write that outlasts the hold.
+    std::unique_lock<std::mutex> take_graph_file() { return std::move(graph_file_); }
 
    private:
     std::unique_lock<std::mutex> graph_file_;
@@ -74,7 +76,9 @@ class ServeState final : public CommandHost {
   NoteMetaCache& note_listing() override { return note_listing_; }
   UpkeepOrder upkeep_order() const override { return UpkeepOrder::note_first; }
   // Kept for the calling thread's command and run by run_web_command once
-  // the vault is let go, with the graph file's turn still held.
+  // the vault is let go, with the graph file's turn still held: alongside
+  // the writing of an answer of known size, which is complete only once
+  // they are done; else before the answer is handed back.
   void write_after_vault(std::function<void()> write) override;
 
  private:
