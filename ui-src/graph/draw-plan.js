@@ -58,8 +58,7 @@ function placesFor(n) {
 
 // planGraphFrame in slices: run(hasTime) goes on with the ends' places,
 // the links and the nodes until hasTime() answers false and answers null,
-// or the plan once complete. The
-// layout must stay still until then.
+// or the plan once complete. The layout must stay still until then.
 export function createFramePlanner(nodes, links, options) {
   const { view, edgeLimit = Infinity } = options;
   const edgeArea = visibleWorld(view, 4);
