@@ -4143,6 +4143,7 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
   };
   const root = {};
   const seen = /* @__PURE__ */ new Set();
+  let places2 = null;
   let at = expect(space(0), OPEN_OBJECT);
   at = space(at);
   if (bytes[at] === CLOSE_OBJECT) throw UNEXPECTED;
@@ -4155,10 +4156,17 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
     at = space(expect(space(keyEnd), COLON));
     let value;
     if ((key === "edges" || key === "nodes") && bytes[at] === OPEN_ARRAY) {
-      const read = key === "nodes" ? await readItems(at, node) : isDigit(bytes[space(at + 1)]) ? await readPlaces(at) : await readEdges(at);
-      if (stopped) return null;
-      ({ value, at } = read);
-      if (key === "nodes") nodesRead();
+      if (key === "edges" && isDigit(bytes[space(at + 1)])) {
+        const close = bytes.indexOf(CLOSE_ARRAY, at);
+        if (close < 0) throw UNEXPECTED;
+        places2 = { open: at, end: close + 1 };
+        at = close + 1;
+      } else {
+        const read = key === "nodes" ? await readItems(at, node) : await readEdges(at);
+        if (stopped) return null;
+        ({ value, at } = read);
+        if (key === "nodes") nodesRead();
+      }
     } else {
       const end = valueEnd(bytes, at, n2);
       if (end < 0) throw UNEXPECTED;
@@ -4171,6 +4179,12 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
     at = space(expect(at, COMMA));
   }
   if (space(at + 1) !== n2 || !seen.has("edges") || !seen.has("nodes")) throw UNEXPECTED;
+  if (places2) {
+    const read = await readPlaces(places2.open);
+    if (stopped) return null;
+    if (read.at !== places2.end) throw UNEXPECTED;
+    root.edges = read.value;
+  }
   if (root.edges?.places) nameEnds(root.edges, root.nodes, root.relations);
   return root;
   async function readPlaces(open2) {
@@ -4200,14 +4214,25 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
     }
   }
   async function readItems(open2, map) {
-    const cuts = [];
-    let lastCut = open2;
+    const items = [];
     let depth = 0;
     let p = open2;
-    let close = -1;
-    while (close < 0) {
+    let from = open2 + 1;
+    let piece = new Uint8Array(0);
+    const take = (to) => {
+      if (piece.length < to - from + 2) piece = new Uint8Array(to - from + 2);
+      piece[0] = OPEN_ARRAY;
+      piece.set(bytes.subarray(from, to), 1);
+      piece[to - from + 1] = CLOSE_ARRAY;
+      const parsed = JSON.parse(decoder.decode(piece.subarray(0, to - from + 2)));
+      for (let k = 0; k < parsed.length; k++) items.push(map(parsed[k]));
+      from = to + 1;
+    };
+    for (; ; ) {
       if (p >= n2) throw UNEXPECTED;
       const stop = Math.min(n2, p + SCAN_BYTES2);
+      let cut = -1;
+      let close = -1;
       for (; p < stop; p++) {
         const c = bytes[p];
         if (c === QUOTE) {
@@ -4220,27 +4245,17 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
             close = p;
             break;
           }
-        } else if (c === COMMA && depth === 1 && p - lastCut >= pieceBytes) {
-          cuts.push(p);
-          lastCut = p;
+        } else if (c === COMMA && depth === 1 && p - from >= pieceBytes) {
+          cut = p++;
+          break;
         }
       }
       if (await breathe()) return null;
-    }
-    const items = [];
-    let from = open2 + 1;
-    let piece = new Uint8Array(0);
-    for (const to of cuts.concat(close)) {
-      if (piece.length < to - from + 2) piece = new Uint8Array(to - from + 2);
-      piece[0] = OPEN_ARRAY;
-      piece.set(bytes.subarray(from, to), 1);
-      piece[to - from + 1] = CLOSE_ARRAY;
-      const parsed = JSON.parse(decoder.decode(piece.subarray(0, to - from + 2)));
-      for (let k = 0; k < parsed.length; k++) items.push(map(parsed[k]));
-      from = to + 1;
+      if (cut < 0 && close < 0) continue;
+      take(cut >= 0 ? cut : close);
+      if (close >= 0) return { value: items, at: close + 1 };
       if (await breathe()) return null;
     }
-    return { value: items, at: close + 1 };
   }
   async function readEdges(open2) {
     const table = createEdgeTable(Math.max(1024, Math.floor(n2 / 96)));

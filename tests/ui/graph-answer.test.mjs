@@ -1,7 +1,7 @@
 // node:test for reading the graph command's answer from its bytes: the graph built from it is the graph built from JSON.parse, whatever the layout, escapes and odd edges, in pieces and slices.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { readGraphAnswer, withPlacedEdges } from "../../ui-src/graph/graph-answer.js";
+import { NOT_LAID_OUT, readGraphAnswer, withPlacedEdges } from "../../ui-src/graph/graph-answer.js";
 import { readOnReader } from "../../ui-src/graph/graph-reader.js";
 import { readAnswer } from "../../ui-src/graph/graph-worker.js";
 import { adoptNode, buildGraph, createGraphBuilder } from "../../ui-src/graph/model.js";
@@ -229,6 +229,13 @@ test("an answer's bytes are read a slice at a time, and the reading stops when c
   const stopping = slicing({ cancelled: () => ++looks > 3 });
   assert.equal(await readGraphAnswer(bytes, { pieceBytes: 4096, ...stopping.options }), null);
   assert.equal(stopping.counts.pauses, 4);
+  // Each piece of nodes goes out as soon as it is found, before the end of
+  // their array is seen.
+  const whole = JSON.stringify(answer(40));
+  const unended = whole.slice(0, whole.lastIndexOf('{"category"')) + '{"id":"no end';
+  let taken = 0;
+  assert.equal(await readGraphAnswer(bytesOf(unended), { pieceBytes: 256, node: (n) => (taken++, n), whole: false }), NOT_LAID_OUT);
+  assert.ok(taken > 40, `${taken} nodes taken`);
   for (const text of ['{"edges":[{"source":"a","target":"b"}', '{"edges":[],"nodes":[}', '{"edges":[{"source":"a" "target":"b"}],"nodes":[]}', "", "{} x"])
     await assert.rejects(readGraphAnswer(bytesOf(text)), SyntaxError, JSON.stringify(text));
 });
@@ -290,4 +297,13 @@ test("an answer with its edges by place is read as the same graph: from its byte
   const messages = [];
   await readAnswer(bytesOf(clean), (message) => messages.push(message));
   assert.equal(messages.at(-1).kind, "done");
+  // The places are read once the nodes are out, though they come first in
+  // the text: a fault in them is found after every node was sent.
+  const late = [];
+  await readAnswer(bytesOf(texts[0][1].replace('"edges":[', '"edges":[0,x,')), (message) => late.push(message));
+  assert.deepEqual(
+    late.map((m) => m.kind),
+    ["nodes", "nodes-read", "unread"],
+  );
+  assert.equal(late[0].nodes.length, nodes.length);
 });

@@ -112,6 +112,10 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled,
   // The root object's members in order; "edges" and "nodes" read here.
   const root = {};
   const seen = new Set();
+  // Edges given as places are read once the nodes are in, whichever comes
+  // first in the text: the nodes then reach the caller without waiting for
+  // millions of numbers.
+  let places = null;
   let at = expect(space(0), OPEN_OBJECT);
   at = space(at);
   if (bytes[at] === CLOSE_OBJECT) throw UNEXPECTED;
@@ -125,10 +129,20 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled,
     at = space(expect(space(keyEnd), COLON));
     let value;
     if ((key === "edges" || key === "nodes") && bytes[at] === OPEN_ARRAY) {
-      const read = key === "nodes" ? await readItems(at, node) : isDigit(bytes[space(at + 1)]) ? await readPlaces(at) : await readEdges(at);
-      if (stopped) return null;
-      ({ value, at } = read);
-      if (key === "nodes") nodesRead();
+      if (key === "edges" && isDigit(bytes[space(at + 1)])) {
+        // Digits, commas and white space alone make a valid array of
+        // places, so its first closing bracket ends it; what lies between
+        // is checked as it is read.
+        const close = bytes.indexOf(CLOSE_ARRAY, at);
+        if (close < 0) throw UNEXPECTED;
+        places = { open: at, end: close + 1 };
+        at = close + 1;
+      } else {
+        const read = key === "nodes" ? await readItems(at, node) : await readEdges(at);
+        if (stopped) return null;
+        ({ value, at } = read);
+        if (key === "nodes") nodesRead();
+      }
     } else {
       const end = valueEnd(bytes, at, n);
       if (end < 0) throw UNEXPECTED;
@@ -141,6 +155,12 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled,
     at = space(expect(at, COMMA));
   }
   if (space(at + 1) !== n || !seen.has("edges") || !seen.has("nodes")) throw UNEXPECTED;
+  if (places) {
+    const read = await readPlaces(places.open);
+    if (stopped) return null;
+    if (read.at !== places.end) throw UNEXPECTED;
+    root.edges = read.value;
+  }
   if (root.edges?.places) nameEnds(root.edges, root.nodes, root.relations);
   return root;
 
@@ -175,16 +195,29 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled,
   }
 
   // An array's items parsed as JSON in pieces of about pieceBytes, cut
-  // between items, each passed through map.
+  // between items, each passed through map as soon as its piece is found.
   async function readItems(open, map) {
-    const cuts = [];
-    let lastCut = open;
+    const items = [];
     let depth = 0;
     let p = open;
-    let close = -1;
-    while (close < 0) {
+    let from = open + 1;
+    // Each piece's bytes between brackets of its own, decoded as one text:
+    // a piece and its brackets joined would be copied once more.
+    let piece = new Uint8Array(0);
+    const take = (to) => {
+      if (piece.length < to - from + 2) piece = new Uint8Array(to - from + 2);
+      piece[0] = OPEN_ARRAY;
+      piece.set(bytes.subarray(from, to), 1);
+      piece[to - from + 1] = CLOSE_ARRAY;
+      const parsed = JSON.parse(decoder.decode(piece.subarray(0, to - from + 2)));
+      for (let k = 0; k < parsed.length; k++) items.push(map(parsed[k]));
+      from = to + 1;
+    };
+    for (;;) {
       if (p >= n) throw UNEXPECTED;
       const stop = Math.min(n, p + SCAN_BYTES);
+      let cut = -1;
+      let close = -1;
       for (; p < stop; p++) {
         const c = bytes[p];
         if (c === QUOTE) {
@@ -197,29 +230,17 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled,
             close = p;
             break;
           }
-        } else if (c === COMMA && depth === 1 && p - lastCut >= pieceBytes) {
-          cuts.push(p);
-          lastCut = p;
+        } else if (c === COMMA && depth === 1 && p - from >= pieceBytes) {
+          cut = p++;
+          break;
         }
       }
       if (await breathe()) return null;
-    }
-    const items = [];
-    let from = open + 1;
-    // Each piece's bytes between brackets of its own, decoded as one text:
-    // a piece and its brackets joined would be copied once more.
-    let piece = new Uint8Array(0);
-    for (const to of cuts.concat(close)) {
-      if (piece.length < to - from + 2) piece = new Uint8Array(to - from + 2);
-      piece[0] = OPEN_ARRAY;
-      piece.set(bytes.subarray(from, to), 1);
-      piece[to - from + 1] = CLOSE_ARRAY;
-      const parsed = JSON.parse(decoder.decode(piece.subarray(0, to - from + 2)));
-      for (let k = 0; k < parsed.length; k++) items.push(map(parsed[k]));
-      from = to + 1;
+      if (cut < 0 && close < 0) continue;
+      take(cut >= 0 ? cut : close);
+      if (close >= 0) return { value: items, at: close + 1 };
       if (await breathe()) return null;
     }
-    return { value: items, at: close + 1 };
   }
 
   // The edges array into an edge table: the ids and relations found by
