@@ -4575,6 +4575,26 @@ function readOnReader(worker, bytes, { node = (n2) => n2, cancelled = () => fals
   worker.postMessage({ bytes: bytes.buffer, offset: bytes.byteOffset, length: bytes.length }, [bytes.buffer]);
   return { nodes: nodesRead, linked };
 }
+function orderOnReader(worker, labels, { cancelled = () => false } = {}) {
+  return new Promise((resolve) => {
+    const end = (order) => {
+      clearInterval(watch);
+      worker.onmessage = null;
+      worker.onerror = null;
+      worker.terminate();
+      resolve(order);
+    };
+    const watch = setInterval(() => {
+      if (cancelled()) end(null);
+    }, CANCEL_CHECK_MS);
+    worker.onerror = (event) => {
+      event.preventDefault?.();
+      end(null);
+    };
+    worker.onmessage = ({ data }) => end(data?.kind === "order" ? data.order : null);
+    worker.postMessage({ labels });
+  });
+}
 
 // ui-src/graph/raster.js
 var wordOf = (bytes) => new Uint32Array(new Uint8Array(bytes).buffer)[0];
@@ -5447,18 +5467,24 @@ async function loadAndStart(load) {
 var NO_GRAPH = /* @__PURE__ */ Symbol("no graph");
 async function readAndBuild(cancelled) {
   const reader = startGraphReader();
+  const sorter = startGraphReader();
   let raw;
   try {
     raw = await call("get_note_graph", GRAPH_ARGS, { bytes: true });
   } finally {
-    if (!(raw instanceof Uint8Array)) reader.then((worker2) => worker2?.terminate());
+    if (!(raw instanceof Uint8Array)) for (const started of [reader, sorter]) started.then((worker2) => worker2?.terminate());
   }
   const worker = raw instanceof Uint8Array ? await reader : null;
   if (worker) {
     const read = readOnReader(worker, raw, { cancelled, node: adoptNode });
     const nodes = await read.nodes;
-    if (nodes === null) return null;
-    const built = await buildGraphInSlices({ nodes }, cancelled, { adopted: true, linked: read.linked });
+    const sorting = await sorter;
+    if (nodes === null) {
+      sorting?.terminate();
+      return null;
+    }
+    const order = sorting ? orderOnReader(sorting, nodes.map((n2) => n2.label), { cancelled }) : null;
+    const built = await buildGraphInSlices({ nodes }, cancelled, { adopted: true, linked: read.linked, order });
     if (!built?.unread) return built;
     raw = built.unread;
   }
@@ -5473,7 +5499,7 @@ function labelOrder() {
   const order = localeOrder();
   return (a, b) => order.compare(a.label, b.label);
 }
-async function buildGraphInSlices(raw, cancelled, { adopted, linked = null }) {
+async function buildGraphInSlices(raw, cancelled, { adopted, linked = null, order = null }) {
   const { w, h } = areaSize();
   const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h, adopted, withEdges: !linked });
   const options2 = { cancelled, slice: { start: performance.now() } };
@@ -5482,7 +5508,7 @@ async function buildGraphInSlices(raw, cancelled, { adopted, linked = null }) {
     if (!await loopInSlices(stage.count(), stage.size, stage.run, options2)) return null;
   }
   const built = builder.result();
-  const byLabel = await sortInSlices(built.nodes, labelOrder(), options2);
+  const byLabel = nodesInOrder(await order, built.nodes, raw.nodes) ?? await sortInSlices(built.nodes, labelOrder(), options2);
   if (!byLabel || cancelled()) return null;
   if (linked) {
     const links = await linked;
@@ -5491,6 +5517,10 @@ async function buildGraphInSlices(raw, cancelled, { adopted, linked = null }) {
     Object.assign(built, links);
   }
   return { graph: { ...built, byLabel }, slice: options2.slice };
+}
+function nodesInOrder(places2, nodes, sent) {
+  if (!places2 || nodes.length !== sent.length || places2.length !== nodes.length) return null;
+  return Array.from(places2, (k) => nodes[k]);
 }
 var filterCount = 0;
 async function applyGraphFiltersInSlices(slice = { start: performance.now() }) {

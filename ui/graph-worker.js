@@ -726,6 +726,13 @@
     return { number };
   }
 
+  // ui-src/text.js
+  var collator = null;
+  function localeOrder() {
+    collator ??= new Intl.Collator();
+    return collator;
+  }
+
   // ui-src/graph/graph-worker.js
   var NODES_PER_MESSAGE = 2048;
   var noPause = () => Promise.resolve();
@@ -765,10 +772,21 @@
       send({ kind: "failed", message: String(error?.message ?? error) });
     }
   }
+  function labelOrder(labels, compare = localeOrder().compare) {
+    const places = Array.from(labels, (_, k) => k);
+    places.sort((a, b) => compare(labels[a], labels[b]) || a - b);
+    return Int32Array.from(places);
+  }
+  function answerMessage(data, send) {
+    if (Array.isArray(data.labels)) {
+      const order = labelOrder(data.labels);
+      send({ kind: "order", order }, [order.buffer]);
+    } else return readAnswer(new Uint8Array(data.bytes, data.offset, data.length), send);
+  }
   var workerScope = globalThis.WorkerGlobalScope;
   if (workerScope && globalThis instanceof workerScope) {
     const send = (message, transfer = []) => globalThis.postMessage(message, transfer);
-    globalThis.onmessage = ({ data }) => readAnswer(new Uint8Array(data.bytes, data.offset, data.length), send);
+    globalThis.onmessage = ({ data }) => answerMessage(data, send);
     send({ kind: "ready" });
   }
 })();

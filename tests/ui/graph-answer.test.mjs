@@ -2,8 +2,10 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { NOT_LAID_OUT, readGraphAnswer, withPlacedEdges } from "../../ui-src/graph/graph-answer.js";
-import { readOnReader } from "../../ui-src/graph/graph-reader.js";
-import { readAnswer } from "../../ui-src/graph/graph-worker.js";
+import { orderOnReader, readOnReader } from "../../ui-src/graph/graph-reader.js";
+import { answerMessage, readAnswer } from "../../ui-src/graph/graph-worker.js";
+import { sortInSlices } from "../../ui-src/graph/slices.js";
+import { localeOrder } from "../../ui-src/text.js";
 import { adoptNode, buildGraph, createGraphBuilder } from "../../ui-src/graph/model.js";
 import { edgeObjects } from "./graph-links.mjs";
 
@@ -177,8 +179,7 @@ function fakeReader() {
       reader.terminated = true;
     },
     postMessage(data, transfer) {
-      const { bytes, offset, length } = structuredClone(data, { transfer });
-      readAnswer(new Uint8Array(bytes, offset, length), (message, moved = []) => {
+      answerMessage(structuredClone(data, { transfer }), (message, moved = []) => {
         const copy = structuredClone(message, { transfer: moved });
         setTimeout(() => reader.terminated || reader.onmessage?.({ data: copy }));
       });
@@ -214,6 +215,25 @@ test("the page takes the reader's nodes once the last is in, then its edges; a t
   const stopped = readOnReader(reader, bytesOf(text), { node: (n) => ((stop = true), n), cancelled: () => stop });
   assert.deepEqual([await stopped.nodes, await stopped.linked], [null, null]);
   assert.ok(reader.terminated);
+});
+
+test("the node list's order made on a reader's thread is the page's own sort's; a cancel ends the reader, a failure gives none", async () => {
+  const labels = ["b", "Été", "a", "B", "ete", "10", "9", "a", "", "étude", "Zeta", "b", "ä"];
+  const nodes = labels.map((label, place) => ({ label, place }));
+  const sorted = await sortInSlices(nodes, (x, y) => localeOrder().compare(x.label, y.label));
+  let reader = fakeReader();
+  const order = await orderOnReader(reader, labels);
+  assert.ok(order instanceof Int32Array);
+  assert.deepEqual(Array.from(order), sorted.map((n) => n.place));
+  assert.ok(reader.terminated);
+
+  reader = fakeReader();
+  reader.postMessage = () => {};
+  assert.equal(await orderOnReader(reader, labels, { cancelled: () => true }), null);
+  assert.ok(reader.terminated);
+  reader = fakeReader();
+  reader.postMessage = () => setTimeout(() => reader.onerror({ message: "gone" }));
+  assert.equal(await orderOnReader(reader, labels), null);
 });
 
 test("an answer's bytes are read a slice at a time, and the reading stops when cancelled; no JSON throws as JSON.parse does", async () => {

@@ -89,3 +89,30 @@ export function readOnReader(worker, bytes, { node = (n) => n, cancelled = () =>
   worker.postMessage({ bytes: bytes.buffer, offset: bytes.byteOffset, length: bytes.length }, [bytes.buffer]);
   return { nodes: nodesRead, linked };
 }
+
+/**
+ * The places of `labels` in the node list's order (labelOrder in
+ * graph-worker.js), an Int32Array, from a ready reader, which is handed
+ * them and ended once done; null when cancelled() says to stop or the
+ * reader fails.
+ */
+export function orderOnReader(worker, labels, { cancelled = () => false } = {}) {
+  return new Promise((resolve) => {
+    const end = (order) => {
+      clearInterval(watch);
+      worker.onmessage = null;
+      worker.onerror = null;
+      worker.terminate();
+      resolve(order);
+    };
+    const watch = setInterval(() => {
+      if (cancelled()) end(null);
+    }, CANCEL_CHECK_MS);
+    worker.onerror = (event) => {
+      event.preventDefault?.();
+      end(null);
+    };
+    worker.onmessage = ({ data }) => end(data?.kind === "order" ? data.order : null);
+    worker.postMessage({ labels });
+  });
+}

@@ -7,7 +7,7 @@ import { toast } from "../toast.js";
 import { showView } from "../views.js";
 import { createFramePlanner } from "./draw-plan.js";
 import { GRAPH_ARGS, readGraphAnswer, withPlacedEdges } from "./graph-answer.js";
-import { readOnReader, startGraphReader } from "./graph-reader.js";
+import { orderOnReader, readOnReader, startGraphReader } from "./graph-reader.js";
 import { createPainter } from "./graph-paint.js";
 import { adoptNode, buildGraph, connectedIds, createGraphBuilder, createGraphFilter, edgesAtNode, filterGraph, graphSummary, linksOf, newFilters } from "./model.js";
 import { EDGE_LIMIT, FRAME_BUDGET_MS, isAtRest, RESTING_FRAME_BUDGET_MS, LABEL_LIMIT, LIST_PAGE, motionAt, NUDGE_SETTLE_MS, SETTLE_MS, useApproximateRepulsion } from "./pace.js";
@@ -125,13 +125,16 @@ const NO_GRAPH = Symbol("no graph");
 // buildGraphInSlices); null when cancelled, NO_GRAPH for an answer with no
 // nodes.
 async function readAndBuild(cancelled) {
-  // The reader's thread starts while the command runs.
+  // The readers' threads start while the command runs: one reads the
+  // answer, the other puts the node list in order while the first reads
+  // the edges.
   const reader = startGraphReader();
+  const sorter = startGraphReader();
   let raw;
   try {
     raw = await call("get_note_graph", GRAPH_ARGS, { bytes: true });
   } finally {
-    if (!(raw instanceof Uint8Array)) reader.then((worker) => worker?.terminate());
+    if (!(raw instanceof Uint8Array)) for (const started of [reader, sorter]) started.then((worker) => worker?.terminate());
   }
   // A large answer's edges are read from its bytes: parsed as objects,
   // millions of them, they would fill the heap and stop the page for its
@@ -142,8 +145,13 @@ async function readAndBuild(cancelled) {
   if (worker) {
     const read = readOnReader(worker, raw, { cancelled, node: adoptNode });
     const nodes = await read.nodes;
-    if (nodes === null) return null;
-    const built = await buildGraphInSlices({ nodes }, cancelled, { adopted: true, linked: read.linked });
+    const sorting = await sorter;
+    if (nodes === null) {
+      sorting?.terminate();
+      return null;
+    }
+    const order = sorting ? orderOnReader(sorting, nodes.map((n) => n.label), { cancelled }) : null;
+    const built = await buildGraphInSlices({ nodes }, cancelled, { adopted: true, linked: read.linked, order });
     if (!built?.unread) return built;
     raw = built.unread;
   }
@@ -172,10 +180,12 @@ export function buildGraphState(raw) {
 // buildGraphState for a graph of any size: the nodes, the edges and the
 // list's order are made a slice at a time, so the page answers meanwhile.
 // With linked (a promise of the edges made elsewhere, see readOnReader),
-// only the nodes are made here, while the edges are. Answers { graph,
-// slice } (the graph's state and the slice under way), { unread: bytes }
-// for an answer linked left to the page, or null when cancelled.
-async function buildGraphInSlices(raw, cancelled, { adopted, linked = null }) {
+// only the nodes are made here, while the edges are; with order (a promise
+// of the places of raw's nodes in the list's order, see orderOnReader), so
+// is the order. Answers { graph, slice } (the graph's state and the slice
+// under way), { unread: bytes } for an answer linked left to the page, or
+// null when cancelled.
+async function buildGraphInSlices(raw, cancelled, { adopted, linked = null, order = null }) {
   const { w, h } = areaSize();
   const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h, adopted, withEdges: !linked });
   // One slice's budget for every stage, the sort and the filtering.
@@ -185,7 +195,7 @@ async function buildGraphInSlices(raw, cancelled, { adopted, linked = null }) {
     if (!(await loopInSlices(stage.count(), stage.size, stage.run, options))) return null;
   }
   const built = builder.result();
-  const byLabel = await sortInSlices(built.nodes, labelOrder(), options);
+  const byLabel = nodesInOrder(await order, built.nodes, raw.nodes) ?? (await sortInSlices(built.nodes, labelOrder(), options));
   if (!byLabel || cancelled()) return null;
   if (linked) {
     const links = await linked;
@@ -196,6 +206,14 @@ async function buildGraphInSlices(raw, cancelled, { adopted, linked = null }) {
     Object.assign(built, links);
   }
   return { graph: { ...built, byLabel }, slice: options.slice };
+}
+
+// The built nodes in the order of `places`, the places of the nodes
+// sent, when they are those very nodes (a repeated id leaves fewer); else
+// null.
+function nodesInOrder(places, nodes, sent) {
+  if (!places || nodes.length !== sent.length || places.length !== nodes.length) return null;
+  return Array.from(places, (k) => nodes[k]);
 }
 
 export function applyGraphFilters() {

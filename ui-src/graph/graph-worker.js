@@ -1,6 +1,7 @@
-// The graph view's reader, on a thread of its own: the graph answer's bytes in, its nodes out as they are parsed, then its edges matched to them as flat arrays of numbers. The page's own thread then neither holds the answer nor reads it.
+// The graph view's reader, on a thread of its own: the graph answer's bytes in, its nodes out as they are parsed, then its edges matched to them as flat arrays of numbers. The page's own thread then neither holds the answer nor reads it. A second one puts the node list's labels in order meanwhile.
 import { NOT_LAID_OUT, readGraphAnswer } from "./graph-answer.js";
 import { createEdgeBuilder, nodeIdOf } from "./model.js";
+import { localeOrder } from "../text.js";
 
 // Nodes sent to the page in one message: each message is read there in a
 // task of its own.
@@ -55,10 +56,31 @@ export async function readAnswer(bytes, send) {
   }
 }
 
-// Run as a worker (rather than imported by a test): the page's messages.
+/**
+ * The places of `labels` in the node list's order: as the locale's
+ * collator compares them, equal ones in their own order (the page's stable
+ * sort gives the same).
+ */
+export function labelOrder(labels, compare = localeOrder().compare) {
+  const places = Array.from(labels, (_, k) => k);
+  places.sort((a, b) => compare(labels[a], labels[b]) || a - b);
+  return Int32Array.from(places);
+}
+
+// One message of the page's: an answer's bytes to read ({ bytes, offset,
+// length }, see readAnswer) or labels to put in order ({ labels }, answered
+// with { kind: "order", order }, see labelOrder).
+export function answerMessage(data, send) {
+  if (Array.isArray(data.labels)) {
+    const order = labelOrder(data.labels);
+    send({ kind: "order", order }, [order.buffer]);
+  } else return readAnswer(new Uint8Array(data.bytes, data.offset, data.length), send);
+}
+
+// Run as a worker (rather than imported by a test).
 const workerScope = globalThis.WorkerGlobalScope;
 if (workerScope && globalThis instanceof workerScope) {
   const send = (message, transfer = []) => globalThis.postMessage(message, transfer);
-  globalThis.onmessage = ({ data }) => readAnswer(new Uint8Array(data.bytes, data.offset, data.length), send);
+  globalThis.onmessage = ({ data }) => answerMessage(data, send);
   send({ kind: "ready" });
 }
