@@ -3924,6 +3924,7 @@ function createEdgeBuilder(rawEdges, indexById, nodeCount) {
   const objects = fromObjects ? rawEdges : [];
   const edges = { count: 0, source: null, target: null, relation: null, relations: table.relations };
   let endNode = null;
+  let endsAreNodes = true;
   let edgesAt = null;
   let next = null;
   const stages = [
@@ -3935,13 +3936,23 @@ function createEdgeBuilder(rawEdges, indexById, nodeCount) {
         endNode = new Int32Array(table.ends.length);
       },
       run(from, to) {
-        for (let e = from; e < to; e++) endNode[e] = indexById.get(table.ends[e]) ?? -1;
+        for (let e = from; e < to; e++) {
+          endNode[e] = indexById.get(table.ends[e]) ?? -1;
+          if (endNode[e] !== e) endsAreNodes = false;
+        }
       }
     },
     {
-      count: () => table.count,
+      count: () => endsAreNodes ? 0 : table.count,
       size: 65536,
       begin() {
+        if (endsAreNodes) {
+          edges.source = table.source.slice(0, table.count);
+          edges.target = table.target.slice(0, table.count);
+          edges.relation = table.relation.slice(0, table.count);
+          edges.count = table.count;
+          return;
+        }
         edges.source = new Int32Array(table.count);
         edges.target = new Int32Array(table.count);
         edges.relation = new Int32Array(table.count);
@@ -4032,10 +4043,17 @@ function createGraphFilter(nodes, edges, filters) {
       kept.push(n2);
     }
   };
+  const everyRelation = allowed.every((yes) => yes === 1);
   const addEdges = (from, to) => {
     everyNodeKept ??= kept.length === nodes.length;
     const { source, target, relation } = edges;
     let m = links.count;
+    if (everyNodeKept && everyRelation) {
+      links.source.set(source.subarray(from, to), m);
+      links.target.set(target.subarray(from, to), m);
+      links.count = m + to - from;
+      return;
+    }
     for (let k = from; k < to; k++) {
       if (allowed[relation[k]] === 0) continue;
       const s = source[k];
@@ -4075,6 +4093,7 @@ var PIECE_BYTES2 = 512 * 1024;
 var GRAPH_ARGS = { edges: "places" };
 var SCAN_BYTES2 = 256 * 1024;
 var EDGES_PER_LOOK = 1024;
+var PLACES_PER_LOOK = 16384;
 var UNEXPECTED = /* @__PURE__ */ Symbol("unexpected");
 var NOT_LAID_OUT = /* @__PURE__ */ Symbol("not laid out");
 async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES2, budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false, node = (n2) => n2, nodesRead = () => {
@@ -4190,27 +4209,11 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
   async function readPlaces(open2) {
     const table = createEdgeTable(Math.max(1024, Math.floor(n2 / 16)));
     table.places = true;
-    const three = [0, 0, 0];
-    let p = open2 + 1;
-    for (let count = 1; ; count++) {
-      for (let j = 0; j < 3; j++) {
-        p = space(p);
-        let c = bytes[p];
-        if (!isDigit(c) || c === DIGIT_ZERO && isDigit(bytes[p + 1])) throw UNEXPECTED;
-        let value = 0;
-        do {
-          value = value * 10 + (c - DIGIT_ZERO);
-          c = bytes[++p];
-        } while (isDigit(c));
-        if (value > MAX_PLACE) throw UNEXPECTED;
-        three[j] = value;
-        p = space(p);
-        if (j < 2) p = expect(p, COMMA);
-      }
-      pushEdge(table, three[0], three[1], three[2]);
-      if (bytes[p] === CLOSE_ARRAY) return { value: table, at: p + 1 };
-      p = expect(p, COMMA);
-      if (count % EDGES_PER_LOOK === 0 && await breathe()) return null;
+    const run = { at: open2 + 1, done: false };
+    for (; ; ) {
+      readPlaceRun(bytes, run, table, PLACES_PER_LOOK);
+      if (run.done) return { value: table, at: run.at };
+      if (await breathe()) return null;
     }
   }
   async function readItems(open2, map) {
@@ -4309,8 +4312,45 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
     }
   }
 }
+function readPlaceRun(bytes, run, table, most) {
+  let p = run.at;
+  let value = 0;
+  let digits = 0;
+  let ended = false;
+  let j = 0;
+  let source = 0;
+  let target = 0;
+  for (let count = 0; ; ) {
+    const c = bytes[p++];
+    if (c >= DIGIT_ZERO && c <= DIGIT_NINE) {
+      if (ended || digits === 1 && value === 0) throw UNEXPECTED;
+      value = value * 10 + (c - DIGIT_ZERO);
+      digits++;
+      if (value > MAX_PLACE) throw UNEXPECTED;
+    } else if (c === COMMA || c === CLOSE_ARRAY) {
+      if (digits === 0 || c === CLOSE_ARRAY && j < 2) throw UNEXPECTED;
+      if (j === 0) source = value;
+      else if (j === 1) target = value;
+      else pushEdge(table, source, target, value);
+      value = 0;
+      digits = 0;
+      ended = false;
+      if (j < 2) j++;
+      else {
+        j = 0;
+        if (c === CLOSE_ARRAY || ++count === most) {
+          run.at = p;
+          run.done = c === CLOSE_ARRAY;
+          return;
+        }
+      }
+    } else if (isSpace(c)) ended = digits > 0;
+    else throw UNEXPECTED;
+  }
+}
 var DIGIT_ZERO = 48;
-var isDigit = (c) => c >= DIGIT_ZERO && c <= 57;
+var DIGIT_NINE = 57;
+var isDigit = (c) => c >= DIGIT_ZERO && c <= DIGIT_NINE;
 var MAX_PLACE = 2147483647;
 var SOURCE = [115, 111, 117, 114, 99, 101];
 var TARGET = [116, 97, 114, 103, 101, 116];

@@ -12,6 +12,8 @@ export const GRAPH_ARGS = { edges: "places" };
 // Bytes or edges taken between two looks at the clock.
 const SCAN_BYTES = 256 * 1024;
 const EDGES_PER_LOOK = 1024;
+// Edges of places read between two looks at the clock.
+const PLACES_PER_LOOK = 16384;
 
 // Thrown where the text is not laid out as this reader expects (or is no
 // JSON at all): the answer is then parsed as any other.
@@ -170,27 +172,11 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled,
   async function readPlaces(open) {
     const table = createEdgeTable(Math.max(1024, Math.floor(n / 16)));
     table.places = true;
-    const three = [0, 0, 0];
-    let p = open + 1;
-    for (let count = 1; ; count++) {
-      for (let j = 0; j < 3; j++) {
-        p = space(p);
-        let c = bytes[p];
-        if (!isDigit(c) || (c === DIGIT_ZERO && isDigit(bytes[p + 1]))) throw UNEXPECTED;
-        let value = 0;
-        do {
-          value = value * 10 + (c - DIGIT_ZERO);
-          c = bytes[++p];
-        } while (isDigit(c));
-        if (value > MAX_PLACE) throw UNEXPECTED;
-        three[j] = value;
-        p = space(p);
-        if (j < 2) p = expect(p, COMMA);
-      }
-      pushEdge(table, three[0], three[1], three[2]);
-      if (bytes[p] === CLOSE_ARRAY) return { value: table, at: p + 1 };
-      p = expect(p, COMMA);
-      if (count % EDGES_PER_LOOK === 0 && (await breathe())) return null;
+    const run = { at: open + 1, done: false };
+    for (;;) {
+      readPlaceRun(bytes, run, table, PLACES_PER_LOOK);
+      if (run.done) return { value: table, at: run.at };
+      if (await breathe()) return null;
     }
   }
 
@@ -300,8 +286,52 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled,
   }
 }
 
+// Up to `most` edges of an array of places into table, from run.at, the
+// place after the array's opening bracket or a comma between edges; run.at
+// is then past the last one read, and run.done set once past the closing
+// bracket. Throws UNEXPECTED where the text is not three plain numbers an
+// edge. One pass over the bytes, as this is the answer's longest part.
+function readPlaceRun(bytes, run, table, most) {
+  let p = run.at;
+  let value = 0;
+  let digits = 0;
+  // A space after a number's digits: another digit would be a second one.
+  let ended = false;
+  let j = 0;
+  let source = 0;
+  let target = 0;
+  for (let count = 0; ; ) {
+    const c = bytes[p++];
+    if (c >= DIGIT_ZERO && c <= DIGIT_NINE) {
+      if (ended || (digits === 1 && value === 0)) throw UNEXPECTED;
+      value = value * 10 + (c - DIGIT_ZERO);
+      digits++;
+      if (value > MAX_PLACE) throw UNEXPECTED;
+    } else if (c === COMMA || c === CLOSE_ARRAY) {
+      if (digits === 0 || (c === CLOSE_ARRAY && j < 2)) throw UNEXPECTED;
+      if (j === 0) source = value;
+      else if (j === 1) target = value;
+      else pushEdge(table, source, target, value);
+      value = 0;
+      digits = 0;
+      ended = false;
+      if (j < 2) j++;
+      else {
+        j = 0;
+        if (c === CLOSE_ARRAY || ++count === most) {
+          run.at = p;
+          run.done = c === CLOSE_ARRAY;
+          return;
+        }
+      }
+    } else if (isSpace(c)) ended = digits > 0;
+    else throw UNEXPECTED;
+  }
+}
+
 const DIGIT_ZERO = 0x30;
-const isDigit = (c) => c >= DIGIT_ZERO && c <= 0x39;
+const DIGIT_NINE = 0x39;
+const isDigit = (c) => c >= DIGIT_ZERO && c <= DIGIT_NINE;
 // The largest place an edge table holds.
 const MAX_PLACE = 0x7fffffff;
 

@@ -207,6 +207,9 @@ export function createEdgeBuilder(rawEdges, indexById, nodeCount) {
   const edges = { count: 0, source: null, target: null, relation: null, relations: table.relations };
   // The node number of each end, -1 for an end that is no node.
   let endNode = null;
+  // Whether each end's number is its node's (edges by place, no id
+  // repeated): the edges are then taken as they are.
+  let endsAreNodes = true;
   let edgesAt = null;
   let next = null;
   const stages = [
@@ -218,13 +221,23 @@ export function createEdgeBuilder(rawEdges, indexById, nodeCount) {
         endNode = new Int32Array(table.ends.length);
       },
       run(from, to) {
-        for (let e = from; e < to; e++) endNode[e] = indexById.get(table.ends[e]) ?? -1;
+        for (let e = from; e < to; e++) {
+          endNode[e] = indexById.get(table.ends[e]) ?? -1;
+          if (endNode[e] !== e) endsAreNodes = false;
+        }
       },
     },
     {
-      count: () => table.count,
+      count: () => (endsAreNodes ? 0 : table.count),
       size: 65536,
       begin() {
+        if (endsAreNodes) {
+          edges.source = table.source.slice(0, table.count);
+          edges.target = table.target.slice(0, table.count);
+          edges.relation = table.relation.slice(0, table.count);
+          edges.count = table.count;
+          return;
+        }
         edges.source = new Int32Array(table.count);
         edges.target = new Int32Array(table.count);
         edges.relation = new Int32Array(table.count);
@@ -340,11 +353,18 @@ export function createGraphFilter(nodes, edges, filters) {
       kept.push(n);
     }
   };
+  const everyRelation = allowed.every((yes) => yes === 1);
   const addEdges = (from, to) => {
     // With every node kept (the usual case) only the relation decides.
     everyNodeKept ??= kept.length === nodes.length;
     const { source, target, relation } = edges;
     let m = links.count;
+    if (everyNodeKept && everyRelation) {
+      links.source.set(source.subarray(from, to), m);
+      links.target.set(target.subarray(from, to), m);
+      links.count = m + to - from;
+      return;
+    }
     for (let k = from; k < to; k++) {
       if (allowed[relation[k]] === 0) continue;
       const s = source[k];
