@@ -3947,9 +3947,10 @@ function createEdgeBuilder(rawEdges, indexById, nodeCount) {
       size: 65536,
       begin() {
         if (endsAreNodes) {
-          edges.source = table.source.slice(0, table.count);
-          edges.target = table.target.slice(0, table.count);
-          edges.relation = table.relation.slice(0, table.count);
+          const exact = (array) => array.length === table.count ? array : array.slice(0, table.count);
+          edges.source = exact(table.source);
+          edges.target = exact(table.target);
+          edges.relation = exact(table.relation);
           edges.count = table.count;
           return;
         }
@@ -4097,9 +4098,9 @@ var PLACES_PER_LOOK = 16384;
 var UNEXPECTED = /* @__PURE__ */ Symbol("unexpected");
 var NOT_LAID_OUT = /* @__PURE__ */ Symbol("not laid out");
 async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES2, budgetMs = 8, now: now2 = () => performance.now(), pause = pauseTask, cancelled = () => false, node = (n2) => n2, nodesRead = () => {
-}, whole = true } = {}) {
+}, whole = true, places: places2 = null } = {}) {
   try {
-    return await readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, cancelled, node, nodesRead });
+    return await readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, cancelled, node, nodesRead, placesElsewhere: places2 });
   } catch (error) {
     if (error !== UNEXPECTED) throw error;
   }
@@ -4139,7 +4140,7 @@ function nameEnds(table, nodes, relations) {
   }
   table.count = kept;
 }
-async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, cancelled, node, nodesRead }) {
+async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, cancelled, node, nodesRead, placesElsewhere }) {
   const n2 = bytes.length;
   const decoder = new TextDecoder();
   const text2 = (from, to) => decoder.decode(bytes.subarray(from, to));
@@ -4178,7 +4179,7 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
       if (key === "edges" && isDigit(bytes[space(at + 1)])) {
         const close = bytes.indexOf(CLOSE_ARRAY, at);
         if (close < 0) throw UNEXPECTED;
-        places2 = { open: at, end: close + 1 };
+        places2 = { open: at, end: close + 1, elsewhere: placesElsewhere?.(bytes.subarray(at, close + 1)) ?? null };
         at = close + 1;
       } else {
         const read = key === "nodes" ? await readItems(at, node) : await readEdges(at);
@@ -4198,23 +4199,21 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
     at = space(expect(at, COMMA));
   }
   if (space(at + 1) !== n2 || !seen.has("edges") || !seen.has("nodes")) throw UNEXPECTED;
-  if (places2) {
-    const read = await readPlaces(places2.open);
-    if (stopped) return null;
-    if (read.at !== places2.end) throw UNEXPECTED;
-    root.edges = read.value;
-  }
+  if (places2) root.edges = placeTable(await places2.elsewhere) ?? await readPlacesHere(places2);
+  if (stopped) return null;
   if (root.edges?.places) nameEnds(root.edges, root.nodes, root.relations);
   return root;
-  async function readPlaces(open2) {
+  async function readPlacesHere({ open: open2, end }) {
     const table = createEdgeTable(Math.max(1024, Math.floor(n2 / 16)));
     table.places = true;
     const run = { at: open2 + 1, done: false };
     for (; ; ) {
       readPlaceRun(bytes, run, table, PLACES_PER_LOOK);
-      if (run.done) return { value: table, at: run.at };
+      if (run.done) break;
       if (await breathe()) return null;
     }
+    if (run.at !== end) throw UNEXPECTED;
+    return table;
   }
   async function readItems(open2, map) {
     const items = [];
@@ -4311,6 +4310,10 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
       if (count % EDGES_PER_LOOK === 0 && await breathe()) return null;
     }
   }
+}
+function placeTable(read) {
+  if (!read) return null;
+  return Object.assign(createEdgeTable(1), { source: read.source, target: read.target, relation: read.relation, count: read.count, places: true });
 }
 function readPlaceRun(bytes, run, table, most) {
   let p = run.at;
@@ -4564,7 +4567,7 @@ function startGraphReader(url = WORKER_URL) {
     };
   });
 }
-function readOnReader(worker, bytes, { node = (n2) => n2, cancelled = () => false } = {}) {
+function readOnReader(worker, bytes, { node = (n2) => n2, cancelled = () => false, helper = null } = {}) {
   const settle = {};
   const nodesRead = new Promise((resolve, reject) => settle.nodes = { resolve, reject });
   const linked = new Promise((resolve, reject) => settle.linked = { resolve, reject });
@@ -4603,6 +4606,8 @@ function readOnReader(worker, bytes, { node = (n2) => n2, cancelled = () => fals
         settle.nodes.resolve(nodes);
       } else if (data.kind === "done") {
         finish(nodes, { edges: data.edges, edgesAt: data.edgesAt });
+      } else if (data.kind === "places") {
+        placesOnHelper(helper, data.bytes, (placed, moved) => worker.postMessage({ placed }, moved));
       } else if (data.kind === "unread") {
         finish([], { bytes: new Uint8Array(data.bytes, data.offset, data.length) });
       } else if (data.kind === "failed") {
@@ -4612,8 +4617,28 @@ function readOnReader(worker, bytes, { node = (n2) => n2, cancelled = () => fals
       fail(error);
     }
   };
-  worker.postMessage({ bytes: bytes.buffer, offset: bytes.byteOffset, length: bytes.length }, [bytes.buffer]);
+  worker.postMessage({ bytes: bytes.buffer, offset: bytes.byteOffset, length: bytes.length, helped: helper !== null }, [bytes.buffer]);
   return { nodes: nodesRead, linked };
+}
+function placesOnHelper(helper, buffer, answer) {
+  const heard = ({ data }) => {
+    if (data?.kind !== "placed") return;
+    stop();
+    const { placed } = data;
+    answer(placed, placed ? [placed.source.buffer, placed.target.buffer, placed.relation.buffer] : []);
+  };
+  const failed = (event) => {
+    event.preventDefault?.();
+    stop();
+    answer(null, []);
+  };
+  const stop = () => {
+    helper.removeEventListener("message", heard);
+    helper.removeEventListener("error", failed);
+  };
+  helper.addEventListener("message", heard);
+  helper.addEventListener("error", failed);
+  helper.postMessage({ places: buffer }, [buffer]);
 }
 function orderOnReader(worker, labels, { cancelled = () => false } = {}) {
   return new Promise((resolve) => {
@@ -4631,7 +4656,9 @@ function orderOnReader(worker, labels, { cancelled = () => false } = {}) {
       event.preventDefault?.();
       end(null);
     };
-    worker.onmessage = ({ data }) => end(data?.kind === "order" ? data.order : null);
+    worker.onmessage = ({ data }) => {
+      if (data?.kind === "order") end(data.order);
+    };
     worker.postMessage({ labels });
   });
 }
@@ -5516,9 +5543,9 @@ async function readAndBuild(cancelled) {
   }
   const worker = raw instanceof Uint8Array ? await reader : null;
   if (worker) {
-    const read = readOnReader(worker, raw, { cancelled, node: adoptNode });
-    const nodes = await read.nodes;
     const sorting = await sorter;
+    const read = readOnReader(worker, raw, { cancelled, node: adoptNode, helper: sorting });
+    const nodes = await read.nodes;
     if (nodes === null) {
       sorting?.terminate();
       return null;

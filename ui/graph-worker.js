@@ -241,9 +241,10 @@
         size: 65536,
         begin() {
           if (endsAreNodes) {
-            edges.source = table.source.slice(0, table.count);
-            edges.target = table.target.slice(0, table.count);
-            edges.relation = table.relation.slice(0, table.count);
+            const exact = (array) => array.length === table.count ? array : array.slice(0, table.count);
+            edges.source = exact(table.source);
+            edges.target = exact(table.target);
+            edges.relation = exact(table.relation);
             edges.count = table.count;
             return;
           }
@@ -315,9 +316,9 @@
   var UNEXPECTED = /* @__PURE__ */ Symbol("unexpected");
   var NOT_LAID_OUT = /* @__PURE__ */ Symbol("not laid out");
   async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES2, budgetMs = 8, now = () => performance.now(), pause = pauseTask, cancelled = () => false, node = (n) => n, nodesRead = () => {
-  }, whole = true } = {}) {
+  }, whole = true, places = null } = {}) {
     try {
-      return await readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled, node, nodesRead });
+      return await readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled, node, nodesRead, placesElsewhere: places });
     } catch (error) {
       if (error !== UNEXPECTED) throw error;
     }
@@ -357,7 +358,7 @@
     }
     table.count = kept;
   }
-  async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled, node, nodesRead }) {
+  async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled, node, nodesRead, placesElsewhere }) {
     const n = bytes.length;
     const decoder = new TextDecoder();
     const text = (from, to) => decoder.decode(bytes.subarray(from, to));
@@ -396,7 +397,7 @@
         if (key === "edges" && isDigit(bytes[space(at + 1)])) {
           const close = bytes.indexOf(CLOSE_ARRAY, at);
           if (close < 0) throw UNEXPECTED;
-          places = { open: at, end: close + 1 };
+          places = { open: at, end: close + 1, elsewhere: placesElsewhere?.(bytes.subarray(at, close + 1)) ?? null };
           at = close + 1;
         } else {
           const read = key === "nodes" ? await readItems(at, node) : await readEdges(at);
@@ -416,23 +417,21 @@
       at = space(expect(at, COMMA));
     }
     if (space(at + 1) !== n || !seen.has("edges") || !seen.has("nodes")) throw UNEXPECTED;
-    if (places) {
-      const read = await readPlaces(places.open);
-      if (stopped) return null;
-      if (read.at !== places.end) throw UNEXPECTED;
-      root.edges = read.value;
-    }
+    if (places) root.edges = placeTable(await places.elsewhere) ?? await readPlacesHere(places);
+    if (stopped) return null;
     if (root.edges?.places) nameEnds(root.edges, root.nodes, root.relations);
     return root;
-    async function readPlaces(open) {
+    async function readPlacesHere({ open, end }) {
       const table = createEdgeTable(Math.max(1024, Math.floor(n / 16)));
       table.places = true;
       const run = { at: open + 1, done: false };
       for (; ; ) {
         readPlaceRun(bytes, run, table, PLACES_PER_LOOK);
-        if (run.done) return { value: table, at: run.at };
+        if (run.done) break;
         if (await breathe()) return null;
       }
+      if (run.at !== end) throw UNEXPECTED;
+      return table;
     }
     async function readItems(open, map) {
       const items = [];
@@ -529,6 +528,24 @@
         if (count % EDGES_PER_LOOK === 0 && await breathe()) return null;
       }
     }
+  }
+  function readPlaceArray(bytes) {
+    if (bytes[0] !== OPEN_ARRAY) return null;
+    const table = createEdgeTable(Math.max(1024, Math.floor(bytes.length / 16)));
+    const run = { at: 1, done: false };
+    try {
+      while (!run.done) readPlaceRun(bytes, run, table, Infinity);
+    } catch (error) {
+      if (error === UNEXPECTED) return null;
+      throw error;
+    }
+    if (run.at !== bytes.length) return null;
+    const { count } = table;
+    return { source: table.source.slice(0, count), target: table.target.slice(0, count), relation: table.relation.slice(0, count), count };
+  }
+  function placeTable(read) {
+    if (!read) return null;
+    return Object.assign(createEdgeTable(1), { source: read.source, target: read.target, relation: read.relation, count: read.count, places: true });
   }
   function readPlaceRun(bytes, run, table, most) {
     let p = run.at;
@@ -769,7 +786,7 @@
   // ui-src/graph/graph-worker.js
   var NODES_PER_MESSAGE = 2048;
   var noPause = () => Promise.resolve();
-  async function readAnswer(bytes, send) {
+  async function readAnswer(bytes, send, places = null) {
     const indexById = /* @__PURE__ */ new Map();
     let batch = [];
     const flush = () => {
@@ -788,7 +805,7 @@
       send({ kind: "nodes-read" });
     };
     try {
-      const raw = await readGraphAnswer(bytes, { budgetMs: Infinity, pause: noPause, node, nodesRead, whole: false });
+      const raw = await readGraphAnswer(bytes, { budgetMs: Infinity, pause: noPause, node, nodesRead, whole: false, places });
       if (raw === NOT_LAID_OUT) {
         send({ kind: "unread", bytes: bytes.buffer, offset: bytes.byteOffset, length: bytes.length }, [bytes.buffer]);
         return;
@@ -814,8 +831,20 @@
     if (Array.isArray(data.labels)) {
       const order = labelOrder(data.labels);
       send({ kind: "order", order }, [order.buffer]);
-    } else return readAnswer(new Uint8Array(data.bytes, data.offset, data.length), send);
+    } else if (data.places instanceof ArrayBuffer) {
+      const placed = readPlaceArray(new Uint8Array(data.places));
+      send({ kind: "placed", placed }, placed ? [placed.source.buffer, placed.target.buffer, placed.relation.buffer] : []);
+    } else if ("placed" in data) {
+      placesWaited?.(data.placed);
+      placesWaited = null;
+    } else return readAnswer(new Uint8Array(data.bytes, data.offset, data.length), send, data.helped ? askForPlaces(send) : null);
   }
+  var placesWaited = null;
+  var askForPlaces = (send) => (bytes) => {
+    const copy = bytes.slice();
+    send({ kind: "places", bytes: copy.buffer }, [copy.buffer]);
+    return new Promise((resolve) => placesWaited = resolve);
+  };
   var workerScope = globalThis.WorkerGlobalScope;
   if (workerScope && globalThis instanceof workerScope) {
     const send = (message, transfer = []) => globalThis.postMessage(message, transfer);

@@ -171,6 +171,7 @@ test("the reader's thread sends the nodes as it reads them, then the edges match
 // A reader's thread in this process: the page's side of readOnReader
 // talks to the real reader through cloned messages, each its own task.
 function fakeReader() {
+  const listeners = { message: new Set(), error: new Set() };
   const reader = {
     terminated: false,
     onmessage: null,
@@ -178,11 +179,21 @@ function fakeReader() {
     terminate() {
       reader.terminated = true;
     },
+    addEventListener: (kind, listener) => listeners[kind].add(listener),
+    removeEventListener: (kind, listener) => listeners[kind].delete(listener),
     postMessage(data, transfer) {
       answerMessage(structuredClone(data, { transfer }), (message, moved = []) => {
         const copy = structuredClone(message, { transfer: moved });
-        setTimeout(() => reader.terminated || reader.onmessage?.({ data: copy }));
+        setTimeout(() => {
+          if (reader.terminated) return;
+          for (const listener of listeners.message) listener({ data: copy });
+          reader.onmessage?.({ data: copy });
+        });
       });
+    },
+    fail(message) {
+      for (const listener of listeners.error) listener({ message });
+      reader.onerror?.({ message });
     },
   };
   return reader;
@@ -205,6 +216,29 @@ test("the page takes the reader's nodes once the last is in, then its edges; a t
   const odd = readOnReader(reader, bytesOf('{"edges":[],"nodes":[],"edges":[]}'));
   assert.deepEqual(await odd.nodes, []);
   assert.equal(new TextDecoder().decode((await odd.linked).bytes), '{"edges":[],"nodes":[],"edges":[]}');
+
+  // Helped by a second reader, which reads the edges' places; or which
+  // fails, and the first reads them itself.
+  const placedText = JSON.stringify(placed(answer(3000)));
+  const alone = await readOnReader(fakeReader(), bytesOf(placedText)).linked;
+  for (const failing of [false, true]) {
+    const helper = fakeReader();
+    const asked = [];
+    const post = helper.postMessage;
+    helper.postMessage = (data, transfer) => {
+      asked.push(Object.keys(data));
+      if (failing) setTimeout(() => helper.fail("gone"));
+      else post(data, transfer);
+    };
+    reader = fakeReader();
+    const helped = readOnReader(reader, bytesOf(placedText), { node: adoptNode, helper });
+    assert.equal((await helped.nodes).length, 3007);
+    const { edges, edgesAt } = await helped.linked;
+    assert.deepEqual(asked, [["places"]], `failing: ${failing}`);
+    assert.equal(edges.count, 3000 * 4);
+    assert.deepEqual([edges.source, edges.target, edges.relation, edgesAt.list], [alone.edges.source, alone.edges.target, alone.edges.relation, alone.edgesAt.list]);
+    assert.ok(reader.terminated);
+  }
 
   const failed = readOnReader(fakeReader(), bytesOf('{"nodes":[7],"edges":[]}'), { node: adoptNode });
   await assert.rejects(failed.nodes, /no object/);
@@ -232,7 +266,7 @@ test("the node list's order made on a reader's thread is the page's own sort's; 
   assert.equal(await orderOnReader(reader, labels, { cancelled: () => true }), null);
   assert.ok(reader.terminated);
   reader = fakeReader();
-  reader.postMessage = () => setTimeout(() => reader.onerror({ message: "gone" }));
+  reader.postMessage = () => setTimeout(() => reader.fail("gone"));
   assert.equal(await orderOnReader(reader, labels), null);
 });
 

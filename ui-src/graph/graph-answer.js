@@ -32,11 +32,14 @@ export const NOT_LAID_OUT = Symbol("not laid out");
  * arrays "nodes" and "edges" is parsed whole (answer-read.js), its edges
  * then objects, its nodes passed through node() once more; with whole
  * false, NOT_LAID_OUT is answered instead. A text that is no JSON throws
- * as JSON.parse does. Answers null when cancelled() says to stop.
+ * as JSON.parse does. Answers null when cancelled() says to stop. With
+ * places, edges given as places may be read elsewhere meanwhile: it is
+ * handed their array's bytes and answers a promise of what readPlaceArray
+ * answers for them.
  */
-export async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES, budgetMs = 8, now = () => performance.now(), pause = pauseTask, cancelled = () => false, node = (n) => n, nodesRead = () => {}, whole = true } = {}) {
+export async function readGraphAnswer(bytes, { pieceBytes = PIECE_BYTES, budgetMs = 8, now = () => performance.now(), pause = pauseTask, cancelled = () => false, node = (n) => n, nodesRead = () => {}, whole = true, places = null } = {}) {
   try {
-    return await readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled, node, nodesRead });
+    return await readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled, node, nodesRead, placesElsewhere: places });
   } catch (error) {
     if (error !== UNEXPECTED) throw error;
   }
@@ -88,7 +91,7 @@ function nameEnds(table, nodes, relations) {
   table.count = kept;
 }
 
-async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled, node, nodesRead }) {
+async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled, node, nodesRead, placesElsewhere }) {
   const n = bytes.length;
   const decoder = new TextDecoder();
   const text = (from, to) => decoder.decode(bytes.subarray(from, to));
@@ -137,7 +140,7 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled,
         // is checked as it is read.
         const close = bytes.indexOf(CLOSE_ARRAY, at);
         if (close < 0) throw UNEXPECTED;
-        places = { open: at, end: close + 1 };
+        places = { open: at, end: close + 1, elsewhere: placesElsewhere?.(bytes.subarray(at, close + 1)) ?? null };
         at = close + 1;
       } else {
         const read = key === "nodes" ? await readItems(at, node) : await readEdges(at);
@@ -157,27 +160,25 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled,
     at = space(expect(at, COMMA));
   }
   if (space(at + 1) !== n || !seen.has("edges") || !seen.has("nodes")) throw UNEXPECTED;
-  if (places) {
-    const read = await readPlaces(places.open);
-    if (stopped) return null;
-    if (read.at !== places.end) throw UNEXPECTED;
-    root.edges = read.value;
-  }
+  if (places) root.edges = placeTable(await places.elsewhere) ?? (await readPlacesHere(places));
+  if (stopped) return null;
   if (root.edges?.places) nameEnds(root.edges, root.nodes, root.relations);
   return root;
 
   // An edges array of places (see GRAPH_ARGS) into an edge table whose
   // ends are named once the nodes are in: only plain numbers, three an
   // edge, are taken here.
-  async function readPlaces(open) {
+  async function readPlacesHere({ open, end }) {
     const table = createEdgeTable(Math.max(1024, Math.floor(n / 16)));
     table.places = true;
     const run = { at: open + 1, done: false };
     for (;;) {
       readPlaceRun(bytes, run, table, PLACES_PER_LOOK);
-      if (run.done) return { value: table, at: run.at };
+      if (run.done) break;
       if (await breathe()) return null;
     }
+    if (run.at !== end) throw UNEXPECTED;
+    return table;
   }
 
   // An array's items parsed as JSON in pieces of about pieceBytes, cut
@@ -284,6 +285,32 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled,
       if (count % EDGES_PER_LOOK === 0 && (await breathe())) return null;
     }
   }
+}
+
+/**
+ * The edges of an array of places alone (`bytes` from its opening bracket
+ * to its closing one), read in one go, as { source, target, relation,
+ * count }: arrays of count numbers; null for bytes that are no such array.
+ */
+export function readPlaceArray(bytes) {
+  if (bytes[0] !== OPEN_ARRAY) return null;
+  const table = createEdgeTable(Math.max(1024, Math.floor(bytes.length / 16)));
+  const run = { at: 1, done: false };
+  try {
+    while (!run.done) readPlaceRun(bytes, run, table, Infinity);
+  } catch (error) {
+    if (error === UNEXPECTED) return null;
+    throw error;
+  }
+  if (run.at !== bytes.length) return null;
+  const { count } = table;
+  return { source: table.source.slice(0, count), target: table.target.slice(0, count), relation: table.relation.slice(0, count), count };
+}
+
+// What readPlaceArray answered, as the edge table of places it stands for.
+function placeTable(read) {
+  if (!read) return null;
+  return Object.assign(createEdgeTable(1), { source: read.source, target: read.target, relation: read.relation, count: read.count, places: true });
 }
 
 // Up to `most` edges of an array of places into table, from run.at, the

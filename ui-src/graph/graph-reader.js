@@ -30,7 +30,8 @@ export function startGraphReader(url = WORKER_URL) {
 
 /**
  * The graph answer in `bytes` read by a ready reader, which is handed the
- * bytes (the caller's buffer is empty afterwards) and ended once done.
+ * bytes (the caller's buffer is empty afterwards) and ended once done;
+ * with helper, a second ready reader reads the edges' places meanwhile.
  * Answers two promises: nodes, the answer's nodes each passed through
  * node() in order, once the last is in; then linked, the edges matched to
  * them ({ edges, edgesAt }, see createEdgeBuilder), or { bytes } for an
@@ -38,7 +39,7 @@ export function startGraphReader(url = WORKER_URL) {
  * Both answer null when cancelled() says to stop; an answer the reader
  * could not read rejects both.
  */
-export function readOnReader(worker, bytes, { node = (n) => n, cancelled = () => false } = {}) {
+export function readOnReader(worker, bytes, { node = (n) => n, cancelled = () => false, helper = null } = {}) {
   const settle = {};
   const nodesRead = new Promise((resolve, reject) => (settle.nodes = { resolve, reject }));
   const linked = new Promise((resolve, reject) => (settle.linked = { resolve, reject }));
@@ -77,6 +78,8 @@ export function readOnReader(worker, bytes, { node = (n) => n, cancelled = () =>
         settle.nodes.resolve(nodes);
       } else if (data.kind === "done") {
         finish(nodes, { edges: data.edges, edgesAt: data.edgesAt });
+      } else if (data.kind === "places") {
+        placesOnHelper(helper, data.bytes, (placed, moved) => worker.postMessage({ placed }, moved));
       } else if (data.kind === "unread") {
         finish([], { bytes: new Uint8Array(data.bytes, data.offset, data.length) });
       } else if (data.kind === "failed") {
@@ -86,8 +89,33 @@ export function readOnReader(worker, bytes, { node = (n) => n, cancelled = () =>
       fail(error);
     }
   };
-  worker.postMessage({ bytes: bytes.buffer, offset: bytes.byteOffset, length: bytes.length }, [bytes.buffer]);
+  worker.postMessage({ bytes: bytes.buffer, offset: bytes.byteOffset, length: bytes.length, helped: helper !== null }, [bytes.buffer]);
   return { nodes: nodesRead, linked };
+}
+
+// The places' bytes (an ArrayBuffer) read by the helper, their edges
+// passed on with answer(placed, buffers to hand over); a helper that fails
+// passes on null, for the reader to read them itself. The helper's other
+// listeners hear its other messages.
+function placesOnHelper(helper, buffer, answer) {
+  const heard = ({ data }) => {
+    if (data?.kind !== "placed") return;
+    stop();
+    const { placed } = data;
+    answer(placed, placed ? [placed.source.buffer, placed.target.buffer, placed.relation.buffer] : []);
+  };
+  const failed = (event) => {
+    event.preventDefault?.();
+    stop();
+    answer(null, []);
+  };
+  const stop = () => {
+    helper.removeEventListener("message", heard);
+    helper.removeEventListener("error", failed);
+  };
+  helper.addEventListener("message", heard);
+  helper.addEventListener("error", failed);
+  helper.postMessage({ places: buffer }, [buffer]);
 }
 
 /**
@@ -112,7 +140,9 @@ export function orderOnReader(worker, labels, { cancelled = () => false } = {}) 
       event.preventDefault?.();
       end(null);
     };
-    worker.onmessage = ({ data }) => end(data?.kind === "order" ? data.order : null);
+    worker.onmessage = ({ data }) => {
+      if (data?.kind === "order") end(data.order);
+    };
     worker.postMessage({ labels });
   });
 }

@@ -126,8 +126,8 @@ const NO_GRAPH = Symbol("no graph");
 // nodes.
 async function readAndBuild(cancelled) {
   // The readers' threads start while the command runs: one reads the
-  // answer, the other puts the node list in order while the first reads
-  // the edges.
+  // answer, the other its edges' places meanwhile, then puts the node list
+  // in order while the first matches the edges to the nodes.
   const reader = startGraphReader();
   const sorter = startGraphReader();
   let raw;
@@ -143,9 +143,9 @@ async function readAndBuild(cancelled) {
   // a time.
   const worker = raw instanceof Uint8Array ? await reader : null;
   if (worker) {
-    const read = readOnReader(worker, raw, { cancelled, node: adoptNode });
-    const nodes = await read.nodes;
     const sorting = await sorter;
+    const read = readOnReader(worker, raw, { cancelled, node: adoptNode, helper: sorting });
+    const nodes = await read.nodes;
     if (nodes === null) {
       sorting?.terminate();
       return null;

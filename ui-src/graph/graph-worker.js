@@ -1,5 +1,5 @@
-// The graph view's reader, on a thread of its own: the graph answer's bytes in, its nodes out as they are parsed, then its edges matched to them as flat arrays of numbers. The page's own thread then neither holds the answer nor reads it. A second one puts the node list's labels in order meanwhile.
-import { NOT_LAID_OUT, readGraphAnswer } from "./graph-answer.js";
+// The graph view's reader, on a thread of its own: the graph answer's bytes in, its nodes out as they are parsed, then its edges matched to them as flat arrays of numbers. The page's own thread then neither holds the answer nor reads it. A second one helps: it reads the edges' places meanwhile, then puts the node list's labels in order.
+import { NOT_LAID_OUT, readGraphAnswer, readPlaceArray } from "./graph-answer.js";
 import { createEdgeBuilder, nodeIdOf } from "./model.js";
 import { localeOrder } from "../text.js";
 
@@ -17,9 +17,10 @@ const noPause = () => Promise.resolve();
  * laid out as the program sends it goes back whole, to be read as any
  * other, as { kind: "unread", bytes } (its ArrayBuffer, handed over, with
  * offset and length), whatever was sent before; one that cannot be read
- * ends with { kind: "failed", message }.
+ * ends with { kind: "failed", message }. With places, edges given as
+ * places are read elsewhere (see readGraphAnswer).
  */
-export async function readAnswer(bytes, send) {
+export async function readAnswer(bytes, send, places = null) {
   const indexById = new Map();
   let batch = [];
   const flush = () => {
@@ -38,7 +39,7 @@ export async function readAnswer(bytes, send) {
     send({ kind: "nodes-read" });
   };
   try {
-    const raw = await readGraphAnswer(bytes, { budgetMs: Infinity, pause: noPause, node, nodesRead, whole: false });
+    const raw = await readGraphAnswer(bytes, { budgetMs: Infinity, pause: noPause, node, nodesRead, whole: false, places });
     if (raw === NOT_LAID_OUT) {
       send({ kind: "unread", bytes: bytes.buffer, offset: bytes.byteOffset, length: bytes.length }, [bytes.buffer]);
       return;
@@ -67,15 +68,36 @@ export function labelOrder(labels, compare = localeOrder().compare) {
   return Int32Array.from(places);
 }
 
-// One message of the page's: an answer's bytes to read ({ bytes, offset,
-// length }, see readAnswer) or labels to put in order ({ labels }, answered
-// with { kind: "order", order }, see labelOrder).
+// One message of the page's:
+// - an answer's bytes to read ({ bytes, offset, length, helped }, see
+//   readAnswer). Helped, the reader sends the bytes of the edges' places
+//   as { kind: "places", bytes } (an ArrayBuffer, handed over) and waits
+//   for them read: { placed }, what readPlaceArray answered, or null to
+//   read them itself.
+// - the bytes of places to read for another reader ({ places }), answered
+//   with { kind: "placed", placed }.
+// - labels to put in order ({ labels }), answered with { kind: "order",
+//   order } (see labelOrder).
 export function answerMessage(data, send) {
   if (Array.isArray(data.labels)) {
     const order = labelOrder(data.labels);
     send({ kind: "order", order }, [order.buffer]);
-  } else return readAnswer(new Uint8Array(data.bytes, data.offset, data.length), send);
+  } else if (data.places instanceof ArrayBuffer) {
+    const placed = readPlaceArray(new Uint8Array(data.places));
+    send({ kind: "placed", placed }, placed ? [placed.source.buffer, placed.target.buffer, placed.relation.buffer] : []);
+  } else if ("placed" in data) {
+    placesWaited?.(data.placed);
+    placesWaited = null;
+  } else return readAnswer(new Uint8Array(data.bytes, data.offset, data.length), send, data.helped ? askForPlaces(send) : null);
 }
+
+// The read of a helped reader's places, once asked for.
+let placesWaited = null;
+const askForPlaces = (send) => (bytes) => {
+  const copy = bytes.slice();
+  send({ kind: "places", bytes: copy.buffer }, [copy.buffer]);
+  return new Promise((resolve) => (placesWaited = resolve));
+};
 
 // Run as a worker (rather than imported by a test).
 const workerScope = globalThis.WorkerGlobalScope;

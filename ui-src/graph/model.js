@@ -232,9 +232,10 @@ export function createEdgeBuilder(rawEdges, indexById, nodeCount) {
       size: 65536,
       begin() {
         if (endsAreNodes) {
-          edges.source = table.source.slice(0, table.count);
-          edges.target = table.target.slice(0, table.count);
-          edges.relation = table.relation.slice(0, table.count);
+          const exact = (array) => (array.length === table.count ? array : array.slice(0, table.count));
+          edges.source = exact(table.source);
+          edges.target = exact(table.target);
+          edges.relation = exact(table.relation);
           edges.count = table.count;
           return;
         }
