@@ -3906,6 +3906,7 @@ function createGraphBuilder(raw, { previous = null, width, height, random = Math
       nodes.push(node);
     } else nodes[index] = node;
     nodeById.set(id, node);
+    return node;
   };
   const nodeStage = {
     count: () => rawNodes.length,
@@ -3916,7 +3917,7 @@ function createGraphBuilder(raw, { previous = null, width, height, random = Math
   };
   const links = withEdges ? createEdgeBuilder(raw.edges, indexById, () => nodes.length) : null;
   const stages = links ? [nodeStage, ...links.stages] : [nodeStage];
-  return { stages, result: () => ({ nodeById, nodes, indexById, ...links?.result() }) };
+  return { stages, add: addNode, result: () => ({ nodeById, nodes, indexById, ...links?.result() }) };
 }
 function createEdgeBuilder(rawEdges, indexById, nodeCount) {
   const fromObjects = Array.isArray(rawEdges);
@@ -4544,6 +4545,26 @@ function byteNames(bytes, words, names, decode) {
   return { number };
 }
 
+// ui-src/graph/node-columns.js
+function nodesOfColumns(columns) {
+  const nodes = new Array(columns.count);
+  const { other } = columns;
+  for (let j = 0; j < other.length; j += 2) nodes[other[j]] = other[j + 1];
+  let plain = 0;
+  let tag = 0;
+  for (let k = 0; k < columns.count; k++) {
+    if (nodes[k] !== void 0) continue;
+    const tagCount = columns.tagCount[k];
+    const n2 = { category: columns.category[plain], id: columns.id[plain], label: columns.label[plain], nodeType: columns.nodeType[plain], tags: columns.tags.slice(tag, tag + tagCount) };
+    const workspace = columns.workspace[plain];
+    if (workspace !== void 0) n2.workspace = workspace;
+    nodes[k] = n2;
+    tag += tagCount;
+    plain++;
+  }
+  return nodes;
+}
+
 // ui-src/graph/graph-reader.js
 var WORKER_URL = "graph-worker.js";
 var CANCEL_CHECK_MS = 50;
@@ -4601,7 +4622,7 @@ function readOnReader(worker, bytes, { node = (n2) => n2, cancelled = () => fals
     if (cancelled()) return finish(null, null);
     try {
       if (data.kind === "nodes") {
-        for (const n2 of data.nodes) nodes.push(node(n2));
+        for (const n2 of nodesOfColumns(data.nodes)) nodes.push(node(n2));
       } else if (data.kind === "nodes-read") {
         settle.nodes.resolve(nodes);
       } else if (data.kind === "done") {

@@ -1,6 +1,7 @@
 // The graph view's reader, on a thread of its own: the graph answer's bytes in, its nodes out as they are parsed, then its edges matched to them as flat arrays of numbers. The page's own thread then neither holds the answer nor reads it. A second one helps: it reads the edges' places meanwhile, then puts the node list's labels in order.
 import { NOT_LAID_OUT, readGraphAnswer, readPlaceArray } from "./graph-answer.js";
 import { createEdgeBuilder, nodeIdOf } from "./model.js";
+import { nodeColumns } from "./node-columns.js";
 import { localeOrder } from "../text.js";
 
 // Nodes sent to the page in one message: each message is read there in a
@@ -11,8 +12,8 @@ const noPause = () => Promise.resolve();
 
 /**
  * Reads one answer, `bytes` a Uint8Array of its JSON text, and sends
- * { kind: "nodes", nodes } (the answer's node objects, in order) as many
- * times as needed and { kind: "nodes-read" } after the last, then
+ * { kind: "nodes", nodes } (the answer's node objects, in order, as
+ * node-columns.js has them) as many times as needed and { kind: "nodes-read" } after the last, then
  * { kind: "done", edges, edgesAt } (see createEdgeBuilder). An answer not
  * laid out as the program sends it goes back whole, to be read as any
  * other, as { kind: "unread", bytes } (its ArrayBuffer, handed over, with
@@ -24,7 +25,7 @@ export async function readAnswer(bytes, send, places = null) {
   const indexById = new Map();
   let batch = [];
   const flush = () => {
-    if (batch.length > 0) send({ kind: "nodes", nodes: batch });
+    if (batch.length > 0) send({ kind: "nodes", nodes: nodeColumns(batch) });
     batch = [];
   };
   const node = (n) => {

@@ -178,6 +178,7 @@ export function createGraphBuilder(raw, { previous = null, width, height, random
       nodes.push(node);
     } else nodes[index] = node;
     nodeById.set(id, node);
+    return node;
   };
   const nodeStage = {
     count: () => rawNodes.length,
@@ -188,7 +189,7 @@ export function createGraphBuilder(raw, { previous = null, width, height, random
   };
   const links = withEdges ? createEdgeBuilder(raw.edges, indexById, () => nodes.length) : null;
   const stages = links ? [nodeStage, ...links.stages] : [nodeStage];
-  return { stages, result: () => ({ nodeById, nodes, indexById, ...links?.result() }) };
+  return { stages, add: addNode, result: () => ({ nodeById, nodes, indexById, ...links?.result() }) };
 }
 
 /**
