@@ -4216,21 +4216,43 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now: now2, pause, canc
     if (run.at !== end) throw UNEXPECTED;
     return table;
   }
+  function quickCut(at2) {
+    for (let p = bytes.indexOf(CLOSE_OBJECT, at2); p >= 0 && p + 3 < n2; p = bytes.indexOf(CLOSE_OBJECT, p + 1)) {
+      if (bytes[p + 1] === COMMA && bytes[p + 2] === OPEN_OBJECT && bytes[p + 3] === QUOTE) return p;
+    }
+    return -1;
+  }
   async function readItems(open2, map) {
     const items = [];
     let depth = 0;
     let p = open2;
     let from = open2 + 1;
     let piece = new Uint8Array(0);
-    const take = (to) => {
+    const parsePiece = (to) => {
       if (piece.length < to - from + 2) piece = new Uint8Array(to - from + 2);
       piece[0] = OPEN_ARRAY;
       piece.set(bytes.subarray(from, to), 1);
       piece[to - from + 1] = CLOSE_ARRAY;
-      const parsed = JSON.parse(decoder.decode(piece.subarray(0, to - from + 2)));
+      return JSON.parse(decoder.decode(piece.subarray(0, to - from + 2)));
+    };
+    const takeParsed = (parsed, to) => {
       for (let k = 0; k < parsed.length; k++) items.push(map(parsed[k]));
       from = to + 1;
     };
+    const take = (to) => takeParsed(parsePiece(to), to);
+    for (let cut = quickCut(from + pieceBytes); cut >= 0; cut = quickCut(from + pieceBytes)) {
+      let parsed;
+      try {
+        parsed = parsePiece(cut + 1);
+      } catch (error) {
+        if (error instanceof SyntaxError) break;
+        throw error;
+      }
+      takeParsed(parsed, cut + 1);
+      p = from;
+      depth = 1;
+      if (await breathe()) return null;
+    }
     for (; ; ) {
       if (p >= n2) throw UNEXPECTED;
       const stop = Math.min(n2, p + SCAN_BYTES2);
@@ -5565,14 +5587,15 @@ async function readAndBuild(cancelled) {
   const worker = raw instanceof Uint8Array ? await reader : null;
   if (worker) {
     const sorting = await sorter;
-    const read = readOnReader(worker, raw, { cancelled, node: adoptNode, helper: sorting });
+    const builder = newGraphBuilder({ nodes: [] }, { adopted: true, withEdges: false });
+    const read = readOnReader(worker, raw, { cancelled, node: (n2) => builder.add(adoptNode(n2)), helper: sorting });
     const nodes = await read.nodes;
     if (nodes === null) {
       sorting?.terminate();
       return null;
     }
     const order = sorting ? orderOnReader(sorting, nodes.map((n2) => n2.label), { cancelled }) : null;
-    const built = await buildGraphInSlices({ nodes }, cancelled, { adopted: true, linked: read.linked, order });
+    const built = await buildGraphInSlices({ nodes }, cancelled, { builder, linked: read.linked, order });
     if (!built?.unread) return built;
     raw = built.unread;
   }
@@ -5587,9 +5610,11 @@ function labelOrder() {
   const order = localeOrder();
   return (a, b) => order.compare(a.label, b.label);
 }
-async function buildGraphInSlices(raw, cancelled, { adopted, linked = null, order = null }) {
+function newGraphBuilder(raw, options2) {
   const { w, h } = areaSize();
-  const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h, adopted, withEdges: !linked });
+  return createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h, ...options2 });
+}
+async function buildGraphInSlices(raw, cancelled, { adopted = false, linked = null, order = null, builder = newGraphBuilder(raw, { adopted, withEdges: !linked }) }) {
   const options2 = { cancelled, slice: { start: performance.now() } };
   for (const stage of builder.stages) {
     stage.begin?.();

@@ -433,21 +433,43 @@
       if (run.at !== end) throw UNEXPECTED;
       return table;
     }
+    function quickCut(at2) {
+      for (let p = bytes.indexOf(CLOSE_OBJECT, at2); p >= 0 && p + 3 < n; p = bytes.indexOf(CLOSE_OBJECT, p + 1)) {
+        if (bytes[p + 1] === COMMA && bytes[p + 2] === OPEN_OBJECT && bytes[p + 3] === QUOTE) return p;
+      }
+      return -1;
+    }
     async function readItems(open, map) {
       const items = [];
       let depth = 0;
       let p = open;
       let from = open + 1;
       let piece = new Uint8Array(0);
-      const take = (to) => {
+      const parsePiece = (to) => {
         if (piece.length < to - from + 2) piece = new Uint8Array(to - from + 2);
         piece[0] = OPEN_ARRAY;
         piece.set(bytes.subarray(from, to), 1);
         piece[to - from + 1] = CLOSE_ARRAY;
-        const parsed = JSON.parse(decoder.decode(piece.subarray(0, to - from + 2)));
+        return JSON.parse(decoder.decode(piece.subarray(0, to - from + 2)));
+      };
+      const takeParsed = (parsed, to) => {
         for (let k = 0; k < parsed.length; k++) items.push(map(parsed[k]));
         from = to + 1;
       };
+      const take = (to) => takeParsed(parsePiece(to), to);
+      for (let cut = quickCut(from + pieceBytes); cut >= 0; cut = quickCut(from + pieceBytes)) {
+        let parsed;
+        try {
+          parsed = parsePiece(cut + 1);
+        } catch (error) {
+          if (error instanceof SyntaxError) break;
+          throw error;
+        }
+        takeParsed(parsed, cut + 1);
+        p = from;
+        depth = 1;
+        if (await breathe()) return null;
+      }
       for (; ; ) {
         if (p >= n) throw UNEXPECTED;
         const stop = Math.min(n, p + SCAN_BYTES2);

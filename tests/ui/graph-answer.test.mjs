@@ -75,6 +75,10 @@ function answerTexts() {
       { id: "ab/cd.md1", label: "one", nodeType: "note" },
       { id: "ab/cd.md2", label: "two", nodeType: "note" },
       { id: "ab/xd.md1", label: "three", nodeType: "note" },
+      // Where one node object ends and the next begins, and not.
+      { id: "brace.md", label: "ends },{", nodeType: "note" },
+      { id: "deep.md", label: "deep", nodeType: "note", parts: [{ a: 1 }, { b: '},{"' }] },
+      { id: "after.md", label: "after", nodeType: "note" },
     ],
     edges: [
       { source: 'Quote "q".md', target: "Été/ça.md", relation: "links_to" },

@@ -181,6 +181,14 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled,
     return table;
   }
 
+  // The place of the first } from at that the bytes ,{" follow, or -1.
+  function quickCut(at) {
+    for (let p = bytes.indexOf(CLOSE_OBJECT, at); p >= 0 && p + 3 < n; p = bytes.indexOf(CLOSE_OBJECT, p + 1)) {
+      if (bytes[p + 1] === COMMA && bytes[p + 2] === OPEN_OBJECT && bytes[p + 3] === QUOTE) return p;
+    }
+    return -1;
+  }
+
   // An array's items parsed as JSON in pieces of about pieceBytes, cut
   // between items, each passed through map as soon as its piece is found.
   async function readItems(open, map) {
@@ -191,15 +199,36 @@ async function readLaidOut(bytes, { pieceBytes, budgetMs, now, pause, cancelled,
     // Each piece's bytes between brackets of its own, decoded as one text:
     // a piece and its brackets joined would be copied once more.
     let piece = new Uint8Array(0);
-    const take = (to) => {
+    const parsePiece = (to) => {
       if (piece.length < to - from + 2) piece = new Uint8Array(to - from + 2);
       piece[0] = OPEN_ARRAY;
       piece.set(bytes.subarray(from, to), 1);
       piece[to - from + 1] = CLOSE_ARRAY;
-      const parsed = JSON.parse(decoder.decode(piece.subarray(0, to - from + 2)));
+      return JSON.parse(decoder.decode(piece.subarray(0, to - from + 2)));
+    };
+    const takeParsed = (parsed, to) => {
       for (let k = 0; k < parsed.length; k++) items.push(map(parsed[k]));
       from = to + 1;
     };
+    const take = (to) => takeParsed(parsePiece(to), to);
+    // Pieces are first cut where one object ends and the next begins, as
+    // the program lays nodes out: at the bytes },{" found without reading
+    // those between. A string may hold them too, before its closing quote,
+    // and so may an array of objects within an item; a piece cut there is
+    // no JSON, and the rest is read the careful way below.
+    for (let cut = quickCut(from + pieceBytes); cut >= 0; cut = quickCut(from + pieceBytes)) {
+      let parsed;
+      try {
+        parsed = parsePiece(cut + 1);
+      } catch (error) {
+        if (error instanceof SyntaxError) break;
+        throw error;
+      }
+      takeParsed(parsed, cut + 1);
+      p = from;
+      depth = 1;
+      if (await breathe()) return null;
+    }
     for (;;) {
       if (p >= n) throw UNEXPECTED;
       const stop = Math.min(n, p + SCAN_BYTES);

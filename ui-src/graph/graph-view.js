@@ -144,14 +144,16 @@ async function readAndBuild(cancelled) {
   const worker = raw instanceof Uint8Array ? await reader : null;
   if (worker) {
     const sorting = await sorter;
-    const read = readOnReader(worker, raw, { cancelled, node: adoptNode, helper: sorting });
+    // Each node is placed as it arrives, while the reader reads on.
+    const builder = newGraphBuilder({ nodes: [] }, { adopted: true, withEdges: false });
+    const read = readOnReader(worker, raw, { cancelled, node: (n) => builder.add(adoptNode(n)), helper: sorting });
     const nodes = await read.nodes;
     if (nodes === null) {
       sorting?.terminate();
       return null;
     }
     const order = sorting ? orderOnReader(sorting, nodes.map((n) => n.label), { cancelled }) : null;
-    const built = await buildGraphInSlices({ nodes }, cancelled, { adopted: true, linked: read.linked, order });
+    const built = await buildGraphInSlices({ nodes }, cancelled, { builder, linked: read.linked, order });
     if (!built?.unread) return built;
     raw = built.unread;
   }
@@ -177,17 +179,23 @@ export function buildGraphState(raw) {
   applyGraphFilters();
 }
 
+// A graph builder (createGraphBuilder) for the view as it is now: its
+// size, and the places of the graph shown.
+function newGraphBuilder(raw, options) {
+  const { w, h } = areaSize();
+  return createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h, ...options });
+}
+
 // buildGraphState for a graph of any size: the nodes, the edges and the
 // list's order are made a slice at a time, so the page answers meanwhile.
 // With linked (a promise of the edges made elsewhere, see readOnReader),
 // only the nodes are made here, while the edges are; with order (a promise
 // of the places of raw's nodes in the list's order, see orderOnReader), so
-// is the order. Answers { graph, slice } (the graph's state and the slice
-// under way), { unread: bytes } for an answer linked left to the page, or
-// null when cancelled.
-async function buildGraphInSlices(raw, cancelled, { adopted, linked = null, order = null }) {
-  const { w, h } = areaSize();
-  const builder = createGraphBuilder(raw, { previous: graphState.nodeById, width: w, height: h, adopted, withEdges: !linked });
+// is the order; with builder, the nodes were made by it as they came.
+// Answers { graph, slice } (the graph's state and the slice under way),
+// { unread: bytes } for an answer linked left to the page, or null when
+// cancelled.
+async function buildGraphInSlices(raw, cancelled, { adopted = false, linked = null, order = null, builder = newGraphBuilder(raw, { adopted, withEdges: !linked }) }) {
   // One slice's budget for every stage, the sort and the filtering.
   const options = { cancelled, slice: { start: performance.now() } };
   for (const stage of builder.stages) {
