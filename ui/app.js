@@ -4012,17 +4012,19 @@ function createEdgeBuilder(rawEdges, indexById, nodeCount) {
       }
     }
   ];
-  return { stages, result: () => ({ edges, edgesAt }) };
+  return { stages, edgesAtStages: stages.slice(-2), result: () => ({ edges, edgesAt }) };
 }
 function edgesAtNode(graph, index) {
   const out = [];
   if (index === void 0) return out;
-  const { start, list: list2 } = graph.edgesAt;
   const { source, target, relation, relations } = graph.edges;
-  for (let k = start[index]; k < start[index + 1]; k++) {
-    const e = list2[k];
-    out.push({ source: graph.nodes[source[e]], target: graph.nodes[target[e]], relation: relations[relation[e]] });
+  const add = (e) => out.push({ source: graph.nodes[source[e]], target: graph.nodes[target[e]], relation: relations[relation[e]] });
+  if (!graph.edgesAt) {
+    for (let e = 0; e < graph.edges.count; e++) if (source[e] === index || target[e] === index) add(e);
+    return out;
   }
+  const { start, list: list2 } = graph.edgesAt;
+  for (let k = start[index]; k < start[index + 1]; k++) add(list2[k]);
   return out;
 }
 function graphNodeMatchesSearch(node, query) {
@@ -4614,7 +4616,10 @@ function readOnReader(worker, bytes, { node = (n2) => n2, cancelled = () => fals
   const settle = {};
   const nodesRead = new Promise((resolve, reject) => settle.nodes = { resolve, reject });
   const linked = new Promise((resolve, reject) => settle.linked = { resolve, reject });
+  const edgesAt = new Promise((resolve, reject) => settle.edgesAt = { resolve, reject });
   linked.catch(() => {
+  });
+  edgesAt.catch(() => {
   });
   const nodes = [];
   const end = () => {
@@ -4623,15 +4628,17 @@ function readOnReader(worker, bytes, { node = (n2) => n2, cancelled = () => fals
     worker.onerror = null;
     worker.terminate();
   };
-  const finish = (nodesValue, linkedValue) => {
+  const finish = (nodesValue, linkedValue, edgesAtValue = null) => {
     end();
     settle.nodes.resolve(nodesValue);
     settle.linked.resolve(linkedValue);
+    settle.edgesAt.resolve(edgesAtValue);
   };
   const fail = (error) => {
     end();
     settle.nodes.reject(error);
     settle.linked.reject(error);
+    settle.edgesAt.reject(error);
   };
   const watch = setInterval(() => {
     if (cancelled()) finish(null, null);
@@ -4647,8 +4654,10 @@ function readOnReader(worker, bytes, { node = (n2) => n2, cancelled = () => fals
         for (const n2 of nodesOfColumns(data.nodes)) nodes.push(node(n2));
       } else if (data.kind === "nodes-read") {
         settle.nodes.resolve(nodes);
+      } else if (data.kind === "edges") {
+        settle.linked.resolve({ edges: data.edges });
       } else if (data.kind === "done") {
-        finish(nodes, { edges: data.edges, edgesAt: data.edgesAt });
+        finish(nodes, null, data.edgesAt);
       } else if (data.kind === "places") {
         placesOnHelper(helper, data.bytes, (placed, moved) => worker.postMessage({ placed }, moved));
       } else if (data.kind === "unread") {
@@ -4661,7 +4670,7 @@ function readOnReader(worker, bytes, { node = (n2) => n2, cancelled = () => fals
     }
   };
   worker.postMessage({ bytes: bytes.buffer, offset: bytes.byteOffset, length: bytes.length, helped: helper !== null }, [bytes.buffer]);
-  return { nodes: nodesRead, linked };
+  return { nodes: nodesRead, linked, edgesAt };
 }
 function placesOnHelper(helper, buffer, answer) {
   const heard = ({ data }) => {
@@ -5567,6 +5576,9 @@ async function loadAndStart(load) {
     return;
   }
   Object.assign(graphState, built.graph);
+  built.edgesAt?.then((edgesAt) => {
+    if (edgesAt && graphState.edges === built.graph.edges) graphState.edgesAt = edgesAt;
+  });
   await applyGraphFiltersInSlices(built.slice);
   if (cancelled()) return;
   if (!graphState.wired) wireGraphControls();
@@ -5596,7 +5608,7 @@ async function readAndBuild(cancelled) {
     }
     const order = sorting ? orderOnReader(sorting, nodes.map((n2) => n2.label), { cancelled }) : null;
     const built = await buildGraphInSlices({ nodes }, cancelled, { builder, linked: read.linked, order });
-    if (!built?.unread) return built;
+    if (!built?.unread) return built && { ...built, edgesAt: read.edgesAt };
     raw = built.unread;
   }
   const adopted = raw instanceof Uint8Array;
@@ -5627,7 +5639,7 @@ async function buildGraphInSlices(raw, cancelled, { adopted = false, linked = nu
     const links = await linked;
     if (!links || cancelled()) return null;
     if (links.bytes) return { unread: links.bytes };
-    Object.assign(built, links);
+    Object.assign(built, { edgesAt: null }, links);
   }
   return { graph: { ...built, byLabel }, slice: options2.slice };
 }

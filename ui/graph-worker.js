@@ -305,7 +305,7 @@
         }
       }
     ];
-    return { stages, result: () => ({ edges, edgesAt }) };
+    return { stages, edgesAtStages: stages.slice(-2), result: () => ({ edges, edgesAt }) };
   }
 
   // ui-src/graph/graph-answer.js
@@ -863,12 +863,16 @@
       }
       const links = createEdgeBuilder(raw.edges, indexById, () => indexById.size);
       for (const stage of links.stages) {
+        if (stage === links.edgesAtStages[0]) {
+          const { edges } = links.result();
+          const copy = { ...edges, source: edges.source.slice(0, edges.count), target: edges.target.slice(0, edges.count), relation: edges.relation.slice(0, edges.count) };
+          send({ kind: "edges", edges: copy }, [copy.source.buffer, copy.target.buffer, copy.relation.buffer]);
+        }
         stage.begin?.();
         stage.run(0, stage.count());
       }
-      const { edges, edgesAt } = links.result();
-      const arrays = [edges.source, edges.target, edges.relation, edgesAt.start, edgesAt.list].map((array) => array.buffer);
-      send({ kind: "done", edges, edgesAt }, arrays);
+      const { edgesAt } = links.result();
+      send({ kind: "done", edgesAt }, [edgesAt.start.buffer, edgesAt.list.buffer]);
     } catch (error) {
       send({ kind: "failed", message: String(error?.message ?? error) });
     }

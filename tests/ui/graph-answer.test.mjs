@@ -152,18 +152,18 @@ test("the reader's thread sends the nodes as it reads them, then the edges match
     }
     assert.equal(done.kind, "done", name);
     const kinds = messages.map((m) => m.kind);
-    assert.deepEqual(kinds.slice(kinds.indexOf("nodes-read")), ["nodes-read", "done"], name);
+    assert.deepEqual(kinds.slice(kinds.indexOf("nodes-read")), ["nodes-read", "edges", "done"], name);
     const nodes = messages.filter((m) => m.kind === "nodes").flatMap((m) => nodesOfColumns(m.nodes)).map(adoptNode);
     const builder = createGraphBuilder({ nodes }, { width: 800, height: 600, random: fixed, adopted: true, withEdges: false });
     for (const stage of builder.stages) {
       stage.begin?.();
       stage.run(0, stage.count());
     }
-    const built = { ...builder.result(), edges: done.edges, edgesAt: done.edgesAt };
+    const built = { ...builder.result(), edges: edgesSent(messages), edgesAt: done.edgesAt };
     const whole = buildGraph(JSON.parse(text), null, 800, 600, fixed);
     assert.deepEqual(shown(built), shown(whole), name);
     assert.deepEqual([built.edgesAt.start, built.edgesAt.list], [whole.edgesAt.start, whole.edgesAt.list], `${name}: the edges at each node`);
-    if (name === "several messages") assert.deepEqual(kinds, ["nodes", "nodes", "nodes-read", "done"]);
+    if (name === "several messages") assert.deepEqual(kinds, ["nodes", "nodes", "nodes-read", "edges", "done"]);
   }
   for (const text of ['{"nodes":[{"id":"a"},7],"edges":[]}', '{"nodes":[{"id":"a"},{"id":}],"edges":[]}']) {
     const messages = [];
@@ -190,6 +190,9 @@ test("nodes sent as columns are made again with the same members and values, wha
   assert.equal(sent.id.length, 3, "the plain ones as columns");
   assert.deepEqual(nodesOfColumns(nodeColumns([])), []);
 });
+
+// The edges a reader's thread sent, before the edges at each node.
+const edgesSent = (messages) => messages.find((m) => m.kind === "edges").edges;
 
 // A reader's thread in this process: the page's side of readOnReader
 // talks to the real reader through cloned messages, each its own task.
@@ -233,6 +236,8 @@ test("the page takes the reader's nodes once the last is in, then its edges; a t
   assert.ok(Number.isNaN(nodes[0].x), "each passed through node()");
   const linked = await read.linked;
   assert.equal(linked.edges.count, 3000 * 4);
+  const edgesAt = await read.edgesAt;
+  assert.equal(edgesAt.start.length, 3007 + 1, "the edges at each node follow");
   assert.ok(reader.terminated);
 
   reader = fakeReader();
@@ -243,7 +248,8 @@ test("the page takes the reader's nodes once the last is in, then its edges; a t
   // Helped by a second reader, which reads the edges' places; or which
   // fails, and the first reads them itself.
   const placedText = JSON.stringify(placed(answer(3000)));
-  const alone = await readOnReader(fakeReader(), bytesOf(placedText)).linked;
+  const aloneRead = readOnReader(fakeReader(), bytesOf(placedText));
+  const alone = { ...(await aloneRead.linked), edgesAt: await aloneRead.edgesAt };
   for (const failing of [false, true]) {
     const helper = fakeReader();
     const asked = [];
@@ -256,7 +262,8 @@ test("the page takes the reader's nodes once the last is in, then its edges; a t
     reader = fakeReader();
     const helped = readOnReader(reader, bytesOf(placedText), { node: adoptNode, helper });
     assert.equal((await helped.nodes).length, 3007);
-    const { edges, edgesAt } = await helped.linked;
+    const { edges } = await helped.linked;
+    const edgesAt = await helped.edgesAt;
     assert.deepEqual(asked, [["places"]], `failing: ${failing}`);
     assert.equal(edges.count, 3000 * 4);
     assert.deepEqual([edges.source, edges.target, edges.relation, edgesAt.list], [alone.edges.source, alone.edges.target, alone.edges.relation, alone.edgesAt.list]);
@@ -266,11 +273,12 @@ test("the page takes the reader's nodes once the last is in, then its edges; a t
   const failed = readOnReader(fakeReader(), bytesOf('{"nodes":[7],"edges":[]}'), { node: adoptNode });
   await assert.rejects(failed.nodes, /no object/);
   await assert.rejects(failed.linked, /no object/);
+  await assert.rejects(failed.edgesAt, /no object/);
 
   reader = fakeReader();
   let stop = false;
   const stopped = readOnReader(reader, bytesOf(text), { node: (n) => ((stop = true), n), cancelled: () => stop });
-  assert.deepEqual([await stopped.nodes, await stopped.linked], [null, null]);
+  assert.deepEqual([await stopped.nodes, await stopped.linked, await stopped.edgesAt], [null, null, null]);
   assert.ok(reader.terminated);
 });
 
@@ -357,7 +365,7 @@ test("an answer with its edges by place is read as the same graph: from its byte
       stage.begin?.();
       stage.run(0, stage.count());
     }
-    assert.deepEqual(shown({ ...builder.result(), edges: done.edges, edgesAt: done.edgesAt }), expected, `${name}, on the reader's thread`);
+    assert.deepEqual(shown({ ...builder.result(), edges: edgesSent(messages), edgesAt: done.edgesAt }), expected, `${name}, on the reader's thread`);
     assert.deepEqual(graphOf(withPlacedEdges(JSON.parse(text))), expected, `${name}, parsed`);
   }
   // Places past the nodes or names, a float, a negative number, an edge

@@ -255,6 +255,7 @@ test("a graph built in ranges is the graph built at once, from edge objects or a
   for (const node of nodes) {
     const own = edgesAtNode(whole, whole.indexById.get(node.id));
     assert.deepEqual(own, edges.filter((e) => e.source === node || e.target === node), "in edge order");
+    assert.deepEqual(edgesAtNode({ ...whole, edgesAt: null }, whole.indexById.get(node.id)), own, "the same before the edges at each node are made");
     assert.deepEqual(connectedIds(own, node.id), connectedIds(edges, node.id), node.id);
     assert.deepEqual(linksOf(own, node.id), linksOf(edges, node.id), node.id);
   }

@@ -33,19 +33,22 @@ export function startGraphReader(url = WORKER_URL) {
  * The graph answer in `bytes` read by a ready reader, which is handed the
  * bytes (the caller's buffer is empty afterwards) and ended once done;
  * with helper, a second ready reader reads the edges' places meanwhile.
- * Answers two promises: nodes, the answer's nodes each passed through
+ * Answers three promises: nodes, the answer's nodes each passed through
  * node() in order, once the last is in; then linked, the edges matched to
- * them ({ edges, edgesAt }, see createEdgeBuilder), or { bytes } for an
- * answer the reader left to the page, whose nodes are then no answer's.
- * Both answer null when cancelled() says to stop; an answer the reader
- * could not read rejects both.
+ * them ({ edges }, see createEdgeBuilder), or { bytes } for an answer the
+ * reader left to the page, whose nodes are then no answer's; then edgesAt,
+ * the edges at each node, or null for an answer left to the page. Each
+ * answers null when cancelled() says to stop; an answer the reader could
+ * not read rejects them.
  */
 export function readOnReader(worker, bytes, { node = (n) => n, cancelled = () => false, helper = null } = {}) {
   const settle = {};
   const nodesRead = new Promise((resolve, reject) => (settle.nodes = { resolve, reject }));
   const linked = new Promise((resolve, reject) => (settle.linked = { resolve, reject }));
+  const edgesAt = new Promise((resolve, reject) => (settle.edgesAt = { resolve, reject }));
   // The caller may stop at the first.
   linked.catch(() => {});
+  edgesAt.catch(() => {});
   const nodes = [];
   const end = () => {
     clearInterval(watch);
@@ -53,15 +56,18 @@ export function readOnReader(worker, bytes, { node = (n) => n, cancelled = () =>
     worker.onerror = null;
     worker.terminate();
   };
-  const finish = (nodesValue, linkedValue) => {
+  // Whichever promises are still waiting are settled alike.
+  const finish = (nodesValue, linkedValue, edgesAtValue = null) => {
     end();
     settle.nodes.resolve(nodesValue);
     settle.linked.resolve(linkedValue);
+    settle.edgesAt.resolve(edgesAtValue);
   };
   const fail = (error) => {
     end();
     settle.nodes.reject(error);
     settle.linked.reject(error);
+    settle.edgesAt.reject(error);
   };
   const watch = setInterval(() => {
     if (cancelled()) finish(null, null);
@@ -77,8 +83,10 @@ export function readOnReader(worker, bytes, { node = (n) => n, cancelled = () =>
         for (const n of nodesOfColumns(data.nodes)) nodes.push(node(n));
       } else if (data.kind === "nodes-read") {
         settle.nodes.resolve(nodes);
+      } else if (data.kind === "edges") {
+        settle.linked.resolve({ edges: data.edges });
       } else if (data.kind === "done") {
-        finish(nodes, { edges: data.edges, edgesAt: data.edgesAt });
+        finish(nodes, null, data.edgesAt);
       } else if (data.kind === "places") {
         placesOnHelper(helper, data.bytes, (placed, moved) => worker.postMessage({ placed }, moved));
       } else if (data.kind === "unread") {
@@ -91,7 +99,7 @@ export function readOnReader(worker, bytes, { node = (n) => n, cancelled = () =>
     }
   };
   worker.postMessage({ bytes: bytes.buffer, offset: bytes.byteOffset, length: bytes.length, helped: helper !== null }, [bytes.buffer]);
-  return { nodes: nodesRead, linked };
+  return { nodes: nodesRead, linked, edgesAt };
 }
 
 // The places' bytes (an ArrayBuffer) read by the helper, their edges

@@ -107,6 +107,10 @@ async function loadAndStart(load) {
     return;
   }
   Object.assign(graphState, built.graph);
+  // The edges at each node may come after the graph.
+  built.edgesAt?.then((edgesAt) => {
+    if (edgesAt && graphState.edges === built.graph.edges) graphState.edgesAt = edgesAt;
+  });
   // A change of the side controls meanwhile filters this graph itself.
   await applyGraphFiltersInSlices(built.slice);
   if (cancelled()) return;
@@ -154,7 +158,7 @@ async function readAndBuild(cancelled) {
     }
     const order = sorting ? orderOnReader(sorting, nodes.map((n) => n.label), { cancelled }) : null;
     const built = await buildGraphInSlices({ nodes }, cancelled, { builder, linked: read.linked, order });
-    if (!built?.unread) return built;
+    if (!built?.unread) return built && { ...built, edgesAt: read.edgesAt };
     raw = built.unread;
   }
   const adopted = raw instanceof Uint8Array;
@@ -210,8 +214,9 @@ async function buildGraphInSlices(raw, cancelled, { adopted = false, linked = nu
     if (!links || cancelled()) return null;
     if (links.bytes) return { unread: links.bytes };
     // The slice goes on: the edges may have been there already, and the
-    // filtering that follows runs in the same task.
-    Object.assign(built, links);
+    // filtering that follows runs in the same task. The edges at each node
+    // come later (see loadAndStart).
+    Object.assign(built, { edgesAt: null }, links);
   }
   return { graph: { ...built, byLabel }, slice: options.slice };
 }

@@ -14,7 +14,9 @@ const noPause = () => Promise.resolve();
  * Reads one answer, `bytes` a Uint8Array of its JSON text, and sends
  * { kind: "nodes", nodes } (the answer's node objects, in order, as
  * node-columns.js has them) as many times as needed and { kind: "nodes-read" } after the last, then
- * { kind: "done", edges, edgesAt } (see createEdgeBuilder). An answer not
+ * { kind: "edges", edges } and { kind: "done", edgesAt } (see
+ * createEdgeBuilder): the edges go as soon as they are matched, the edges
+ * at each node follow. An answer not
  * laid out as the program sends it goes back whole, to be read as any
  * other, as { kind: "unread", bytes } (its ArrayBuffer, handed over, with
  * offset and length), whatever was sent before; one that cannot be read
@@ -47,12 +49,17 @@ export async function readAnswer(bytes, send, places = null) {
     }
     const links = createEdgeBuilder(raw.edges, indexById, () => indexById.size);
     for (const stage of links.stages) {
+      if (stage === links.edgesAtStages[0]) {
+        // A copy, as the edges at each node are made from them here.
+        const { edges } = links.result();
+        const copy = { ...edges, source: edges.source.slice(0, edges.count), target: edges.target.slice(0, edges.count), relation: edges.relation.slice(0, edges.count) };
+        send({ kind: "edges", edges: copy }, [copy.source.buffer, copy.target.buffer, copy.relation.buffer]);
+      }
       stage.begin?.();
       stage.run(0, stage.count());
     }
-    const { edges, edgesAt } = links.result();
-    const arrays = [edges.source, edges.target, edges.relation, edgesAt.start, edgesAt.list].map((array) => array.buffer);
-    send({ kind: "done", edges, edgesAt }, arrays);
+    const { edgesAt } = links.result();
+    send({ kind: "done", edgesAt }, [edgesAt.start.buffer, edgesAt.list.buffer]);
   } catch (error) {
     send({ kind: "failed", message: String(error?.message ?? error) });
   }

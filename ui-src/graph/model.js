@@ -297,7 +297,8 @@ export function createEdgeBuilder(rawEdges, indexById, nodeCount) {
       },
     },
   ];
-  return { stages, result: () => ({ edges, edgesAt }) };
+  // The last two stages make only the edges at each node.
+  return { stages, edgesAtStages: stages.slice(-2), result: () => ({ edges, edgesAt }) };
 }
 
 // The edges at node number index as objects ({ source, target, relation }
@@ -306,12 +307,15 @@ export function createEdgeBuilder(rawEdges, indexById, nodeCount) {
 export function edgesAtNode(graph, index) {
   const out = [];
   if (index === undefined) return out;
-  const { start, list } = graph.edgesAt;
   const { source, target, relation, relations } = graph.edges;
-  for (let k = start[index]; k < start[index + 1]; k++) {
-    const e = list[k];
-    out.push({ source: graph.nodes[source[e]], target: graph.nodes[target[e]], relation: relations[relation[e]] });
+  const add = (e) => out.push({ source: graph.nodes[source[e]], target: graph.nodes[target[e]], relation: relations[relation[e]] });
+  // Until the edges at each node are there, the same in edge order.
+  if (!graph.edgesAt) {
+    for (let e = 0; e < graph.edges.count; e++) if (source[e] === index || target[e] === index) add(e);
+    return out;
   }
+  const { start, list } = graph.edgesAt;
+  for (let k = start[index]; k < start[index + 1]; k++) add(list[k]);
   return out;
 }
 
