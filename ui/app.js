@@ -4692,27 +4692,33 @@ function placesOnHelper(helper, buffer, answer) {
   helper.addEventListener("error", failed);
   helper.postMessage({ places: buffer }, [buffer]);
 }
-function orderOnReader(worker, labels, { cancelled = () => false } = {}) {
-  return new Promise((resolve) => {
-    const end = (order) => {
-      clearInterval(watch);
-      worker.onmessage = null;
-      worker.onerror = null;
-      worker.terminate();
-      resolve(order);
-    };
-    const watch = setInterval(() => {
-      if (cancelled()) end(null);
-    }, CANCEL_CHECK_MS);
-    worker.onerror = (event) => {
-      event.preventDefault?.();
-      end(null);
-    };
-    worker.onmessage = ({ data }) => {
-      if (data?.kind === "order") end(data.order);
-    };
-    worker.postMessage({ labels });
-  });
+function sortOnReader(worker, { cancelled = () => false } = {}) {
+  let resolve;
+  const order = new Promise((settle) => resolve = settle);
+  const end = (value) => {
+    clearInterval(watch);
+    worker.onmessage = null;
+    worker.onerror = null;
+    worker.terminate();
+    resolve(value);
+  };
+  const watch = setInterval(() => {
+    if (cancelled()) end(null);
+  }, CANCEL_CHECK_MS);
+  worker.onerror = (event) => {
+    event.preventDefault?.();
+    end(null);
+  };
+  worker.onmessage = ({ data }) => {
+    if (data?.kind === "order") end(data.order);
+  };
+  return {
+    add: (labels) => worker.postMessage({ labels, last: false }),
+    end(labels = []) {
+      worker.postMessage({ labels, last: true });
+      return order;
+    }
+  };
 }
 
 // ui-src/graph/raster.js
@@ -5586,27 +5592,44 @@ async function loadAndStart(load) {
   if (cancelled()) return;
   startGraphSimulation();
 }
+var LABELS_PER_MESSAGE = 4096;
 var NO_GRAPH = /* @__PURE__ */ Symbol("no graph");
 async function readAndBuild(cancelled) {
   const reader = startGraphReader();
+  const helper = startGraphReader();
   const sorter = startGraphReader();
   let raw;
   try {
     raw = await call("get_note_graph", GRAPH_ARGS, { bytes: true });
   } finally {
-    if (!(raw instanceof Uint8Array)) for (const started of [reader, sorter]) started.then((worker2) => worker2?.terminate());
+    if (!(raw instanceof Uint8Array)) for (const started of [reader, helper, sorter]) started.then((worker2) => worker2?.terminate());
   }
   const worker = raw instanceof Uint8Array ? await reader : null;
   if (worker) {
     const sorting = await sorter;
     const builder = newGraphBuilder({ nodes: [] }, { adopted: true, withEdges: false });
-    const read = readOnReader(worker, raw, { cancelled, node: (n2) => builder.add(adoptNode(n2)), helper: sorting });
+    const toSort = sorting ? sortOnReader(sorting, { cancelled }) : null;
+    let labels = [];
+    const arrived = (n2) => {
+      const node = builder.add(adoptNode(n2));
+      if (!toSort) return node;
+      labels.push(node.label);
+      if (labels.length === LABELS_PER_MESSAGE) {
+        toSort.add(labels);
+        labels = [];
+      }
+      return node;
+    };
+    const helping = await helper;
+    const read = readOnReader(worker, raw, { cancelled, node: arrived, helper: helping });
+    const helped = () => helping?.terminate();
+    read.linked.then(helped, helped);
     const nodes = await read.nodes;
     if (nodes === null) {
       sorting?.terminate();
       return null;
     }
-    const order = sorting ? orderOnReader(sorting, nodes.map((n2) => n2.label), { cancelled }) : null;
+    const order = toSort ? toSort.end(labels) : null;
     const built = await buildGraphInSlices({ nodes }, cancelled, { builder, linked: read.linked, order });
     if (!built?.unread) return built && { ...built, edgesAt: read.edgesAt };
     raw = built.unread;

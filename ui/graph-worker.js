@@ -878,13 +878,48 @@
     }
   }
   function labelOrder(labels, compare = localeOrder().compare) {
-    const places = Array.from(labels, (_, k) => k);
-    places.sort((a, b) => compare(labels[a], labels[b]) || a - b);
-    return Int32Array.from(places);
+    const sorter2 = createLabelSorter(compare);
+    sorter2.add(labels);
+    return sorter2.order();
+  }
+  function createLabelSorter(compare = localeOrder().compare) {
+    const labels = [];
+    const runs = [];
+    const merge = (a, b) => {
+      const out = new Array(a.length + b.length);
+      let i = 0;
+      let j = 0;
+      let k = 0;
+      while (i < a.length && j < b.length) out[k++] = compare(labels[b[j]], labels[a[i]]) < 0 ? b[j++] : a[i++];
+      while (i < a.length) out[k++] = a[i++];
+      while (j < b.length) out[k++] = b[j++];
+      return out;
+    };
+    const mergeTop = () => {
+      const b = runs.pop();
+      runs.push(merge(runs.pop(), b));
+    };
+    return {
+      add(more) {
+        if (more.length === 0) return;
+        const first = labels.length;
+        for (const label of more) labels.push(label);
+        runs.push(Array.from(more, (_, k) => first + k).sort((a, b) => compare(labels[a], labels[b]) || a - b));
+        while (runs.length > 1 && runs.at(-2).length <= runs.at(-1).length) mergeTop();
+      },
+      order() {
+        while (runs.length > 1) mergeTop();
+        return Int32Array.from(runs[0] ?? []);
+      }
+    };
   }
   function answerMessage(data, send) {
     if (Array.isArray(data.labels)) {
-      const order = labelOrder(data.labels);
+      sorter ??= createLabelSorter();
+      sorter.add(data.labels);
+      if (!data.last) return;
+      const order = sorter.order();
+      sorter = null;
       send({ kind: "order", order }, [order.buffer]);
     } else if (data.places instanceof ArrayBuffer) {
       const placed = readPlaceArray(new Uint8Array(data.places));
@@ -895,6 +930,7 @@
     } else return readAnswer(new Uint8Array(data.bytes, data.offset, data.length), send, data.helped ? askForPlaces(send) : null);
   }
   var placesWaited = null;
+  var sorter = null;
   var askForPlaces = (send) => (bytes) => {
     const copy = bytes.slice();
     send({ kind: "places", bytes: copy.buffer }, [copy.buffer]);

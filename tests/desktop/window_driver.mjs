@@ -328,8 +328,8 @@ try {
     assert.equal(seen.kind, "[object Uint8Array]");
     assert.ok(seen.size > 4 * 1024 * 1024, `${seen.size} bytes`);
     assert.ok(seen.same);
-    // The readers started are counted: the view reads the bytes on one and
-    // puts the node list in order on the other.
+    // The readers started are counted: the view reads the bytes on two and
+    // puts the node list in order on a third.
     const shown = await waitFor(`if (!window.__kestroGraphAsked) {
         window.__kestroGraphAsked = true;
         window.__kestroReaders = [];
@@ -340,7 +340,7 @@ try {
       const text = document.getElementById('graph-summary').textContent;
       done(/node\\(s\\)/.test(text) ? text : null)`);
     assert.equal(shown, seen.summary);
-    assert.deepEqual(await run("done(window.__kestroReaders)"), ["graph-worker.js", "graph-worker.js"]);
+    assert.deepEqual(await run("done(window.__kestroReaders)"), ["graph-worker.js", "graph-worker.js", "graph-worker.js"]);
     await run("globalThis.kestroMenu('view_history'); window.__KESTRO__.invoke('workspace_switch', { name: 'Default' }).then(() => done(true), done)");
   });
   await check("an outside edit arrives as file-changed-on-disk", async () => {

@@ -2,8 +2,8 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { NOT_LAID_OUT, readGraphAnswer, withPlacedEdges } from "../../ui-src/graph/graph-answer.js";
-import { orderOnReader, readOnReader } from "../../ui-src/graph/graph-reader.js";
-import { answerMessage, readAnswer } from "../../ui-src/graph/graph-worker.js";
+import { readOnReader, sortOnReader } from "../../ui-src/graph/graph-reader.js";
+import { answerMessage, createLabelSorter, labelOrder, readAnswer } from "../../ui-src/graph/graph-worker.js";
 import { nodeColumns, nodesOfColumns } from "../../ui-src/graph/node-columns.js";
 import { sortInSlices } from "../../ui-src/graph/slices.js";
 import { localeOrder } from "../../ui-src/text.js";
@@ -282,23 +282,37 @@ test("the page takes the reader's nodes once the last is in, then its edges; a t
   assert.ok(reader.terminated);
 });
 
-test("the node list's order made on a reader's thread is the page's own sort's; a cancel ends the reader, a failure gives none", async () => {
+test("the node list's order made on a reader's thread from labels sent in batches is the page's own sort's; a cancel ends the reader, a failure gives none", async () => {
   const labels = ["b", "Été", "a", "B", "ete", "10", "9", "a", "", "étude", "Zeta", "b", "ä"];
   const nodes = labels.map((label, place) => ({ label, place }));
   const sorted = await sortInSlices(nodes, (x, y) => localeOrder().compare(x.label, y.label));
+  const expected = sorted.map((n) => n.place);
+  for (const batches of [[labels], [labels.slice(0, 1), [], labels.slice(1, 4), labels.slice(4, 5), labels.slice(5)], labels.map((label) => [label])]) {
+    const sorter = createLabelSorter();
+    for (const batch of batches) sorter.add(batch);
+    assert.deepEqual(Array.from(sorter.order()), expected, `${batches.length} batches`);
+  }
+  assert.deepEqual(Array.from(labelOrder(labels)), expected);
+  const many = Array.from({ length: 5000 }, (_, k) => "n" + ((k * 7919) % 613));
+  const sorter = createLabelSorter();
+  for (let k = 0; k < many.length; k += 333) sorter.add(many.slice(k, k + 333));
+  assert.deepEqual(Array.from(sorter.order()), Array.from(labelOrder(many)), "batches of 333");
+
   let reader = fakeReader();
-  const order = await orderOnReader(reader, labels);
+  const sending = sortOnReader(reader);
+  sending.add(labels.slice(0, 5));
+  const order = await sending.end(labels.slice(5));
   assert.ok(order instanceof Int32Array);
-  assert.deepEqual(Array.from(order), sorted.map((n) => n.place));
+  assert.deepEqual(Array.from(order), expected);
   assert.ok(reader.terminated);
 
   reader = fakeReader();
   reader.postMessage = () => {};
-  assert.equal(await orderOnReader(reader, labels, { cancelled: () => true }), null);
+  assert.equal(await sortOnReader(reader, { cancelled: () => true }).end(labels), null);
   assert.ok(reader.terminated);
   reader = fakeReader();
   reader.postMessage = () => setTimeout(() => reader.fail("gone"));
-  assert.equal(await orderOnReader(reader, labels), null);
+  assert.equal(await sortOnReader(reader).end(labels), null);
 });
 
 test("an answer's bytes are read a slice at a time, and the reading stops when cancelled; no JSON throws as JSON.parse does", async () => {

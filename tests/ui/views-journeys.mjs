@@ -691,7 +691,7 @@ test("graph: a graph too large to parse whole or draw shape by shape shows the s
   page.on("worker", (worker) => workers.push(new URL(worker.url()).pathname));
   await page.click("#btn-graph");
   await page.waitForFunction((t) => document.getElementById("graph-summary").textContent === t, summaryOf(new Set(graph.nodes.map((n) => n.id))));
-  assert.deepEqual(workers, ["/graph-worker.js", "/graph-worker.js"], "read on a reader's thread, put in order on another");
+  assert.deepEqual(workers, ["/graph-worker.js", "/graph-worker.js", "/graph-worker.js"], "read on readers' threads, put in order on another");
   await page.waitForFunction(() => globalThis.kestroGraphAtRest(), null, { timeout: 60000 });
   // The list in label order, a page of it made.
   const order = new Intl.Collator();
@@ -751,7 +751,7 @@ test("graph: a graph too large to parse whole or draw shape by shape shows the s
   await page.click("#btn-graph");
   await page.waitForFunction(() => globalThis.kestroGraphAtRest(), null, { timeout: 60000 });
   assert.equal(await summary(), summaryOf(new Set(graph.nodes.map((n) => n.id))));
-  assert.equal(refused, 2, "both readers refused");
+  assert.equal(refused, 3, "every reader refused");
   await page.fill("#graph-search", title(21).toLowerCase());
   await page.locator("#graph-node-list .graph-node-list-item", { hasText: title(21) }).click();
   await page.fill("#graph-search", "");

@@ -128,30 +128,37 @@ function placesOnHelper(helper, buffer, answer) {
 }
 
 /**
- * The places of `labels` in the node list's order (labelOrder in
- * graph-worker.js), an Int32Array, from a ready reader, which is handed
- * them and ended once done; null when cancelled() says to stop or the
- * reader fails.
+ * The node list's order made by a ready reader from labels sent as they
+ * come: add(labels) sends a batch, end(labels) the last one and answers a
+ * promise of the places of all of them in order (labelOrder in
+ * graph-worker.js), an Int32Array; null when cancelled() says to stop or
+ * the reader fails. The reader is ended once done.
  */
-export function orderOnReader(worker, labels, { cancelled = () => false } = {}) {
-  return new Promise((resolve) => {
-    const end = (order) => {
-      clearInterval(watch);
-      worker.onmessage = null;
-      worker.onerror = null;
-      worker.terminate();
-      resolve(order);
-    };
-    const watch = setInterval(() => {
-      if (cancelled()) end(null);
-    }, CANCEL_CHECK_MS);
-    worker.onerror = (event) => {
-      event.preventDefault?.();
-      end(null);
-    };
-    worker.onmessage = ({ data }) => {
-      if (data?.kind === "order") end(data.order);
-    };
-    worker.postMessage({ labels });
-  });
+export function sortOnReader(worker, { cancelled = () => false } = {}) {
+  let resolve;
+  const order = new Promise((settle) => (resolve = settle));
+  const end = (value) => {
+    clearInterval(watch);
+    worker.onmessage = null;
+    worker.onerror = null;
+    worker.terminate();
+    resolve(value);
+  };
+  const watch = setInterval(() => {
+    if (cancelled()) end(null);
+  }, CANCEL_CHECK_MS);
+  worker.onerror = (event) => {
+    event.preventDefault?.();
+    end(null);
+  };
+  worker.onmessage = ({ data }) => {
+    if (data?.kind === "order") end(data.order);
+  };
+  return {
+    add: (labels) => worker.postMessage({ labels, last: false }),
+    end(labels = []) {
+      worker.postMessage({ labels, last: true });
+      return order;
+    },
+  };
 }

@@ -7,7 +7,7 @@ import { toast } from "../toast.js";
 import { showView } from "../views.js";
 import { createFramePlanner } from "./draw-plan.js";
 import { GRAPH_ARGS, readGraphAnswer, withPlacedEdges } from "./graph-answer.js";
-import { orderOnReader, readOnReader, startGraphReader } from "./graph-reader.js";
+import { readOnReader, sortOnReader, startGraphReader } from "./graph-reader.js";
 import { createPainter } from "./graph-paint.js";
 import { adoptNode, buildGraph, connectedIds, createGraphBuilder, createGraphFilter, edgesAtNode, filterGraph, graphSummary, linksOf, newFilters } from "./model.js";
 import { EDGE_LIMIT, FRAME_BUDGET_MS, isAtRest, RESTING_FRAME_BUDGET_MS, LABEL_LIMIT, LIST_PAGE, motionAt, NUDGE_SETTLE_MS, SETTLE_MS, useApproximateRepulsion } from "./pace.js";
@@ -122,6 +122,9 @@ async function loadAndStart(load) {
   startGraphSimulation();
 }
 
+// Labels sent to be put in order in one message.
+const LABELS_PER_MESSAGE = 4096;
+
 // An answer with no array of nodes.
 const NO_GRAPH = Symbol("no graph");
 
@@ -130,15 +133,16 @@ const NO_GRAPH = Symbol("no graph");
 // nodes.
 async function readAndBuild(cancelled) {
   // The readers' threads start while the command runs: one reads the
-  // answer, the other its edges' places meanwhile, then puts the node list
-  // in order while the first matches the edges to the nodes.
+  // answer, another its edges' places meanwhile, a third puts the node
+  // list in order as the nodes come.
   const reader = startGraphReader();
+  const helper = startGraphReader();
   const sorter = startGraphReader();
   let raw;
   try {
     raw = await call("get_note_graph", GRAPH_ARGS, { bytes: true });
   } finally {
-    if (!(raw instanceof Uint8Array)) for (const started of [reader, sorter]) started.then((worker) => worker?.terminate());
+    if (!(raw instanceof Uint8Array)) for (const started of [reader, helper, sorter]) started.then((worker) => worker?.terminate());
   }
   // A large answer's edges are read from its bytes: parsed as objects,
   // millions of them, they would fill the heap and stop the page for its
@@ -148,15 +152,32 @@ async function readAndBuild(cancelled) {
   const worker = raw instanceof Uint8Array ? await reader : null;
   if (worker) {
     const sorting = await sorter;
-    // Each node is placed as it arrives, while the reader reads on.
+    // Each node is placed as it arrives, while the reader reads on, and its
+    // label goes to be put in order.
     const builder = newGraphBuilder({ nodes: [] }, { adopted: true, withEdges: false });
-    const read = readOnReader(worker, raw, { cancelled, node: (n) => builder.add(adoptNode(n)), helper: sorting });
+    const toSort = sorting ? sortOnReader(sorting, { cancelled }) : null;
+    let labels = [];
+    const arrived = (n) => {
+      const node = builder.add(adoptNode(n));
+      if (!toSort) return node;
+      labels.push(node.label);
+      if (labels.length === LABELS_PER_MESSAGE) {
+        toSort.add(labels);
+        labels = [];
+      }
+      return node;
+    };
+    const helping = await helper;
+    const read = readOnReader(worker, raw, { cancelled, node: arrived, helper: helping });
+    // The places are read once the edges are matched to the nodes.
+    const helped = () => helping?.terminate();
+    read.linked.then(helped, helped);
     const nodes = await read.nodes;
     if (nodes === null) {
       sorting?.terminate();
       return null;
     }
-    const order = sorting ? orderOnReader(sorting, nodes.map((n) => n.label), { cancelled }) : null;
+    const order = toSort ? toSort.end(labels) : null;
     const built = await buildGraphInSlices({ nodes }, cancelled, { builder, linked: read.linked, order });
     if (!built?.unread) return built && { ...built, edgesAt: read.edgesAt };
     raw = built.unread;

@@ -71,9 +71,47 @@ export async function readAnswer(bytes, send, places = null) {
  * sort gives the same).
  */
 export function labelOrder(labels, compare = localeOrder().compare) {
-  const places = Array.from(labels, (_, k) => k);
-  places.sort((a, b) => compare(labels[a], labels[b]) || a - b);
-  return Int32Array.from(places);
+  const sorter = createLabelSorter(compare);
+  sorter.add(labels);
+  return sorter.order();
+}
+
+/**
+ * labelOrder for labels that come a batch at a time: add(labels) puts each
+ * batch in order as it comes, merging runs of like length, so that order()
+ * (the places of every label added, an Int32Array) has little left to do.
+ */
+export function createLabelSorter(compare = localeOrder().compare) {
+  const labels = [];
+  // Sorted runs of places, each of places after those of the run below.
+  const runs = [];
+  const merge = (a, b) => {
+    const out = new Array(a.length + b.length);
+    let i = 0;
+    let j = 0;
+    let k = 0;
+    while (i < a.length && j < b.length) out[k++] = compare(labels[b[j]], labels[a[i]]) < 0 ? b[j++] : a[i++];
+    while (i < a.length) out[k++] = a[i++];
+    while (j < b.length) out[k++] = b[j++];
+    return out;
+  };
+  const mergeTop = () => {
+    const b = runs.pop();
+    runs.push(merge(runs.pop(), b));
+  };
+  return {
+    add(more) {
+      if (more.length === 0) return;
+      const first = labels.length;
+      for (const label of more) labels.push(label);
+      runs.push(Array.from(more, (_, k) => first + k).sort((a, b) => compare(labels[a], labels[b]) || a - b));
+      while (runs.length > 1 && runs.at(-2).length <= runs.at(-1).length) mergeTop();
+    },
+    order() {
+      while (runs.length > 1) mergeTop();
+      return Int32Array.from(runs[0] ?? []);
+    },
+  };
 }
 
 // One message of the page's:
@@ -84,11 +122,16 @@ export function labelOrder(labels, compare = localeOrder().compare) {
 //   read them itself.
 // - the bytes of places to read for another reader ({ places }), answered
 //   with { kind: "placed", placed }.
-// - labels to put in order ({ labels }), answered with { kind: "order",
-//   order } (see labelOrder).
+// - labels to put in order, a batch at a time ({ labels, last }), the
+//   last answered with { kind: "order", order }, the places of all of
+//   them (see labelOrder).
 export function answerMessage(data, send) {
   if (Array.isArray(data.labels)) {
-    const order = labelOrder(data.labels);
+    sorter ??= createLabelSorter();
+    sorter.add(data.labels);
+    if (!data.last) return;
+    const order = sorter.order();
+    sorter = null;
     send({ kind: "order", order }, [order.buffer]);
   } else if (data.places instanceof ArrayBuffer) {
     const placed = readPlaceArray(new Uint8Array(data.places));
@@ -101,6 +144,8 @@ export function answerMessage(data, send) {
 
 // The read of a helped reader's places, once asked for.
 let placesWaited = null;
+// The labels sent so far.
+let sorter = null;
 const askForPlaces = (send) => (bytes) => {
   const copy = bytes.slice();
   send({ kind: "places", bytes: copy.buffer }, [copy.buffer]);
