@@ -104,8 +104,7 @@ export function readOnReader(worker, bytes, { node = (n) => n, cancelled = () =>
 
 // The places' bytes (an ArrayBuffer) read by the helper, their edges
 // passed on with answer(placed, buffers to hand over); a helper that fails
-// passes on null, for the reader to read them itself. The helper's other
-// listeners hear its other messages.
+// passes on null, for the reader to read them itself.
 function placesOnHelper(helper, buffer, answer) {
   const heard = ({ data }) => {
     if (data?.kind !== "placed") return;

@@ -1,4 +1,4 @@
-// The graph view's reader, on a thread of its own: the graph answer's bytes in, its nodes out as they are parsed, then its edges matched to them as flat arrays of numbers. The page's own thread then neither holds the answer nor reads it. A second one helps: it reads the edges' places meanwhile, then puts the node list's labels in order.
+// The graph view's reader, on a thread of its own: the graph answer's bytes in, its nodes out as they are parsed, then its edges matched to them as flat arrays of numbers. The page's own thread then neither holds the answer nor reads it. Two more help: one reads the edges' places meanwhile, the other puts the node list's labels in order as they come.
 import { NOT_LAID_OUT, readGraphAnswer, readPlaceArray } from "./graph-answer.js";
 import { createEdgeBuilder, nodeIdOf } from "./model.js";
 import { nodeColumns } from "./node-columns.js";
