@@ -4569,26 +4569,6 @@ function byteNames(bytes, words, names, decode) {
   return { number };
 }
 
-// ui-src/graph/node-columns.js
-function nodesOfColumns(columns) {
-  const nodes = new Array(columns.count);
-  const { other } = columns;
-  for (let j = 0; j < other.length; j += 2) nodes[other[j]] = other[j + 1];
-  let plain = 0;
-  let tag = 0;
-  for (let k = 0; k < columns.count; k++) {
-    if (nodes[k] !== void 0) continue;
-    const tagCount = columns.tagCount[k];
-    const n2 = { category: columns.category[plain], id: columns.id[plain], label: columns.label[plain], nodeType: columns.nodeType[plain], tags: columns.tags.slice(tag, tag + tagCount) };
-    const workspace = columns.workspace[plain];
-    if (workspace !== void 0) n2.workspace = workspace;
-    nodes[k] = n2;
-    tag += tagCount;
-    plain++;
-  }
-  return nodes;
-}
-
 // ui-src/graph/graph-reader.js
 var WORKER_URL = "graph-worker.js";
 var CANCEL_CHECK_MS = 50;
@@ -4651,7 +4631,7 @@ function readOnReader(worker, bytes, { node = (n2) => n2, cancelled = () => fals
     if (cancelled()) return finish(null, null);
     try {
       if (data.kind === "nodes") {
-        for (const n2 of nodesOfColumns(data.nodes)) nodes.push(node(n2));
+        for (const n2 of data.nodes) nodes.push(node(n2));
       } else if (data.kind === "nodes-read") {
         settle.nodes.resolve(nodes);
       } else if (data.kind === "edges") {

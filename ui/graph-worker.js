@@ -798,35 +798,6 @@
     return { number };
   }
 
-  // ui-src/graph/node-columns.js
-  function isPlainNode(n) {
-    if (n === null || typeof n !== "object" || Array.isArray(n)) return false;
-    if (typeof n.id !== "string" || typeof n.label !== "string" || typeof n.nodeType !== "string") return false;
-    if (!(n.category === null || typeof n.category === "string") || !(n.workspace === void 0 || typeof n.workspace === "string")) return false;
-    if (!Array.isArray(n.tags) || !n.tags.every((tag) => typeof tag === "string")) return false;
-    let members = 0;
-    for (const key in n) if (Object.hasOwn(n, key)) members++;
-    return members === (n.workspace === void 0 ? 5 : 6);
-  }
-  function nodeColumns(nodes) {
-    const columns = { count: nodes.length, id: [], label: [], nodeType: [], category: [], workspace: [], tags: [], tagCount: new Int32Array(nodes.length), other: [] };
-    for (let k = 0; k < nodes.length; k++) {
-      const n = nodes[k];
-      if (!isPlainNode(n)) {
-        columns.other.push(k, n);
-        continue;
-      }
-      columns.id.push(n.id);
-      columns.label.push(n.label);
-      columns.nodeType.push(n.nodeType);
-      columns.category.push(n.category);
-      columns.workspace.push(n.workspace);
-      for (const tag of n.tags) columns.tags.push(tag);
-      columns.tagCount[k] = n.tags.length;
-    }
-    return columns;
-  }
-
   // ui-src/text.js
   var collator = null;
   function localeOrder() {
@@ -841,7 +812,7 @@
     const indexById = /* @__PURE__ */ new Map();
     let batch = [];
     const flush = () => {
-      if (batch.length > 0) send({ kind: "nodes", nodes: nodeColumns(batch) });
+      if (batch.length > 0) send({ kind: "nodes", nodes: batch });
       batch = [];
     };
     const node = (n) => {

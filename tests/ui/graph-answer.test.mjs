@@ -4,7 +4,6 @@ import assert from "node:assert/strict";
 import { NOT_LAID_OUT, readGraphAnswer, withPlacedEdges } from "../../ui-src/graph/graph-answer.js";
 import { readOnReader, sortOnReader } from "../../ui-src/graph/graph-reader.js";
 import { answerMessage, createLabelSorter, labelOrder, readAnswer } from "../../ui-src/graph/graph-worker.js";
-import { nodeColumns, nodesOfColumns } from "../../ui-src/graph/node-columns.js";
 import { sortInSlices } from "../../ui-src/graph/slices.js";
 import { localeOrder } from "../../ui-src/text.js";
 import { adoptNode, buildGraph, createGraphBuilder } from "../../ui-src/graph/model.js";
@@ -153,7 +152,7 @@ test("the reader's thread sends the nodes as it reads them, then the edges match
     assert.equal(done.kind, "done", name);
     const kinds = messages.map((m) => m.kind);
     assert.deepEqual(kinds.slice(kinds.indexOf("nodes-read")), ["nodes-read", "edges", "done"], name);
-    const nodes = messages.filter((m) => m.kind === "nodes").flatMap((m) => nodesOfColumns(m.nodes)).map(adoptNode);
+    const nodes = messages.filter((m) => m.kind === "nodes").flatMap((m) => m.nodes).map(adoptNode);
     const builder = createGraphBuilder({ nodes }, { width: 800, height: 600, random: fixed, adopted: true, withEdges: false });
     for (const stage of builder.stages) {
       stage.begin?.();
@@ -171,24 +170,6 @@ test("the reader's thread sends the nodes as it reads them, then the edges match
     assert.equal(messages.at(-1).kind, "failed", text);
     assert.ok(messages.at(-1).message.length > 0);
   }
-});
-
-test("nodes sent as columns are made again with the same members and values, whatever their shape", () => {
-  const nodes = [
-    { category: "Area", id: "Area/a.md", label: "a", nodeType: "note", tags: ["x", "#y"], workspace: "Default" },
-    { category: null, id: "#y", label: "#y", nodeType: "tag", tags: [] },
-    { id: "7", label: 7, nodeType: "tag", tags: [], category: null },
-    { category: null, id: "cat:Area", label: "Area", nodeType: "category", tags: [], workspace: "Default", extra: { deep: [1] } },
-    { category: "Area", id: "b.md", label: "b", nodeType: "note", tags: ["x", 3] },
-    { id: "c.md", label: "c", nodeType: "note", tags: [] },
-    null,
-    ["an", "array"],
-    { category: "Área", id: "Área/ç.md", label: "ç", nodeType: "note", tags: ["t"], workspace: "W" },
-  ];
-  const sent = structuredClone(nodeColumns(nodes));
-  assert.deepEqual(nodesOfColumns(sent), nodes);
-  assert.equal(sent.id.length, 3, "the plain ones as columns");
-  assert.deepEqual(nodesOfColumns(nodeColumns([])), []);
 });
 
 // The edges a reader's thread sent, before the edges at each node.
@@ -373,7 +354,7 @@ test("an answer with its edges by place is read as the same graph: from its byte
     await readAnswer(bytesOf(text), (message, transfer = []) => messages.push(structuredClone(message, { transfer })));
     const done = messages.at(-1);
     assert.equal(done.kind, "done", name);
-    const read = messages.filter((m) => m.kind === "nodes").flatMap((m) => nodesOfColumns(m.nodes));
+    const read = messages.filter((m) => m.kind === "nodes").flatMap((m) => m.nodes);
     const builder = createGraphBuilder({ nodes: read }, { width: 800, height: 600, random: fixed, withEdges: false });
     for (const stage of builder.stages) {
       stage.begin?.();
@@ -404,5 +385,5 @@ test("an answer with its edges by place is read as the same graph: from its byte
     late.map((m) => m.kind),
     ["nodes", "nodes-read", "unread"],
   );
-  assert.equal(late[0].nodes.count, nodes.length);
+  assert.equal(late[0].nodes.length, nodes.length);
 });

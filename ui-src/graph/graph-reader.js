@@ -1,5 +1,4 @@
 // The graph answer read on a thread of its own (graph-worker.js), where the page can start one: the page then only makes the nodes it is sent.
-import { nodesOfColumns } from "./node-columns.js";
 
 const WORKER_URL = "graph-worker.js";
 // How often a read that sends nothing for a while looks whether it was
@@ -80,7 +79,7 @@ export function readOnReader(worker, bytes, { node = (n) => n, cancelled = () =>
     if (cancelled()) return finish(null, null);
     try {
       if (data.kind === "nodes") {
-        for (const n of nodesOfColumns(data.nodes)) nodes.push(node(n));
+        for (const n of data.nodes) nodes.push(node(n));
       } else if (data.kind === "nodes-read") {
         settle.nodes.resolve(nodes);
       } else if (data.kind === "edges") {

@@ -1,7 +1,6 @@
 // The graph view's reader, on a thread of its own: the graph answer's bytes in, its nodes out as they are parsed, then its edges matched to them as flat arrays of numbers. The page's own thread then neither holds the answer nor reads it. Two more help: one reads the edges' places meanwhile, the other puts the node list's labels in order as they come.
 import { NOT_LAID_OUT, readGraphAnswer, readPlaceArray } from "./graph-answer.js";
 import { createEdgeBuilder, nodeIdOf } from "./model.js";
-import { nodeColumns } from "./node-columns.js";
 import { localeOrder } from "../text.js";
 
 // Nodes sent to the page in one message: each message is read there in a
@@ -12,8 +11,8 @@ const noPause = () => Promise.resolve();
 
 /**
  * Reads one answer, `bytes` a Uint8Array of its JSON text, and sends
- * { kind: "nodes", nodes } (the answer's node objects, in order, as
- * node-columns.js has them) as many times as needed and { kind: "nodes-read" } after the last, then
+ * { kind: "nodes", nodes } (the answer's node objects, in order) as many
+ * times as needed and { kind: "nodes-read" } after the last, then
  * { kind: "edges", edges } and { kind: "done", edgesAt } (see
  * createEdgeBuilder): the edges go as soon as they are matched, the edges
  * at each node follow. An answer not
@@ -27,7 +26,7 @@ export async function readAnswer(bytes, send, places = null) {
   const indexById = new Map();
   let batch = [];
   const flush = () => {
-    if (batch.length > 0) send({ kind: "nodes", nodes: nodeColumns(batch) });
+    if (batch.length > 0) send({ kind: "nodes", nodes: batch });
     batch = [];
   };
   const node = (n) => {
