@@ -5011,7 +5011,7 @@ var REST_SPEED = 0.05;
 var APPROXIMATE_FROM = 2e3;
 var LABEL_LIMIT = 1500;
 var EDGE_LIMIT = 12e3;
-var LIST_PAGE = 200;
+var LIST_PAGE = 100;
 function motionAt(elapsed, length) {
   const t = elapsed / length;
   if (t >= 1) return 0;

@@ -23,7 +23,7 @@ export const LABEL_LIMIT = 1500;
 export const EDGE_LIMIT = 12000;
 // Node list entries made at once, and again each time the list is
 // scrolled near its end.
-export const LIST_PAGE = 200;
+export const LIST_PAGE = 100;
 
 // The share of each step's velocity that moves a node, elapsed ms after the
 // layout was set going for length ms: all of it for the first 40%, then
