@@ -215,7 +215,7 @@ function newGraphBuilder(raw, options) {
 // list's order are made a slice at a time, so the page answers meanwhile.
 // With linked (a promise of the edges made elsewhere, see readOnReader),
 // only the nodes are made here, while the edges are; with order (a promise
-// of the places of raw's nodes in the list's order, see orderOnReader), so
+// of the places of raw's nodes in the list's order, see sortOnReader), so
 // is the order; with builder, the nodes were made by it as they came.
 // Answers { graph, slice } (the graph's state and the slice under way),
 // { unread: bytes } for an answer linked left to the page, or null when
